@@ -31,6 +31,7 @@
 #include "zivurozuzidev/preview/preview_panel.h"
 #include "zivurozuzidev/preview/preview_window.h"
 #include "zz_prepared_texts.h"
+#include "zz_walk_steps.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,58 +93,12 @@ public:
     bool yes = false;
 };
 
-// The window as an object of class T: the widget itself, or the platform
-// form it shows.
-template <typename T>
-T* As(QWidget* widget)
-{
-    if constexpr (std::is_base_of_v<QWidget, T>)
-        return dynamic_cast<T*>(widget);
-    else
-        return dynamic_cast<T*>(platform::TControl::FromWidget(widget));
-}
-
-// Runs step on the first shown top-level window of class T once ready says
-// it is, from whatever event loop runs then (a modal dialog's own, or the
-// one a build runs while it shows its window). The check never waits: a
-// wait here would hold up the code that runs the loop.
-template <typename T>
-void WhenShown(std::function<void(T&)> step, std::function<bool(T&)> ready = nullptr)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(30);
-    QObject::connect(timer, &QTimer::timeout, [timer, step = std::move(step), ready = std::move(ready)] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (T* found = As<T>(widget); found != nullptr && widget->isVisible() && (!ready || ready(*found))) {
-                timer->stop();
-                timer->deleteLater();
-                step(*found);
-                return;
-            }
-    });
-    timer->start();
-}
-
-// Whether the preview window shows the finished build.
-bool Built(TRMPreviewWindow& window)
-{
-    TRMPreview* pages = window.Viewer();
-    return pages->Report() != nullptr && !pages->PrepareReportFlag() && !pages->Report()->Busy() &&
-           pages->TotalPages() > 0;
-}
-
-void Click(QWidget* widget)
-{
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
-void ClickTab(QTabBar* tabs, int index)
-{
-    ASSERT_NE(tabs, nullptr);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-    ASSERT_EQ(tabs->currentIndex(), index);
-}
+using shelltest::As;
+using shelltest::Built;
+using shelltest::Click;
+using shelltest::ClickTab;
+using shelltest::ClickToolButton;
+using shelltest::WhenShown;
 
 void ClickRow(QListWidget* list, const QString& text)
 {
@@ -212,81 +167,13 @@ TRMGridReportPage* GridPage(TRMReport& report)
     return nullptr;
 }
 
-class ZzDesignerWalk : public ::testing::Test {
+class ZzDesignerWalk : public shelltest::TZzSeedWalk {
 protected:
-    static void SetUpTestSuite() { ProgramStartup(); }
-    static void TearDownTestSuite() { ProgramShutdown(); }
-
     void SetUp() override
     {
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         auto prompts = std::make_unique<NotedBoxes>();
         noted = prompts.get();
-        previousPrompts = platform::SetPromptService(std::move(prompts));
-        QDir().mkpath(exe + "report/zivurozuzidev");
-        testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
-        const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
-        seedPath = exe + "report/zivurozuzidev/test.rls";
-        QFile::copy(seed + "test.rls", seedPath);
-        QFile::copy(seed + "test.rls.data", seedPath + ".data");
-        // A walk that loses its way closes what it opened rather than hang.
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [this] {
-            lost = true;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (widget->isVisible() && widget != shellWindow.get()) {
-                    std::fprintf(stderr, "the watchdog closes %s\n", qPrintable(widget->windowTitle()));
-                    widget->close();
-                }
-            watchdog.start(1000);
-        });
-        watchdog.start(60000);
-    }
-    void TearDown() override
-    {
-        watchdog.stop();
-        EXPECT_FALSE(lost) << "the walk lost its way and was closed by the watchdog";
-        shellWindow.reset();
-        platform::SetPromptService(std::move(previousPrompts));
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
-    }
-
-    // The shell on its ZivuroZuzidev tab; its template list.
-    QListWidget* ShowShell()
-    {
-        ShellServices services;
-        services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
-        services.exitProcess = [](int) {};
-        shellWindow = std::make_unique<TfrmMain>(ShellEnvironment{exe, {}}, std::move(services));
-        shellWindow->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(shellWindow.get()));
-        shellWindow->findChild<QTabWidget*>(QStringLiteral("Pg1"))->setCurrentIndex(2);
-        return shellWindow->findChild<QListWidget*>(QStringLiteral("lb_zivurozuzidev"));
-    }
-
-    // Double-clicks the seed in the shell's list and runs walk in the
-    // designer that opens; returns once the designer has closed.
-    void DesignSeed(QListWidget* list, const std::function<void(TRMDesignerForm&)>& walk)
-    {
-        ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->count(), 1);
-        bool walked = false;
-        WhenShown<TRMDesignerForm>([&](TRMDesignerForm& designer) {
-            walked = true;
-            designer.activateWindow();
-            (void)QTest::qWaitForWindowActive(&designer);
-            walk(designer);
-            if (designer.isVisible())
-                designer.close();
-        });
-        const QPoint row = list->visualItemRect(list->item(0)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-        EXPECT_TRUE(walked);
+        StartWalk(std::move(prompts));
     }
 
     // Shows the page of that name by a click on its tab.
@@ -334,22 +221,7 @@ protected:
         return QPoint(view.spLeft() + view.spWidth() / 2, view.spTop() + view.spHeight() / 2);
     }
 
-    static void ClickToolButton(TRMToolbarButton* button)
-    {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->Enabled());
-        QTest::mouseClick(button->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
-    }
-
-    QTemporaryDir dir;
-    const QString exe = dir.filePath(QStringLiteral("bin/"));
-    QString seedPath;
-    QByteArray configHome;
     NotedBoxes* noted = nullptr;
-    std::unique_ptr<platform::TPromptService> previousPrompts;
-    std::unique_ptr<TfrmMain> shellWindow;
-    QTimer watchdog;
-    bool lost = false;
 };
 
 } // namespace

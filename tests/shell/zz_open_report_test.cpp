@@ -12,6 +12,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zz_null_designer.h"
+#include "zz_walk_steps.h"
 #include "golden_image.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/preview/controls/edit_controls.h"
@@ -100,12 +101,7 @@ protected:
         auto boxes = std::make_unique<RecordingBoxes>();
         recorded = boxes.get();
         previousPrompts = platform::SetPromptService(std::move(boxes));
-        QDir().mkpath(exe + "report/zivurozuzidev");
-        testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
-        const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
-        seedPath = exe + "report/zivurozuzidev/test.rls";
-        QFile::copy(seed + "test.rls", seedPath);
-        QFile::copy(seed + "test.rls.data", seedPath + ".data");
+        seedPath = shelltest::LaySeedFolder(exe);
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/font.h"
 #include "platform/runtime/typeinfo.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
@@ -19,17 +20,34 @@ namespace zivurozuzidev {
 namespace {
 
 // The window's page view: the end of a build is where a close the user asked
-// for meanwhile goes ahead.
+// for meanwhile goes ahead, and where a build that failed before its first
+// page closes the window, which has nothing to show.
 class TRMWindowViewer : public TRMPreview {
 public:
     using TRMPreview::TRMPreview;
     std::function<void()> OnBuildDone;
+    std::function<void()> OnBuildFailed;
 
     void UpdateControls(TRMReport* report) override
     {
         TRMPreview::UpdateControls(report);
         if (!PrepareReportFlag() && OnBuildDone)
             OnBuildDone();
+    }
+    void BuildEnd(TRMReport* report, bool threadPrepare) override
+    {
+        TRMPreview::BuildEnd(report, threadPrepare);
+        if (threadPrepare && report != nullptr && report->ErrorFlag() && report->EndPages()->Count() == 0 &&
+            OnBuildFailed)
+            OnBuildFailed();
+    }
+    // A dialog page was cancelled: the build shows nothing, so its window
+    // goes as a failed one does.
+    void AfterReportClose() override
+    {
+        TRMPreview::AfterReportClose();
+        if (OnBuildFailed)
+            OnBuildFailed();
     }
 };
 
@@ -121,6 +139,10 @@ TRMPreviewWindow::TRMPreviewWindow() : platform::TForm(nullptr)
     viewer->setFrameStyle(QFrame::NoFrame);
     viewer->SetParentForm(Widget());
     viewer->OnBuildDone = [this] { CloseAfterBuild(); };
+    viewer->OnBuildFailed = [this] {
+        closePending_ = true;
+        CloseAfterBuild();
+    };
     layout->addWidget(viewer);
     viewer->IsStanderPreview = true;
     FViewer = viewer;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/runtime/components.h"
+#include "platform/runtime/ini_files.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
+#include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/report_parts.h"
@@ -100,6 +102,18 @@ public:
         report = new zivurozuzidev::TRMReport(owner.get());
         report->SetName(QStringLiteral("RMReport1"));
     }
+    // The windows of a test program share one settings store: a test that
+    // hid the inspector or moved its splitters leaves it to open as it
+    // first does for the next one.
+    ~TDesignerFixture()
+    {
+        window.reset();
+        platform::TRegistryIniFile store(zivurozuzidev::RMRegistryBaseKey() + QStringLiteral("\\RMReport"));
+        store.EraseSection(QStringLiteral("Form\\RMNew_TRMInspForm"));
+        store.EraseSection(QStringLiteral("Form\\TRMInspForm"));
+    }
+    TDesignerFixture(const TDesignerFixture&) = delete;
+    TDesignerFixture& operator=(const TDesignerFixture&) = delete;
 
     // Appends a data page (named "Data"), or a report page of that name.
     zivurozuzidev::TRMCustomPage* AddPage(const QString& name)

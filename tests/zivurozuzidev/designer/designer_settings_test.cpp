@@ -3,7 +3,11 @@
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
+#include "zivurozuzidev/preview/controls/dock_sites.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +115,83 @@ TEST(DesignerSettings, AReportsOwnUnitsLastWhileItIsOpen)
         EXPECT_EQ(window.GridOptions.SaveUnitType, TRMUnitType::rmutCentimeters);
     }
     EXPECT_EQ(Store().ReadInteger(kSection, "DeignerUnits", -1), 2);
+}
+
+// The inspector's dock site opens as wide as it was left; a stored width
+// that would squeeze the inspector or crowd out the page leaves the
+// default, and so does a site left collapsed.
+TEST(DesignerSettings, TheInspectorsSiteOpensAsWideAsItWasLeft)
+{
+    const QString section = QStringLiteral("Form\\Dock971");
+    Store().EraseSection(section);
+    int standard = 0;
+    {
+        TDesignerFixture f;
+        f.AddPages({"P1"});
+        standard = f.Show().Dock971->Width();
+    }
+    ASSERT_GE(standard, 100);
+    const int half = QGuiApplication::primaryScreen()->availableGeometry().width() / 2;
+    const struct {
+        const char* name;
+        int stored;
+        int opened;
+    } cases[] = {
+        {"widened", standard + 60, standard + 60},
+        {"collapsed", 0, standard},
+        {"too narrow", 60, standard},
+        {"more than half the screen", half + 1, standard},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store().WriteInteger(section, "Width", c.stored);
+        TDesignerFixture f;
+        f.AddPages({"P1"});
+        EXPECT_EQ(f.Show().Dock971->Width(), c.opened);
+    }
+}
+
+// The inspector's divider and its split from the description are kept
+// between sessions, and so is a hidden inspector.
+TEST(DesignerSettings, TheInspectorsSplittersAndPlaceAreKept)
+{
+    const QString splitters = QStringLiteral("Form\\TRMInspForm");
+    const QString place = QStringLiteral("Form\\RMNew_TRMInspForm");
+    Store().EraseSection(splitters);
+    int divider = 0;
+    int upper = 0;
+    {
+        TDesignerFixture f;
+        f.AddPages({"P1"});
+        TRMInspForm& insp = *f.Show().FInspForm;
+        insp.SetSplitterPos(insp.SplitterPos() + 20);
+        divider = insp.SplitterPos();
+        insp.SetSplitterPos1(insp.SplitterPos1() - 30);
+        upper = insp.SplitterPos1();
+        ASSERT_TRUE(insp.Visible());
+        f.window.reset();
+        EXPECT_EQ(Store().ReadInteger(splitters, "SplitPos", -1), divider);
+        EXPECT_EQ(Store().ReadInteger(splitters, "SplitPos1", -1), upper);
+        EXPECT_TRUE(Store().ReadBool(place, "isVisible", false));
+    }
+    // Each window leaves the store as it found it for the next test: the
+    // values are put back by hand.
+    Store().WriteInteger(splitters, "SplitPos", divider);
+    Store().WriteInteger(splitters, "SplitPos1", upper);
+    {
+        TDesignerFixture f;
+        f.AddPages({"P1"});
+        TRMInspForm& insp = *f.Show().FInspForm;
+        EXPECT_EQ(insp.SplitterPos(), divider);
+        EXPECT_EQ(insp.SplitterPos1(), upper);
+        EXPECT_TRUE(insp.Visible());
+    }
+    Store().WriteBool(place, "isVisible", false);
+    {
+        TDesignerFixture f;
+        f.AddPages({"P1"});
+        EXPECT_FALSE(f.Show().FInspForm->Visible());
+    }
 }
 
 // The options dialog shows centimetres for the stored unit 3 and stores 2;

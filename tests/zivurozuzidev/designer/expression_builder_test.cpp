@@ -127,6 +127,9 @@ protected:
         previous_ = platform::SetPromptService(std::move(user));
         RMLastDataSetName().clear();
         RMLastVariableFolder().clear();
+        // The designer's settings outlive a window: an earlier test may have
+        // left the table-name option off.
+        f.window->SetUseTableName(true);
     }
     void TearDown() override
     {

@@ -1,3 +1,4 @@
+#include "golden_image.h"
 #include "inspector_fixture.h"
 #include "layout_fixture.h"
 #include "platform/graphics/canvas.h"
@@ -9,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
@@ -236,6 +238,42 @@ TEST(InspForm, CaptionsShowWholeAtTheDockWidth)
             for (int x = cell.left() + 1; x < cell.right(); ++x)
                 ink += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
         EXPECT_GT(ink, 0);
+    }
+    RMApplication()->SetRMLocalizedPropertyNames(false);
+}
+
+// The grid at the dock's width with Chinese values (the memo's text in
+// DataField, its name), its captions as the classes name the properties and
+// localized: the first page of rows above the page around the Name row.
+TEST(InspForm, GridMatchesItsGoldensWithLocalizedNamesOffAndOn)
+{
+    TInspWindow w;
+    w.memo->SetName("备注一");
+    w.memo->Memo()->SetText("金额合计：[合计]");
+    // The value editor draws no caret into the pictures.
+    w.Surface()->setFocus();
+    for (bool localized : {false, true}) {
+        SCOPED_TRACE(localized);
+        RMApplication()->SetRMLocalizedPropertyNames(localized);
+        w.Form().Localize();
+        w.Insp().RebuildItems();
+        const int nameRow = w.Insp().FindItem("Name")->Row();
+        const int tops[] = {0, std::max(0, nameRow - w.Insp().VisibleRowCount() / 2)};
+        QImage pages[2];
+        for (int page = 0; page < 2; ++page) {
+            w.Insp().SetTopRow(tops[page]);
+            QApplication::processEvents();
+            pages[page] = w.Insp().viewport()->grab().toImage();
+        }
+        QImage sheet(pages[0].width(), pages[0].height() * 2 + 4, QImage::Format_ARGB32);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        painter.drawImage(0, 0, pages[0]);
+        painter.drawImage(0, pages[0].height() + 4, pages[1]);
+        painter.end();
+        const QString golden = localized ? QStringLiteral("zivurozuzidev/designer/inspector_localized")
+                                         : QStringLiteral("zivurozuzidev/designer/inspector");
+        EXPECT_TRUE(testsupport::MatchesGolden(sheet, golden));
     }
     RMApplication()->SetRMLocalizedPropertyNames(false);
 }

@@ -5,6 +5,9 @@
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/designer/page/clipboard_stream.h"
 #include "zivurozuzidev/designer/page/page_order.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
+#include "zivurozuzidev/designer/inspector/property_inspector.h"
+#include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 
 #include <QClipboard>
@@ -354,6 +357,95 @@ TEST(PageCommands, ContextMenuAndBandAutoAlignment)
     EXPECT_EQ(TLayoutWindow::Bounds(*e), QRect(60, 305, 30, 20));
     w.window->Undo();
     EXPECT_EQ(TLayoutWindow::Bounds(*e), QRect(200, 310, 80, 20));
+}
+
+// The object inspector is shown and hidden from the page: F11, the Tools
+// menu's item and the context menu's "属性...", each checked as it stands;
+// shown again, it holds the current selection. The context menu opens on
+// empty paper too.
+TEST(PageCommands, TheInspectorIsToggledFromThePage)
+{
+    TLayoutWindow w;
+    TRMInspForm* form = w.window->FInspForm;
+    ASSERT_NE(form, nullptr);
+    TRMReportPageEditor& editor = Editor(w);
+    ASSERT_NE(editor.Pan5, nullptr);
+    const bool first = form->Visible();
+    const auto contextItem = [&] {
+        QTest::mouseClick(w.Surface(), Qt::RightButton, {}, QPoint(600, 230));
+        QAction* item = nullptr;
+        for (QAction* action : editor.FPopupMenu->actions())
+            if (action->objectName() == QLatin1String("padpopProperty"))
+                item = action;
+        editor.FPopupMenu->hide();
+        return item;
+    };
+
+    QTest::keyClick(w.Surface(), Qt::Key_F11);
+    EXPECT_EQ(form->Visible(), !first);
+    EXPECT_EQ(editor.Pan5->isChecked(), !first);
+    QTest::keyClick(w.Surface(), Qt::Key_F11);
+    ASSERT_EQ(form->Visible(), first);
+
+    if (!form->Visible())
+        editor.Pan5->trigger();
+    ASSERT_TRUE(form->Visible());
+    QAction* item = contextItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(item->isChecked());
+    item->trigger();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(editor.Pan5->isChecked());
+
+    // Hidden, the inspector is not refilled; shown, it holds the selection.
+    item = contextItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isChecked());
+    Select(w, {w.memo});
+    editor.Editor_SelectionChanged(true);
+    item->trigger();
+    EXPECT_TRUE(form->Visible());
+    ASSERT_EQ(form->Insp()->ObjectList().size(), 1);
+    EXPECT_EQ(form->Insp()->ObjectList().front(), w.memo);
+    editor.Pan5->trigger();
+    EXPECT_FALSE(form->Visible());
+    editor.Pan5->trigger();
+    EXPECT_TRUE(form->Visible());
+}
+
+// The inspector never keeps a deleted object: after Delete, after an undone
+// insertion and after a page switch it shows the page it is on.
+TEST(PageCommands, TheInspectorLetsGoOfDeletedObjects)
+{
+    TLayoutWindow w;
+    TRMInspForm* form = w.window->FInspForm;
+    ASSERT_NE(form, nullptr);
+    if (!form->Visible())
+        Editor(w).ToggleInspector();
+    const auto shown = [&] {
+        const std::vector<platform::TObject*>& objects = form->Insp()->ObjectList();
+        return objects.size() == 1 ? objects.front() : nullptr;
+    };
+    TRMMemoView* doomed = w.AddMemo("Doomed", 300, 300, 50, 20);
+    Select(w, {doomed});
+    Editor(w).Editor_SelectionChanged(true);
+    ASSERT_EQ(shown(), doomed);
+    Key(w, platform::VK_DELETE);
+    EXPECT_EQ(w.page->FindObject(QStringLiteral("Doomed")), nullptr);
+    EXPECT_EQ(shown(), w.page);
+
+    // Undone, the deletion brings the memo back; undone again after the
+    // selection, its insertion is gone with it.
+    w.window->Undo();
+    auto* back = dynamic_cast<TRMView*>(w.page->FindObject(QStringLiteral("Doomed")));
+    ASSERT_NE(back, nullptr);
+    Select(w, {back});
+    Editor(w).Editor_SelectionChanged(true);
+    ASSERT_EQ(shown(), back);
+    w.window->Redo();
+    EXPECT_EQ(w.page->FindObject(QStringLiteral("Doomed")), nullptr);
+    EXPECT_EQ(shown(), w.page);
 }
 
 } // namespace

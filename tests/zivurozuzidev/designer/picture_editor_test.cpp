@@ -1,5 +1,6 @@
 #include "designer_fixture.h"
 #include "dialog_user.h"
+#include "golden_image.h"
 #include "platform/graphics/graphic.h"
 #include "platform/runtime/streams.h"
 #include "test_support.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -32,6 +34,17 @@ QImage Solid(int width, int height, QColor color)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
+    return image;
+}
+
+// A picture whose corners differ, so a flip or a shift shows: red, a blue
+// lower half and a green left quarter.
+QImage Marked(int width, int height)
+{
+    QImage image = Solid(width, height, Qt::red);
+    QPainter painter(&image);
+    painter.fillRect(0, height / 2, width, height - height / 2, Qt::blue);
+    painter.fillRect(0, 0, width / 4, height, Qt::darkGreen);
     return image;
 }
 
@@ -71,7 +84,7 @@ protected:
             f.report->Pages().Pages(1)->AddObject(std::make_unique<TRMPictureView>()));
         picture->SetName("Picture1");
         f.Show();
-        const QImage small = Solid(20, 10, Qt::red);
+        const QImage small = Marked(20, 10);
         for (const char* format : {"png", "jpg", "bmp", "ico"})
             ASSERT_TRUE(small.save(Path(QStringLiteral("small.") + format), format));
         for (const char* metafile : {"placeable.wmf", "transform.emf"})
@@ -171,22 +184,44 @@ TEST_F(PictureEditor, PaintsSmallPicturesCentredAndLargeOnesStretchedFromTheCorn
     };
     for (const auto& c : cases)
         EXPECT_EQ(TRMPicturePaintBox::PictureRect(c.picture, {200, 100}), c.expected) << c.name;
+}
 
-    // The painted box: the small red picture in the middle, the window's
-    // colour around it; a wide one across the top.
+// The paint box as the dialog shows each picture it loads: every format's
+// small picture at its own size in the middle, a panorama across the top,
+// a tall picture down the left, and "[无]" for none.
+TEST_F(PictureEditor, PaintsEachPictureAsItsGoldenShows)
+{
+    ASSERT_TRUE(Marked(2000, 100).save(Path("panorama.png")));
+    ASSERT_TRUE(Marked(100, 1000).save(Path("tall.png")));
+    const struct {
+        const char* file; // "" for no picture
+        const char* golden;
+    } cases[] = {
+        {"small.png", "picture_small_png"},
+        {"small.jpg", "picture_small_jpg"},
+        {"small.bmp", "picture_small_bmp"},
+        {"small.ico", "picture_small_ico"},
+        {"placeable.wmf", "picture_placeable_wmf"},
+        {"transform.emf", "picture_transform_emf"},
+        {"panorama.png", "picture_panorama"},
+        {"tall.png", "picture_tall"},
+        {"", "picture_none"},
+    };
     Form form;
+    // The caption of an empty box in a face the tests ship.
+    form.ImagePaintBox->setFont(QFont(QStringLiteral("AR PL UMing CN"), 9));
     form.show();
-    form.ImagePaintBox->resize(200, 100);
-    form.LoadPictureFile(Path("small.png"));
-    QImage shot = form.ImagePaintBox->grab().toImage();
-    EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, shot.height() / 2)), QColor(Qt::red));
-    EXPECT_NE(QColor(shot.pixel(2, 2)), QColor(Qt::red));
-    ASSERT_TRUE(Solid(2000, 100, Qt::blue).save(Path("wide.png")));
-    form.LoadPictureFile(Path("wide.png"));
-    shot = form.ImagePaintBox->grab().toImage();
-    EXPECT_EQ(QColor(shot.pixel(2, 2)), QColor(Qt::blue));
-    EXPECT_EQ(QColor(shot.pixel(shot.width() - 3, 2)), QColor(Qt::blue));
-    EXPECT_NE(QColor(shot.pixel(2, shot.height() - 3)), QColor(Qt::blue));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Click(form.btnClearImage);
+        if (*c.file != '\0') {
+            ASSERT_TRUE(form.LoadPictureFile(Path(c.file)));
+        }
+        form.ImagePaintBox->resize(200, 100);
+        const QImage shot = form.ImagePaintBox->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_TRUE(
+            testsupport::MatchesGolden(shot, QStringLiteral("zivurozuzidev/designer/") + QLatin1String(c.golden)));
+    }
 }
 
 TEST_F(PictureEditor, PasteClearSaveAndThePageBackground)

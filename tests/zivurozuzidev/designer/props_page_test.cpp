@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -198,6 +199,25 @@ TEST(PropsPage, SplitterAndHints)
     const int before = narrow.grid.Splitter();
     narrow.grid.SetSplitter(3);
     EXPECT_EQ(narrow.grid.Splitter(), before) << "a grid 10 pixels wide ignores splitter changes";
+}
+
+// The scroll bar is there exactly while the rows outgrow the grid, from the
+// moment they are added or taken away, and the value column gives way to it.
+TEST(PropsPage, TheScrollBarShowsWhileTheRowsOutgrowTheGrid)
+{
+    TGrid g(200, 100);
+    const int wide = g.grid.viewport()->width();
+    for (int i = 0; i < 3; ++i)
+        g.Add(g.grid.Items(), QStringLiteral("Row%1").arg(i), "v");
+    EXPECT_FALSE(g.grid.verticalScrollBar()->isVisible());
+    for (int i = 3; i < 20; ++i)
+        g.Add(g.grid.Items(), QStringLiteral("Row%1").arg(i), "v");
+    EXPECT_TRUE(g.grid.verticalScrollBar()->isVisible());
+    EXPECT_LT(g.grid.viewport()->width(), wide);
+    EXPECT_EQ(g.grid.CellRect(1, 0).right(), g.grid.viewport()->width() - 1);
+    g.grid.Items().Clear();
+    EXPECT_FALSE(g.grid.verticalScrollBar()->isVisible());
+    EXPECT_EQ(g.grid.viewport()->width(), wide);
 }
 
 } // namespace

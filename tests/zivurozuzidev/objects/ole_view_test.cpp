@@ -1,3 +1,4 @@
+#include "golden_image.h"
 #include "ole_fixtures.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -168,54 +169,127 @@ TEST_F(OleObject, OnlyPresenceByteOneReadsTheDocument)
     }
 }
 
-TEST_F(OleObject, EachSizeModePutsThePictureInItsPlace)
+// Each object drawn as the screen shows it (96 per inch, at the zoom) and as
+// a printer at 300 per inch gets it. Objects sit at (20, 20) with a frame;
+// the drawing's picture is 192 x 96 pixels (5080 x 2540 hundredths of a
+// millimetre), navy with a yellow cross.
+class OleGoldens : public OleObject {
+protected:
+    TRMOLEView* Framed(const QByteArray& data, QSize size = {300, 200})
+    {
+        TRMOLEView* view = Put(data, size.width(), size.height());
+        view->SetFrameVisible(true);
+        return view;
+    }
+
+    // The view drawn at the zoom, on the screen or on a printer, onto a white
+    // bitmap that just holds it.
+    QImage Shown(TRMOLEView* view, TRMDocMode mode, double zoom = 1, bool printer = false)
+    {
+        const double k = printer ? 300 / 96.0 : zoom;
+        platform::TBitmap bitmap;
+        bitmap.SetSize(int((view->spLeft() + view->spWidth() + 20) * k),
+                       int((view->spTop() + view->spHeight() + 20) * k));
+        platform::TCanvas& canvas = *bitmap.Canvas();
+        canvas.Brush()->SetColor(platform::clWhite);
+        canvas.FillRect({0, 0, bitmap.Width(), bitmap.Height()});
+        if (printer) {
+            canvas.SetKind(platform::TCanvasKind::ckPrinter);
+            canvas.SetDpi(300, 300);
+        }
+        report->SetDocMode(printer ? TRMDocMode::rmdmPrinting : mode);
+        view->IsPrinting = printer;
+        view->FactorX = view->FactorY = k;
+        view->Draw(&canvas);
+        view->IsPrinting = false;
+        return bitmap.ToImage();
+    }
+
+    // Whether two pictures differ only where a line falls a pixel apart: each
+    // pixel of either has its colour within one pixel of its place in the other.
+    static bool SameUpToAPixel(const QImage& a, const QImage& b)
+    {
+        const auto near = [](const QImage& from, const QImage& in, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (in.valid(x + dx, y + dy) && in.pixel(x + dx, y + dy) == from.pixel(x, y))
+                        return true;
+            return false;
+        };
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y) && (!near(a, b, x, y) || !near(b, a, x, y)))
+                    return false;
+        return true;
+    }
+};
+
+// A bitmap and a metafile print type give the same picture on the screen, up
+// to the pixel that resampling moves a thin line by; each has its goldens.
+// smAutoSize draws as smClip does, at the zoom and at the printer's size.
+TEST_F(OleGoldens, EachSizeModeOnTheScreenAndOnAPrinter)
 {
-    // The object is at (20, 20), 300 x 200 unless given; the picture 192 x 96.
+    // A spreadsheet's picture: 40 x 20 pixels of a device-independent bitmap,
+    // red above blue.
+    const QByteArray sheet = testsupport::OleCompoundDocument("Sheet", testsupport::OleBitmapPresentation(40, 20));
     const struct {
-        const char* name;
         platform::TSizeMode mode;
         double zoom;
-        QRect expected;
+        const char* golden;
         QSize object = {300, 200};
+        const QByteArray* document = nullptr; // the drawing unless given
     } rows[] = {
-        {"stretch fills", platform::smStretch, 1, {20, 20, 300, 200}},
-        {"scale keeps proportions, centred", platform::smScale, 1, {20, 45, 300, 150}},
-        {"centre", platform::smCenter, 1, {74, 72, 192, 96}},
-        {"clip from the corner", platform::smClip, 1, {20, 20, 192, 96}},
-        {"clip at 200 %", platform::smClip, 2, {40, 40, 384, 192}},
-        {"auto size at the natural extent", platform::smAutoSize, 1, {20, 20, 192, 96}},
-        {"clip cut at the rectangle", platform::smClip, 1, {20, 20, 100, 50}, {100, 50}},
-        {"centre cut at the rectangle", platform::smCenter, 1, {20, 20, 100, 50}, {100, 50}},
+        {platform::smStretch, 1, "stretch"},
+        {platform::smScale, 1, "scale"},
+        {platform::smCenter, 1, "center"},
+        {platform::smClip, 1, "clip"},
+        {platform::smAutoSize, 1, "clip"},
+        // Twice the natural size, cut at the rectangle.
+        {platform::smClip, 2, "clip_200", {150, 80}},
+        {platform::smAutoSize, 2, "clip_200", {150, 80}},
+        {platform::smClip, 1, "clip_cut", {100, 50}},
+        {platform::smCenter, 1, "center_cut", {100, 50}},
+        {platform::smScale, 1, "sheet_scale", {300, 200}, &sheet},
     };
     for (const auto& row : rows)
-        for (const TRMPrintMethodType type : {TRMPrintMethodType::rmptMetafile, TRMPrintMethodType::rmptBitmap}) {
-            SCOPED_TRACE(std::string(row.name) + (type == TRMPrintMethodType::rmptBitmap ? ", bitmap" : ", metafile"));
-            TRMOLEView* view = Put(Drawing(), row.object.width(), row.object.height());
-            view->SetSizeMode(row.mode);
-            view->SetPrintType(type);
-            view->FactorX = view->FactorY = row.zoom;
-            const QRect box = Inked(Drawn(view, 720));
-            for (const auto& [got, want] : {std::pair{box.left(), row.expected.left()},
-                                            std::pair{box.top(), row.expected.top()},
-                                            std::pair{box.right(), row.expected.right()},
-                                            std::pair{box.bottom(), row.expected.bottom()}})
-                // The picture's own edge may fall a few pixels inside.
-                EXPECT_NEAR(got, want, 4) << "inked " << box.x() << "," << box.y() << " " << box.width() << "x"
-                                          << box.height();
+        for (const bool printer : {false, true}) {
+            // A printer takes the page at its own resolution, whatever the zoom.
+            if (printer && row.zoom != 1)
+                continue;
+            QImage shown[2];
+            for (const TRMPrintMethodType type : {TRMPrintMethodType::rmptMetafile, TRMPrintMethodType::rmptBitmap}) {
+                const bool bitmap = type == TRMPrintMethodType::rmptBitmap;
+                const QString golden = QStringLiteral("zivurozuzidev/objects/ole_") + QLatin1String(row.golden) +
+                                       QLatin1String(printer ? "_300dpi" : "") + QLatin1String(bitmap ? "_bitmap" : "");
+                SCOPED_TRACE(golden.toStdString() + " size mode " + std::to_string(int(row.mode)));
+                TRMOLEView* view = Framed(row.document != nullptr ? *row.document : Drawing(), row.object);
+                view->SetSizeMode(row.mode);
+                view->SetPrintType(type);
+                shown[bitmap] = Shown(view, TRMDocMode::rmdmPreviewing, row.zoom, printer);
+                EXPECT_TRUE(testsupport::MatchesGolden(shown[bitmap], golden));
+            }
+            if (!printer) {
+                EXPECT_TRUE(SameUpToAPixel(shown[0], shown[1])) << row.golden;
+            }
         }
 }
 
-TEST_F(OleObject, TheDesignerShowsTheEmptyMarkAndThePreviewNothing)
+TEST_F(OleGoldens, WithoutAPictureTheDesignerShowsTheEmptyMarkAndElsewhereOnlyBackgroundAndFrame)
 {
     QByteArray damaged = Drawing();
-    qToLittleEndian<quint32>(9999, damaged.data() + 76);
+    qToLittleEndian<quint32>(9999, damaged.data() + 76); // its table lies beyond the data
     for (const QByteArray& data : {QByteArray(), damaged}) {
-        TRMOLEView* view = Put(data);
-        report->SetDocMode(TRMDocMode::rmdmPreviewing);
-        EXPECT_TRUE(Inked(Drawn(view)).isEmpty());
-        report->SetDocMode(TRMDocMode::rmdmDesigning);
-        // The mark and "[OLE]" sit in the object's top-left corner.
-        EXPECT_FALSE(Inked(Drawn(view).copy(22, 22, 90, 20)).isEmpty());
+        SCOPED_TRACE(data.isEmpty() ? "new" : "unreadable");
+        TRMOLEView* view = Framed(data, {120, 60});
+        view->SetFillColor(platform::clMoneyGreen);
+        EXPECT_TRUE(testsupport::MatchesGolden(Shown(view, TRMDocMode::rmdmDesigning),
+                                               QStringLiteral("zivurozuzidev/objects/ole_empty_designer")));
+        EXPECT_TRUE(testsupport::MatchesGolden(Shown(view, TRMDocMode::rmdmPreviewing),
+                                               QStringLiteral("zivurozuzidev/objects/ole_empty_preview")));
+        EXPECT_TRUE(testsupport::MatchesGolden(Shown(view, TRMDocMode::rmdmPreviewing, 1, true),
+                                               QStringLiteral("zivurozuzidev/objects/ole_empty_300dpi")));
     }
 }
 

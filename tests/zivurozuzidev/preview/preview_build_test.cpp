@@ -4,6 +4,7 @@
 #include "platform/widgets/forms.h"
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/preview/preview_startup.h"
@@ -11,6 +12,7 @@
 #include "zivurozuzidev/script/adapter_registry.h"
 
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -218,6 +220,72 @@ TEST_F(PreviewBuild, TheWindowCloseWaitsForTheBuildAndStopsIt)
     EXPECT_LT(report->EndPages()->Count(), 6) << "the build stopped";
     EXPECT_FALSE(window->isVisible()) << "and the window closed after it";
     report->OnProgress = nullptr;
+}
+
+// A build that fails before its first page leaves its window nothing to
+// show: the window closes, and the report's error says why. A build that
+// succeeds keeps its window open.
+TEST_F(PreviewBuild, AWindowWhoseBuildFailedBeforeItsFirstPageCloses)
+{
+    DefinePages({"一"});
+    const struct {
+        const char* name;
+        QString script;
+        bool failed;
+    } cases[] = {
+        {"built", QStringLiteral("unit Report;\nprocedure Main;\nbegin\nend;\nend."), false},
+        {"a faulty line", QStringLiteral("unit Report;\nprocedure Main;\nbegin\n  x := ;\nend;\nend."), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report->Script()->SetText(c.script);
+        report->ShowReport();
+        auto* view = dynamic_cast<TRMVirtualPreview*>(report->CurPreview);
+        ASSERT_NE(view, nullptr);
+        QWidget* window = view->window();
+        ASSERT_TRUE(window->isVisible());
+        const QDeadlineTimer deadline(20000);
+        while ((report->Busy() || !(report->ErrorFlag() || report->EndPages()->Count() > 0)) &&
+               !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(report->ErrorFlag(), c.failed) << report->ErrorMsg().toStdString();
+        EXPECT_EQ(window->isVisible(), !c.failed);
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
+// A dialog page the user cancels ends the build with nothing to show: its
+// window closes too. (The page's activation stands in for the cancelled
+// form: it marks the run as not to be shown, as the form's Cancel does.)
+TEST_F(PreviewBuild, AWindowWhoseDialogPageWasCancelledCloses)
+{
+    DefinePages({"一"});
+    auto* dialog = static_cast<TRMDialogPage*>(report->Pages().Add(std::make_unique<TRMDialogPage>(report)));
+    dialog->CreateName();
+    bool asked = false;
+    dialog->OnActivate = platform::TMethod([this, &asked](std::vector<platform::Variant>&) {
+        asked = true;
+        report->NotShowReport = true;
+        return platform::Variant();
+    });
+    report->ShowReport();
+    auto* view = dynamic_cast<TRMVirtualPreview*>(report->CurPreview);
+    ASSERT_NE(view, nullptr);
+    QPointer<QWidget> window = view->window();
+    const QDeadlineTimer deadline(20000);
+    while ((!asked || report->Busy()) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(report->EndPages()->Count(), 0);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    if (!window.isNull())
+        window->close();
+    QApplication::processEvents();
 }
 
 TEST_F(PreviewBuild, ReportViewAndFormCanGoInAnyOrder)

@@ -146,6 +146,18 @@ void RMSaveDockSiteLayout(const QString& subKey, TRMDockSite& site)
     ini.WriteInteger(section, QStringLiteral("Size"), site.SavedSize());
 }
 
+void RMRestoreDockSiteWidth(const QString& subKey, TRMDockSite& site)
+{
+    if (site.VisibleDockClientCount() == 0)
+        return;
+    const platform::TRegistryIniFile ini(RMRegistryBaseKey() + subKey);
+    const int width = ini.ReadInteger(QStringLiteral("Form\\") + site.Name(), QStringLiteral("Width"), 0);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr || width < kMinimumToolWidth || width > screen->availableGeometry().width() / 2)
+        return;
+    site.SetSiteWidth(width);
+}
+
 TRMNewScrollBox::TRMNewScrollBox(QWidget* parent) : QScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);

@@ -44,6 +44,11 @@ void RMRestoreToolWindowPlacement(const QString& subKey, platform::TCustomForm& 
 // A dock site's docked windows, width, height and saved width, section
 // "Form\" and its name.
 void RMSaveDockSiteLayout(const QString& subKey, TRMDockSite& site);
+// A dock site with a visible docked window opens as wide as it was saved,
+// unless that width would squeeze its windows below 100 or take more than
+// half the screen from the page: it keeps its width then (a site saved
+// collapsed opens at its width too).
+void RMRestoreDockSiteWidth(const QString& subKey, TRMDockSite& site);
 
 // The scroll box that carries the page: Tab and the arrow keys stay with
 // it (they neither move the focus nor scroll) and go to its key handlers,

@@ -279,8 +279,8 @@ int TRMInspForm::SplitterPos() const
 
 void TRMInspForm::SetSplitterPos(int value)
 {
-    if (value > 10 && value < FInsp->viewport()->width() - 10)
-        FInsp->SetSplitter(value);
+    if (value > 10)
+        FInsp->RestoreSplitter(value);
 }
 
 int TRMInspForm::SplitterPos1() const

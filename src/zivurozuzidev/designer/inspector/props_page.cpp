@@ -500,10 +500,16 @@ void TRMCustomPropsPage::SetTopRow(int value)
 void TRMCustomPropsPage::UpdateScrollBar()
 {
     QScrollBar* bar = verticalScrollBar();
-    const QSignalBlocker block(bar);
-    bar->setRange(0, std::max(0, RowCount() - VisibleRowCount()));
-    bar->setPageStep(VisibleRowCount());
-    bar->setValue(FTopRow);
+    {
+        const QSignalBlocker block(bar);
+        bar->setRange(0, std::max(0, RowCount() - VisibleRowCount()));
+        bar->setPageStep(VisibleRowCount());
+        bar->setValue(FTopRow);
+    }
+    // With the bar's signals held the area never hears of the new range, which
+    // decides whether the bar shows at all: it lays out bar and rows again.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &relayout);
 }
 
 void TRMCustomPropsPage::FitRows()
@@ -544,6 +550,13 @@ void TRMCustomPropsPage::SetSplitter(int value)
     FColWidth0 = std::clamp(value, 0, std::max(0, viewport()->width()));
     PlaceEditor();
     viewport()->update();
+}
+
+void TRMCustomPropsPage::RestoreSplitter(int value)
+{
+    FUserSplitter = true;
+    FRestoredSplitter = value;
+    SetSplitter(value);
 }
 
 void TRMCustomPropsPage::SetCellHints(bool value)
@@ -756,7 +769,7 @@ void TRMCustomPropsPage::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     FitRows();
     FitCaptionColumn();
-    SetSplitter(FColWidth0);
+    SetSplitter(FRestoredSplitter > 0 ? FRestoredSplitter : FColWidth0);
     PlaceEditor();
 }
 
@@ -805,6 +818,7 @@ void TRMCustomPropsPage::mouseMoveEvent(QMouseEvent* event)
     const int y = event->position().toPoint().y();
     if (FState & ppsMovingSplitter) {
         FUserSplitter = true;
+        FRestoredSplitter = 0;
         SetSplitter(x - FSplitterOffset);
         return;
     }

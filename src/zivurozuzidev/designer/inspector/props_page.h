@@ -188,6 +188,10 @@ public:
     // The caption column's width; taken only while the grid is wider than 10.
     int Splitter() const { return FColWidth0; }
     void SetSplitter(int value);
+    // A caption column width kept from an earlier session: it stays, as one
+    // the user dragged does, and is taken again whenever the grid is sized
+    // until the user drags the divider.
+    void RestoreSplitter(int value);
     platform::TColor ValuesColor() const { return FValuesColor; }
     void SetValuesColor(platform::TColor value);
     platform::TColor Color() const { return FColor; }
@@ -290,6 +294,7 @@ private:
     int FRowHeight = 16;
     int FColWidth0 = 84;
     bool FUserSplitter = false;
+    int FRestoredSplitter = 0;
     int FRowIndex = 0;
     int FTopRow = 0;
     TRMPropsPageInplaceEdit* FInplaceEdit = nullptr;

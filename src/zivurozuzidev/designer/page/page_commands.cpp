@@ -248,9 +248,14 @@ void TRMReportPageEditor::Editor_KeyDown(platform::TObject* sender, quint16& key
     const bool alt = shift & ssAlt;
     const bool shifted = shift & ssShift;
     TRMDesignerForm& d = *FDesignerForm;
+    const auto consume = [&key] { key = 0; };
+    if (key == VK_F1 + 10 && !ctrl && !alt && !shifted) {
+        ToggleInspector();
+        consume();
+        return;
+    }
     if (!OnPageTab(d))
         return;
-    const auto consume = [&key] { key = 0; };
     if (key == VK_RETURN && !ctrl && FToolbarEdit->FcmbFontSize->hasFocus()) {
         Editor_DoClick(FToolbarEdit->FPanelFontSize);
         consume();
@@ -267,11 +272,6 @@ void TRMReportPageEditor::Editor_KeyDown(platform::TObject* sender, quint16& key
     }
     if ((key == VK_F1 + 1 && !ctrl) || (key == VK_RETURN && ctrl)) {
         EditObject();
-        consume();
-        return;
-    }
-    if (key == VK_F1 + 10 && !ctrl) {
-        ToggleInspector();
         consume();
         return;
     }

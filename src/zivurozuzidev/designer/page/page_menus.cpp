@@ -5,9 +5,9 @@
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/designer/dialogs/find_replace_form.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
-#include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -152,16 +152,18 @@ void TRMReportPageEditor::CreateMenus()
     std::vector<std::pair<menus::TRMMenuItem*, std::function<QWidget*()>>> items;
     for (const TToolItem& tool : tools) {
         const bool inspector = qstrcmp(tool.name, "Pan5") == 0;
-        menus::TRMMenuItem* item = add(padSetToolbar, QString::fromLatin1(tool.name), tool.caption,
-                                       inspector ? QStringLiteral("F11") : QString(), {});
+        menus::TRMMenuItem* item =
+            add(padSetToolbar, QString::fromLatin1(tool.name), tool.caption, inspector ? QStringLiteral("F11") : QString(), {});
         item->setCheckable(true);
+        if (inspector)
+            Pan5 = item;
         const std::function<QWidget*()> window = tool.window;
         QObject::connect(item, &QAction::triggered, item, [this, item, window](bool checked) {
             QWidget* shown = window();
             if (shown == nullptr)
                 return;
-            if (item->objectName() == QLatin1String("Pan5")) {
-                if (FDesignerForm->FInspForm->Visible() != checked)
+            if (item == Pan5) {
+                if (shown->isVisible() != checked)
                     ToggleInspector();
                 return;
             }
@@ -189,19 +191,6 @@ void TRMReportPageEditor::CreateMenus()
             PlaceRulers();
         }
     });
-}
-
-void TRMReportPageEditor::ToggleInspector()
-{
-    TRMInspForm* inspector = FDesignerForm->FInspForm;
-    if (inspector == nullptr)
-        return;
-    const bool show = !inspector->Visible();
-    inspector->SetVisible(show);
-    if (show) {
-        inspector->BringToFront();
-        Editor_FillInspFields();
-    }
 }
 
 } // namespace zivurozuzidev

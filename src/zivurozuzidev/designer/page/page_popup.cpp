@@ -6,6 +6,8 @@
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
+#include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
@@ -94,8 +96,26 @@ void TRMReportPageEditor::ShowPopupMenu(const QPoint& globalPos)
             AddItem(menu, QStringLiteral("padpopAutoAlign"), QStringLiteral("自动对齐"), [this] { AutoAlignBands(); });
     }
     menu.addSeparator();
-    AddItem(menu, QStringLiteral("padpopProperty"), QStringLiteral("属性..."), [this] { ToggleInspector(); });
+    QAction* properties = AddItem(menu, QStringLiteral("padpopProperty"), QStringLiteral("属性..."), [this] { ToggleInspector(); });
+    properties->setCheckable(true);
+    properties->setChecked(d.FInspForm != nullptr && d.FInspForm->Visible());
     menu.popup(globalPos);
+}
+
+void TRMReportPageEditor::ToggleInspector()
+{
+    TRMInspForm* insp = FDesignerForm->FInspForm;
+    if (insp == nullptr)
+        return;
+    const bool shown = !insp->Visible();
+    insp->SetVisible(shown);
+    if (Pan5 != nullptr)
+        Pan5->setChecked(shown);
+    if (shown) {
+        if (QWidget* window = insp->Widget())
+            window->raise();
+        Editor_FillInspFields();
+    }
 }
 
 void TRMReportPageEditor::AutoAlignBands()

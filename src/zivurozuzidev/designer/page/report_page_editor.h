@@ -47,9 +47,12 @@ public:
     const std::vector<TText>& Texts() const { return texts_; }
     // The text written from x on, or empty.
     QString TextAt(int x) const;
+    // The status bar it lies over changed its size.
+    std::function<void()> OnHostResized;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::vector<TText> texts_;
@@ -161,15 +164,16 @@ public:
     // Lines up the objects of the selected bands edge to edge, each band
     // after the first taking the first one's left and widths.
     void AutoAlignBands();
+    // Shows or hides the object inspector (F11, the Tools menu's "对象查看器"
+    // and the context menu's "属性..."); shown, it is brought to the front
+    // and filled.
+    void ToggleInspector();
     // Opens the top selected object's editor; a sub-report shows its page.
     void EditObject();
     // The frame dialog on the top selected object (the context menu's "边框...").
     void EditFrame();
     void ClearContents();
     void SelectAll();
-    // Shows the inspector window, brought to the front and filled, or
-    // hides it (Pan5, F11, the context menu's properties item).
-    void ToggleInspector();
     // The lock command: moving and resizing forbidden (checked) or allowed.
     void SetControlsLocked(bool locked);
     bool ControlsLocked() const;
@@ -187,6 +191,7 @@ public:
     menus::TRMMenuItem* padEditReplace = nullptr;
     menus::TRMMenuItem* itmEditLockControls = nullptr;
     menus::TRMMenuItem* padSetToolbar = nullptr;
+    menus::TRMMenuItem* Pan5 = nullptr;
 
     TRMWorkSpace* FWorkSpace;
     TRMToolbarComponent* FToolbarComponent;

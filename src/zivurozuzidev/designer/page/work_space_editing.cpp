@@ -236,9 +236,15 @@ void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
                 drag_ = {x, y, x, y};
                 update();
             } else {
+                // The right button on empty paper opens the context menu
+                // (its Paste lands at the pointer).
                 FMouseButtonDown = false;
                 SelectionChanged();
+                if (event->button() == Qt::RightButton)
+                    if (auto* editor = dynamic_cast<TRMReportPageEditor*>(designer_.PageEditor()))
+                        editor->ShowPopupMenu(event->globalPosition().toPoint());
             }
+            update();
             return;
         }
         bool changed = true;

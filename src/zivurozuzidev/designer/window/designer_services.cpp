@@ -128,6 +128,9 @@ void TRMDesignerForm::ResetSelection()
     SelNum = 0;
     EnableControls();
     ShowPosition();
+    // The inspector lets go of what it showed: after a deletion, an undo or
+    // a page switch its objects may be gone.
+    InspFill();
 }
 
 TRMBand* TRMDesignerForm::GetParentBand(TRMView* view)

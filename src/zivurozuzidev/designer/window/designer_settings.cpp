@@ -6,6 +6,7 @@
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
 #include "zivurozuzidev/designer/helpers/designer_helpers.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -25,6 +26,7 @@ namespace {
 const QString kSubKey = QStringLiteral("\\RMReport");
 const QString kWindowSection = QStringLiteral("Form\\RMDesignerForm");
 const QString kRecentSection = QStringLiteral("Last Open Files");
+const QString kInspectorSection = QStringLiteral("Form\\TRMInspForm");
 constexpr int kMaxRecentFiles = 9;
 // The largest grid steps: a step beyond the widest paper (2 m) is no grid.
 constexpr double kMaxGridCM = 200;
@@ -111,10 +113,24 @@ void TRMDesignerForm::LoadDesignerSettings()
     FWorkSpaceColor = platform::TColor(ini.ReadInteger(s, QStringLiteral("WorkSpaceColor"), platform::clWhite));
     FInspFormColor = platform::TColor(ini.ReadInteger(s, QStringLiteral("InspFormColor"), platform::clWhite));
     RMRestoreToolWindowPlacement(kSubKey, *FFieldForm);
+    if (FInspForm != nullptr)
+        RMRestoreToolWindowPlacement(kSubKey, *FInspForm);
+    for (TRMDockSite* site : {Dock971, Dock972})
+        RMRestoreDockSiteWidth(kSubKey, *site);
     if (IsPreviewDesign)
         FFieldForm->SetVisible(false);
     FFieldForm->SetSplitterPos(
         ini.ReadInteger(QStringLiteral("Form\\TRMInsFieldsForm"), QStringLiteral("SplitPos"), 75));
+    if (FInspForm != nullptr) {
+        // Without stored values the caption column fits the names and the
+        // split stays as the window laid it out.
+        const int divider = ini.ReadInteger(kInspectorSection, QStringLiteral("SplitPos"), 0);
+        if (divider > 0)
+            FInspForm->SetSplitterPos(divider);
+        const int split = ini.ReadInteger(kInspectorSection, QStringLiteral("SplitPos1"), 0);
+        if (split > 0)
+            FInspForm->SetSplitterPos1(split);
+    }
 }
 
 void TRMDesignerForm::SaveDesignerSettings()
@@ -140,13 +156,22 @@ void TRMDesignerForm::SaveDesignerSettings()
     ini.WriteBool(s, QStringLiteral("UseTableName"), UseTableName());
     ini.WriteInteger(s, QStringLiteral("WorkSpaceColor"), int(FWorkSpaceColor));
     ini.WriteInteger(s, QStringLiteral("InspFormColor"), int(FInspFormColor));
+    if (FInspForm != nullptr) {
+        ini.WriteInteger(kInspectorSection, QStringLiteral("SplitPos"), FInspForm->SplitterPos());
+        ini.WriteInteger(kInspectorSection, QStringLiteral("SplitPos1"), FInspForm->SplitterPos1());
+    }
     if (!IsPreviewDesign) {
         ini.WriteInteger(QStringLiteral("Form\\TRMInsFieldsForm"), QStringLiteral("SplitPos"), FFieldForm->SplitterPos());
         ini.EraseSection(kRecentSection);
         for (int i = 0; i < FOpenFiles.size() && i < kMaxRecentFiles; ++i)
             ini.WriteString(kRecentSection, QStringLiteral("File%1").arg(i + 1), FOpenFiles.at(i));
-        RMSaveToolWindowPlacement(kSubKey, *FFieldForm);
     }
+    // The placements last: each writes through a store of its own, which a
+    // later write through this one would overwrite with what it read first.
+    if (FInspForm != nullptr)
+        RMSaveToolWindowPlacement(kSubKey, *FInspForm);
+    if (!IsPreviewDesign)
+        RMSaveToolWindowPlacement(kSubKey, *FFieldForm);
     RMSaveDockSiteLayout(kSubKey, *Dock971);
     RMSaveDockSiteLayout(kSubKey, *Dock972);
 }

@@ -151,10 +151,10 @@ platform::TRect TRMOLEView::TargetRect() const
         const int top = r.Top + (h0 - th) / 2;
         return {left, top, left + tw, top + th};
     }
-    case platform::smAutoSize:
-        // The natural extent from the top-left corner; the object keeps its size.
-        return {r.Left, r.Top, r.Left + ew, r.Top + eh};
     default:
+        // smClip, and smAutoSize, which draws as clip does: the natural extent
+        // from the top-left corner, at the zoom or the printer's resolution;
+        // the object keeps its size.
         return {r.Left, r.Top, r.Left + RMRound(ew * FactorX), r.Top + RMRound(eh * FactorY)};
     }
 }

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "platform/widgets/controls.h"
+#include "platform/widgets/dialogs.h"
+#include "quiet_shell_prompts.h"
+#include "shell/main_window.h"
+#include "shell/program_startup.h"
+#include "test_support.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
+#include "zivurozuzidev/preview/preview_panel.h"
+#include "zivurozuzidev/preview/preview_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <gtest/gtest.h>
+
+// Steps the walks through the second engine's designer share: waiting for
+// a window the program shows and acting on it from whatever event loop
+// runs then, and clicks as the user makes them.
+namespace shelltest {
+
+// The window as an object of class T: the widget itself, or the platform
+// form it shows.
+template <typename T>
+T* As(QWidget* widget)
+{
+    if constexpr (std::is_base_of_v<QWidget, T>)
+        return dynamic_cast<T*>(widget);
+    else
+        return dynamic_cast<T*>(platform::TControl::FromWidget(widget));
+}
+
+// Runs step on the first shown top-level window of class T once ready says
+// it is, from whatever event loop runs then (a modal dialog's own, or the
+// one a build runs while it shows its window). The check never waits: a
+// wait here would hold up the code that runs the loop.
+template <typename T>
+void WhenShown(std::function<void(T&)> step, std::function<bool(T&)> ready = nullptr)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(30);
+    QObject::connect(timer, &QTimer::timeout, [timer, step = std::move(step), ready = std::move(ready)] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (T* found = As<T>(widget); found != nullptr && widget->isVisible() && (!ready || ready(*found))) {
+                timer->stop();
+                timer->deleteLater();
+                step(*found);
+                return;
+            }
+    });
+    timer->start();
+}
+
+// Whether the preview window shows the finished build.
+inline bool Built(zivurozuzidev::TRMPreviewWindow& window)
+{
+    zivurozuzidev::TRMPreview* pages = window.Viewer();
+    return pages->Report() != nullptr && !pages->PrepareReportFlag() && !pages->Report()->Busy() &&
+           pages->TotalPages() > 0;
+}
+
+inline void Click(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+inline void ClickTab(QTabBar* tabs, int index)
+{
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    ASSERT_EQ(tabs->currentIndex(), index);
+}
+
+inline void ClickToolButton(zivurozuzidev::TRMToolbarButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->Enabled());
+    QTest::mouseClick(button->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+// Lays out the program's folder exe with an empty configuration and the
+// seed template (with its data) in the second engine's report folder; the
+// seed's path.
+inline QString LaySeedFolder(const QString& exe)
+{
+    QDir().mkpath(exe + "report/zivurozuzidev");
+    testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
+    const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
+    const QString seedPath = exe + "report/zivurozuzidev/test.rls";
+    QFile::copy(seed + "test.rls", seedPath);
+    QFile::copy(seed + "test.rls.data", seedPath + ".data");
+    return seedPath;
+}
+
+// A walk from the program's shell into the second engine's designer: the
+// program started as main starts it, the shell over a folder of the test's
+// own holding the seed, the designer's settings in a store of the test's
+// own, the walk's prompt service installed. A walk that loses its way has
+// what it opened closed by a watchdog rather than hang.
+class TZzSeedWalk : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::ProgramStartup(); }
+    static void TearDownTestSuite() { shell::ProgramShutdown(); }
+
+    void StartWalk(std::unique_ptr<platform::TPromptService> prompts)
+    {
+        started = true;
+        configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        previousPrompts = platform::SetPromptService(std::move(prompts));
+        seedPath = LaySeedFolder(exe);
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            lost = true;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->isVisible() && widget != shellWindow.get()) {
+                    std::fprintf(stderr, "the watchdog closes %s\n", qPrintable(widget->windowTitle()));
+                    widget->close();
+                }
+            watchdog.start(1000);
+        });
+        watchdog.start(60000);
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        watchdog.stop();
+        EXPECT_FALSE(lost) << "the walk lost its way and was closed by the watchdog";
+        shellWindow.reset();
+        platform::SetPromptService(std::move(previousPrompts));
+        if (configHome.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
+    }
+
+    // The shell on its ZivuroZuzidev tab; its template list.
+    QListWidget* ShowShell()
+    {
+        shell::ShellServices services;
+        services.prompts = std::make_unique<QuietShellPrompts>();
+        services.exitProcess = [](int) {};
+        shellWindow = std::make_unique<shell::TfrmMain>(shell::ShellEnvironment{exe, {}}, std::move(services));
+        shellWindow->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shellWindow.get()));
+        shellWindow->findChild<QTabWidget*>(QStringLiteral("Pg1"))->setCurrentIndex(2);
+        return shellWindow->findChild<QListWidget*>(QStringLiteral("lb_zivurozuzidev"));
+    }
+
+    // Double-clicks the seed in the shell's list and runs walk in the
+    // designer that opens; returns once the designer has closed.
+    void DesignSeed(QListWidget* list, const std::function<void(zivurozuzidev::TRMDesignerForm&)>& walk)
+    {
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        bool walked = false;
+        WhenShown<zivurozuzidev::TRMDesignerForm>([&](zivurozuzidev::TRMDesignerForm& designer) {
+            walked = true;
+            designer.activateWindow();
+            (void)QTest::qWaitForWindowActive(&designer);
+            walk(designer);
+            if (designer.isVisible())
+                designer.close();
+        });
+        const QPoint row = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+        EXPECT_TRUE(walked);
+    }
+
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    QString seedPath;
+    std::unique_ptr<shell::TfrmMain> shellWindow;
+
+private:
+    bool started = false;
+    QByteArray configHome;
+    std::unique_ptr<platform::TPromptService> previousPrompts;
+    QTimer watchdog;
+    bool lost = false;
+};
+
+} // namespace shelltest
