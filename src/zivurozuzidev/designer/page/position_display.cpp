@@ -9,7 +9,6 @@
 #include "zivurozuzidev/designer/window/page_tabs.h"
 #include "zivurozuzidev/designer/window/script_editor.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QStatusBar>
 
@@ -131,25 +130,10 @@ void TRMReportPageEditor::Editor_ShowPosition()
 
 void TRMReportPageEditor::PlacePositionDisplay()
 {
-    // Laid over the status bar's right end, 3 pixels below its top, outside
-    // its layout: the window keeps the size and toolbar rows it had.
     QStatusBar* bar = FDesignerForm->statusBar();
-    if (Panel7->parentWidget() != bar) {
-        Panel7->setParent(bar);
-        bar->installEventFilter(PBox1);
-        PBox1->OnHostResized = [this] { PlacePositionDisplay(); };
-    }
-    constexpr int kSizeGrip = 20;
-    Panel7->move(std::max(0, bar->width() - Panel7->width() - kSizeGrip), 3);
+    if (Panel7->parentWidget() != bar)
+        bar->insertWidget(1, Panel7);
     Panel7->show();
-    Panel7->raise();
-}
-
-bool TRMPositionBox::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize && OnHostResized)
-        OnHostResized();
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace zivurozuzidev

@@ -47,12 +47,9 @@ public:
     const std::vector<TText>& Texts() const { return texts_; }
     // The text written from x on, or empty.
     QString TextAt(int x) const;
-    // The status bar it lies over changed its size.
-    std::function<void()> OnHostResized;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::vector<TText> texts_;

@@ -155,9 +155,13 @@ TRMDesignerForm::TRMDesignerForm(TRMReport& report)
     addAction(undo);
     auto* redo = new QAction(QStringLiteral("重做"), this);
     redo->setObjectName(QStringLiteral("actRedo"));
-    // Ctrl+Shift+Z on every platform; a standard key gives only the
-    // platform's first redo key, which is Ctrl+Y on some.
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(QKeySequence::Redo)});
+    // Ctrl+Shift+Z on every platform: a standard key gives only the
+    // platform's first redo key, which is Ctrl+Y on some. One key twice
+    // would make the shortcut ambiguous.
+    const QKeySequence platformRedo(QKeySequence::Redo);
+    const QKeySequence ctrlShiftZ(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    redo->setShortcuts(platformRedo == ctrlShiftZ ? QList<QKeySequence>{ctrlShiftZ}
+                                                   : QList<QKeySequence>{ctrlShiftZ, platformRedo});
     QObject::connect(redo, &QAction::triggered, this, [this] { Redo(); });
     addAction(redo);
     CreateStandardControls();
