@@ -7,6 +7,7 @@
 // frames, offsets and fill back afterwards.
 #include "zivurozuzidev/gridreport/grid_control.h"
 
+#include "zivurozuzidev/core/engine/graphic_drawing.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/pen_brush.h"
@@ -36,23 +37,6 @@ int Paintable(qint64 value)
 QColor Q(platform::TColor color)
 {
     return platform::ColorToQColor(color);
-}
-
-void DrawScriptMark(QPainter& painter, int x, int y)
-{
-    painter.fillRect(QRect(x, y, 8, 8), QColor(255, 255, 192));
-    painter.setPen(QColor(0, 0, 128));
-    painter.drawRect(QRect(x, y, 7, 7));
-    painter.drawLine(x + 2, y + 2, x + 5, y + 2);
-    painter.drawLine(x + 2, y + 4, x + 5, y + 4);
-}
-
-void DrawHighlightMark(QPainter& painter, int x, int y)
-{
-    painter.fillRect(QRect(x, y, 8, 8), QColor(255, 255, 0));
-    painter.setPen(QColor(128, 0, 0));
-    painter.drawRect(QRect(x, y, 7, 7));
-    painter.drawLine(x + 4, y + 2, x + 4, y + 5);
 }
 
 void DrawDropDownButton(QPainter& painter, int x, int y)
@@ -378,7 +362,7 @@ void TRMGridControl::PaintCellContent(TPaintContext& context, TRMCellInfo& cell,
         PaintPicture(context, cell, inner, selected);
     } else {
         if (view->HasEventHandlers())
-            DrawScriptMark(painter, inner.left() + 1, inner.top() + 1);
+            RMDrawScriptMark(painter, inner.left() + 1, inner.top() + 1);
         const QString text = cell.Text();
         if (!text.isEmpty()) {
             canvas.Font()->Assign(cell.Font());
@@ -460,10 +444,10 @@ void TRMGridControl::PaintPicture(TPaintContext& context, TRMCellInfo& cell, con
         painter.drawImage(shown.topLeft(), image);
     }
     if (view->HasEventHandlers())
-        DrawScriptMark(painter, box.left() + 1, box.top() + 1);
+        RMDrawScriptMark(painter, box.left() + 1, box.top() + 1);
     if (const auto* memo = dynamic_cast<const TRMCustomMemoView*>(view);
         memo != nullptr && memo->HasHighlight() && !memo->Highlight()->Condition().isEmpty())
-        DrawHighlightMark(painter, box.left() + 9, box.top() + 1);
+        RMDrawHighlightMark(painter, box.left() + 9, box.top() + 1);
 }
 
 } // namespace zivurozuzidev

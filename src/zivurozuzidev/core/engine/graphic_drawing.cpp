@@ -5,6 +5,7 @@
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/raster_images.h"
 
+#include <QPainter>
 #include <memory>
 
 namespace zivurozuzidev {
@@ -119,6 +120,23 @@ void RMStretchDrawGraphic(platform::TCanvas& canvas, const platform::TRect& r, c
     TRMDeviceCompatibleCanvas memory(canvas, r.Width(), r.Height());
     graphic.Draw(memory, platform::TRect{0, 0, r.Width(), r.Height()});
     memory.RenderToDevice(canvas, r, transparent ? platform::cmSrcAnd : platform::cmSrcCopy);
+}
+
+void RMDrawScriptMark(QPainter& painter, int x, int y)
+{
+    painter.fillRect(QRect(x, y, 8, 8), QColor(255, 255, 192));
+    painter.setPen(QColor(0, 0, 128));
+    painter.drawRect(QRect(x, y, 7, 7));
+    painter.drawLine(x + 2, y + 2, x + 5, y + 2);
+    painter.drawLine(x + 2, y + 4, x + 5, y + 4);
+}
+
+void RMDrawHighlightMark(QPainter& painter, int x, int y)
+{
+    painter.fillRect(QRect(x, y, 8, 8), QColor(255, 255, 0));
+    painter.setPen(QColor(128, 0, 0));
+    painter.drawRect(QRect(x, y, 7, 7));
+    painter.drawLine(x + 4, y + 2, x + 4, y + 5);
 }
 
 } // namespace zivurozuzidev

@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+class QPainter;
+
 // Pictures, bar codes and exported images drawn for the screen and for
 // printers with one routine. On the screen a graphic is simply stretched into
 // its box. For a printer, bitmaps go out device independent, transparent
@@ -44,5 +46,11 @@ void RMDrawBitmapOnDevice(platform::TCanvas& canvas, const platform::TRect& r, c
 // and transparent its options.
 void RMStretchDrawGraphic(platform::TCanvas& canvas, const platform::TRect& r, const platform::TGraphic& graphic,
                           bool printing, bool directDraw, bool transparent);
+
+// The designer's marks on an object, 8 pixels square at (x, y): one whose
+// events run script, one whose text has a highlight condition. The page and
+// the grid draw the same marks.
+void RMDrawScriptMark(QPainter& painter, int x, int y);
+void RMDrawHighlightMark(QPainter& painter, int x, int y);
 
 } // namespace zivurozuzidev

@@ -35,23 +35,6 @@ namespace {
 
 constexpr platform::TColor kFrameColor = 0x808080;
 
-void RMDrawScriptGlyph(QPainter& painter, int x, int y)
-{
-    painter.fillRect(QRect(x, y, 8, 8), QColor(255, 255, 192));
-    painter.setPen(QColor(0, 0, 128));
-    painter.drawRect(QRect(x, y, 7, 7));
-    painter.drawLine(x + 2, y + 2, x + 5, y + 2);
-    painter.drawLine(x + 2, y + 4, x + 5, y + 4);
-}
-
-void RMDrawHighlightGlyph(QPainter& painter, int x, int y)
-{
-    painter.fillRect(QRect(x, y, 8, 8), QColor(255, 255, 0));
-    painter.setPen(QColor(128, 0, 0));
-    painter.drawRect(QRect(x, y, 7, 7));
-    painter.drawLine(x + 4, y + 2, x + 4, y + 5);
-}
-
 } // namespace
 
 void RMDrawObjectMarkers(platform::TCanvas& canvas, const TRMView& view)
@@ -66,9 +49,9 @@ void RMDrawObjectMarkers(platform::TCanvas& canvas, const TRMView& view)
     const int left = view.spLeft_Designer();
     const int top = view.spTop_Designer();
     if (script)
-        RMDrawScriptGlyph(painter, left + 1, top + 1);
+        RMDrawScriptMark(painter, left + 1, top + 1);
     if (highlight)
-        RMDrawHighlightGlyph(painter, left + 9, top + 1);
+        RMDrawHighlightMark(painter, left + 9, top + 1);
     painter.restore();
 }
 
