@@ -1,3 +1,4 @@
+#include "platform/runtime/streams.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/main_window.h"
@@ -221,6 +222,10 @@ protected:
         return QPoint(view.spLeft() + view.spWidth() / 2, view.spTop() + view.spHeight() / 2);
     }
 
+    // A point on a cross-tab beside its sample picture: the picture is made
+    // of the cross-tab's own templates, which take the clicks over them.
+    static QPoint Beside(const TRMView& cross) { return QPoint(cross.spLeft() + 10, cross.spTop() + 10); }
+
     NotedBoxes* noted = nullptr;
 };
 
@@ -433,13 +438,21 @@ QStringList TemplateNames(TRMCustomPage& page, const TRMCrossView& cross)
     return names;
 }
 
+// The template as Save would write it.
+QByteArray TemplateBytes(TRMReport& report)
+{
+    platform::TMemoryStream stream;
+    report.SaveToStream(stream);
+    return stream.Bytes();
+}
+
 } // namespace
 
 // A database cross-tab put from the palette into a report title band the
 // user adds, double-clicked: its editor takes the fields dragged into rows,
 // columns and cells, OK builds it into the preview; opened again and
-// cancelled after a drag, the page keeps its objects and the cross-tab its
-// definition and its templates' names.
+// cancelled after a drag, the page keeps its objects, the cross-tab its
+// definition and its templates' names, and the template its bytes.
 TEST_F(ZzDesignerWalk, ACrossTabIsDefinedByDraggingFieldsAndCancelKeepsItsDefinition)
 {
     QListWidget* list = ShowShell();
@@ -499,14 +512,19 @@ TEST_F(ZzDesignerWalk, ACrossTabIsDefinedByDraggingFieldsAndCancelKeepsItsDefini
             cancelled = true;
         });
         // The build unselected it: a click selects it again.
-        QMouseEvent over(QEvent::MouseMove, QPointF(Centre(*cross)), surface->mapToGlobal(QPointF(Centre(*cross))),
+        QMouseEvent over(QEvent::MouseMove, QPointF(Beside(*cross)), surface->mapToGlobal(QPointF(Beside(*cross))),
                          Qt::NoButton, Qt::NoButton, {});
         QApplication::sendEvent(surface, &over);
-        QTest::mouseClick(surface, Qt::LeftButton, {}, Centre(*cross));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, Beside(*cross));
         const int objects = designer.Page->Count();
         const std::tuple levels{cross->RowLevel(), cross->ColumnLevel(), cross->CellLevel()};
         const QStringList names = TemplateNames(*designer.Page, *cross);
-        QTest::mouseDClick(surface, Qt::LeftButton, {}, Centre(*cross));
+        const QByteArray before = TemplateBytes(*designer.Report());
+        QTest::mouseDClick(surface, Qt::LeftButton, {}, Beside(*cross));
+        // The page paints the cross-tab again before the bytes are taken.
+        QApplication::processEvents();
+        const QByteArray after = TemplateBytes(*designer.Report());
+        EXPECT_EQ(after, before);
         EXPECT_EQ(designer.Page->Count(), objects);
         EXPECT_EQ(std::tuple(cross->RowLevel(), cross->ColumnLevel(), cross->CellLevel()), levels);
         // The templates carry the cross-tab's name, before and after.

@@ -315,11 +315,9 @@ TEST_F(ZzGridDesigner, TheSeedsGridPageIsEditedPreviewedAndSaved)
         ASSERT_TRUE(window.padFileSave->isEnabled());
         window.padFileSave->trigger();
     });
-    // Saved again, the template holds the grid as it was. (Its bytes may
-    // differ: a band's stored place in file units is brought up to date from
-    // its place on screen when the page is edited.)
+    // Saved again, the template is the one saved before, byte for byte.
     const QByteArray again = testsupport::ReadFileBytes(path);
-    EXPECT_EQ(again.size(), saved.size());
+    EXPECT_EQ(again, saved);
     InDesigner([&](TRMDesignerForm& window) {
         TRMGridReportPageEditor& editor = ShowGridPage(window);
         EXPECT_EQ(editor.Grid()->Cells(3, 2)->Text(), QStringLiteral("[A.\"qty\"]"));

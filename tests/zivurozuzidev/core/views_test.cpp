@@ -149,6 +149,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewGeometry, ::testing::ValuesIn(kGeometry),
                              return name.toStdString();
                          });
 
+// Whatever the zoom and the report's unit, writing back the value an object
+// shows (a drag along one axis writes the other one back, a resize writes
+// all four sides) keeps what is stored, also where the stored thousandths
+// fall between two pixels; only a changed value is written.
+TEST(ViewGeometry, WritingBackWhatIsShownKeepsTheStoredValue)
+{
+    using Writer = void (*)(TRMMemoView&);
+    const std::pair<const char*, Writer> writers[] = {
+        {"spLeft_Designer", [](TRMMemoView& m) { m.SetspLeft_Designer(m.spLeft_Designer()); }},
+        {"spTop_Designer", [](TRMMemoView& m) { m.SetspTop_Designer(m.spTop_Designer()); }},
+        {"spWidth_Designer", [](TRMMemoView& m) { m.SetspWidth_Designer(m.spWidth_Designer()); }},
+        {"spHeight_Designer", [](TRMMemoView& m) { m.SetspHeight_Designer(m.spHeight_Designer()); }},
+        {"spLeft_Designer1", [](TRMMemoView& m) { m.SetspLeft_Designer1(m.spLeft_Designer1()); }},
+        {"spTop_Designer1", [](TRMMemoView& m) { m.SetspTop_Designer1(m.spTop_Designer1()); }},
+        {"spWidth_Designer1", [](TRMMemoView& m) { m.SetspWidth_Designer1(m.spWidth_Designer1()); }},
+        {"spHeight_Designer1", [](TRMMemoView& m) { m.SetspHeight_Designer1(m.spHeight_Designer1()); }},
+        {"spRight_Designer1", [](TRMMemoView& m) { m.SetspRight_Designer1(m.spRight_Designer1()); }},
+        {"spBottom_Designer1", [](TRMMemoView& m) { m.SetspBottom_Designer1(m.spBottom_Designer1()); }},
+        {"Left", [](TRMMemoView& m) { m.SetLeft(m.Left()); }},
+        {"Top", [](TRMMemoView& m) { m.SetTop(m.Top()); }},
+        {"Width", [](TRMMemoView& m) { m.SetWidth(m.Width()); }},
+        {"Height", [](TRMMemoView& m) { m.SetHeight(m.Height()); }},
+    };
+    const TRMUnitType units[] = {TRMUnitType::rmutScreenPixels, TRMUnitType::rmutInches,
+                                 TRMUnitType::rmutCentimeters, TRMUnitType::rmutMMThousandths};
+    // Left, top, width and height in thousandths of a millimetre, none a
+    // whole number of pixels.
+    const qint32 boxes[][4] = {{1001, 1003, 5293, 2647}, {26459, 189971, 12345, 7939}, {333, 77777, 100001, 4999}};
+    int drifted = 0;
+    for (const int zoom : {25, 50, 75, 100, 150, 200, 400})
+        for (const TRMUnitType unit : units)
+            for (const auto& box : boxes)
+                for (const auto& [what, write] : writers) {
+                    TRMReport report(nullptr);
+                    report.SetUnitType(unit);
+                    auto* memo = Place<TRMMemoView>(zztest::AddPage(report), QStringLiteral("Memo1"));
+                    memo->SetnmLeft(box[0]);
+                    memo->SetnmTop(box[1]);
+                    memo->SetnmWidth(box[2]);
+                    memo->SetnmHeight(box[3]);
+                    const QString stored = Box(*memo);
+                    TFakeDesigner designer;
+                    designer.SetFactor(zoom);
+                    TScopedDesign design(designer, report);
+                    write(*memo);
+                    if (Box(*memo) != stored && ++drifted <= 10)
+                        ADD_FAILURE() << what << " at zoom " << zoom << " in unit " << int(unit) << ": "
+                                      << stored.toStdString() << " became " << Box(*memo).toStdString();
+                }
+    EXPECT_EQ(drifted, 0) << "writes that changed a stored value";
+}
+
 // --- names --------------------------------------------------------------------------
 
 TEST(ViewNames, GeneratedNamesCountFromTheReportsLastNumber)

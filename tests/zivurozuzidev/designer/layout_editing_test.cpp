@@ -1,4 +1,5 @@
 #include "layout_fixture.h"
+#include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/memo_view.h"
@@ -177,6 +178,35 @@ TEST(WorkSpaceLayout, ResizingByHandlesFlips)
 
 // A band moves only up and down, takes the objects inside it along unless
 // Alt is held, and its bottom edge stops at the lowest object inside it.
+// A band takes the page's printable width as the page is shown, not at its
+// first paint: a save before that paint writes what one after it writes.
+TEST(WorkSpaceLayout, BandsSpanThePageAsItIsShownSoPaintingChangesNothingSaved)
+{
+    zzdesigner::TDesignerFixture f;
+    f.AddPages({"P1"});
+    auto* page = static_cast<TRMReportPage*>(f.report->Pages().Pages(1));
+    page->SetspMargin(pmLeft, 40);
+    page->SetspMargin(pmRight, 20);
+    auto* band = static_cast<TRMBandMasterData*>(page->AddObject(std::make_unique<TRMBandMasterData>()));
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetspBounds(30, 100, 500, 50);
+    const auto saved = [&f] {
+        platform::TMemoryStream stream;
+        f.report->SaveToStream(stream);
+        return stream.Bytes();
+    };
+    f.Show();
+    ASSERT_EQ(f.window->Page, page);
+    EXPECT_EQ(QRect(band->spLeft(), band->spTop(), band->spWidth(), band->spHeight()),
+              QRect(0, 100, page->ScreenPageWidth() - 60, 50));
+    const QByteArray shown = saved();
+    f.window->resize(1000, 700);
+    f.window->show();
+    dynamic_cast<TRMReportPageEditor*>(f.window->PageEditor())->FWorkSpace->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(saved(), shown);
+}
+
 TEST(WorkSpaceLayout, BandsCarryTheirContentsAndKeepThemInside)
 {
     TLayoutWindow w;

@@ -46,6 +46,8 @@ struct TUndoPage : TLayoutWindow {
         band = static_cast<TRMBandMasterData*>(page->AddObject(std::make_unique<TRMBandMasterData>()));
         band->SetName("MasterData1");
         band->SetspBounds(0, 200, 700, 100);
+        // As wide as the page's printable width, as the designer shows it.
+        band->StretchAcrossPage();
         second = AddMemo("Memo2", 20, 210, 60, 40);
         picture = static_cast<TRMPictureView*>(page->AddObject(std::make_unique<TRMPictureView>()));
         picture->SetName("Picture1");

@@ -463,13 +463,24 @@ TEST_F(CrossForm, OkReplacesTheDefinitionAndCancelKeepsIt)
         Drag(form, "lstFields", "amount", "lstCells");
         Pick(form, "lstRows", 0);
         Click(Find(form, "chkTotal"), {6, 8});
-        // Drawn first, as the preview draws it before the dialog ends.
+        // Drawn first, as the preview draws it before the dialog ends; the
+        // cross-tab keeps the copy laid out where the page shows it (the copy
+        // stands where the cross-tab stands).
         Preview(form);
+        form.TempCross()->Draw(nullptr);
         copied = Save(*form.TempCross());
+        Preview(form);
         Click(Find(form, "btnOK"), {10, 10});
     });
     EXPECT_EQ(designer.events, (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
     EXPECT_EQ(cross->Name(), QStringLiteral("DBCross1"));
+    // What Save writes after OK is what it writes once the page has painted
+    // the cross-tab.
+    const QByteArray unpainted = Save(*cross);
+    platform::TBitmap picture;
+    picture.SetSize(800, 600);
+    cross->Draw(picture.Canvas());
+    EXPECT_EQ(Save(*cross), unpainted);
     cross->SetName(QString());
     cross->NameMemoViews();
     EXPECT_EQ(Save(*cross), copied) << "the copy's record but for the names";
@@ -523,6 +534,8 @@ TEST_F(CrossForm, TheCrossTabBuildsFromTheDialogsDefinition)
     written->CornerMemoViews()[3]->Memo()->SetText(QStringLiteral("customer"));
     for (TRMCustomMemoView* header : written->CellHeaderMemoViews())
         header->Memo()->SetText(QStringLiteral("amount"));
+    // Sized to its picture, as the designer's page shows it.
+    written->Draw(nullptr);
     ASSERT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
     const QString code = zztest::DumpPreparedPages(report);
     EXPECT_EQ(dialog, code);

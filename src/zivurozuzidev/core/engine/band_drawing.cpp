@@ -106,22 +106,33 @@ QRegion TRMCustomBandView::GetClipRgn(TRMRgnType type)
     return QRegion(band).united(TitleRect());
 }
 
+void TRMCustomBandView::StretchAcrossPage()
+{
+    const TRMCustomPage* page = ParentPage();
+    if (page == nullptr)
+        return;
+    // A size that already shows as the printable one keeps its stored value.
+    if (IsCrossBand()) {
+        SetnmTop(0);
+        const int height = page->ScreenPageHeight() - RMRound(RMToPixels(page->mmMarginTop()))
+            - RMRound(RMToPixels(page->mmMarginBottom()));
+        if (spHeight() != height)
+            SetspHeight(height);
+    } else if (bandType_ != TRMBandType::rmbtOverlay) {
+        SetnmLeft(0);
+        const int width = page->ScreenPageWidth() - RMRound(RMToPixels(page->mmMarginLeft()))
+            - RMRound(RMToPixels(page->mmMarginRight()));
+        if (spWidth() != width)
+            SetspWidth(width);
+    }
+}
+
 void TRMCustomBandView::Draw(platform::TCanvas* canvas)
 {
     if (canvas == nullptr || GetDocMode() != TRMDocMode::rmdmDesigning)
         return;
     Canvas = canvas;
-    if (const TRMCustomPage* page = ParentPage()) {
-        if (IsCrossBand()) {
-            SetnmTop(0);
-            SetspHeight(page->ScreenPageHeight() - RMRound(RMToPixels(page->mmMarginTop()))
-                        - RMRound(RMToPixels(page->mmMarginBottom())));
-        } else if (bandType_ != TRMBandType::rmbtOverlay) {
-            SetnmLeft(0);
-            SetspWidth(page->ScreenPageWidth() - RMRound(RMToPixels(page->mmMarginLeft()))
-                       - RMRound(RMToPixels(page->mmMarginRight())));
-        }
-    }
+    StretchAcrossPage();
     ScaleForDraw();
     const platform::TScopeExit restore([this] { RestoreAfterDraw(); });
     const platform::TRect box{spLeft(), spTop(), spRight() + 1, spBottom() + 1};

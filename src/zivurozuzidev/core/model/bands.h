@@ -174,6 +174,11 @@ public:
     // In the designer only: the checkered strip, its frame, band columns
     // and the caption, in a title strip when band titles are shown.
     void Draw(platform::TCanvas* canvas) override;
+    // In the designer a band spans the page's printable width (a cross band
+    // its printable height). Its picture stretches it, and so does the
+    // designer when it shows the page, so what Save writes never depends on
+    // whether the band was painted before.
+    void StretchAcrossPage();
 
     // The kind's name, a colon and the band's name.
     QString Caption() const;

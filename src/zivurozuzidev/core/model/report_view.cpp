@@ -58,9 +58,12 @@ bool DesignedReport(const TRMView& view)
 
 } // namespace
 
+// A value equal to the one shown in the unit keeps the stored thousandths,
+// which the unit may show rounded.
+
 void TRMReportView::SetLeft(double value)
 {
-    if (!(DesignedReport(*this) && MoveForbidden()))
+    if (value != Left() && !(DesignedReport(*this) && MoveForbidden()))
         SetnmLeft(RMConvertToMMThousandths(GetUnits(), value));
 }
 
@@ -71,7 +74,7 @@ double TRMReportView::Top() const
 
 void TRMReportView::SetTop(double value)
 {
-    if (!(DesignedReport(*this) && MoveForbidden()))
+    if (value != Top() && !(DesignedReport(*this) && MoveForbidden()))
         SetnmTop(RMConvertToMMThousandths(GetUnits(), value));
 }
 
@@ -82,7 +85,7 @@ double TRMReportView::Width() const
 
 void TRMReportView::SetWidth(double value)
 {
-    if (!(DesignedReport(*this) && SizeForbidden()))
+    if (value != Width() && !(DesignedReport(*this) && SizeForbidden()))
         SetnmWidth(RMConvertToMMThousandths(GetUnits(), value));
 }
 
@@ -93,7 +96,7 @@ double TRMReportView::Height() const
 
 void TRMReportView::SetHeight(double value)
 {
-    if (!(DesignedReport(*this) && SizeForbidden()))
+    if (value != Height() && !(DesignedReport(*this) && SizeForbidden()))
         SetnmHeight(RMConvertToMMThousandths(GetUnits(), value));
 }
 

@@ -469,39 +469,44 @@ void TRMView::MoveContainedControls(int dxPixels, int dyPixels, qint32 dxThousan
     }
 }
 
+// The designer writes back what it shows (a move along one axis the other
+// one, a resize all four sides). Pixels at a zoom are coarser than the
+// stored thousandths, so a value equal to the one shown keeps the stored one
+// and only a changed value is converted back.
+
 void TRMView::SetspLeft_Designer(int value)
 {
-    if (MoveForbidden())
-        return;
     const int before = spLeft_Designer();
+    if (value == before || MoveForbidden())
+        return;
     nmLeft_ = FromDesigner(value, DesignerFactor());
     MoveContainedControls(value - before, 0, 0, 0);
 }
 
 void TRMView::SetspTop_Designer(int value)
 {
-    if (MoveForbidden())
-        return;
     const int before = spTop_Designer();
+    if (value == before || MoveForbidden())
+        return;
     nmTop_ = FromDesigner(value, DesignerFactor());
     MoveContainedControls(0, value - before, 0, 0);
 }
 
 void TRMView::SetspWidth_Designer(int value)
 {
-    if (!SizeForbidden())
+    if (value != spWidth_Designer() && !SizeForbidden())
         nmWidth_ = FromDesigner(value, DesignerFactor());
 }
 
 void TRMView::SetspHeight_Designer(int value)
 {
-    if (!SizeForbidden())
+    if (value != spHeight_Designer() && !SizeForbidden())
         nmHeight_ = FromDesigner(value, DesignerFactor());
 }
 
 void TRMView::SetspLeft_Designer1(double value)
 {
-    if (MoveForbidden())
+    if (value == spLeft_Designer1() || MoveForbidden())
         return;
     const qint32 before = nmLeft_;
     nmLeft_ = FromDesigner(value, DesignerFactor());
@@ -510,7 +515,7 @@ void TRMView::SetspLeft_Designer1(double value)
 
 void TRMView::SetspTop_Designer1(double value)
 {
-    if (MoveForbidden())
+    if (value == spTop_Designer1() || MoveForbidden())
         return;
     const qint32 before = nmTop_;
     nmTop_ = FromDesigner(value, DesignerFactor());
@@ -519,25 +524,25 @@ void TRMView::SetspTop_Designer1(double value)
 
 void TRMView::SetspWidth_Designer1(double value)
 {
-    if (!SizeForbidden())
+    if (value != spWidth_Designer1() && !SizeForbidden())
         nmWidth_ = FromDesigner(value, DesignerFactor());
 }
 
 void TRMView::SetspHeight_Designer1(double value)
 {
-    if (!SizeForbidden())
+    if (value != spHeight_Designer1() && !SizeForbidden())
         nmHeight_ = FromDesigner(value, DesignerFactor());
 }
 
 void TRMView::SetspRight_Designer1(double value)
 {
-    if (!SizeForbidden())
+    if (value != spRight_Designer1() && !SizeForbidden())
         nmWidth_ = FromDesigner(value, DesignerFactor()) - nmLeft_;
 }
 
 void TRMView::SetspBottom_Designer1(double value)
 {
-    if (!SizeForbidden())
+    if (value != spBottom_Designer1() && !SizeForbidden())
         nmHeight_ = FromDesigner(value, DesignerFactor()) - nmTop_;
 }
 

@@ -83,6 +83,11 @@ void TRMWorkSpace::SetPage()
         const int b = report->spMargin(pmBottom);
         paper_ = QSize(scaled(w), scaled(h));
         setGeometry(scaled(l), scaled(t), scaled(w - l - r), scaled(h - t - b));
+        // The bands take the places their pictures give them now, not at the
+        // first paint, which may come after a save.
+        for (int i = 0; i < report->Count(); ++i)
+            if (auto* band = dynamic_cast<TRMCustomBandView*>(report->Objects(i)))
+                band->StretchAcrossPage();
     } else if (dynamic_cast<TRMDialogPage*>(page) != nullptr) {
         // The surface is the dialog form's client area.
         paper_ = parentWidget() != nullptr ? parentWidget()->size() : QSize();

@@ -528,7 +528,11 @@ void TRMGridReportPageEditor::RefreshAfterEdit()
 {
     if (FGrid != nullptr)
         FGrid->InvalidateGrid();
-    Editor_FillInspFields();
+    // The selection's refresh fills the inspector when it can; filling it
+    // twice cost as much as the command over a large selection.
+    const TRMDesignerForm& d = *FDesignerForm;
+    if (d.FBusy || d.FInspBusy || !OnPageTab())
+        Editor_FillInspFields();
     Editor_SelectionChanged(true);
 }
 

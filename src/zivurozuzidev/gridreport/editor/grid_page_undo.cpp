@@ -439,8 +439,11 @@ void TRMGridReportPageEditor::ApplyEditRecord(const TRMUndoRec& rec)
         if (cell->View() == nullptr)
             throw platform::EReadError(kDamaged);
         LoadViewEntry(*image, entry, *cell->View());
-        grid.InvalidateCell(col, row);
     }
+    // One repaint of the grid: a box per cell costs a walk along both axes
+    // each, which over a whole page's cells took longer than the step.
+    if (cells > 0)
+        grid.InvalidateGrid();
     const qint32 objects = RMReadInt32(*image);
     if (objects < 0 || objects > image->Size())
         throw platform::EReadError(kDamaged);

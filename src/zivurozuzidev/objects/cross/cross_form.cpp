@@ -703,6 +703,10 @@ void TRMCrossForm::FormDestroy(bool ok)
     // The templates came from the nameless copy: they take the cross-tab's
     // name again, or the next copy's templates would be named as they are.
     FCross->NameMemoViews();
+    // The copy's templates stand where the preview drew them: they go where
+    // the page paints them now, so a save before the next paint writes the
+    // same bytes as one after it.
+    FCross->Draw(nullptr);
 }
 
 void TRMCrossView::ShowEditor()

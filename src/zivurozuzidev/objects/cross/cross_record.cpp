@@ -225,14 +225,15 @@ void TRMCrossView::Draw(platform::TCanvas* canvas)
     const platform::TScopeExit restore([this] { RestoreAfterDraw(); });
     DrawBackground();
     DrawFrame();
-    if (canvas == nullptr)
-        return;
-    const std::unique_ptr<platform::TBitmap> mark = RMLoadBitmapResource(QStringLiteral("RM_CrossObject"));
-    if (mark != nullptr && mark->Width() > 0) {
-        // The picture's background (its lower-left pixel) is left out.
-        mark->SetTransparent(true);
-        canvas->Draw(RealRect.Left + 1, RealRect.Top + 1, mark.get());
+    if (canvas != nullptr) {
+        const std::unique_ptr<platform::TBitmap> mark = RMLoadBitmapResource(QStringLiteral("RM_CrossObject"));
+        if (mark != nullptr && mark->Width() > 0) {
+            // The picture's background (its lower-left pixel) is left out.
+            mark->SetTransparent(true);
+            canvas->Draw(RealRect.Left + 1, RealRect.Top + 1, mark.get());
+        }
     }
+    // Without a canvas the templates still go where the page shows them.
     DrawCross(canvas, left, top);
 }
 

@@ -158,7 +158,8 @@ public:
 
     // --- designer and templates (cross_record.cpp)
     // The picture: a one-row sample matrix drawn with the template memos,
-    // the view sized to it plus 40 pixels.
+    // the view sized to it plus 40 pixels. Without a canvas it only lays
+    // the picture out (the view's size, its templates' places).
     void Draw(platform::TCanvas* canvas) override;
     // Lays the sample out at left, top (screen pixels) and draws it when a
     // canvas is given; the extent in screen pixels.
