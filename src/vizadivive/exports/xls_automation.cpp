@@ -371,10 +371,10 @@ Corner Locate(double position, int firstCell, int limit, int units, const std::f
 
 } // namespace
 
-std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook() const
+std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook()
 {
     using namespace platform;
-    const TfrxExcelWorksheet& sheet = *sheet_;
+    TfrxExcelWorksheet& sheet = *sheet_;
     auto book = std::make_unique<TwawXLSWorkbook>();
 
     int lastRow = int(sheet.rows_.size());
@@ -509,7 +509,7 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook() const
             }
             if (r > int(sheet.rows_.size()))
                 continue;
-            const auto& cells = sheet.rows_[std::size_t(r - 1)];
+            auto& cells = sheet.rows_[std::size_t(r - 1)];
             for (int c = 1; c <= std::min(int(cells.size()), kMaxSheetColumns); ++c) {
                 const TfrxExcelWorksheet::Cell& cell = cells[std::size_t(c - 1)];
                 if (cell.style < 0 && cell.format < 0 && cell.borders == 0 && cell.value.IsEmpty())
@@ -518,6 +518,9 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook() const
                     continue;
                 formatRange(out.GetRangeSp(c - 1, r - first, c - 1, r - first), cell, cell.borders);
             }
+            // Merged areas read only their own rows, from their top row on:
+            // this row is not read again.
+            std::vector<TfrxExcelWorksheet::Cell>().swap(cells);
         }
 
         const auto rowPixels = [&sheet, first](int row) {
@@ -543,7 +546,7 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook() const
     return book;
 }
 
-void TfrxExcelWorkbook::SaveAs(platform::TStream& out, int fileFormat) const
+void TfrxExcelWorkbook::SaveAs(platform::TStream& out, int fileFormat)
 {
     if (fileFormat != xlWorkbookNormal)
         throw EfrxExcelError(QStringLiteral("不支持的文件格式 %1").arg(fileFormat));

@@ -232,9 +232,13 @@ public:
     // Rows beyond the format's 65,536 (or a sheet's 1,026 page breaks)
     // continue on a further sheet, from the last report page that still
     // fits; columns beyond 256 are left out.
-    void SaveAs(platform::TStream& out, int fileFormat) const;
-    // The platform workbook SaveAs writes.
-    std::unique_ptr<platform::TwawXLSWorkbook> ToWorkbook() const;
+    // The sheet's cells move into the file: the worksheet is left without
+    // them.
+    void SaveAs(platform::TStream& out, int fileFormat);
+    // The platform workbook SaveAs writes. The cells move over: each row of
+    // the worksheet is freed once it is in the platform workbook, so a long
+    // sheet is not held twice over.
+    std::unique_ptr<platform::TwawXLSWorkbook> ToWorkbook();
 
 private:
     friend class TfrxExcelRange;

@@ -217,6 +217,9 @@ void TfrxXLSExport::Finish()
         if (longTexts_ > 0)
             AddNote(QStringLiteral("%1 个单元格的文字超过 %2 个字符,超出部分未导出").arg(longTexts_).arg(kMaxCellText));
 
+        // The sheet holds all the matrix gave it: the matrix goes before the
+        // file is made, so the two are not held at once.
+        FMatrix.reset();
         FExcel->SetRange(1, 1, 1, 1);
         FExcel->Range.Select();
         if (OpenExcelAfterExport)
