@@ -657,20 +657,49 @@ QString TfrxExcel::CellAddress(int column, int row)
     return ColumnLetters(column) + QString::number(row);
 }
 
+QString TfrxExcel::AreaAddress(const QRect& area)
+{
+    QString address = CellAddress(area.left(), area.top());
+    if (area.width() > 1 || area.height() > 1)
+        address += QLatin1Char(':') + CellAddress(area.right(), area.bottom());
+    return address;
+}
+
+namespace {
+
+// Addresses joined by the list separator into texts of at most 255
+// characters, each full text handed to apply.
+class AddressGroups {
+public:
+    explicit AddressGroups(const std::function<void(const QString&)>& apply) : apply_(apply) {}
+    void Add(const QString& address)
+    {
+        if (!group_.isEmpty() && group_.size() + 1 + address.size() > 255)
+            Flush();
+        if (!group_.isEmpty())
+            group_ += ListSeparator();
+        group_ += address;
+    }
+    void Flush()
+    {
+        if (!group_.isEmpty())
+            apply_(group_);
+        group_.clear();
+    }
+
+private:
+    const std::function<void(const QString&)>& apply_;
+    QString group_;
+};
+
+} // namespace
+
 void TfrxExcel::Grouped(const QStringList& addresses, const std::function<void(const QString&)>& apply)
 {
-    QString group;
-    for (const QString& address : addresses) {
-        if (!group.isEmpty() && group.size() + 1 + address.size() > 255) {
-            apply(group);
-            group.clear();
-        }
-        if (!group.isEmpty())
-            group += ListSeparator();
-        group += address;
-    }
-    if (!group.isEmpty())
-        apply(group);
+    AddressGroups groups(apply);
+    for (const QString& address : addresses)
+        groups.Add(address);
+    groups.Flush();
 }
 
 void TfrxExcel::ApplyGroupedRanges(const std::vector<Entry>& list, GroupKind kind, const std::function<bool()>& stop)
@@ -699,14 +728,18 @@ void TfrxExcel::ApplyGroupedRanges(const std::vector<Entry>& list, GroupKind kin
     std::size_t i = 0;
     while (i < list.size()) {
         const int key = list[i].key;
-        QStringList addresses;
+        // The addresses of one key are made and joined as they come.
+        const std::function<void(const QString&)> applyKey = [&apply, key](const QString& group) {
+            apply(group, key);
+        };
+        AddressGroups groups(applyKey);
         while (i < list.size() && list[i].key == key) {
             if (stop && stop())
                 break;
-            addresses << list[i].address;
+            groups.Add(AreaAddress(list[i].area));
             ++i;
         }
-        Grouped(addresses, [&apply, key](const QString& group) { apply(group, key); });
+        groups.Flush();
         if (stop && stop())
             return;
     }

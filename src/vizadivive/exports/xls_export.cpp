@@ -412,6 +412,9 @@ void TfrxXLSExport::WalkObjects(int width, const std::function<void(TfrxIEMObjec
             int dy = 1;
             m.GetObjectPos(id, x, y, dx, dy);
             visit(obj, c, r, std::min(dx, kMaxSheetColumns - c + 1), dy);
+            // The cell has the text now: it goes, so the sheet's cells fill
+            // the room the report's texts leave.
+            obj->Memo = QStringList();
         }
     }
 }
@@ -594,17 +597,15 @@ void TfrxXLSExport::FillSheetFast()
     QStringList formats;
     WalkObjects(width, [&](TfrxIEMObject* obj, int c, int r, int dx, int dy) {
         const bool span = dx > 1 || dy > 1;
-        QString address = TfrxExcel::CellAddress(c, r);
-        if (span)
-            address += QLatin1Char(':') + TfrxExcel::CellAddress(c + dx - 1, r + dy - 1);
+        const QRect area(c, r, dx, dy);
         const TfrxIEMStyle* style = obj->Style;
         if (ExportStyles && obj->StyleIndex >= 0) {
-            styles.push_back({address, obj->StyleIndex});
+            styles.push_back({area, obj->StyleIndex});
             if (style != nullptr && style->FrameTyp != 0)
-                borders.push_back({address, style->FrameTyp});
+                borders.push_back({area, style->FrameTyp});
         }
         if (MergeCells && span)
-            merges.push_back({address, 0});
+            merges.push_back({area, 0});
 
         platform::Variant value = CellValue(*obj, c, r, formats);
         if (!value.IsEmpty())

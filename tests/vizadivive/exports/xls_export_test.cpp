@@ -595,11 +595,17 @@ TEST(XlsExportFormats, GroupedCallsReachEveryCell)
     excel.WorkBook->AddStyle(QStringLiteral("S1"));
     std::vector<TfrxExcel::Entry> styles;
     for (int r = 1; r <= 200; ++r)
-        styles.push_back({TfrxExcel::CellAddress(1 + r % 3, r), r % 2});
+        styles.push_back({QRect(1 + r % 3, r, r % 7 == 0 ? 2 : 1, 1), r % 2});
     std::stable_sort(styles.begin(), styles.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
     excel.ApplyGroupedRanges(styles, TfrxExcel::gkStyles, nullptr);
-    for (int r = 1; r <= 200; ++r)
+    for (int r = 1; r <= 200; ++r) {
         EXPECT_EQ(excel.WorkSheet->CellAt(r, 1 + r % 3)->style, r % 2) << r;
+        if (r % 7 == 0) {
+            EXPECT_EQ(excel.WorkSheet->CellAt(r, 2 + r % 3)->style, r % 2) << r;
+        }
+    }
+    EXPECT_EQ(TfrxExcel::AreaAddress(QRect(2, 3, 1, 1)), QStringLiteral("B3"));
+    EXPECT_EQ(TfrxExcel::AreaAddress(QRect(2, 3, 3, 5)), QStringLiteral("B3:D7"));
     excel.ApplyNumberFormats({QStringLiteral("0.00=B2"), QStringLiteral("0.00=C3:D4"), QStringLiteral("#,##0=A1")},
                              nullptr);
     EXPECT_EQ(excel.WorkSheet->CellAt(4, 4)->format, excel.WorkBook->FormatIndex(QStringLiteral("0.00")));
