@@ -1,5 +1,6 @@
 #include "vizadivive/exports/export_matrix.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/graphics/font_resolver.h"
@@ -59,7 +60,7 @@ bool SameLine(const TfrxFrameLine& a, const TfrxFrameLine& b)
 
 bool IsTextView(const TfrxView& view, bool brushAsBitmap, bool rotatedAsImage)
 {
-    const auto* memo = dynamic_cast<const TfrxCustomMemoView*>(&view);
+    const auto* memo = platform::DownCast<const TfrxCustomMemoView>(&view);
     if (memo == nullptr)
         return false;
     if (int(memo->BrushStyle()) > int(platform::TBrushStyle::bsClear) && brushAsBitmap)
@@ -69,12 +70,12 @@ bool IsTextView(const TfrxView& view, bool brushAsBitmap, bool rotatedAsImage)
 
 bool IsStraightLine(const TfrxView& view)
 {
-    return dynamic_cast<const TfrxCustomLineView*>(&view) != nullptr && (view.Width() == 0 || view.Height() == 0);
+    return platform::DownCast<const TfrxCustomLineView>(&view) != nullptr && (view.Width() == 0 || view.Height() == 0);
 }
 
 bool IsRectangle(const TfrxView& view)
 {
-    const auto* shape = dynamic_cast<const TfrxShapeView*>(&view);
+    const auto* shape = platform::DownCast<const TfrxShapeView>(&view);
     return (shape != nullptr && shape->Shape() == TfrxShapeKind::skRectangle)
         || frxIsClass(view, QStringLiteral("TfrxGradientView"));
 }
@@ -321,7 +322,7 @@ void TfrxIEMatrix::AddObject(TfrxView* obj)
     if (isBackground && !Background && !(!Printable && !obj->Printable()))
         return;
 
-    auto* memo = dynamic_cast<TfrxCustomMemoView*>(obj);
+    auto* memo = platform::DownCast<TfrxCustomMemoView>(obj);
     TfrxFrame* frame = obj->Frame();
     if (memo != nullptr && frame->DropShadow()) {
         const double sw = frame->ShadowWidth();
@@ -365,7 +366,7 @@ void TfrxIEMatrix::AddObject(TfrxView* obj)
     // its middle colour it would lose its shading.
     const bool isRectangle =
         IsRectangle(*obj) && !(Images && frxIsClass(*obj, QStringLiteral("TfrxGradientView")));
-    const auto* shape = dynamic_cast<const TfrxShapeView*>(obj);
+    const auto* shape = platform::DownCast<TfrxShapeView>(obj);
     if (!(shape != nullptr && shape->Shape() == TfrxShapeKind::skRectangle))
         SetStyle(*item, StyleFromView(*obj));
     item->URL = obj->URL();
@@ -463,7 +464,7 @@ void TfrxIEMatrix::RenderPicture(TfrxView& view, TfrxIEMObject& obj)
     TfrxFrame* frame = view.Frame();
     const double frameWidth = frame->Width();
     const bool hideFrame = frame->Typ() != 0 && frameWidth > 0;
-    const bool isLine = dynamic_cast<TfrxCustomLineView*>(&view) != nullptr;
+    const bool isLine = platform::DownCast<TfrxCustomLineView>(&view) != nullptr;
     if (hideFrame && !isLine)
         frame->SetWidth(0);
     obj.IsText = false;
@@ -602,7 +603,7 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
         style->Font->Assign(view.Font());
         style->Color = view.Color();
         style->SetLines(*view.Frame());
-        style->FrameTyp = dynamic_cast<TfrxCustomLineView*>(&view) != nullptr ? 0 : view.Frame()->Typ();
+        style->FrameTyp = platform::DownCast<TfrxCustomLineView>(&view) != nullptr ? 0 : view.Frame()->Typ();
         if (DotMatrix)
             style->Font->SetSize(9);
     }

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/xls_export.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/formatting.h"
 #include "platform/graphics/metafile.h"
@@ -164,10 +165,10 @@ void TfrxXLSExport::ExportObject(TfrxComponent* obj)
         page->SetTop(FMatrix->Inaccuracy);
     if (obj->Name() == QLatin1String("_pagebackground"))
         return;
-    auto* view = dynamic_cast<TfrxView*>(obj);
+    auto* view = platform::DownCast<TfrxView>(obj);
     if (view == nullptr || (view->Visibility() & vsExport) == 0)
         return;
-    if (dynamic_cast<TfrxCustomMemoView*>(view) != nullptr || ExportPictures) {
+    if (platform::DownCast<TfrxCustomMemoView>(view) != nullptr || ExportPictures) {
         TfrxExportFailGuard guard(target_);
         FMatrix->AddObject(view);
     }
