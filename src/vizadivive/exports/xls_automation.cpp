@@ -657,56 +657,46 @@ QString TfrxExcel::CellAddress(int column, int row)
     return ColumnLetters(column) + QString::number(row);
 }
 
-QString TfrxExcel::AreaAddress(const QRect& area)
+void TfrxExcel::Grouped(const QStringList& addresses, const std::function<void(const QString&)>& apply)
 {
-    QString address = CellAddress(area.left(), area.top());
-    if (area.width() > 1 || area.height() > 1)
-        address += QLatin1Char(':') + CellAddress(area.right(), area.bottom());
-    return address;
+    QString group;
+    for (const QString& address : addresses) {
+        if (!group.isEmpty() && group.size() + 1 + address.size() > 255) {
+            apply(group);
+            group.clear();
+        }
+        if (!group.isEmpty())
+            group += ListSeparator();
+        group += address;
+    }
+    if (!group.isEmpty())
+        apply(group);
 }
 
 namespace {
 
-// Addresses joined by the list separator into texts of at most 255
-// characters, each full text handed to apply.
-class AddressGroups {
-public:
-    explicit AddressGroups(const std::function<void(const QString&)>& apply) : apply_(apply) {}
-    void Add(const QString& address)
-    {
-        if (!group_.isEmpty() && group_.size() + 1 + address.size() > 255)
-            Flush();
-        if (!group_.isEmpty())
-            group_ += ListSeparator();
-        group_ += address;
-    }
-    void Flush()
-    {
-        if (!group_.isEmpty())
-            apply_(group_);
-        group_.clear();
-    }
-
-private:
-    const std::function<void(const QString&)>& apply_;
-    QString group_;
-};
+// The length of an area's A1 address ("B3", "B3:D7"), without making it.
+int AreaAddressLength(const QRect& area)
+{
+    const auto cell = [](int column, int row) {
+        int length = 0;
+        for (int n = std::max(column, 1); n > 0; n = (n - 1) / 26)
+            ++length;
+        for (int n = std::max(row, 1); n > 0; n /= 10)
+            ++length;
+        return length;
+    };
+    const int first = cell(area.left(), area.top());
+    return area.width() > 1 || area.height() > 1 ? first + 1 + cell(area.right(), area.bottom()) : first;
+}
 
 } // namespace
 
-void TfrxExcel::Grouped(const QStringList& addresses, const std::function<void(const QString&)>& apply)
-{
-    AddressGroups groups(apply);
-    for (const QString& address : addresses)
-        groups.Add(address);
-    groups.Flush();
-}
-
 void TfrxExcel::ApplyGroupedRanges(const std::vector<Entry>& list, GroupKind kind, const std::function<bool()>& stop)
 {
-    const auto apply = [this, kind](const QString& addresses, int key) {
+    const auto apply = [this, kind](std::vector<QRect> areas, int key) {
         try {
-            const TfrxExcelRange range = WorkSheet->Range(addresses);
+            const TfrxExcelRange range(WorkSheet, std::move(areas));
             if (kind == gkStyles) {
                 range.SetStyle(QStringLiteral("S") + QString::number(key));
             } else if (kind == gkBorders) {
@@ -728,18 +718,26 @@ void TfrxExcel::ApplyGroupedRanges(const std::vector<Entry>& list, GroupKind kin
     std::size_t i = 0;
     while (i < list.size()) {
         const int key = list[i].key;
-        // The addresses of one key are made and joined as they come.
-        const std::function<void(const QString&)> applyKey = [&apply, key](const QString& group) {
-            apply(group, key);
-        };
-        AddressGroups groups(applyKey);
+        // The calls are those the joined addresses would make, at most 255
+        // characters each; their areas reach the sheet as they are, without
+        // being written out as addresses and read back.
+        std::vector<QRect> group;
+        int length = 0;
         while (i < list.size() && list[i].key == key) {
             if (stop && stop())
                 break;
-            groups.Add(AreaAddress(list[i].area));
+            const int size = AreaAddressLength(list[i].area);
+            if (!group.empty() && length + 1 + size > 255) {
+                apply(std::move(group), key);
+                group.clear();
+                length = 0;
+            }
+            length += (group.empty() ? 0 : 1) + size;
+            group.push_back(list[i].area);
             ++i;
         }
-        groups.Flush();
+        if (!group.empty())
+            apply(std::move(group), key);
         if (stop && stop())
             return;
     }

@@ -292,9 +292,9 @@ public:
 
     // The grouped calls. Entries are areas of cells (1-based columns and
     // rows), each with a key; consecutive entries of one key are joined, as
-    // their A1 addresses, by the list separator into calls of at most 255
-    // characters. stop is asked before each entry. An entry keeps its area,
-    // not its address: a long sheet has an entry per cell.
+    // their A1 addresses joined by the list separator would be, into calls
+    // of at most 255 characters. stop is asked before each entry. An entry
+    // keeps its area, not its address: a long sheet has an entry per cell.
     enum GroupKind { gkStyles, gkBorders, gkMerges };
     struct Entry {
         QRect area;
@@ -311,8 +311,6 @@ public:
     // The column letters of a 1-based column and the A1 address of a cell.
     static QString ColumnLetters(int column);
     static QString CellAddress(int column, int row);
-    // "B3" for one cell, "B3:D7" for more.
-    static QString AreaAddress(const QRect& area);
 
 private:
     // Joins the addresses and calls apply for each text of at most 255 characters.

@@ -604,8 +604,6 @@ TEST(XlsExportFormats, GroupedCallsReachEveryCell)
             EXPECT_EQ(excel.WorkSheet->CellAt(r, 2 + r % 3)->style, r % 2) << r;
         }
     }
-    EXPECT_EQ(TfrxExcel::AreaAddress(QRect(2, 3, 1, 1)), QStringLiteral("B3"));
-    EXPECT_EQ(TfrxExcel::AreaAddress(QRect(2, 3, 3, 5)), QStringLiteral("B3:D7"));
     excel.ApplyNumberFormats({QStringLiteral("0.00=B2"), QStringLiteral("0.00=C3:D4"), QStringLiteral("#,##0=A1")},
                              nullptr);
     EXPECT_EQ(excel.WorkSheet->CellAt(4, 4)->format, excel.WorkBook->FormatIndex(QStringLiteral("0.00")));
