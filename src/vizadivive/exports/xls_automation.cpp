@@ -40,8 +40,36 @@ Variant TypedValue(const Variant& value)
 
 bool frxIsPlainNumber(const QString& text, double& value)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!number.match(text).hasMatch())
+    // Sign, digits with an optional point (or a point and digits), an
+    // optional exponent; a final line feed is let pass, as the end of a line
+    // is the end of the text. Read by hand: every cell of a long sheet asks.
+    const qsizetype n = text.size() > 0 && text.back() == QLatin1Char('\n') ? text.size() - 1 : text.size();
+    qsizetype i = 0;
+    const auto sign = [&] {
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            ++i;
+    };
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+            ++i;
+        return i - from;
+    };
+    sign();
+    qsizetype mantissa = digits();
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        sign();
+        if (digits() == 0)
+            return false;
+    }
+    if (i != n)
         return false;
     bool ok = false;
     value = text.toDouble(&ok);
