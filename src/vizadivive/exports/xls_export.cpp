@@ -413,9 +413,6 @@ void TfrxXLSExport::WalkObjects(int width, const std::function<void(TfrxIEMObjec
             int dy = 1;
             m.GetObjectPos(id, x, y, dx, dy);
             visit(obj, c, r, std::min(dx, kMaxSheetColumns - c + 1), dy);
-            // The cell has the text now: it goes, so the sheet's cells fill
-            // the room the report's texts leave.
-            obj->Memo = QStringList();
         }
     }
 }
