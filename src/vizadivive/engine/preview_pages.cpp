@@ -1,5 +1,6 @@
 #include "vizadivive/engine/preview_pages.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/limits.h"
@@ -815,11 +816,11 @@ void TfrxPreviewPages::PlaceObject(TfrxComponent* obj, TfrxComponent* parent, Tf
         obj->SetParent(parent);
     if (source != nullptr) {
         obj->SetName(source->Name());
-        if (auto* picture = dynamic_cast<TfrxPictureView*>(obj);
+        if (auto* picture = platform::DownCast<TfrxPictureView>(obj);
             picture != nullptr && picture->Picture()->Graphic() == nullptr)
             pictureCache_->GetPicture(picture);
     }
-    if (auto* memo = dynamic_cast<TfrxMemoView*>(obj))
+    if (auto* memo = platform::DownCast<TfrxMemoView>(obj))
         memo->ApplyPreviewHighlight();
     if (platform::DownCast<TfrxDataSet>(obj) != nullptr)
         if (TfrxDataSetScopeLookup* lookup = TfrxDataSetScopeLookup::For(page))

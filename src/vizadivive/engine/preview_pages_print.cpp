@@ -1,5 +1,6 @@
 #include "vizadivive/engine/preview_pages.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/graphics/canvas.h"
 #include "platform/widgets/cursors.h"
 #include "platform/runtime/messages.h"
@@ -171,7 +172,7 @@ void TfrxPreviewPages::DrawPage(int index, platform::TCanvas* canvas, double sca
     const bool metafile = canvas->Kind() == platform::TCanvasKind::ckMetafile;
     const quint8 shown = printing ? vsPrint : vsPreview;
     for (TfrxComponent* object : page->AllObjects()) {
-        auto* view = dynamic_cast<TfrxView*>(object);
+        auto* view = platform::DownCast<TfrxView>(object);
         if (!view || !(view->Visibility() & shown))
             continue;
         const QRect area = QRect(QPoint(Round(view->AbsLeft() * scaleX) - 20, Round(view->AbsTop() * scaleY) - 20),
@@ -181,7 +182,7 @@ void TfrxPreviewPages::DrawPage(int index, platform::TCanvas* canvas, double sca
         if (!metafile && !RectVisible(*canvas, area))
             continue;
         view->SetIsPrinting(printing);
-        if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(view)) {
+        if (auto* memo = platform::DownCast<TfrxCustomMemoView>(view)) {
             memo->TotalPages = Count();
             memo->CopyNo = copyNo_;
             memo->PrintScale = printScale_;
@@ -974,9 +975,9 @@ private:
 
         const bool suppress = filter_.SuppressPageHeadersFooters;
         for (TfrxComponent* band : page.Objects()) {
-            if (suppress && dynamic_cast<TfrxPageHeader*>(band) && index != 0)
+            if (suppress && platform::DownCast<TfrxPageHeader>(band) && index != 0)
                 continue;
-            if (suppress && dynamic_cast<TfrxPageFooter*>(band) && index != count - 1)
+            if (suppress && platform::DownCast<TfrxPageFooter>(band) && index != count - 1)
                 continue;
             ExportObject(band);
             for (TfrxComponent* child : band->Objects())
@@ -986,12 +987,12 @@ private:
 
     void ExportObject(TfrxComponent* object)
     {
-        if (filter_.DataOnly && !dynamic_cast<TfrxDataBand*>(object->Parent()))
+        if (filter_.DataOnly && !platform::DownCast<TfrxDataBand>(object->Parent()))
             return;
-        auto* view = dynamic_cast<TfrxView*>(object);
+        auto* view = platform::DownCast<TfrxView>(object);
         if (view && !(view->Visibility() & vsExport))
             return;
-        if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object)) {
+        if (auto* memo = platform::DownCast<TfrxCustomMemoView>(object)) {
             memo->TotalPages = store_.Count();
             memo->CopyNo = 1;
             memo->ExtractMacros();

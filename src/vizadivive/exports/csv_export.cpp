@@ -1,5 +1,6 @@
 #include "vizadivive/exports/csv_export.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/text_functions.h"
@@ -96,7 +97,7 @@ void TfrxCSVExport::StartPage(TfrxComponent*, int)
 
 void TfrxCSVExport::ExportObject(TfrxComponent* obj)
 {
-    auto* view = dynamic_cast<TfrxView*>(obj);
+    auto* view = platform::DownCast<TfrxView>(obj);
     if (view == nullptr || (view->Visibility() & vsExport) == 0)
         return;
     TfrxExportFailGuard guard(target_);

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/export_matrix.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/graphics/font_resolver.h"
@@ -59,7 +60,7 @@ bool SameLine(const TfrxFrameLine& a, const TfrxFrameLine& b)
 
 bool IsTextView(const TfrxView& view, bool brushAsBitmap, bool rotatedAsImage)
 {
-    const auto* memo = dynamic_cast<const TfrxCustomMemoView*>(&view);
+    const auto* memo = platform::DownCast<const TfrxCustomMemoView>(&view);
     if (memo == nullptr)
         return false;
     if (int(memo->BrushStyle()) > int(platform::TBrushStyle::bsClear) && brushAsBitmap)
@@ -69,12 +70,12 @@ bool IsTextView(const TfrxView& view, bool brushAsBitmap, bool rotatedAsImage)
 
 bool IsStraightLine(const TfrxView& view)
 {
-    return dynamic_cast<const TfrxCustomLineView*>(&view) != nullptr && (view.Width() == 0 || view.Height() == 0);
+    return platform::DownCast<const TfrxCustomLineView>(&view) != nullptr && (view.Width() == 0 || view.Height() == 0);
 }
 
 bool IsRectangle(const TfrxView& view)
 {
-    const auto* shape = dynamic_cast<const TfrxShapeView*>(&view);
+    const auto* shape = platform::DownCast<const TfrxShapeView>(&view);
     return (shape != nullptr && shape->Shape() == TfrxShapeKind::skRectangle)
         || frxIsClass(view, QStringLiteral("TfrxGradientView"));
 }
@@ -231,6 +232,8 @@ void TfrxIEMObject::MovePictureTo(TfrxIEMObject& target)
 // --- TfrxIEMatrix: building ---
 
 TfrxIEMatrix::TfrxIEMatrix(bool useFileCache, const QString& tempDir)
+    : scratch_(std::make_unique<TfrxIEMStyle>())
+    , blank_(std::make_unique<TfrxIEMStyle>())
 {
     pictureCache_.SetUseFileCache(useFileCache);
     pictureCache_.SetTempDir(tempDir);
@@ -246,6 +249,7 @@ void TfrxIEMatrix::Clear()
     prevObject_ = nullptr;
     objects_.clear();
     styles_.clear();
+    derived_.clear();
     xPos_.clear();
     yPos_.clear();
     pages_.clear();
@@ -254,6 +258,7 @@ void TfrxIEMatrix::Clear()
     height_ = 0;
     deltaY_ = 0;
     fontList_.clear();
+    lastFontName_.clear();
     pictureCache_.Clear();
 }
 
@@ -317,7 +322,7 @@ void TfrxIEMatrix::AddObject(TfrxView* obj)
     if (isBackground && !Background && !(!Printable && !obj->Printable()))
         return;
 
-    auto* memo = dynamic_cast<TfrxCustomMemoView*>(obj);
+    auto* memo = platform::DownCast<TfrxCustomMemoView>(obj);
     TfrxFrame* frame = obj->Frame();
     if (memo != nullptr && frame->DropShadow()) {
         const double sw = frame->ShadowWidth();
@@ -361,7 +366,7 @@ void TfrxIEMatrix::AddObject(TfrxView* obj)
     // its middle colour it would lose its shading.
     const bool isRectangle =
         IsRectangle(*obj) && !(Images && frxIsClass(*obj, QStringLiteral("TfrxGradientView")));
-    const auto* shape = dynamic_cast<const TfrxShapeView*>(obj);
+    const auto* shape = platform::DownCast<TfrxShapeView>(obj);
     if (!(shape != nullptr && shape->Shape() == TfrxShapeKind::skRectangle))
         SetStyle(*item, StyleFromView(*obj));
     item->URL = obj->URL();
@@ -459,7 +464,7 @@ void TfrxIEMatrix::RenderPicture(TfrxView& view, TfrxIEMObject& obj)
     TfrxFrame* frame = view.Frame();
     const double frameWidth = frame->Width();
     const bool hideFrame = frame->Typ() != 0 && frameWidth > 0;
-    const bool isLine = dynamic_cast<TfrxCustomLineView*>(&view) != nullptr;
+    const bool isLine = platform::DownCast<TfrxCustomLineView>(&view) != nullptr;
     if (hideFrame && !isLine)
         frame->SetWidth(0);
     obj.IsText = false;
@@ -553,8 +558,9 @@ void TfrxIEMatrix::AddPage(TPrinterOrientation orientation, double width, double
 
 int TfrxIEMatrix::StyleFromView(TfrxView& view)
 {
-    auto style = std::make_unique<TfrxIEMStyle>();
+    TfrxIEMStyle* style = scratch_.get();
     if (IsTextView(view, BrushAsBitmap, RotatedAsImage)) {
+        // Every field of the style is set below.
         auto& memo = static_cast<TfrxCustomMemoView&>(view);
         // The view's highlight and format are read without creating them:
         // a view that has none would otherwise grow an item per export.
@@ -566,8 +572,8 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
             style->Font->Assign(memo.Font());
             style->Color = memo.Color();
         }
-        if (memo.Formats()->Count() > 0)
-            style->DisplayFormat->Assign(memo.Formats()->Items(0));
+        style->DisplayFormat->Assign(memo.Formats()->Count() > 0 ? memo.Formats()->Items(0)
+                                                                 : blank_->DisplayFormat.get());
         style->HAlign = memo.HAlign();
         style->VAlign = memo.VAlign();
         style->LineSpacing = memo.LineSpacing();
@@ -586,37 +592,55 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
         if (DotMatrix)
             style->Font->SetSize(9);
     } else if (IsStraightLine(view)) {
+        style->Assign(*blank_);
         style->Color = view.Color();
         style->SetLines(*view.Frame());
         style->Font->SetName(QStringLiteral("Arial"));
         style->Font->SetSize(1);
         style->FrameTyp = view.Width() == 0 ? ftLeft : view.Height() == 0 ? ftTop : 0;
     } else {
+        style->Assign(*blank_);
         style->Font->Assign(view.Font());
         style->Color = view.Color();
         style->SetLines(*view.Frame());
-        style->FrameTyp = dynamic_cast<TfrxCustomLineView*>(&view) != nullptr ? 0 : view.Frame()->Typ();
+        style->FrameTyp = platform::DownCast<TfrxCustomLineView>(&view) != nullptr ? 0 : view.Frame()->Typ();
         if (DotMatrix)
             style->Font->SetSize(9);
     }
-    return FindOrAddStyle(std::move(style));
+    return FindOrAddStyle(*style);
 }
 
-int TfrxIEMatrix::FindOrAddStyle(std::unique_ptr<TfrxIEMStyle> style)
+int TfrxIEMatrix::FindOrAddStyle(const TfrxIEMStyle& style)
 {
     for (std::size_t i = 0; i < styles_.size(); ++i)
-        if (styles_[i]->SameAs(*style))
+        if (styles_[i]->SameAs(style))
             return int(i);
-    styles_.push_back(std::move(style));
+    auto copy = std::make_unique<TfrxIEMStyle>();
+    copy->Assign(style);
+    styles_.push_back(std::move(copy));
     return int(styles_.size()) - 1;
 }
 
-int TfrxIEMatrix::DerivedStyle(int index, const std::function<void(TfrxIEMStyle&)>& change)
+int TfrxIEMatrix::DerivedStyle(int index, quint64 change, const std::function<void(TfrxIEMStyle&)>& apply)
 {
-    auto style = std::make_unique<TfrxIEMStyle>();
-    style->Assign(*styles_[std::size_t(index)]);
-    change(*style);
-    return FindOrAddStyle(std::move(style));
+    const quint64 key = quint64(quint32(index)) << 33 | change;
+    if (const auto it = derived_.constFind(key); it != derived_.constEnd())
+        return *it;
+    scratch_->Assign(*styles_[std::size_t(index)]);
+    apply(*scratch_);
+    const int result = FindOrAddStyle(*scratch_);
+    derived_.insert(key, result);
+    return result;
+}
+
+int TfrxIEMatrix::StyleWithFrame(int index, quint8 frameTyp)
+{
+    return DerivedStyle(index, quint64(1) << 32 | frameTyp, [frameTyp](TfrxIEMStyle& s) { s.FrameTyp = frameTyp; });
+}
+
+int TfrxIEMatrix::StyleWithFill(int index, platform::TColor fill)
+{
+    return DerivedStyle(index, quint32(fill), [fill](TfrxIEMStyle& s) { s.Color = fill; });
 }
 
 namespace {
@@ -652,14 +676,21 @@ int FaceCharset(const QString& name, bool bold, bool italic)
 
 int TfrxIEMatrix::GetFontCharset(const platform::TFont& font)
 {
+    if (!lastFontName_.isEmpty() && font.Name() == lastFontName_)
+        return lastFontCharset_;
     const auto it = fontList_.constFind(font.Name());
-    if (it != fontList_.constEnd())
-        return it.value();
-    const int charset = FaceCharset(font.Name(), (font.Style() & platform::fsBold) != 0,
-                                    (font.Style() & platform::fsItalic) != 0);
-    if (charset < 0)
-        return 0;
-    fontList_.insert(font.Name(), charset);
+    int charset = 0;
+    if (it != fontList_.constEnd()) {
+        charset = it.value();
+    } else {
+        charset = FaceCharset(font.Name(), (font.Style() & platform::fsBold) != 0,
+                              (font.Style() & platform::fsItalic) != 0);
+        if (charset < 0)
+            return 0;
+        fontList_.insert(font.Name(), charset);
+    }
+    lastFontName_ = font.Name();
+    lastFontCharset_ = charset;
     return charset;
 }
 
@@ -739,7 +770,7 @@ void TfrxIEMatrix::BuildCellMap()
             if (underStyle != nullptr && underStyle->Color != platform::clNone
                 && underStyle->Color != obj.Style->Font->Color()) {
                 const platform::TColor fill = underStyle->Color;
-                SetStyle(obj, DerivedStyle(obj.StyleIndex, [fill](TfrxIEMStyle& s) { s.Color = fill; }));
+                SetStyle(obj, StyleWithFill(obj.StyleIndex, fill));
             }
         }
         for (int y = entry.y; y < std::min(entry.y + entry.dy, height_); ++y)
@@ -807,7 +838,7 @@ void TfrxIEMatrix::MakeFragment(int index, int x, int y, int dx, int dy)
             sides |= ftRight;
         const quint8 kept = src.Style->FrameTyp & sides;
         if (kept != src.Style->FrameTyp)
-            SetStyle(*frag, DerivedStyle(src.StyleIndex, [kept](TfrxIEMStyle& s) { s.FrameTyp = kept; }));
+            SetStyle(*frag, StyleWithFrame(src.StyleIndex, kept));
     }
     TfrxIEMObjectList entry;
     entry.Obj = std::move(frag);
@@ -882,7 +913,7 @@ void TfrxIEMatrix::OptimizeFrames()
                     typ &= quint8(~ftLeft);
             }
             if (typ != obj.Style->FrameTyp)
-                SetStyle(obj, DerivedStyle(obj.StyleIndex, [typ](TfrxIEMStyle& s) { s.FrameTyp = typ; }));
+                SetStyle(obj, StyleWithFrame(obj.StyleIndex, typ));
         }
     }
 }
@@ -900,10 +931,10 @@ void TfrxIEMatrix::Prepare()
     };
     // An empty matrix gets no fill: there is nothing to put it behind.
     if (AreaFill && !objects_.empty()) {
-        auto fillStyle = std::make_unique<TfrxIEMStyle>();
-        fillStyle->Color = platform::clWhite;
+        TfrxIEMStyle fillStyle;
+        fillStyle.Color = platform::clWhite;
         auto fill = std::make_unique<TfrxIEMObject>(pictureCache_);
-        SetStyle(*fill, FindOrAddStyle(std::move(fillStyle)));
+        SetStyle(*fill, FindOrAddStyle(fillStyle));
         fill->Left = CropAreaFill ? minLeft_ : 0;
         fill->Top = CropAreaFill ? minTop_ : 0;
         fill->Width = maxWidth_;

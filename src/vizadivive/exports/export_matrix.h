@@ -256,9 +256,15 @@ public:
 
 private:
     int StyleFromView(TfrxView& view);
-    int FindOrAddStyle(std::unique_ptr<TfrxIEMStyle> style);
-    // A copy of the style at index changed by change, through FindOrAddStyle.
-    int DerivedStyle(int index, const std::function<void(TfrxIEMStyle&)>& change);
+    // The index of the style the same as style, added as a copy when there
+    // is none.
+    int FindOrAddStyle(const TfrxIEMStyle& style);
+    // A copy of the style at index with other frame sides or another fill,
+    // through FindOrAddStyle; each distinct change of a style is worked out
+    // once, as cells of every row ask for the same ones.
+    int StyleWithFrame(int index, quint8 frameTyp);
+    int StyleWithFill(int index, platform::TColor fill);
+    int DerivedStyle(int index, quint64 change, const std::function<void(TfrxIEMStyle&)>& apply);
     void SetStyle(TfrxIEMObject& obj, int index);
     void RenderPicture(TfrxView& view, TfrxIEMObject& obj);
     void AddTemporary(std::unique_ptr<TfrxView> view);
@@ -278,6 +284,12 @@ private:
 
     std::vector<TfrxIEMObjectList> objects_;
     std::vector<std::unique_ptr<TfrxIEMStyle>> styles_;
+    // The derived styles already worked out.
+    QHash<quint64, int> derived_;
+    // Each cell's style is made up here before it is looked up, so only a
+    // style not seen before is allocated.
+    std::unique_ptr<TfrxIEMStyle> scratch_;
+    const std::unique_ptr<const TfrxIEMStyle> blank_;
     std::vector<double> xPos_;
     std::vector<double> yPos_;
     std::vector<TfrxIEMPage> pages_;
@@ -295,6 +307,10 @@ private:
     TfrxComponent* header_ = nullptr;
     TfrxComponent* footer_ = nullptr;
     QHash<QString, int> fontList_;
+    // The font name GetFontCharset last found in fontList_, and its charset:
+    // the cells of a page mostly share one font.
+    QString lastFontName_;
+    int lastFontCharset_ = 0;
     TfrxIEMObject* prevObject_ = nullptr;
     TfrxPictureCache pictureCache_;
 };

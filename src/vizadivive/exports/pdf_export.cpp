@@ -1,5 +1,6 @@
 #include "vizadivive/exports/pdf_export.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/font.h"
@@ -637,8 +638,8 @@ void TfrxPDFExport::StartPage(TfrxComponent* page, int index)
 
 void TfrxPDFExport::ExportObject(TfrxComponent* obj)
 {
-    auto* view = dynamic_cast<TfrxView*>(obj);
-    if (view == nullptr || (view->Visibility() & vsExport) == 0 || dynamic_cast<TfrxBand*>(obj) != nullptr)
+    auto* view = platform::DownCast<TfrxView>(obj);
+    if (view == nullptr || (view->Visibility() & vsExport) == 0 || platform::DownCast<TfrxBand>(obj) != nullptr)
         return;
     TfrxExportFailGuard guard(target_);
     if (!Placeable(*view)) {
@@ -646,7 +647,7 @@ void TfrxPDFExport::ExportObject(TfrxComponent* obj)
         return;
     }
     AddLinks(*view);
-    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(view)) {
+    if (auto* memo = platform::DownCast<TfrxCustomMemoView>(view)) {
         const platform::TBrushStyle brush = memo->BrushStyle();
         const bool tags = HTMLTags && memo->AllowHTMLTags() && memo->Text().contains(QLatin1Char('<'));
         if ((brush == platform::TBrushStyle::bsSolid || brush == platform::TBrushStyle::bsClear) && !tags) {

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/text_export.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/limits.h"
@@ -245,7 +246,7 @@ void TfrxSimpleTextExport::StartPage(TfrxComponent*, int)
 
 void TfrxSimpleTextExport::ExportObject(TfrxComponent* obj)
 {
-    auto* view = dynamic_cast<TfrxView*>(obj);
+    auto* view = platform::DownCast<TfrxView>(obj);
     if (view == nullptr || (view->Visibility() & vsExport) == 0)
         return;
     TfrxExportFailGuard guard(target_);

@@ -40,8 +40,36 @@ Variant TypedValue(const Variant& value)
 
 bool frxIsPlainNumber(const QString& text, double& value)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!number.match(text).hasMatch())
+    // Sign, digits with an optional point (or a point and digits), an
+    // optional exponent; a final line feed is let pass, as the end of a line
+    // is the end of the text. Read by hand: every cell of a long sheet asks.
+    const qsizetype n = text.size() > 0 && text.back() == QLatin1Char('\n') ? text.size() - 1 : text.size();
+    qsizetype i = 0;
+    const auto sign = [&] {
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            ++i;
+    };
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+            ++i;
+        return i - from;
+    };
+    sign();
+    qsizetype mantissa = digits();
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        sign();
+        if (digits() == 0)
+            return false;
+    }
+    if (i != n)
         return false;
     bool ok = false;
     value = text.toDouble(&ok);
@@ -371,10 +399,10 @@ Corner Locate(double position, int firstCell, int limit, int units, const std::f
 
 } // namespace
 
-std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook() const
+std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook()
 {
     using namespace platform;
-    const TfrxExcelWorksheet& sheet = *sheet_;
+    TfrxExcelWorksheet& sheet = *sheet_;
     auto book = std::make_unique<TwawXLSWorkbook>();
 
     int lastRow = int(sheet.rows_.size());
@@ -509,7 +537,7 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook() const
             }
             if (r > int(sheet.rows_.size()))
                 continue;
-            const auto& cells = sheet.rows_[std::size_t(r - 1)];
+            auto& cells = sheet.rows_[std::size_t(r - 1)];
             for (int c = 1; c <= std::min(int(cells.size()), kMaxSheetColumns); ++c) {
                 const TfrxExcelWorksheet::Cell& cell = cells[std::size_t(c - 1)];
                 if (cell.style < 0 && cell.format < 0 && cell.borders == 0 && cell.value.IsEmpty())
@@ -518,6 +546,9 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook() const
                     continue;
                 formatRange(out.GetRangeSp(c - 1, r - first, c - 1, r - first), cell, cell.borders);
             }
+            // Merged areas read only their own rows, from their top row on:
+            // this row is not read again.
+            std::vector<TfrxExcelWorksheet::Cell>().swap(cells);
         }
 
         const auto rowPixels = [&sheet, first](int row) {
@@ -543,7 +574,7 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook() const
     return book;
 }
 
-void TfrxExcelWorkbook::SaveAs(platform::TStream& out, int fileFormat) const
+void TfrxExcelWorkbook::SaveAs(platform::TStream& out, int fileFormat)
 {
     if (fileFormat != xlWorkbookNormal)
         throw EfrxExcelError(QStringLiteral("不支持的文件格式 %1").arg(fileFormat));
@@ -670,11 +701,30 @@ void TfrxExcel::Grouped(const QStringList& addresses, const std::function<void(c
         apply(group);
 }
 
+namespace {
+
+// The length of an area's A1 address ("B3", "B3:D7"), without making it.
+int AreaAddressLength(const QRect& area)
+{
+    const auto cell = [](int column, int row) {
+        int length = 0;
+        for (int n = std::max(column, 1); n > 0; n = (n - 1) / 26)
+            ++length;
+        for (int n = std::max(row, 1); n > 0; n /= 10)
+            ++length;
+        return length;
+    };
+    const int first = cell(area.left(), area.top());
+    return area.width() > 1 || area.height() > 1 ? first + 1 + cell(area.right(), area.bottom()) : first;
+}
+
+} // namespace
+
 void TfrxExcel::ApplyGroupedRanges(const std::vector<Entry>& list, GroupKind kind, const std::function<bool()>& stop)
 {
-    const auto apply = [this, kind](const QString& addresses, int key) {
+    const auto apply = [this, kind](std::vector<QRect> areas, int key) {
         try {
-            const TfrxExcelRange range = WorkSheet->Range(addresses);
+            const TfrxExcelRange range(WorkSheet, std::move(areas));
             if (kind == gkStyles) {
                 range.SetStyle(QStringLiteral("S") + QString::number(key));
             } else if (kind == gkBorders) {
@@ -696,14 +746,26 @@ void TfrxExcel::ApplyGroupedRanges(const std::vector<Entry>& list, GroupKind kin
     std::size_t i = 0;
     while (i < list.size()) {
         const int key = list[i].key;
-        QStringList addresses;
+        // The calls are those the joined addresses would make, at most 255
+        // characters each; their areas reach the sheet as they are, without
+        // being written out as addresses and read back.
+        std::vector<QRect> group;
+        int length = 0;
         while (i < list.size() && list[i].key == key) {
             if (stop && stop())
                 break;
-            addresses << list[i].address;
+            const int size = AreaAddressLength(list[i].area);
+            if (!group.empty() && length + 1 + size > 255) {
+                apply(std::move(group), key);
+                group.clear();
+                length = 0;
+            }
+            length += (group.empty() ? 0 : 1) + size;
+            group.push_back(list[i].area);
             ++i;
         }
-        Grouped(addresses, [&apply, key](const QString& group) { apply(group, key); });
+        if (!group.empty())
+            apply(std::move(group), key);
         if (stop && stop())
             return;
     }

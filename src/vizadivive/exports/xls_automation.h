@@ -232,9 +232,13 @@ public:
     // Rows beyond the format's 65,536 (or a sheet's 1,026 page breaks)
     // continue on a further sheet, from the last report page that still
     // fits; columns beyond 256 are left out.
-    void SaveAs(platform::TStream& out, int fileFormat) const;
-    // The platform workbook SaveAs writes.
-    std::unique_ptr<platform::TwawXLSWorkbook> ToWorkbook() const;
+    // The sheet's cells move into the file: the worksheet is left without
+    // them.
+    void SaveAs(platform::TStream& out, int fileFormat);
+    // The platform workbook SaveAs writes. The cells move over: each row of
+    // the worksheet is freed once it is in the platform workbook, so a long
+    // sheet is not held twice over.
+    std::unique_ptr<platform::TwawXLSWorkbook> ToWorkbook();
 
 private:
     friend class TfrxExcelRange;
@@ -286,12 +290,14 @@ public:
     // Sides: left 1, right 2, top 4, bottom 8.
     void SetCellFrame(quint8 sides);
 
-    // The grouped calls. Entries are addresses, each with a key; consecutive
-    // entries of one key are joined by the list separator into calls of at
-    // most 255 characters. stop is asked before each entry.
+    // The grouped calls. Entries are areas of cells (1-based columns and
+    // rows), each with a key; consecutive entries of one key are joined, as
+    // their A1 addresses joined by the list separator would be, into calls
+    // of at most 255 characters. stop is asked before each entry. An entry
+    // keeps its area, not its address: a long sheet has an entry per cell.
     enum GroupKind { gkStyles, gkBorders, gkMerges };
     struct Entry {
-        QString address;
+        QRect area;
         int key;
     };
     void ApplyGroupedRanges(const std::vector<Entry>& list, GroupKind kind, const std::function<bool()>& stop);

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/xls_export.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/formatting.h"
 #include "platform/graphics/metafile.h"
@@ -164,10 +165,10 @@ void TfrxXLSExport::ExportObject(TfrxComponent* obj)
         page->SetTop(FMatrix->Inaccuracy);
     if (obj->Name() == QLatin1String("_pagebackground"))
         return;
-    auto* view = dynamic_cast<TfrxView*>(obj);
+    auto* view = platform::DownCast<TfrxView>(obj);
     if (view == nullptr || (view->Visibility() & vsExport) == 0)
         return;
-    if (dynamic_cast<TfrxCustomMemoView*>(view) != nullptr || ExportPictures) {
+    if (platform::DownCast<TfrxCustomMemoView>(view) != nullptr || ExportPictures) {
         TfrxExportFailGuard guard(target_);
         FMatrix->AddObject(view);
     }
@@ -217,6 +218,9 @@ void TfrxXLSExport::Finish()
         if (longTexts_ > 0)
             AddNote(QStringLiteral("%1 个单元格的文字超过 %2 个字符,超出部分未导出").arg(longTexts_).arg(kMaxCellText));
 
+        // The sheet holds all the matrix gave it: the matrix goes before the
+        // file is made, so the two are not held at once.
+        FMatrix.reset();
         FExcel->SetRange(1, 1, 1, 1);
         FExcel->Range.Select();
         if (OpenExcelAfterExport)
@@ -591,17 +595,15 @@ void TfrxXLSExport::FillSheetFast()
     QStringList formats;
     WalkObjects(width, [&](TfrxIEMObject* obj, int c, int r, int dx, int dy) {
         const bool span = dx > 1 || dy > 1;
-        QString address = TfrxExcel::CellAddress(c, r);
-        if (span)
-            address += QLatin1Char(':') + TfrxExcel::CellAddress(c + dx - 1, r + dy - 1);
+        const QRect area(c, r, dx, dy);
         const TfrxIEMStyle* style = obj->Style;
         if (ExportStyles && obj->StyleIndex >= 0) {
-            styles.push_back({address, obj->StyleIndex});
+            styles.push_back({area, obj->StyleIndex});
             if (style != nullptr && style->FrameTyp != 0)
-                borders.push_back({address, style->FrameTyp});
+                borders.push_back({area, style->FrameTyp});
         }
         if (MergeCells && span)
-            merges.push_back({address, 0});
+            merges.push_back({area, 0});
 
         platform::Variant value = CellValue(*obj, c, r, formats);
         if (!value.IsEmpty())

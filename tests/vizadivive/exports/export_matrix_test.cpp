@@ -241,6 +241,31 @@ TEST_F(MatrixTest, StyleKeyIgnoresCharsetAndThousandSeparator)
     EXPECT_EQ(matrix.StylesCount(), 3);
 }
 
+// Each object's style is made up in one place reused for every object: a
+// plain text after a formatted, bold and framed one keeps none of that.
+TEST_F(MatrixTest, AStyleTakesNothingFromTheObjectBefore)
+{
+    TfrxMemoView* money = Memo(0, 0, 50, 20, QStringLiteral("1.50"), ftLeft | ftRight | ftTop | ftBottom);
+    money->DisplayFormat()->SetKind(TfrxFormatKind::fkNumeric);
+    money->DisplayFormat()->SetFormatStr(QStringLiteral("%2.2f"));
+    money->Font()->SetStyle(platform::fsBold);
+    money->SetColor(platform::clYellow);
+    Memo(50, 0, 50, 20, QStringLiteral("plain"));
+    Memo(100, 0, 50, 20, QStringLiteral("2.50"), ftLeft | ftRight | ftTop | ftBottom)->SetColor(platform::clYellow);
+    Prepare();
+    const TfrxIEMStyle* plain = matrix.GetObjectById(EntryWithText(QStringLiteral("plain")))->Style;
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->DisplayFormat->Kind(), TfrxFormatKind::fkText);
+    EXPECT_TRUE(plain->DisplayFormat->FormatStr().isEmpty());
+    EXPECT_EQ(plain->Font->Style(), 0);
+    EXPECT_EQ(plain->FrameTyp, 0);
+    EXPECT_EQ(plain->Color, platform::clNone);
+    const TfrxIEMStyle* framed = matrix.GetObjectById(EntryWithText(QStringLiteral("2.50")))->Style;
+    EXPECT_EQ(framed->DisplayFormat->Kind(), TfrxFormatKind::fkText);
+    EXPECT_EQ(framed->Font->Style(), 0);
+    EXPECT_EQ(matrix.StylesCount(), 3);
+}
+
 TEST_F(MatrixTest, LeftAndTopAreTrueMinima)
 {
     Memo(3, 7, 10, 10, QStringLiteral("a"));

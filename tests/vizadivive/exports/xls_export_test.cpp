@@ -568,6 +568,28 @@ TEST(XlsExportFormats, NumberFormatsAndParsing)
         {"￥1,234.00", "", "", false, false, 0},
         {" 42 ", "", "", false, true, 42},
     };
+    // What the sheet takes as a number when typed: ASCII digits, one point,
+    // a sign only in front of the number and of its exponent.
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } plain[] = {
+        {"12", true, 12},        {"-12.5", true, -12.5},  {"+.5", true, 0.5},     {"7.", true, 7},
+        {"1e3", true, 1000},     {"2E-2", true, 0.02},    {"3e+1\n", true, 30},   {".", false, 0},
+        {"", false, 0},          {"+", false, 0},         {"1e", false, 0},       {"1e+", false, 0},
+        {"e5", false, 0},        {"1.2.3", false, 0},     {" 1", false, 0},       {"1 ", false, 0},
+        {"1,5", false, 0},       {"--1", false, 0},       {"1-", false, 0},       {"\xd9\xa1", false, 0},
+        {"1\n\n", false, 0},     {"1e999", false, 0},     {"inf", false, 0},      {"0x10", false, 0},
+    };
+    for (const auto& p : plain) {
+        double value = 0;
+        EXPECT_EQ(frxIsPlainNumber(QString::fromUtf8(p.text), value), p.ok) << p.text;
+        if (p.ok) {
+            EXPECT_DOUBLE_EQ(value, p.value) << p.text;
+        }
+    }
+
     for (const auto& n : numbers) {
         double value = 0;
         EXPECT_EQ(TfrxXLSExport::ParseNumber(QString::fromUtf8(n.text), QString::fromLatin1(n.decimal),
@@ -595,11 +617,15 @@ TEST(XlsExportFormats, GroupedCallsReachEveryCell)
     excel.WorkBook->AddStyle(QStringLiteral("S1"));
     std::vector<TfrxExcel::Entry> styles;
     for (int r = 1; r <= 200; ++r)
-        styles.push_back({TfrxExcel::CellAddress(1 + r % 3, r), r % 2});
+        styles.push_back({QRect(1 + r % 3, r, r % 7 == 0 ? 2 : 1, 1), r % 2});
     std::stable_sort(styles.begin(), styles.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
     excel.ApplyGroupedRanges(styles, TfrxExcel::gkStyles, nullptr);
-    for (int r = 1; r <= 200; ++r)
+    for (int r = 1; r <= 200; ++r) {
         EXPECT_EQ(excel.WorkSheet->CellAt(r, 1 + r % 3)->style, r % 2) << r;
+        if (r % 7 == 0) {
+            EXPECT_EQ(excel.WorkSheet->CellAt(r, 2 + r % 3)->style, r % 2) << r;
+        }
+    }
     excel.ApplyNumberFormats({QStringLiteral("0.00=B2"), QStringLiteral("0.00=C3:D4"), QStringLiteral("#,##0=A1")},
                              nullptr);
     EXPECT_EQ(excel.WorkSheet->CellAt(4, 4)->format, excel.WorkBook->FormatIndex(QStringLiteral("0.00")));
