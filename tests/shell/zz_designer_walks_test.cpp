@@ -1,15 +1,24 @@
+#include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
+#include "prepared_dump.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
 #include "quiet_shell_prompts.h"
 #include "test_support.h"
+#include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/dictionary.h"
 #include "zivurozuzidev/core/model/named_items.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/dialogs/band_dialogs.h"
 #include "zivurozuzidev/designer/dialogs/dictionary_form.h"
+#include "zivurozuzidev/designer/dialogs/display_format_form.h"
+#include "zivurozuzidev/designer/dialogs/expression_builder.h"
+#include "zivurozuzidev/designer/dialogs/look_dialogs.h"
+#include "zivurozuzidev/designer/dialogs/picture_editor_form.h"
+#include "zivurozuzidev/designer/dialogs/memo_editor_form.h"
 #include "zivurozuzidev/designer/dialogs/find_replace_form.h"
 #include "zivurozuzidev/designer/dialogs/small_dialogs.h"
 #include "zivurozuzidev/designer/inspector/insp_form.h"
@@ -19,8 +28,11 @@
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
+#include "zivurozuzidev/designer/window/standard_toolbar.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
+#include "zivurozuzidev/preview/preview_panel.h"
+#include "zivurozuzidev/preview/preview_window.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -35,6 +47,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -127,6 +140,22 @@ TStep On(const QString& what, std::function<void(T&)> act)
             }};
 }
 
+// A step on the preview window, taken once its build has ended.
+TStep OnPreview(const QString& what, std::function<void(TRMPreviewWindow&)> act)
+{
+    return {what, [act](QWidget& modal) {
+                auto* window = dynamic_cast<TRMPreviewWindow*>(platform::TControl::FromWidget(&modal));
+                if (window == nullptr)
+                    return false;
+                TRMPreview* pages = window->Viewer();
+                if (pages->Report() == nullptr || pages->PrepareReportFlag() || pages->Report()->Busy() ||
+                    pages->TotalPages() == 0)
+                    return false;
+                act(*window);
+                return true;
+            }};
+}
+
 // Runs the steps one after another from the event loop. Each tick is a
 // timer of its own, armed before the step runs, so a step that opens a
 // modal dialog finds the next step running inside the dialog's loop. A
@@ -150,15 +179,23 @@ public:
 private:
     void Tick()
     {
-        if (steps_.empty() || !hung_.isEmpty())
+        // A walk that waited in vain closes what is left open, the windows
+        // the steps would have closed, so the test fails instead of hanging.
+        if (!hung_.isEmpty()) {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                QTimer::singleShot(50, &alive_, [this] { Tick(); });
+                modal->close();
+            }
             return;
-        QTimer::singleShot(50, [this] { Tick(); });
+        }
+        if (steps_.empty())
+            return;
+        QTimer::singleShot(50, &alive_, [this] { Tick(); });
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr)
             return;
         if (clock_.elapsed() > 60000) {
             hung_ = steps_.front().what;
-            modal->close();
             return;
         }
         // A window a step is still acting on waits for it: only a window
@@ -176,6 +213,8 @@ private:
             clock_.restart();
     }
 
+    // The ticks' timers end with the walk.
+    QObject alive_;
     std::deque<TStep> steps_;
     std::vector<QWidget*> busy_;
     QElapsedTimer clock_;
@@ -657,4 +696,216 @@ TEST_F(ZzDesignerWalks, TheInspectorEditsBindsAndRenames)
         }),
         Close("close unchanged"),
     });
+}
+
+// A prepared page edited in the designer the preview opens on it. The
+// report's script lets its preview edit pages; a double-click on the
+// previewed page opens that page in the designer, where a memo's text is
+// typed anew in its editor, and closing keeps it. The preview saves the
+// pages as a prepared-report file and opens that file again: the pages are
+// the edited ones, object for object.
+TEST_F(ZzDesignerWalks, APreparedPageIsEditedAndSavedBack)
+{
+    const QString rmp = dir.filePath(QStringLiteral("edited.rmp"));
+    const QString typed = QStringLiteral("改过的文字");
+    const QByteArray seedBytes = testsupport::ReadFileBytes(seedPath);
+    QString built, edited, reopened;
+    bool designed = false;
+    std::vector<TStep> steps = {
+        On<TRMDesignerForm>("the script lets the preview edit pages; Preview", [](TRMDesignerForm& d) {
+            ShowTab(d, 0);
+            QWidget* code = CodeEditor(d);
+            code->setFocus();
+            QTest::keyClick(code, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(code, Qt::Key_End);
+            QTest::keyClick(code, Qt::Key_Return);
+            QTest::keyClicks(code, QStringLiteral("CurReport.ModifyPrepared := True;"));
+            EXPECT_TRUE(d.GetEditorScriptText().contains("CurReport.ModifyPrepared := True;"))
+                << d.GetEditorScriptText().toStdString();
+            QTimer::singleShot(0, &d, [&d] { Press(d.ToolbarStandard->btnPreview); });
+        }),
+        OnPreview("double-click the page, save the pages, open the file", [&](TRMPreviewWindow& window) {
+            TRMPreview& pages = *window.Viewer();
+            TRMReport* report = pages.Report();
+            built = zztest::DumpPreparedPages(report);
+            QWidget* panel = pages.DrawPanel();
+            QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
+            EXPECT_TRUE(designed) << "the double-click opens the page in the designer";
+            EXPECT_FALSE(report->CanRebuild) << "an edited page is not built over";
+            edited = zztest::DumpPreparedPages(report);
+            prompts->fileName = rmp;
+            Press(pages.btnSave);
+            EXPECT_TRUE(QFileInfo::exists(rmp));
+            Press(pages.btnOpen);
+            reopened = zztest::DumpPreparedPages(report);
+            window.Close();
+        }),
+        On<TRMDesignerForm>("the prepared page: a memo's text in its editor", [&](TRMDesignerForm& d) {
+            ASSERT_TRUE(d.IsPreviewDesign);
+            designed = true;
+            TRMMemoView* memo = nullptr;
+            for (TRMView* view : d.Objects())
+                if (auto* m = dynamic_cast<TRMMemoView*>(view); m != nullptr && !m->Memo()->Text().trimmed().isEmpty()) {
+                    memo = m;
+                    break;
+                }
+            ASSERT_NE(memo, nullptr);
+            ClickObject(d, memo);
+            ASSERT_EQ(d.SelNum, 1);
+            QWidget* surface = Editor(d).FWorkSpace;
+            const double f = d.Factor() / 100.0;
+            QTest::mouseDClick(surface, Qt::LeftButton, {},
+                               QPoint(qRound((memo->spLeft() + memo->spWidth() / 2.0) * f),
+                                      qRound((memo->spTop() + memo->spHeight() / 2.0) * f)));
+            EXPECT_EQ(memo->Memo()->Text().trimmed(), typed);
+            EXPECT_TRUE(d.Modified());
+        }),
+        {"the memo editor",
+         [&](QWidget& modal) {
+             auto* editor = dynamic_cast<TRMEditorForm*>(&modal);
+             if (editor == nullptr)
+                 return false;
+             editor->FMemo->setFocus();
+             editor->FMemo->selectAll();
+             QInputMethodEvent commit;
+             commit.setCommitString(typed);
+             QApplication::sendEvent(editor->FMemo, &commit);
+             QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+             return true;
+         }},
+        On<TRMDesignerForm>("close the page, keeping it", [](TRMDesignerForm& d) {
+            ASSERT_TRUE(d.IsPreviewDesign);
+            d.close();
+        }),
+        On<TRMDesignerForm>("close the template unsaved", [this](TRMDesignerForm& d) {
+            prompts->answers = {platform::IDNO};
+            d.close();
+        }),
+    };
+    Walk(steps);
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('\n').toStdString();
+    ASSERT_FALSE(built.isEmpty());
+
+    // The edit changed the one memo's text and nothing else; the file gave
+    // back the edited pages.
+    const QStringList before = built.split('\n');
+    const QStringList after = edited.split('\n');
+    ASSERT_EQ(after.size(), before.size()) << edited.toStdString();
+    QStringList changed;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (before[i] != after[i])
+            changed << after[i];
+    ASSERT_EQ(changed.size(), 1) << changed.join('\n').toStdString();
+    EXPECT_TRUE(changed.first().endsWith(' ' + typed)) << changed.first().toStdString();
+    EXPECT_EQ(reopened, edited);
+    EXPECT_EQ(testsupport::ReadFileBytes(seedPath), seedBytes) << "the template is left as it was";
+}
+
+namespace {
+
+// The band a view lies in: the first band of the page whose vertical extent
+// holds the view's.
+TRMCustomBandView* BandOf(TRMDesignerForm& d, const TRMView* view)
+{
+    for (TRMView* candidate : d.Objects())
+        if (auto* band = dynamic_cast<TRMCustomBandView*>(candidate);
+            band != nullptr && band->spTop() <= view->spTop() &&
+            view->spTop() + view->spHeight() <= band->spTop() + band->spHeight())
+            return band;
+    return nullptr;
+}
+
+// Picks an object in the inspector's list of the page's objects, as the
+// user opens the list and clicks its line.
+void PickObject(TRMDesignerForm& d, const QString& name)
+{
+    QComboBox* box = d.FInspForm->CmbObjects();
+    box->showPopup();
+    QApplication::processEvents();
+    int index = -1;
+    for (int i = 0; i < box->count() && index < 0; ++i)
+        if (box->itemText(i).section(' ', 0, 0) == name)
+            index = i;
+    ASSERT_GE(index, 0) << name.toStdString();
+    QAbstractItemView* list = box->view();
+    list->scrollTo(list->model()->index(index, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(index, 0)).center());
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// The inspector's rows that open the designer's dialogs: on a memo its
+// display format, highlight and frame; on its band the data source (the band
+// editor) and the print condition (the expression builder); on the page its
+// background picture. Each "..." shows its dialog; Esc closes it and nothing
+// of the template changes.
+TEST_F(ZzDesignerWalks, TheInspectorOpensTheReportDialogs)
+{
+    enum TOn { memo, band, page };
+    struct TRowDialog {
+        TOn on;
+        const char* row;
+        const char* dialog;
+        std::function<bool(QWidget&)> is;
+    };
+    const auto of = [](auto* none) {
+        using T = std::remove_pointer_t<decltype(none)>;
+        return [](QWidget& w) { return dynamic_cast<T*>(&w) != nullptr; };
+    };
+    const std::vector<TRowDialog> rows = {
+        {memo, "DisplayFormat", "TRMDisplayFormatForm", of(static_cast<TRMDisplayFormatForm*>(nullptr))},
+        {memo, "Highlight", "TRMHilightForm", of(static_cast<TRMHilightForm*>(nullptr))},
+        {memo, "LeftFrame", "TRMFormFrameProp", of(static_cast<TRMFormFrameProp*>(nullptr))},
+        {band, "DataSetName", "TRMBandEditorForm", of(static_cast<TRMBandEditorForm*>(nullptr))},
+        {band, "PrintCondition", "TRMFormExpressionBuilder", of(static_cast<TRMFormExpressionBuilder*>(nullptr))},
+        {page, "BackPicture", "TRMPictureEditorForm", of(static_cast<TRMPictureEditorForm*>(nullptr))},
+    };
+    QStringList shown;
+    QString bandName;
+    std::vector<TStep> steps = {
+        On<TRMDesignerForm>("the memo and its band", [&](TRMDesignerForm& d) {
+            ShowTab(d, 2);
+            TRMCustomBandView* band = BandOf(d, Object(d, "Memo_name"));
+            ASSERT_NE(band, nullptr);
+            bandName = band->Name();
+        }),
+    };
+    for (const TRowDialog& r : rows) {
+        const QString row = QString::fromLatin1(r.row);
+        steps.push_back(On<TRMDesignerForm>(row + " ...", [&, r, row](TRMDesignerForm& d) {
+            if (r.on == memo)
+                ClickObject(d, Object(d, "Memo_name"));
+            else
+                PickObject(d, r.on == band ? bandName : d.Page->Name());
+            ASSERT_NE(PickRow(d, row), nullptr);
+            QToolButton* button = d.FInspForm->Insp()->InplaceEditor()->Button();
+            ASSERT_TRUE(button->isVisible()) << r.row << " has its \"...\"";
+            QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        }));
+        steps.push_back({row + "'s dialog", [&shown, r](QWidget& modal) {
+                             if (dynamic_cast<TRMDesignerForm*>(&modal) != nullptr)
+                                 return false;
+                             shown << QString::fromLatin1(r.row) + QLatin1Char(' ') +
+                                          QString::fromLatin1(r.is(modal) ? r.dialog : "another window");
+                             EXPECT_TRUE(modal.isVisible());
+                             QTest::keyClick(&modal, Qt::Key_Escape);
+                             if (modal.isVisible())
+                                 modal.close();
+                             return true;
+                         }});
+    }
+    steps.push_back(On<TRMDesignerForm>("nothing changed", [](TRMDesignerForm& d) {
+        EXPECT_FALSE(d.Modified());
+        EXPECT_EQ(d.UndoBuffer.Length(), 0);
+        d.close();
+    }));
+    const QByteArray seedBytes = testsupport::ReadFileBytes(seedPath);
+    Walk(steps);
+    QStringList expected;
+    for (const TRowDialog& r : rows)
+        expected << QString::fromLatin1(r.row) + QLatin1Char(' ') + QString::fromLatin1(r.dialog);
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(prompts->questions.isEmpty()) << prompts->questions.join('\n').toStdString();
+    EXPECT_EQ(testsupport::ReadFileBytes(seedPath), seedBytes);
 }

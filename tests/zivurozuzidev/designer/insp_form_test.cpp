@@ -4,6 +4,9 @@
 #include "platform/graphics/canvas.h"
 #include "zivurozuzidev/core/model/named_items.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
+#include "zivurozuzidev/designer/dialogs/display_format_form.h"
+#include "zivurozuzidev/designer/dialogs/look_dialogs.h"
+#include "zivurozuzidev/designer/dialogs/picture_editor_form.h"
 #include "zivurozuzidev/designer/inspector/code_gen_engine.h"
 #include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/inspector/property_inspector.h"
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTabBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +100,125 @@ TEST(InspForm, EditsTheSelectionInTheReportsUnit)
     EXPECT_EQ(w.Shown("Left"), "1");
     EXPECT_EQ(prompts->messages.size(), 1);
     EXPECT_TRUE(w.window->Modified());
+}
+
+// A dialog page is laid out in screen pixels: its objects' geometry rows
+// read and take pixels whatever the report's unit, while the band page's
+// objects go on in that unit.
+TEST(InspForm, GeometryRowsOnADialogPageAreInPixels)
+{
+    TPromptsScope prompts;
+    TInspWindow w;
+    auto* dialog = static_cast<TRMDialogPage*>(w.report->AddDialogPage());
+    dialog->SetName(QStringLiteral("Dialog1"));
+    auto* control = static_cast<TRMMemoView*>(dialog->AddObject(std::make_unique<TRMMemoView>()));
+    control->SetName(QStringLiteral("Edit1"));
+    control->SetspBounds(20, 30, 121, 21);
+    w.window->SetObjectID(control);
+    const int dialogTab = w.report->Pages().Count() - 1;
+
+    const struct {
+        TRMUnitType unit;
+        bool onDialog;
+        const char* row;
+        QString shown, typed;
+        int pixels;
+    } cases[] = {
+        {TRMUnitType::rmutCentimeters, true, "Left", "20", "120", 120},
+        {TRMUnitType::rmutCentimeters, true, "Width", "121", "185", 185},
+        {TRMUnitType::rmutInches, true, "Top", "30", "64", 64},
+        {TRMUnitType::rmutMMThousandths, true, "Height", "21", "25", 25},
+        {TRMUnitType::rmutScreenPixels, true, "Left", "120", "96", 96},
+        {TRMUnitType::rmutInches, false, "Left", "", "1", 96},
+        {TRMUnitType::rmutCentimeters, false, "Top", "", "2", 76},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " typed " + c.typed.toStdString() + (c.onDialog ? " on the dialog page" : ""));
+        w.window->GridOptions.UnitType = c.unit;
+        w.report->SetUnitType(c.unit);
+        w.window->SetCurPage(c.onDialog ? dialogTab : 1);
+        TRMMemoView* view = c.onDialog ? control : w.memo;
+        w.window->UnSelectAll();
+        view->Selected = true;
+        w.window->SelNum = 1;
+        w.window->InspFill();
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(w.Shown(c.row), c.shown);
+        }
+        w.Type(c.row, c.typed);
+        const QString row = QString::fromLatin1(c.row);
+        const int pixels = row == "Left" ? view->spLeft() : row == "Top" ? view->spTop() : row == "Width" ? view->spWidth() : view->spHeight();
+        EXPECT_NEAR(pixels, c.pixels, 1);
+        EXPECT_EQ(w.Shown(c.row), c.typed);
+    }
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('\n').toStdString();
+}
+
+// The rows whose "..." opens a dialog of the designer on the object: the
+// page's background picture (the page is shown when nothing is selected),
+// a memo's highlight, frame and display format. A dialog cancelled changes
+// nothing: no undo step is left, and the window is as modified as before;
+// one closed with OK is a change that can be undone.
+TEST(InspForm, RowDialogsCancelledLeaveNoTrace)
+{
+    struct TDialogs : zzinspector::TRecordingPrompts {
+        int ExecDialog(QDialog& dialog) override
+        {
+            opened << (dynamic_cast<TRMPictureEditorForm*>(&dialog)  ? "TRMPictureEditorForm"
+                       : dynamic_cast<TRMHilightForm*>(&dialog)      ? "TRMHilightForm"
+                       : dynamic_cast<TRMFormFrameProp*>(&dialog)    ? "TRMFormFrameProp"
+                       : dynamic_cast<TRMDisplayFormatForm*>(&dialog) ? "TRMDisplayFormatForm"
+                                                                     : "another");
+            return accept ? QDialog::Accepted : QDialog::Rejected;
+        }
+        QStringList opened;
+        bool accept = false;
+    };
+    const struct {
+        bool memo;
+        const char* row;
+        const char* dialog;
+        bool ok;
+    } cases[] = {
+        {false, "BackPicture", "TRMPictureEditorForm", false},
+        {true, "Highlight", "TRMHilightForm", false},
+        {true, "LeftFrame", "TRMFormFrameProp", false},
+        {true, "DisplayFormat", "TRMDisplayFormatForm", false},
+        {true, "Highlight", "TRMHilightForm", true},
+    };
+    auto owned = std::make_unique<TDialogs>();
+    TDialogs& dialogs = *owned;
+    std::unique_ptr<platform::TPromptService> previous = platform::SetPromptService(std::move(owned));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + (c.ok ? " OK" : " cancelled"));
+        TInspWindow w;
+        if (!c.memo) {
+            w.window->UnSelectAll();
+            w.window->InspFill();
+        }
+        const bool modified = w.window->Modified();
+        const int steps = w.window->UndoBuffer.Length();
+        const QString shown = w.Shown(c.row);
+        TRMPropertyInspectorItem* row = w.Insp().FindItem(c.row);
+        ASSERT_NE(row, nullptr);
+        w.Insp().SetTopRow(row->Row());
+        QTest::mouseClick(w.Insp().viewport(), Qt::LeftButton, {}, w.Insp().CellRect(0, row->Row()).center());
+        QToolButton* button = w.Insp().InplaceEditor()->Button();
+        ASSERT_TRUE(button->isVisible());
+        dialogs.opened.clear();
+        dialogs.accept = c.ok;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(dialogs.opened, QStringList{c.dialog});
+        if (c.ok) {
+            EXPECT_TRUE(w.window->Modified());
+            EXPECT_GT(w.window->UndoBuffer.Length(), steps);
+            continue;
+        }
+        EXPECT_EQ(w.Shown(c.row), shown);
+        EXPECT_EQ(w.window->Modified(), modified);
+        EXPECT_EQ(w.window->UndoBuffer.Length(), steps);
+    }
+    platform::SetPromptService(std::move(previous));
 }
 
 // Two memos: no Name row, a colour goes into both; the object combo

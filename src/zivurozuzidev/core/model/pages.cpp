@@ -110,6 +110,12 @@ const platform::TClassInfo& TRMReportPage::StaticClassInfo()
             P::Bool("NewPrintJob", &C::NewPrintJob, &C::SetNewPrintJob).Default(false),
             P::Float("BackPictureLeft", &C::BackPictureLeft, &C::SetBackPictureLeft),
             P::Float("BackPictureTop", &C::BackPictureTop, &C::SetBackPictureTop),
+            P::Object(
+                "BackPicture", [](const C& page) { return &page.BackPicture(); },
+                [](C& page, platform::TPicture* value) {
+                    if (value != nullptr)
+                        page.SetBackPicture(*value);
+                }),
             P::Bool("AutoHCenter", &C::AutoHCenter, &C::SetAutoHCenter).Default(false),
             P::Bool("AutoVCenter", &C::AutoVCenter, &C::SetAutoVCenter).Default(false),
             P::Integer("ColumnCount", &C::ColumnCount, &C::SetColumnCount).Default(1),

@@ -6,6 +6,7 @@
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/model/named_items.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/script/adapter_registry.h"
@@ -548,6 +549,10 @@ void TRMView::SetspBottom_Designer1(double value)
 
 TRMUnitType TRMView::GetUnits() const
 {
+    // A dialog page is a form laid out in screen pixels: the designer shows
+    // its objects in pixels whatever unit the report's pages use.
+    if (dynamic_cast<const TRMDialogPage*>(parentPage_) != nullptr)
+        return TRMUnitType::rmutScreenPixels;
     if (parentReport_ != nullptr && parentReport_->DocMode() == TRMDocMode::rmdmDesigning)
         return parentReport_->UnitType();
     return TRMUnitType::rmutScreenPixels;

@@ -288,6 +288,7 @@ void TRMPropertyInspectorItem::EditButtonClick()
     if (inspector->OnBeforeModify)
         inspector->OnBeforeModify(this, Caption());
     inspector->FObjectsLocked = true;
+    inspector->FEditorModified = false;
     try {
         FEditor->Edit();
     } catch (...) {
@@ -295,6 +296,8 @@ void TRMPropertyInspectorItem::EditButtonClick()
         throw;
     }
     inspector->FObjectsLocked = false;
+    if (!inspector->FEditorModified && inspector->OnEditUnchanged)
+        inspector->OnEditUnchanged(this);
     if (inspector->OnLockReleased)
         inspector->OnLockReleased();
 }
@@ -454,6 +457,7 @@ void TRMCustomPropertyInspector::UpdateItems()
 
 void TRMCustomPropertyInspector::AfterEditorModified()
 {
+    FEditorModified = true;
     TRMPropsPageItem* active = ActiveItem();
     const QString caption = active != nullptr ? active->Caption() : QString();
     UpdateItems();

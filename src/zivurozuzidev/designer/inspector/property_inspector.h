@@ -131,6 +131,9 @@ public:
     // Raised when a refresh was asked while a write held the list, once the
     // write ended.
     std::function<void()> OnLockReleased;
+    // Raised when a row's editor (its dialog, mostly) ended without a
+    // change after OnBeforeModify was raised for it: a dialog cancelled.
+    std::function<void(TRMPropertyInspectorItem* sender)> OnEditUnchanged;
 
 protected:
     std::unique_ptr<TRMPropsPageItem> CreateItem(TRMPropsPageItem* parent) override;
@@ -155,6 +158,8 @@ private:
     bool FReadOnly = false;
     void* FDesigner = nullptr;
     bool FObjectsLocked = false;
+    // Set when an editor reports a change.
+    bool FEditorModified = false;
 };
 
 // The inspector with everything published.

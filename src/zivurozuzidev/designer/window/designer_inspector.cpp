@@ -11,6 +11,8 @@
 #include "zivurozuzidev/designer/window/page_editor.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 
+#include <memory>
+
 // The window's side of the object inspector and of the script procedures
 // its event rows bind.
 namespace zivurozuzidev {
@@ -32,11 +34,34 @@ void TRMDesignerForm::CreateInspector()
     };
     // One undo step per row edit; the keystrokes of a row that writes as
     // it is typed share the first one's step until another row is taken.
-    insp.OnBeforeModify = [this](TRMPropertyInspectorItem* item, const QString&) {
+    // The step a row's dialog was opened with is taken back, with the
+    // modified mark it set, when the dialog ends without a change and
+    // recorded no step of its own.
+    struct TRowStep {
+        const TRMPropertyInspectorItem* row = nullptr;
+        bool added = false;
+        int length = 0;
+        bool modified = false;
+    };
+    auto step = std::make_shared<TRowStep>();
+    insp.OnBeforeModify = [this, step](TRMPropertyInspectorItem* item, const QString&) {
         if (item->AutoUpdate() && autoUpdateRow_ == item)
             return;
         autoUpdateRow_ = item->AutoUpdate() ? item : nullptr;
+        const int before = UndoBuffer.Length();
+        const bool modified = Modified();
         BeforeChange();
+        *step = {item, UndoBuffer.Length() > before, UndoBuffer.Length(), modified};
+    };
+    insp.OnEditUnchanged = [this, step](TRMPropertyInspectorItem* item) {
+        if (step->row != item || UndoBuffer.Length() != step->length)
+            return;
+        if (step->added) {
+            TRMUndoRec rec = UndoBuffer.TakeLast();
+            ReleaseAction(rec);
+        }
+        SetModified(step->modified);
+        *step = {};
     };
     insp.OnRowChanged = [this, &insp, previous = insp.OnRowChanged] {
         if (insp.ActiveItem() != autoUpdateRow_)
