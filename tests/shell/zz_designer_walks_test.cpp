@@ -6,6 +6,7 @@
 #include "quiet_shell_prompts.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/dictionary.h"
 #include "zivurozuzidev/core/model/named_items.h"
 #include "zivurozuzidev/core/model/pages.h"
@@ -25,6 +26,7 @@
 #include "zivurozuzidev/designer/inspector/property_inspector.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
@@ -908,4 +910,58 @@ TEST_F(ZzDesignerWalks, TheInspectorOpensTheReportDialogs)
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(prompts->questions.isEmpty()) << prompts->questions.join('\n').toStdString();
     EXPECT_EQ(testsupport::ReadFileBytes(seedPath), seedBytes);
+}
+
+// A dialog page added from the toolbar, an edit box put on it from the
+// palette: with the designer in inches its geometry rows read and take
+// pixels, while the band page's memo goes on in inches.
+TEST_F(ZzDesignerWalks, ADialogPagesControlIsPlacedInPixels)
+{
+    std::vector<TStep> steps = OptionsInInches(QStringLiteral("0.1"), false);
+    steps.push_back(On<TRMDesignerForm>("a dialog page and an edit box on it", [](TRMDesignerForm& d) {
+        TRMToolbarButton* dialogTool = nullptr;
+        for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
+            if (!RMPageToolItem(tool->Tag())->IsReportPage)
+                dialogTool = tool;
+        ASSERT_NE(dialogTool, nullptr);
+        Press(dialogTool);
+        ASSERT_NE(dynamic_cast<TRMDialogPage*>(d.Page), nullptr);
+        QToolButton* editTool = nullptr;
+        for (QToolButton* tool : Editor(d).FToolbarComponent->ObjectButtons()) {
+            const TRMAddInObjectInfo* entry = RMAddInObjectItem(tool->property("tag").toInt() - 100);
+            if (entry != nullptr && entry->ClassRef != nullptr && entry->ClassRef->ClassName == "TRMEditControl")
+                editTool = tool;
+        }
+        ASSERT_NE(editTool, nullptr);
+        QTest::mouseClick(editTool, Qt::LeftButton);
+        QWidget* surface = Editor(d).FWorkSpace;
+        QTest::mouseMove(surface, QPoint(40, 32));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 32));
+        QApplication::processEvents();
+        ASSERT_EQ(d.SelNum, 1);
+        TRMView* edit = nullptr;
+        for (TRMView* view : d.Objects())
+            if (view->Selected)
+                edit = view;
+        ASSERT_NE(edit, nullptr);
+        // Placed on the dialog forms' grid, in whole pixels.
+        EXPECT_EQ(edit->spLeft() % d.GridOptions.GridSizeDialogForm, 0) << edit->spLeft();
+        EXPECT_EQ(Shown(d, "Left"), QString::number(edit->spLeft()));
+        EXPECT_EQ(Shown(d, "Width"), QString::number(edit->spWidth()));
+        TypeRow(d, "Left", "100");
+        TypeRow(d, "Width", "150");
+        EXPECT_EQ(edit->spLeft(), 100);
+        EXPECT_EQ(edit->spWidth(), 150);
+        EXPECT_EQ(Shown(d, "Left"), "100");
+
+        ShowTab(d, 2);
+        ClickObject(d, Object(d, "Memo_name"));
+        EXPECT_NEAR(Shown(d, "Left").toDouble(), Object(d, "Memo_name")->spLeft() / 96.0, 0.01);
+    }));
+    steps.push_back(On<TRMDesignerForm>("close unsaved", [this](TRMDesignerForm& d) {
+        prompts->answers = {platform::IDNO};
+        d.close();
+    }));
+    Walk(steps);
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('\n').toStdString();
 }

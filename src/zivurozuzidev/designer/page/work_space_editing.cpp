@@ -108,9 +108,12 @@ TRMGridSteps TRMWorkSpace::Grid() const
 {
     const TRMDesignerGridOptions& options = designer_.GridOptions;
     double pixels = options.GridSizePT;
-    switch (designer_.Report()->UnitType()) {
+    // A dialog page is laid out in screen pixels whatever the designer's
+    // unit: its grid is the dialog forms' own step.
+    const bool dialog = dynamic_cast<TRMDialogPage*>(designer_.Page) != nullptr;
+    switch (dialog ? TRMUnitType::rmutScreenPixels : designer_.Report()->UnitType()) {
     case TRMUnitType::rmutScreenPixels:
-        if (dynamic_cast<TRMDialogPage*>(designer_.Page) != nullptr)
+        if (dialog)
             pixels = options.GridSizeDialogForm;
         break;
     case TRMUnitType::rmutInches:
