@@ -953,6 +953,9 @@ TEST_F(ZzDesignerWalks, ADialogPagesControlIsPlacedInPixels)
         EXPECT_EQ(edit->spLeft(), 100);
         EXPECT_EQ(edit->spWidth(), 150);
         EXPECT_EQ(Shown(d, "Left"), "100");
+        const std::vector<TRMPositionBox::TText>& position = Editor(d).PBox1->Texts();
+        ASSERT_FALSE(position.empty());
+        EXPECT_EQ(position.front().Text.section(';', 0, 0), "100") << "the position display shows the new place";
 
         ShowTab(d, 2);
         ClickObject(d, Object(d, "Memo_name"));

@@ -302,13 +302,15 @@ void TRMReportPageEditor::DialogFormResized()
 
 void TRMReportPageEditor::Editor_OnInspAfterModify(platform::TObject*, const QString&, const platform::Variant&)
 {
-    auto* page = dynamic_cast<TRMDialogPage*>(FDesignerForm->Page);
-    if (page == nullptr || FDialogForm == nullptr)
-        return;
-    FBusy = true;
-    SetUpDialogForm(*page);
-    FBusy = false;
-    FWorkSpace->SetPage();
+    if (auto* page = dynamic_cast<TRMDialogPage*>(FDesignerForm->Page); page != nullptr && FDialogForm != nullptr) {
+        FBusy = true;
+        SetUpDialogForm(*page);
+        FBusy = false;
+        FWorkSpace->SetPage();
+    }
+    // The position display shows the place the inspector gave.
+    Editor_ShowPosition();
+    Editor_SelectionChanged(false);
 }
 
 void TRMReportPageEditor::Editor_Tab1Changed()
