@@ -213,8 +213,9 @@ public:
     void SetspRight_Designer1(double value);
     double spBottom_Designer1() const;
     void SetspBottom_Designer1(double value);
-    // The unit sizes are shown in: the report's while it is in designing
-    // mode, screen pixels otherwise and without a report.
+    // The unit sizes are shown in: screen pixels on a dialog page; else the
+    // report's while it is in designing mode, screen pixels otherwise and
+    // without a report.
     TRMUnitType GetUnits() const;
     TRMUnitType ShownUnits() const override { return GetUnits(); }
     // The report's document mode; designing without a report.
