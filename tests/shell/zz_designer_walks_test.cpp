@@ -35,6 +35,7 @@
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/preview/preview_panel.h"
 #include "zivurozuzidev/preview/preview_window.h"
+#include "zz_walk_steps.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -147,11 +148,7 @@ TStep OnPreview(const QString& what, std::function<void(TRMPreviewWindow&)> act)
 {
     return {what, [act](QWidget& modal) {
                 auto* window = dynamic_cast<TRMPreviewWindow*>(platform::TControl::FromWidget(&modal));
-                if (window == nullptr)
-                    return false;
-                TRMPreview* pages = window->Viewer();
-                if (pages->Report() == nullptr || pages->PrepareReportFlag() || pages->Report()->Busy() ||
-                    pages->TotalPages() == 0)
+                if (window == nullptr || !shelltest::Built(*window))
                     return false;
                 act(*window);
                 return true;
@@ -374,12 +371,7 @@ protected:
         auto prompts = std::make_unique<TWalkPrompts>();
         this->prompts = prompts.get();
         previousPrompts = platform::SetPromptService(std::move(prompts));
-        QDir().mkpath(exe + "report/zivurozuzidev");
-        testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
-        const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
-        seedPath = exe + "report/zivurozuzidev/test.rls";
-        QFile::copy(seed + "test.rls", seedPath);
-        QFile::copy(seed + "test.rls.data", seedPath + ".data");
+        seedPath = shelltest::LaySeedFolder(exe);
         shell::ShellServices services;
         services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
         services.exitProcess = [](int) {};
