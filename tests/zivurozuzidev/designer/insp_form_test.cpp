@@ -210,8 +210,9 @@ TEST(InspForm, RowDialogsCancelledLeaveNoTrace)
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(dialogs.opened, QStringList{c.dialog});
         if (c.ok) {
+            // One step: a single Ctrl+Z takes the dialog's change back.
             EXPECT_TRUE(w.window->Modified());
-            EXPECT_GT(w.window->UndoBuffer.Length(), steps);
+            EXPECT_EQ(w.window->UndoBuffer.Length(), steps + 1);
             continue;
         }
         EXPECT_EQ(w.Shown(c.row), shown);

@@ -296,8 +296,8 @@ void TRMPropertyInspectorItem::EditButtonClick()
         throw;
     }
     inspector->FObjectsLocked = false;
-    if (!inspector->FEditorModified && inspector->OnEditUnchanged)
-        inspector->OnEditUnchanged(this);
+    if (inspector->OnEditEnded)
+        inspector->OnEditEnded(this, inspector->FEditorModified);
     if (inspector->OnLockReleased)
         inspector->OnLockReleased();
 }

@@ -131,9 +131,10 @@ public:
     // Raised when a refresh was asked while a write held the list, once the
     // write ended.
     std::function<void()> OnLockReleased;
-    // Raised when a row's editor (its dialog, mostly) ended without a
-    // change after OnBeforeModify was raised for it: a dialog cancelled.
-    std::function<void(TRMPropertyInspectorItem* sender)> OnEditUnchanged;
+    // Raised when a row's editor (its dialog, mostly) ended, after
+    // OnBeforeModify was raised for it; changed is false for a dialog
+    // cancelled.
+    std::function<void(TRMPropertyInspectorItem* sender, bool changed)> OnEditEnded;
 
 protected:
     std::unique_ptr<TRMPropsPageItem> CreateItem(TRMPropsPageItem* parent) override;

@@ -36,7 +36,9 @@ void TRMDesignerForm::CreateInspector()
     // it is typed share the first one's step until another row is taken.
     // The step a row's dialog was opened with is taken back, with the
     // modified mark it set, when the dialog ends without a change and
-    // recorded no step of its own.
+    // recorded no step of its own. A dialog that records its own step on OK
+    // (the object dialogs do) leaves one step, not two: its own goes, as it
+    // holds what the row's step holds.
     struct TRowStep {
         const TRMPropertyInspectorItem* row = nullptr;
         bool added = false;
@@ -53,8 +55,18 @@ void TRMDesignerForm::CreateInspector()
         BeforeChange();
         *step = {item, UndoBuffer.Length() > before, UndoBuffer.Length(), modified};
     };
-    insp.OnEditUnchanged = [this, step](TRMPropertyInspectorItem* item) {
-        if (step->row != item || UndoBuffer.Length() != step->length)
+    insp.OnEditEnded = [this, step](TRMPropertyInspectorItem* item, bool changed) {
+        if (step->row != item)
+            return;
+        if (changed) {
+            if (step->added && UndoBuffer.Length() == step->length + 1) {
+                TRMUndoRec rec = UndoBuffer.TakeLast();
+                ReleaseAction(rec);
+            }
+            *step = {};
+            return;
+        }
+        if (UndoBuffer.Length() != step->length)
             return;
         if (step->added) {
             TRMUndoRec rec = UndoBuffer.TakeLast();
