@@ -287,11 +287,11 @@ TEST_F(SampleDataStoreTest, RowsStoreWhatTheTextSaysHoweverItIsWritten)
 }
 
 // A million rows, about 44 MB of text, made by the test. Run by
-// AMillionRowsAreStoredInASmallMultipleOfTheirText only: the rows stored go
-// to the file "rows" of KELVORA_SAMPLE_DIR, and the peak beside it.
+// AMillionRowsAreStoredInASmallMultipleOfTheirText only: what was stored goes
+// to the file "rows" of its folder, and the peak beside it.
 TEST_F(SampleDataStoreTest, DISABLED_MillionRowsChild)
 {
-    const QDir out(qEnvironmentVariable("KELVORA_SAMPLE_DIR"));
+    const QDir out(qEnvironmentVariable("KELVORA_CHILD_DIR"));
     const int rows = qEnvironmentVariableIntValue("KELVORA_SAMPLE_ROWS");
     QString text = QStringLiteral(R"({"AField":[{"type":"ftString","name":"name"},{"type":"ftInteger","name":"qty"},)"
                                   R"({"type":"ftFloat","name":"price"}],)"
@@ -323,17 +323,13 @@ TEST_F(SampleDataStoreTest, DISABLED_MillionRowsChild)
 TEST(SampleDataStoreMillionRows, AMillionRowsAreStoredInASmallMultipleOfTheirText)
 {
     const auto run = [](int rows, QString* stored) {
-        QTemporaryDir out;
         QProcessEnvironment env;
-        env.insert(QStringLiteral("KELVORA_SAMPLE_DIR"), out.path());
         env.insert(QStringLiteral("KELVORA_SAMPLE_ROWS"), QString::number(rows));
-        const testsupport::ChildResult result = testsupport::RunTestInChild(
-            QStringLiteral("SampleDataStoreTest.DISABLED_MillionRowsChild"), env, QDir(out.path()), 600'000);
-        EXPECT_TRUE(result.finished) << result.output.right(3000).toStdString();
-        QFile file(QDir(out.path()).filePath(QStringLiteral("rows")));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        *stored = QString::fromUtf8(file.readAll());
-        return result.peakMiB;
+        const testsupport::ChildRun child = testsupport::RunTestInChild(
+            QStringLiteral("SampleDataStoreTest.DISABLED_MillionRowsChild"), env, QStringLiteral("rows"), 600'000);
+        EXPECT_TRUE(child.finished) << child.output.right(3000).toStdString();
+        *stored = child.text;
+        return child.peakMiB;
     };
     QString stored;
     const double small = run(10, &stored);

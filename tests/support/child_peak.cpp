@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
@@ -42,6 +43,19 @@ ChildResult RunTestInChild(const QString& filter, const QProcessEnvironment& env
     if (peak.open(QIODevice::ReadOnly))
         result.peakMiB = peak.readAll().toDouble() / 1024;
     return result;
+}
+
+ChildRun RunTestInChild(const QString& filter, const QProcessEnvironment& env, const QString& file, int timeoutMs)
+{
+    QTemporaryDir dir;
+    QProcessEnvironment all = env;
+    all.insert(QStringLiteral("KELVORA_CHILD_DIR"), dir.path());
+    ChildRun run;
+    static_cast<ChildResult&>(run) = RunTestInChild(filter, all, QDir(dir.path()), timeoutMs);
+    QFile text(QDir(dir.path()).filePath(file));
+    if (text.open(QIODevice::ReadOnly))
+        run.text = QString::fromUtf8(text.readAll());
+    return run;
 }
 
 void WritePeakMemory(const QDir& dir)

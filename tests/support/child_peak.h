@@ -35,6 +35,15 @@ struct ChildResult {
 ChildResult RunTestInChild(const QString& filter, const QProcessEnvironment& env, const QDir& dir,
                            int timeoutMs = 120'000);
 
+// The same in a folder of its own, which the child finds in the variable
+// KELVORA_CHILD_DIR; what the child left in the folder's file named file
+// comes back in text.
+struct ChildRun : ChildResult {
+    QString text;
+};
+ChildRun RunTestInChild(const QString& filter, const QProcessEnvironment& env, const QString& file,
+                        int timeoutMs = 120'000);
+
 // In the child: its highest resident size so far into dir's file "peak".
 void WritePeakMemory(const QDir& dir);
 

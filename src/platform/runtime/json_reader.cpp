@@ -39,10 +39,34 @@ QString JsonQuoted(const QString& s)
     return out;
 }
 
+// Where and why the parser stopped, for the readers below, and the depth
+// past which a text is refused.
+class SaxErrors : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override
+    {
+        errorPosition_ = position;
+        error_ = QString::fromUtf8(ex.what());
+        return false;
+    }
+
+    bool tooDeep = false;
+    std::size_t errorPosition_ = 0;
+    QString error_;
+
+protected:
+    // Whether a container may open inside depth open ones.
+    bool MayOpen(std::size_t depth)
+    {
+        tooDeep = depth >= std::size_t(MaxJsonDepth);
+        return !tooDeep;
+    }
+};
+
 // Builds the tree from the parser's events. Containers under construction sit
 // on an explicit stack and move into their parent when they close, so no
 // pointer into a growing vector is ever kept.
-class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
+class TreeBuilder : public SaxErrors {
 public:
     bool null() override { return Add(TJsonValue(TJsonValue::Kind::Null, QStringLiteral("null"))); }
     bool boolean(bool val) override
@@ -75,25 +99,13 @@ public:
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(TJsonValue::Kind::Array); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override
-    {
-        errorPosition_ = position;
-        error_ = QString::fromUtf8(ex.what());
-        return false;
-    }
-
-    bool tooDeep = false;
-    std::size_t errorPosition_ = 0;
-    QString error_;
     TJsonValue result;
 
 private:
     bool Open(TJsonValue::Kind kind)
     {
-        if (static_cast<int>(stack_.size()) >= MaxJsonDepth) {
-            tooDeep = true;
+        if (!MayOpen(stack_.size()))
             return false;
-        }
         stack_.emplace_back(kind, QString());
         pendingKeys_.emplace_back();
         return true;
@@ -204,7 +216,7 @@ QString ReasonOf(const QString& what)
 // Follows the parser's events as the tree builder does, keeping only the
 // depth: a text checked this way is refused exactly where building its tree
 // would be.
-class DepthCounter : public nlohmann::json_sax<nlohmann::json> {
+class DepthCounter : public SaxErrors {
 public:
     bool null() override { return true; }
     bool boolean(bool) override { return true; }
@@ -218,24 +230,11 @@ public:
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override
-    {
-        errorPosition_ = position;
-        error_ = QString::fromUtf8(ex.what());
-        return false;
-    }
-
-    bool tooDeep = false;
-    std::size_t errorPosition_ = 0;
-    QString error_;
-
 private:
     bool Open()
     {
-        if (depth_ >= MaxJsonDepth) {
-            tooDeep = true;
+        if (!MayOpen(std::size_t(depth_)))
             return false;
-        }
         ++depth_;
         return true;
     }

@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -402,10 +401,10 @@ TEST_F(ReportBuild, TheScriptRunsForTheBuildAndItsFailuresStopIt)
 // characters and gives it to Memo1, which wraps and stretches, as a report
 // may do by mistake; the pages built are drawn. Run by
 // ATextPastTheLimitEndsTheBuildInBoundedMemory only: the build's error goes
-// to the file "error" of KELVORA_LONG_TEXT_DIR, and its peak beside it.
+// to the file "error" of its folder, and its peak beside it.
 TEST_F(ReportBuild, DISABLED_LongTextChild)
 {
-    const QDir dir(qEnvironmentVariable("KELVORA_LONG_TEXT_DIR"));
+    const QDir dir(qEnvironmentVariable("KELVORA_CHILD_DIR"));
     zsLibraryAdaptersStartup();
     RMCoreStartup();
     const platform::TScopeExit shutdown([] { zsLibraryAdaptersShutdown(); });
@@ -433,17 +432,13 @@ TEST_F(ReportBuild, DISABLED_LongTextChild)
 TEST(ReportBuildLongText, ATextPastTheLimitEndsTheBuildInBoundedMemory)
 {
     const auto run = [](qint64 chars, QString* error) {
-        QTemporaryDir dir;
         QProcessEnvironment env;
         env.insert(QStringLiteral("KELVORA_LONG_TEXT_CHARS"), QString::number(chars));
-        env.insert(QStringLiteral("KELVORA_LONG_TEXT_DIR"), dir.path());
-        const testsupport::ChildResult result =
-            testsupport::RunTestInChild(QStringLiteral("ReportBuild.DISABLED_LongTextChild"), env, QDir(dir.path()));
-        EXPECT_TRUE(result.finished) << result.output.right(3000).toStdString();
-        QFile file(QDir(dir.path()).filePath(QStringLiteral("error")));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        *error = QString::fromUtf8(file.readAll());
-        return result.peakMiB;
+        const testsupport::ChildRun child = testsupport::RunTestInChild(
+            QStringLiteral("ReportBuild.DISABLED_LongTextChild"), env, QStringLiteral("error"));
+        EXPECT_TRUE(child.finished) << child.output.right(3000).toStdString();
+        *error = child.text;
+        return child.peakMiB;
     };
     QString error;
     const double ordinary = run(1, &error);
