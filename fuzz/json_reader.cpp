@@ -38,11 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     platform::TJsonError error;
+    platform::TJsonError checked;
+    const bool valid = platform::IsValidJson(text, &checked);
     if (const auto value = platform::TryParseJson(text, &error)) {
+        if (!valid)
+            __builtin_trap();
         value->ToJson();
         for (int i = 0; i < value->Count(); ++i)
             value->Item(i).Text();
-    } else if (error.index < 0 || error.index > text.size()) {
+    } else if (error.index < 0 || error.index > text.size() || valid || checked.index != error.index) {
+        // Checking a text without its tree refuses it where parsing does.
         __builtin_trap();
     }
     static SilentPrompts prompts;

@@ -38,6 +38,7 @@
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QApplication>
+#include <QProgressBar>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -696,17 +697,30 @@ bool TfrmMain::OpenTemplate(TemplateKind kind)
             report.BindDataSet(i, nullptr);
         hooks.rows = [this, &report](int letter) { report.BindDataSet(letter, &LetterQuery(letter)); };
     }
-    // Large samples take a while: a wait cursor, and the rows done in the status line.
-    hooks.progress = [this](int letter, int done, int rows) {
+    // Large samples take a while: a wait cursor, and the rows done in the
+    // status line, in words and as a bar.
+    auto* bar = statusBar()->findChild<QProgressBar*>(QStringLiteral("pbSampleRows"));
+    if (bar == nullptr) {
+        bar = new QProgressBar(statusBar());
+        bar->setObjectName(QStringLiteral("pbSampleRows"));
+        bar->setMaximumWidth(200);
+        statusBar()->addPermanentWidget(bar);
+    }
+    bar->hide();
+    hooks.progress = [this, bar](int letter, int done, int rows) {
         statusBar()->showMessage(
             texts_.Text(QStringLiteral("ini_StoringSampleRows")).arg(LetterAt(letter)).arg(done).arg(rows));
+        bar->setRange(0, std::max(rows, 1));
+        bar->setValue(done);
+        bar->show();
     };
     BuildResult built;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const platform::TScopeExit restore([this] {
+        const platform::TScopeExit restore([this, bar] {
             QApplication::restoreOverrideCursor();
             statusBar()->clearMessage();
+            bar->hide();
         });
         InStoreStep(texts_, "ini_SampleDataError",
                     [&] { built = store_->build_sample_tables(sampleText, hooks, *services_.prompts); });

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <functional>
@@ -86,14 +87,145 @@ QString LineAndColumn(const QString& text, qsizetype index, const TUserTexts& te
 }
 
 // A backslash stands for itself, so Windows paths can be typed as they are.
-std::unique_ptr<TJsonValue> ParseSampleText(const QString& text, platform::TJsonError* error)
+QString SampleJson(const QString& text)
 {
     QString json = text;
     json.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    return platform::TryParseJson(json, error);
+    return json;
 }
 
+// The sample text of a million rows is read piece by piece rather than as
+// one tree (which took gigabytes): once the whole text has been checked,
+// these walk it to find where each member and each row lies, and only a
+// row at a time is parsed. They take the text for valid JSON.
+
+bool IsJsonSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+qsizetype SkipSpace(QStringView text, qsizetype at)
+{
+    while (at < text.size() && IsJsonSpace(text[at]))
+        ++at;
+    return at;
+}
+
+// From the opening quote to just past the closing one.
+qsizetype StringEnd(QStringView text, qsizetype at)
+{
+    for (++at; at < text.size(); ++at) {
+        if (text[at] == u'\\')
+            ++at;
+        else if (text[at] == u'"')
+            return at + 1;
+    }
+    return text.size();
+}
+
+qsizetype ValueEnd(QStringView text, qsizetype at)
+{
+    if (at >= text.size())
+        return at;
+    if (text[at] == u'"')
+        return StringEnd(text, at);
+    if (text[at] == u'{' || text[at] == u'[') {
+        int depth = 0;
+        while (at < text.size()) {
+            const QChar c = text[at];
+            if (c == u'"') {
+                at = StringEnd(text, at);
+                continue;
+            }
+            if (c == u'{' || c == u'[')
+                ++depth;
+            else if ((c == u'}' || c == u']') && --depth == 0)
+                return at + 1;
+            ++at;
+        }
+        return at;
+    }
+    while (at < text.size() && !IsJsonSpace(text[at]) && text[at] != u',' && text[at] != u']' && text[at] != u'}')
+        ++at;
+    return at;
+}
+
+// What TJsonValue::Text gives for the value: a string's content, any other
+// value as JSON (its own text parses to the same value).
+QString ValueText(QStringView value)
+{
+    if (!value.startsWith(u'"'))
+        return value.toString();
+    if (!value.contains(u'\\'))
+        return value.mid(1, value.size() - 2).toString();
+    return platform::ParseJson(value.toString()).Text();
+}
+
+// The items of a JSON array, one at a time.
+class JsonItems {
+public:
+    explicit JsonItems(QStringView array) : array_(array) { Restart(); }
+
+    int Count()
+    {
+        int count = 0;
+        while (!Next().isNull())
+            ++count;
+        Restart();
+        return count;
+    }
+
+    // The next item's text; a null view after the last.
+    QStringView Next()
+    {
+        if (at_ >= array_.size() || array_[at_] == u']')
+            return {};
+        const qsizetype end = ValueEnd(array_, at_);
+        const QStringView item = array_.mid(at_, end - at_);
+        at_ = SkipSpace(array_, end);
+        if (at_ < array_.size() && array_[at_] == u',')
+            at_ = SkipSpace(array_, at_ + 1);
+        return item;
+    }
+
+private:
+    void Restart() { at_ = SkipSpace(array_, SkipSpace(array_, 0) + 1); }
+
+    QStringView array_;
+    qsizetype at_ = 0;
+};
+
 } // namespace
+
+// The root object's members by name, the first of each name as
+// TJsonValue::Member finds it, as places in the text.
+class SampleMembers {
+public:
+    explicit SampleMembers(QStringView object)
+    {
+        qsizetype at = SkipSpace(object, SkipSpace(object, 0) + 1);
+        while (at < object.size() && object[at] == u'"') {
+            const qsizetype nameEnd = StringEnd(object, at);
+            const QString name = ValueText(object.mid(at, nameEnd - at));
+            at = SkipSpace(object, SkipSpace(object, nameEnd) + 1);
+            const qsizetype end = ValueEnd(object, at);
+            if (!members_.contains(name))
+                members_.insert(name, object.mid(at, end - at));
+            at = SkipSpace(object, end);
+            if (at < object.size() && object[at] == u',')
+                at = SkipSpace(object, at + 1);
+        }
+    }
+
+    const QStringView* Member(const QString& name) const
+    {
+        const auto it = members_.constFind(name);
+        return it == members_.constEnd() ? nullptr : &*it;
+    }
+
+private:
+    QHash<QString, QStringView> members_;
+};
 
 // Where the building is, so that every message says which entry to fix.
 struct BuildPlace {
@@ -153,18 +285,19 @@ LayoutOrStop LayoutOf(const TJsonValue& fields, BuildPlace& place, const std::fu
 // Appends and posts one record per row, each column from the row's member
 // named by its field. The window's events run at the first row and then every
 // 50 ms, not per row and field, which made large samples take seconds.
-void FillRows(TSQLiteQuery& query, const TJsonValue& rows, const TableLayout& layout, BuildPlace& place,
+void FillRows(TSQLiteQuery& query, JsonItems& rows, const TableLayout& layout, BuildPlace& place,
               const std::function<void(int done, int rows)>& progress, const TUserTexts& texts)
 {
     QElapsedTimer sinceEvents;
-    for (int r = 0; r < rows.Count(); ++r) {
+    const int count = rows.Count();
+    for (int r = 0; r < count; ++r) {
         if (!sinceEvents.isValid() || sinceEvents.elapsed() >= 50) {
-            progress(r, rows.Count());
+            progress(r, count);
             sinceEvents.start();
         }
         place.row = r + 1;
         place.field.reset();
-        const TJsonValue& rowValue = rows.Item(r);
+        const TJsonValue rowValue = platform::ParseJson(rows.Next().toString());
         if (!rowValue.IsObject())
             throw platform::EConvertError(texts.Text(QStringLiteral("ini_RowIsNotAnObject")));
         query.Append();
@@ -322,16 +455,16 @@ QString SampleDataStore::ReadStoredText(const QString& templatePath)
 QString SampleDataStore::TextProblem(const QString& text) const
 {
     platform::TJsonError parseError;
-    const auto root = ParseSampleText(text, &parseError);
-    if (!root)
+    const QString json = SampleJson(text);
+    if (!platform::IsValidJson(json, &parseError))
         return LineAndColumn(text, StoredIndex(text, parseError.index), texts_) + QStringLiteral(": ")
             + parseError.reason;
-    if (!root->IsObject())
+    if (!QStringView(json).mid(SkipSpace(json, 0)).startsWith(u'{'))
         return texts_.Text(QStringLiteral("ini_RootIsNotAnObject"));
     return {};
 }
 
-std::optional<QString> SampleDataStore::BuildLetter(int i, const TJsonValue& root, const BuildHooks& hooks,
+std::optional<QString> SampleDataStore::BuildLetter(int i, const SampleMembers& root, const BuildHooks& hooks,
                                                     BuildResult& result, BuildPlace& place)
 {
     const auto processMessages = [&hooks] {
@@ -348,7 +481,7 @@ std::optional<QString> SampleDataStore::BuildLetter(int i, const TJsonValue& roo
             texts_.Text(QStringLiteral("ini_SampleTableHasNoRows"))
                 .arg(templatePath_, letter, texts_.Text(QStringLiteral("ini_NoMember")).arg(member));
     };
-    const TJsonValue* fieldMember = root.Member(letter + QStringLiteral("Field"));
+    const QStringView* fieldMember = root.Member(letter + QStringLiteral("Field"));
     if (!fieldMember) {
         noMember(letter + QStringLiteral("Field"));
         return {};
@@ -358,7 +491,7 @@ std::optional<QString> SampleDataStore::BuildLetter(int i, const TJsonValue& roo
         hooks.fieldList(i);
     TSQLiteQuery& query = *queries_[static_cast<std::size_t>(i)];
     query.Close();
-    const auto fields = platform::TryParseJson(fieldMember->Text());
+    const auto fields = platform::TryParseJson(ValueText(*fieldMember));
     if (!fields || !fields->IsArray())
         return arrayMessage("Field");
     connection_.ExecSQL(QStringLiteral("drop table if exists %1;").arg(letter));
@@ -372,22 +505,32 @@ std::optional<QString> SampleDataStore::BuildLetter(int i, const TJsonValue& roo
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1(%2)").arg(letter, layout.columns.join(QLatin1Char(','))));
     place.field.reset();
 
-    const TJsonValue* dataMember = root.Member(letter + QStringLiteral("Data"));
+    const QStringView* dataMember = root.Member(letter + QStringLiteral("Data"));
     if (!dataMember) {
         noMember(letter + QStringLiteral("Data"));
         return {};
     }
     query.OpenTable(letter);
-    const auto rows = platform::TryParseJson(dataMember->Text());
-    if (!rows || !rows->IsArray())
+    // Rows written as an array are read where they stand in the checked
+    // text; rows given as a string are its content, which is checked first.
+    QString rowsText;
+    QStringView rowsView = *dataMember;
+    if (rowsView.startsWith(u'"')) {
+        rowsText = ValueText(rowsView);
+        if (!platform::IsValidJson(rowsText))
+            return arrayMessage("Data");
+        rowsView = rowsText;
+    }
+    if (!rowsView.mid(SkipSpace(rowsView, 0)).startsWith(u'['))
         return arrayMessage("Data");
+    JsonItems rows(rowsView);
     const auto progress = [&hooks, i](int done, int count) {
         if (hooks.progress)
             hooks.progress(i, done, count);
         if (hooks.processMessages)
             hooks.processMessages();
     };
-    FillRows(query, *rows, layout, place, progress, texts_);
+    FillRows(query, rows, layout, place, progress, texts_);
     // Templates read the letters; whatever their scripts do, the sample
     // tables stay as the sample data built them.
     query.SetUpdateTable(QString());
@@ -408,8 +551,8 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
 {
     BuildResult result;
     platform::TJsonError parseError;
-    const auto root = ParseSampleText(text, &parseError);
-    if (!root) {
+    const QString json = SampleJson(text);
+    if (!platform::IsValidJson(json, &parseError)) {
         QString fault = texts_.Text(QStringLiteral("ini_NoSampleData")).arg(templatePath_);
         if (!platform::Trim(text).isEmpty()) {
             fault = texts_.Text(QStringLiteral("ini_SampleDataIsNotJson"))
@@ -420,7 +563,7 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
         result.noRows.fill(fault);
         return result;
     }
-    if (!root->IsObject()) {
+    if (!QStringView(json).mid(SkipSpace(json, 0)).startsWith(u'{')) {
         for (int i = 0; i < LetterCount; ++i)
             result.noRows[static_cast<std::size_t>(i)] =
                 texts_.Text(QStringLiteral("ini_SampleTableHasNoRows"))
@@ -428,6 +571,7 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
         return result;
     }
 
+    const SampleMembers root(json);
     BuildPlace place{StoreFileOf(templatePath_), QChar(), std::nullopt, 0};
     connection_.StartTransaction();
     // A build that neither commits nor stops with its message (an exception)
@@ -442,7 +586,7 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
             place.letter = LetterAt(i);
             place.field.reset();
             place.row = 0;
-            if (const std::optional<QString> stop = BuildLetter(i, *root, hooks, result, place)) {
+            if (const std::optional<QString> stop = BuildLetter(i, root, hooks, result, place)) {
                 AbandonBuild();
                 settled = true;
                 result.message = *stop + QLatin1Char('\n') + place.Text(texts_);

@@ -19,6 +19,7 @@ namespace shell {
 
 class ShellPrompts;
 struct BuildPlace;
+class SampleMembers;
 
 constexpr int LetterCount = 10;
 inline QChar LetterAt(int index)
@@ -110,7 +111,7 @@ private:
     QString ReadWithoutWriting(const QString& templatePath);
     // One letter's table: dropped, created from its field list and filled
     // from its rows. The message that stops the building, if any.
-    std::optional<QString> BuildLetter(int letter, const platform::TJsonValue& root, const BuildHooks& hooks,
+    std::optional<QString> BuildLetter(int letter, const SampleMembers& root, const BuildHooks& hooks,
                                        BuildResult& result, BuildPlace& place);
     // Rolls back the building's transaction and closes the letter queries.
     void AbandonBuild();

@@ -69,6 +69,7 @@ TEST(JsonReader, BadTextIsRefusedWithAPosition)
             EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid JSON"))) << e.what();
         }
         EXPECT_EQ(platform::TryParseJson(QString::fromLatin1(text)), nullptr);
+        EXPECT_FALSE(platform::IsValidJson(QString::fromLatin1(text)));
     }
 }
 
@@ -92,6 +93,11 @@ TEST(JsonReader, AnErrorGivesTheCharacterWhereParsingStopped)
         EXPECT_EQ(platform::TryParseJson(text, &error), nullptr);
         EXPECT_EQ(error.index, c.index);
         EXPECT_TRUE(error.reason.startsWith(QString::fromUtf8(c.reasonStart))) << error.reason.toStdString();
+        // Checking without the tree says the same.
+        platform::TJsonError checked;
+        EXPECT_FALSE(platform::IsValidJson(text, &checked));
+        EXPECT_EQ(checked.index, error.index);
+        EXPECT_EQ(checked.reason, error.reason);
     }
 }
 
@@ -100,8 +106,12 @@ TEST(JsonReader, NestingIsLimited)
     const int limit = platform::MaxJsonDepth;
     const QString ok = QString(limit, QLatin1Char('[')) + QString(limit, QLatin1Char(']'));
     EXPECT_TRUE(ParseJson(ok).IsArray());
+    EXPECT_TRUE(platform::IsValidJson(ok));
     const QString deep = QString(limit + 1, QLatin1Char('[')) + QString(limit + 1, QLatin1Char(']'));
     EXPECT_THROW(ParseJson(deep), platform::EConvertError);
+    platform::TJsonError error;
+    EXPECT_FALSE(platform::IsValidJson(deep, &error));
+    EXPECT_EQ(error.reason, QStringLiteral("nesting deeper than %1 levels").arg(limit));
     const QString hostile(100000, QLatin1Char('['));
     EXPECT_THROW(ParseJson(hostile), platform::EConvertError);
 }

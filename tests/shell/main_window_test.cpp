@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QTest>
+#include <QProgressBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -774,7 +775,7 @@ TEST_F(MainWindowTest, EnterOpensTheTemplateAndAnUnreadableOneIsSaid)
 }
 
 // Storing many sample rows shows a wait cursor and the rows done in the
-// status line, and both go when the designer opens.
+// status line and its bar, and all go when the designer opens.
 TEST_F(MainWindowTest, ManySampleRowsShowTheWaitCursorAndTheirProgress)
 {
     QByteArray sample = R"({"AField":[{"type":"ftString","name":"n"}],"AData":[)";
@@ -787,12 +788,15 @@ TEST_F(MainWindowTest, ManySampleRowsShowTheWaitCursorAndTheirProgress)
     ClickRow(list, 0);
     bool waiting = false;
     QStringList status;
+    QStringList bars;
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         waiting = waiting || (QApplication::overrideCursor() != nullptr
                               && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
         status << window->statusBar()->currentMessage();
+        if (auto* bar = window->findChild<QProgressBar*>(QStringLiteral("pbSampleRows")); bar && !bar->isHidden())
+            bars << QStringLiteral("%1/%2").arg(bar->value()).arg(bar->maximum());
     });
     probe.start();
     log.clear();
@@ -801,9 +805,11 @@ TEST_F(MainWindowTest, ManySampleRowsShowTheWaitCursorAndTheirProgress)
     EXPECT_TRUE(waiting);
     EXPECT_TRUE(status.contains(TUserTexts().Text(QStringLiteral("ini_StoringSampleRows")).arg(QStringLiteral("A")).arg(0).arg(10000)))
         << status.join(u'|').toStdString();
+    EXPECT_TRUE(bars.contains(QStringLiteral("0/10000"))) << bars.join(u'|').toStdString();
     EXPECT_EQ(log.last(), QStringLiteral("design A=10000"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(window->findChild<QProgressBar*>(QStringLiteral("pbSampleRows"))->isHidden());
 }
 
 // The export filters the window owns start in the export folder.

@@ -2,11 +2,15 @@
 #include "platform/runtime/text_functions.h"
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"
+#include "child_peak.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <sqlite3.h>
 
 using namespace shell;
@@ -251,6 +255,97 @@ TEST_F(SampleDataStoreTest, BadSampleDataSaysWhatAndWhere)
         RunGuarded(prompts, [&] { Build(QString::fromUtf8(c.json)); });
         EXPECT_EQ(prompts.messages, QStringList{c.message}) << prompts.messages.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// Rows are read one at a time from the text: however the text is spaced,
+// whatever brackets its strings hold, the table holds what it says, and of
+// two members of one name the first counts, as in any JSON reader here.
+TEST_F(SampleDataStoreTest, RowsStoreWhatTheTextSaysHoweverItIsWritten)
+{
+    const QString fields = QStringLiteral(R"("AField":[{"type":"ftString","name":"s"},{"type":"ftFloat","name":"f"}])");
+    const QString rows = QStringLiteral(" [ {\"s\":\"]},{[ 中\",\"f\":1.25},\n\t{\"s\":[1,{\"x\":\"]\"}],\"f\":-3} ,"
+                                        "{\"s\":\"C:\\d\\\",\"f\":null}, {\"f\":null,\"s\":\"x\",\"s\":\"y\"}\r\n]");
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"one member each", QStringLiteral("{%1,\"AData\":%2}").arg(fields, rows)},
+        {"spaced, and a second member of each name",
+         QStringLiteral("\n{ \"AData\" :%2 ,\r\n %1, \"AData\":[{\"s\":\"other\"}],\"AField\":[] , \"B\":{\"AData\":1} }\n")
+             .arg(fields, rows)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BuildResult r = Build(c.text);
+        ASSERT_FALSE(r.Stopped()) << r.message.toStdString();
+        EXPECT_EQ(Query(db, "select s, f from A order by rowid"),
+                  (QStringList{QStringLiteral("]},{[ 中|1.25"), QStringLiteral("[1,{\"x\":\"]\"}]|-3.0"),
+                               QStringLiteral("C:\\d\\|NULL"), QStringLiteral("x|NULL")}));
+        EXPECT_EQ(queries[0]->RecordCount(), 4);
+        connection.Close();
+    }
+}
+
+// A million rows, about 44 MB of text, made by the test. Run by
+// AMillionRowsAreStoredInASmallMultipleOfTheirText only: what was stored goes
+// to the file "rows" of its folder, and the peak beside it.
+TEST_F(SampleDataStoreTest, DISABLED_MillionRowsChild)
+{
+    const QDir out(qEnvironmentVariable("KELVORA_CHILD_DIR"));
+    const int rows = qEnvironmentVariableIntValue("KELVORA_SAMPLE_ROWS");
+    QString text = QStringLiteral(R"({"AField":[{"type":"ftString","name":"name"},{"type":"ftInteger","name":"qty"},)"
+                                  R"({"type":"ftFloat","name":"price"}],)"
+                                  "\n\"AData\":[");
+    for (int r = 0; r < rows; ++r)
+        text += QStringLiteral(R"(%1{"name":"row %2","qty":%3,"price":%4.25})")
+                    .arg(r > 0 ? QStringLiteral(",\n") : QString())
+                    .arg(r, 7, 10, QLatin1Char('0'))
+                    .arg(r % 1000)
+                    .arg(r % 97);
+    text += QStringLiteral("]}");
+    store->SaveText(templatePath, text);
+    text.clear();
+    text.squeeze();
+    const QString stored = store->ReadStoredText(templatePath);
+    int progressCalls = 0;
+    BuildHooks hooks;
+    hooks.progress = [&](int, int, int) { ++progressCalls; };
+    const BuildResult r = store->build_sample_tables(stored, hooks, prompts);
+    ASSERT_FALSE(r.Stopped()) << r.message.toStdString();
+    EXPECT_GT(progressCalls, 0);
+    testsupport::WritePeakMemory(out);
+    QFile file(out.filePath(QStringLiteral("rows")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(queries[0]->RecordCount()) + '\n'
+               + Query(db, "select count(*), sum(qty), max(name), sum(price) from A").join(u'\n').toUtf8());
+}
+
+TEST(SampleDataStoreMillionRows, AMillionRowsAreStoredInASmallMultipleOfTheirText)
+{
+    const auto run = [](int rows, QString* stored) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("KELVORA_SAMPLE_ROWS"), QString::number(rows));
+        const testsupport::ChildRun child = testsupport::RunTestInChild(
+            QStringLiteral("SampleDataStoreTest.DISABLED_MillionRowsChild"), env, QStringLiteral("rows"), 600'000);
+        EXPECT_TRUE(child.finished) << child.output.right(3000).toStdString();
+        *stored = child.text;
+        return child.peakMiB;
+    };
+    QString stored;
+    const double small = run(10, &stored);
+    EXPECT_EQ(stored, QStringLiteral("10\n10|45|row 0000009|47.5"));
+    constexpr int kRows = 1'000'000;
+    const double peak = run(kRows, &stored);
+    EXPECT_EQ(stored, QStringLiteral("1000000\n1000000|499500000|row 0999999|48249055.0"));
+    // The text is about 44 MB, held twice as UTF-16 and once more as UTF-8
+    // while it is checked; the letter's query keeps every record it opened
+    // on, as it does for any table, about 160 bytes each (under the address
+    // sanitizer twice that, as each small block gets its red zones). Reading
+    // the text as one tree took 2 to 3.5 GB.
+    constexpr double kTextMiB = 44;
+    constexpr double kRecordsMiB = (testsupport::kAddressSanitizer ? 2 : 1) * 160;
+    std::cout << "[ peak     ] a million sample rows: " << peak << " MiB, ten rows " << small << " MiB\n";
+    EXPECT_LT(peak, small + testsupport::ChildBoundMiB(5 * kTextMiB + kRecordsMiB, 24));
 }
 
 TEST_F(SampleDataStoreTest, SelectionShowsTheStoredTextOrMigratesTheOldFile)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace platform {
 
@@ -39,7 +40,21 @@ public:
                 throw EDatabaseError(QStringLiteral("Only one SQL statement may be run at a time"));
             }
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    // A statement kept prepared elsewhere: used, then reset for its next
+    // use instead of finalised.
+    struct Kept {};
+    Statement(sqlite3* db, sqlite3_stmt* stmt, Kept) : db_(db), stmt_(stmt), kept_(true) {}
+    ~Statement()
+    {
+        if (kept_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        } else {
+            sqlite3_finalize(stmt_);
+        }
+    }
+    // Hands the prepared statement over; this object no longer finalises it.
+    sqlite3_stmt* Release() { return std::exchange(stmt_, nullptr); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -88,6 +103,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool kept_ = false;
 };
 
 // Date-times go into the database as ISO text, which the sqlite3 tool and
@@ -233,6 +249,9 @@ void TSQLiteConnection::Close()
         q->Close();
     if (!db_)
         return;
+    sqlite3_finalize(repeated_);
+    repeated_ = nullptr;
+    repeatedSql_.clear();
     if (inTransaction_)
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
@@ -243,7 +262,18 @@ void TSQLiteConnection::Close()
 void TSQLiteConnection::ExecSQL(const QString& sql, const std::vector<TSQLParam>& params)
 {
     Open();
-    Statement stmt(db_, sql);
+    // The statement run last stays prepared: a dataset posting a million
+    // rows runs one insert a million times, and preparing it each time took
+    // most of the work.
+    if (repeated_ == nullptr || sql != repeatedSql_) {
+        sqlite3_finalize(repeated_);
+        repeated_ = nullptr;
+        repeatedSql_.clear();
+        Statement fresh(db_, sql);
+        repeated_ = fresh.Release();
+        repeatedSql_ = sql;
+    }
+    Statement stmt(db_, repeated_, Statement::Kept{});
     stmt.Bind(params);
     while (stmt.Step()) {}
 }

@@ -54,6 +54,9 @@ private:
     QString database_;
     sqlite3* db_ = nullptr;
     bool inTransaction_ = false;
+    // The statement ExecSQL ran last, kept prepared for the next same one.
+    sqlite3_stmt* repeated_ = nullptr;
+    QString repeatedSql_;
     std::vector<TSQLiteQuery*> queries_;
 };
 

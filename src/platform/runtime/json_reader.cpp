@@ -39,10 +39,34 @@ QString JsonQuoted(const QString& s)
     return out;
 }
 
+// Where and why the parser stopped, for the readers below, and the depth
+// past which a text is refused.
+class SaxErrors : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override
+    {
+        errorPosition_ = position;
+        error_ = QString::fromUtf8(ex.what());
+        return false;
+    }
+
+    bool tooDeep = false;
+    std::size_t errorPosition_ = 0;
+    QString error_;
+
+protected:
+    // Whether a container may open inside depth open ones.
+    bool MayOpen(std::size_t depth)
+    {
+        tooDeep = depth >= std::size_t(MaxJsonDepth);
+        return !tooDeep;
+    }
+};
+
 // Builds the tree from the parser's events. Containers under construction sit
 // on an explicit stack and move into their parent when they close, so no
 // pointer into a growing vector is ever kept.
-class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
+class TreeBuilder : public SaxErrors {
 public:
     bool null() override { return Add(TJsonValue(TJsonValue::Kind::Null, QStringLiteral("null"))); }
     bool boolean(bool val) override
@@ -75,25 +99,13 @@ public:
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(TJsonValue::Kind::Array); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override
-    {
-        errorPosition_ = position;
-        error_ = QString::fromUtf8(ex.what());
-        return false;
-    }
-
-    bool tooDeep = false;
-    std::size_t errorPosition_ = 0;
-    QString error_;
     TJsonValue result;
 
 private:
     bool Open(TJsonValue::Kind kind)
     {
-        if (static_cast<int>(stack_.size()) >= MaxJsonDepth) {
-            tooDeep = true;
+        if (!MayOpen(stack_.size()))
             return false;
-        }
         stack_.emplace_back(kind, QString());
         pendingKeys_.emplace_back();
         return true;
@@ -201,21 +213,61 @@ QString ReasonOf(const QString& what)
     return reason.remove(prefix);
 }
 
-bool Parse(const QString& text, TJsonValue& result, TJsonError& error)
-{
-    const std::string utf8 = text.toStdString();
-    TreeBuilder builder;
-    if (nlohmann::json::sax_parse(utf8, &builder, nlohmann::json::input_format_t::json, true)) {
-        result = std::move(builder.result);
+// Follows the parser's events as the tree builder does, keeping only the
+// depth: a text checked this way is refused exactly where building its tree
+// would be.
+class DepthCounter : public SaxErrors {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return Open(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_array() override { return Close(); }
+private:
+    bool Open()
+    {
+        if (!MayOpen(std::size_t(depth_)))
+            return false;
+        ++depth_;
         return true;
     }
+    bool Close()
+    {
+        --depth_;
+        return true;
+    }
+    int depth_ = 0;
+};
+
+template <class Sax>
+bool RunParser(const QString& text, Sax& sax, TJsonError& error)
+{
+    const std::string utf8 = text.toStdString();
+    if (nlohmann::json::sax_parse(utf8, &sax, nlohmann::json::input_format_t::json, true))
+        return true;
     // The parser counts the bytes it has read, the offending one included.
-    const std::size_t read = std::min(builder.errorPosition_, utf8.size());
+    const std::size_t read = std::min(sax.errorPosition_, utf8.size());
     const qsizetype consumed = QString::fromUtf8(utf8.data(), qsizetype(read)).size();
     error.index = std::max<qsizetype>(0, consumed - 1);
     error.reason =
-        builder.tooDeep ? QStringLiteral("nesting deeper than %1 levels").arg(MaxJsonDepth) : ReasonOf(builder.error_);
+        sax.tooDeep ? QStringLiteral("nesting deeper than %1 levels").arg(MaxJsonDepth) : ReasonOf(sax.error_);
     return false;
+}
+
+bool Parse(const QString& text, TJsonValue& result, TJsonError& error)
+{
+    TreeBuilder builder;
+    if (!RunParser(text, builder, error))
+        return false;
+    result = std::move(builder.result);
+    return true;
 }
 
 } // namespace
@@ -241,6 +293,13 @@ std::unique_ptr<TJsonValue> TryParseJson(const QString& text, TJsonError* error)
     if (Parse(text, *result, error ? *error : ignored))
         return result;
     return nullptr;
+}
+
+bool IsValidJson(const QString& text, TJsonError* error)
+{
+    DepthCounter counter;
+    TJsonError ignored;
+    return RunParser(text, counter, error ? *error : ignored);
 }
 
 } // namespace platform

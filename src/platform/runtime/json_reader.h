@@ -71,5 +71,9 @@ struct TJsonError {
 };
 // The same, filling error (when given) for bad input.
 std::unique_ptr<TJsonValue> TryParseJson(const QString& text, TJsonError* error);
+// Whether TryParseJson would take the text, filling error (when given) as it
+// would, without building the tree: a text of millions of values is checked
+// in memory for its bytes only.
+bool IsValidJson(const QString& text, TJsonError* error = nullptr);
 
 } // namespace platform

@@ -163,6 +163,15 @@ inline constexpr int MaxRtfGroupDepth = 512;
 inline constexpr qint64 MaxRtfPictureBytes = qint64(32) << 20;
 inline constexpr qint64 MaxRichTextChars = 16'777'215;
 
+// Characters of one text object's text, as both engines lay it out and draw
+// it (a template's text, or one a script or a data field gave it): about
+// five hundred pages of running text. Laying out a text costs time and
+// memory for every character whether or not it shows, tens of bytes each,
+// and a text cut across pages is carried over page by page; a script that
+// set a 134-million-character text drew for minutes in gigabytes. A longer
+// text is refused, with an error naming the object, and left out.
+inline constexpr qint64 MaxTextObjectChars = qint64(1) << 20;
+
 // Dataset filter texts: brackets and "not"s nested inside each other; a
 // filter a user types nests a few levels, while the parser recurses once per
 // level.

@@ -6,6 +6,7 @@
 #include "platform/runtime/limits.h"
 #include "platform/graphics/raster_images.h"
 #include "platform/runtime/streams.h"
+#include "child_peak.h"
 #include "printer_system_fake.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/printers.h"
@@ -26,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 
 // Templates whose sizes and pictures no report needs, built in code, go the
 // whole way a user takes them: saved and loaded again, built, exported as
@@ -74,6 +76,16 @@ QByteArray ClaimingJpeg(int side)
     data[frame + 7] = char(side >> 8);
     data[frame + 8] = char(side);
     return data;
+}
+
+// A word-wrapped text object of so many characters of words.
+void LongText(TfrxComponent* band, qint64 chars)
+{
+    QString text = QStringLiteral("词语 and words ").repeated(chars / 13 + 1);
+    text.truncate(chars);
+    TfrxMemoView* memo = Memo(band, 10, 30, 600, 150, text);
+    memo->SetName(QStringLiteral("Long"));
+    memo->SetWordWrap(true);
 }
 
 void Pictures(TfrxComponent* band, int count)
@@ -151,6 +163,8 @@ struct HostileCase {
     // The peak this row may take above an ordinary page's, when it may
     // hold more than pictures drawn small.
     double allowanceMiB = 0;
+    // The error the build fails with, when it refuses what the row holds.
+    const char* error = nullptr;
 };
 
 const HostileCase kCases[] = {
@@ -189,6 +203,12 @@ const HostileCase kCases[] = {
                  ->SetName(QStringLiteral("Many%1").arg(i));
      },
      nullptr, 64}, // every object is really drawn and written
+    // Refused: only its 4 MB of text, in the template and its saved copy.
+    {"a text of two million characters", [](TfrxReportPage&, TfrxBand& b) { LongText(&b, 2'000'000); }, nullptr,
+     32, "文本对象 Long 的文本有 2000000 个字符，超过了 1048576 个字符的上限"},
+    // Laid out in full, at tens of bytes a character.
+    {"a text at the length limit",
+     [](TfrxReportPage&, TfrxBand& b) { LongText(&b, platform::MaxTextObjectChars); }, nullptr, 128},
     {"a JPEG claiming 11585 px square", [](TfrxReportPage&, TfrxBand& b) { Pictures(&b, 1); }},
     {"four JPEGs claiming 11585 px square", [](TfrxReportPage&, TfrxBand& b) { Pictures(&b, 4); }},
     {"a prepared report expanding to 1 GiB", [](TfrxReportPage&, TfrxBand&) {}, ExpandingPreparedReport,
@@ -248,6 +268,10 @@ void RunCase(const HostileCase& c, const QDir& dir)
     if (c.prepared != nullptr) {
         platform::TMemoryStream file(c.prepared());
         pages.LoadFromStream(file, false);
+    } else if (c.error != nullptr) {
+        // A build that refuses part of the template fails with its error
+        // and keeps the pages it made.
+        EXPECT_FALSE(report.PrepareReport());
     } else {
         ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(QLatin1Char('\n')).toStdString();
     }
@@ -273,14 +297,7 @@ void RunCase(const HostileCase& c, const QDir& dir)
     QFile errors(dir.filePath(QStringLiteral("errors.txt")));
     ASSERT_TRUE(errors.open(QIODevice::WriteOnly));
     errors.write(report.Errors().join(QLatin1Char('\n')).toUtf8());
-    QFile status(QStringLiteral("/proc/self/status"));
-    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) {
-            QFile peak(dir.filePath(QStringLiteral("peak")));
-            ASSERT_TRUE(peak.open(QIODevice::WriteOnly));
-            peak.write(line.mid(6).trimmed().split(' ').front());
-        }
+    testsupport::WritePeakMemory(dir);
 }
 
 // Run by RunInChild only.
@@ -291,70 +308,12 @@ TEST(HostileInputChild, DISABLED_Run)
     RunCase(*c, QDir(qEnvironmentVariable(kDirVariable)));
 }
 
-struct ChildResult {
-    bool finished = false;
-    QString output;
-    double peakMiB = 0;
-};
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// Under the address sanitizer freed blocks wait in a quarantine before they
-// are reused, which holds up to its size in memory whatever a row frees; the
-// child gets a quarantine of this size so that its peak has a known bound.
-constexpr int kQuarantineMiB = 16;
-
-// The most a row may take above an ordinary page's peak. The sanitizer adds
-// to every block it hands out an eighth in shadow memory and its red zones
-// and size-class rounding (a quarter in all, a generous figure), and keeps
-// up to its quarantine of freed blocks.
-double RowBoundMiB(double allowanceMiB, double slackMiB)
+testsupport::ChildResult RunInChild(const HostileCase& c, const QDir& dir)
 {
-    if (!kAddressSanitizer)
-        return allowanceMiB + slackMiB;
-    return (allowanceMiB + slackMiB) * 1.25 + kQuarantineMiB;
-}
-
-ChildResult RunInChild(const HostileCase& c, const QDir& dir)
-{
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QLatin1String(kCaseVariable), QLatin1String(c.name));
     env.insert(QLatin1String(kDirVariable), dir.path());
-    if (kAddressSanitizer) {
-        // Options later in the list win over earlier ones.
-        QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
-        if (!options.isEmpty())
-            options += u':';
-        options += QStringLiteral("quarantine_size_mb=%1").arg(kQuarantineMiB);
-        env.insert(QStringLiteral("ASAN_OPTIONS"), options);
-    }
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=HostileInputChild.DISABLED_Run"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    ChildResult result;
-    result.finished = child.waitForFinished(120'000);
-    if (!result.finished)
-        child.kill();
-    child.waitForFinished();
-    result.output = QString::fromLocal8Bit(child.readAll());
-    result.finished = result.finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    QFile peak(dir.filePath(QStringLiteral("peak")));
-    if (peak.open(QIODevice::ReadOnly))
-        result.peakMiB = peak.readAll().toDouble() / 1024;
-    return result;
+    return testsupport::RunTestInChild(QStringLiteral("HostileInputChild.DISABLED_Run"), env, dir);
 }
 
 QString RunTool(const QString& program, const QStringList& arguments, int* exitCode)
@@ -393,7 +352,7 @@ protected:
     {
         static const double peak = [] {
             QTemporaryDir dir;
-            const ChildResult result = RunInChild(kCases[0], QDir(dir.path()));
+            const testsupport::ChildResult result = RunInChild(kCases[0], QDir(dir.path()));
             EXPECT_TRUE(result.finished) << result.output.right(3000).toStdString();
             return result.peakMiB;
         }();
@@ -408,11 +367,18 @@ TEST_P(HostileInput, FinishesInAnOrdinaryPagesMemoryWithValidFiles)
     constexpr double kSlackMiB = 24;
     const HostileCase& c = GetParam();
     QTemporaryDir dir;
-    const ChildResult result = RunInChild(c, QDir(dir.path()));
+    const testsupport::ChildResult result = RunInChild(c, QDir(dir.path()));
     ASSERT_TRUE(result.finished) << result.output.right(3000).toStdString();
-    EXPECT_LT(result.peakMiB, OrdinaryMiB() + RowBoundMiB(c.allowanceMiB, kSlackMiB))
+    EXPECT_LT(result.peakMiB, OrdinaryMiB() + testsupport::ChildBoundMiB(c.allowanceMiB, kSlackMiB))
         << "an ordinary page's peak is " << OrdinaryMiB() << " MiB"
-        << (kAddressSanitizer ? " (under the address sanitizer)" : "");
+        << (testsupport::kAddressSanitizer ? " (under the address sanitizer)" : "");
+    std::cout << "[ peak     ] " << c.name << ": " << result.peakMiB << " MiB, an ordinary page's "
+              << OrdinaryMiB() << " MiB\n";
+    if (c.error != nullptr) {
+        QFile errors(QDir(dir.path()).filePath(QStringLiteral("errors.txt")));
+        ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(errors.readAll()).contains(QString::fromUtf8(c.error)));
+    }
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("out.pdf"));
     ASSERT_TRUE(QFile::exists(pdf));
     int exitCode = 0;

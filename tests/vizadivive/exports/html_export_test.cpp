@@ -4,6 +4,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/string_list.h"
+#include "platform/runtime/scope_guards.h"
 #include "test_support.h"
 #include "vizadivive/exports/export_matrix.h"
 #include "vizadivive/model/components/views.h"
@@ -629,6 +630,8 @@ TEST(HtmlExportDialog, ShowsTheOptionsAndStoresTheChoices)
     auto prompt = std::make_unique<testing::SavePrompt>(QStringLiteral("/tmp/chosen.html"));
     testing::SavePrompt& saveAs = *prompt;
     platform::SetPromptService(std::move(prompt));
+    // The prompt goes when the test ends, once it has read what it saw.
+    const platform::TScopeExit restore([] { platform::SetPromptService(nullptr); });
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
@@ -659,7 +662,6 @@ TEST(HtmlExportDialog, ShowsTheOptionsAndStoresTheChoices)
         QTest::mouseClick(Find<QPushButton>(*d, "OkB"), Qt::LeftButton);
     });
     EXPECT_EQ(html->ShowModal(), 1);
-    platform::SetPromptService(nullptr);
     EXPECT_EQ(saveAs.proposed, QStringLiteral("orders.html"));
     EXPECT_EQ(html->FileName, QStringLiteral("/tmp/chosen.html"));
     EXPECT_EQ(html->PictureType, gpBMP);

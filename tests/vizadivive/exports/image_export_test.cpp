@@ -3,6 +3,7 @@
 #include "export_harness.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/runtime/scope_guards.h"
 #include "test_support.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/components/bands.h"
@@ -306,6 +307,11 @@ TEST_F(ImageExport, TheDialogChecksItsNumbersBeforeStoringAnything)
     auto saveAs = std::make_unique<testing::SavePrompt>(dir.filePath(QStringLiteral("chosen.jpg")));
     testing::SavePrompt& answered = *saveAs;
     platform::SetPromptService(std::move(saveAs));
+    // Both go back when the test ends, once it has read what they saw.
+    const platform::TScopeExit restore([] {
+        frxSetModelPrompts(nullptr);
+        platform::SetPromptService(nullptr);
+    });
     pages.report->SetFileName(QStringLiteral("/reports/orders.fr3"));
     jpeg->Report = pages.report.get();
     jpeg->JPEGQuality = 75;
@@ -343,8 +349,6 @@ TEST_F(ImageExport, TheDialogChecksItsNumbersBeforeStoringAnything)
         QTest::mouseClick(Find<QPushButton>(*d, "OK"), Qt::LeftButton);
     });
     EXPECT_EQ(jpeg->ShowModal(), 1);
-    frxSetModelPrompts(nullptr);
-    platform::SetPromptService(nullptr);
     EXPECT_EQ(seen, QStringList({"0/96:1", "101/96:1", "8x/96:1", "80/abc:1", "80/0:1", "80/5000:1"}));
     ASSERT_EQ(messages.errors.size(), 6);
     EXPECT_TRUE(messages.errors[0].contains(QStringLiteral("JPEG 品质")));

@@ -1,11 +1,14 @@
+#include "child_peak.h"
 #include "prepared_dump.h"
 #include "zz_report_fixture.h"
 
+#include "platform/graphics/bitmap.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/formatting.h"
+#include "platform/runtime/limits.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/std_controls.h"
 #include "zivurozuzidev/core/model/bands.h"
@@ -23,11 +26,15 @@
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iostream>
 
 // Building a report as a whole: one or two passes over a kept copy of the
 // definition, what the preview and the progress window are told, the
@@ -388,6 +395,67 @@ TEST_F(ReportBuild, TheScriptRunsForTheBuildAndItsFailuresStopIt)
         EXPECT_EQ(MemoText(QStringLiteral("Memo1")), QStringLiteral("原文")) << "the definition is as before";
         EXPECT_TRUE(prompts.recorder->boxes.isEmpty()) << "no box without ShowErrorMsg";
     }
+}
+
+// A script that doubles a text until it has at least KELVORA_LONG_TEXT_CHARS
+// characters and gives it to Memo1, which wraps and stretches, as a report
+// may do by mistake; the pages built are drawn. Run by
+// ATextPastTheLimitEndsTheBuildInBoundedMemory only: the build's error goes
+// to the file "error" of its folder, and its peak beside it.
+TEST_F(ReportBuild, DISABLED_LongTextChild)
+{
+    const QDir dir(qEnvironmentVariable("KELVORA_CHILD_DIR"));
+    zsLibraryAdaptersStartup();
+    RMCoreStartup();
+    const platform::TScopeExit shutdown([] { zsLibraryAdaptersShutdown(); });
+    auto* memo = static_cast<TRMMemoView*>(report->FindObject(QStringLiteral("Memo1")));
+    memo->SetWordWrap(true);
+    memo->SetStretched(true);
+    report->SetShowErrorMsg(false);
+    report->Script()->SetText(QStringLiteral("unit Report;\nvar s: String;\nprocedure Main;\nbegin\n  s := 'x';\n"
+                                             "  while Length(s) < %1 do s := s + s;\n"
+                                             "  SetPropValue('Memo1', 'Memo', s);\nend;\nend.")
+                                  .arg(qEnvironmentVariable("KELVORA_LONG_TEXT_CHARS")));
+    report->PrepareReport();
+    // The pages built are drawn as the preview shows them.
+    for (int i = 0; i < report->EndPages()->Count(); ++i) {
+        platform::TBitmap bitmap;
+        bitmap.SetSize(800, 1130);
+        report->EndPages()->Pages(i)->Draw(report, bitmap.Canvas(), platform::TRect{0, 0, 800, 1130});
+    }
+    QFile error(dir.filePath(QStringLiteral("error")));
+    ASSERT_TRUE(error.open(QIODevice::WriteOnly));
+    error.write(report->ErrorMsg().toUtf8());
+    testsupport::WritePeakMemory(dir);
+}
+
+TEST(ReportBuildLongText, ATextPastTheLimitEndsTheBuildInBoundedMemory)
+{
+    const auto run = [](qint64 chars, QString* error) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("KELVORA_LONG_TEXT_CHARS"), QString::number(chars));
+        const testsupport::ChildRun child = testsupport::RunTestInChild(
+            QStringLiteral("ReportBuild.DISABLED_LongTextChild"), env, QStringLiteral("error"));
+        EXPECT_TRUE(child.finished) << child.output.right(3000).toStdString();
+        *error = child.text;
+        return child.peakMiB;
+    };
+    QString error;
+    const double ordinary = run(1, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    // The script's own text and the few copies the object's text takes on
+    // its way to the layout, 32 MiB each; laying the text out and drawing
+    // it took about 350 MiB more.
+    constexpr qint64 kChars = qint64(1) << 24;
+    const double peak = run(kChars, &error);
+    std::cout << "[ peak     ] a text of " << kChars << " characters: " << peak << " MiB, a short one's " << ordinary
+              << " MiB\n";
+    EXPECT_LT(peak, ordinary + testsupport::ChildBoundMiB(4 * 32, 24));
+    EXPECT_TRUE(error.contains(QStringLiteral("文本对象 Memo1 的文本有 %1 个字符，超过了 %2 个字符的上限")
+                                   .arg(kChars)
+                                   .arg(platform::MaxTextObjectChars)))
+        << error.left(200).toStdString();
+    EXPECT_LT(error.size(), 8192) << "the object's text is quoted only in part";
 }
 
 TEST_F(ReportBuild, ObjectEventsReachTheScriptWhicheverWayTheyAreBound)

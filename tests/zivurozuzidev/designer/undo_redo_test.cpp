@@ -181,6 +181,9 @@ TEST(UndoRedo, ProtectedObjectsLinesAndTheSwitch)
 
     w.window->ClearUndoBuffer();
     component.SetUseUndoRedo(false);
+    // The first undo made the deleted memo anew.
+    w.memo = static_cast<TRMMemoView*>(w.page->FindObject(QStringLiteral("Memo1")));
+    ASSERT_NE(w.memo, nullptr);
     SelectOnly(w, {w.memo});
     w.window->BeforeChange();
     w.Surface()->DeleteObjects(true);

@@ -516,6 +516,8 @@ TEST_F(CrossForm, TheCrossTabBuildsFromTheDialogsDefinition)
     ASSERT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
     const QString dialog = zztest::DumpPreparedPages(report);
 
+    // The build read the definition back: the page is a new object.
+    page = static_cast<TRMReportPage*>(report->Pages().Pages(0));
     page->Delete(page->IndexOf(QStringLiteral("DBCross1")));
     for (int i = page->Count() - 1; i >= 0; --i)
         if (page->Objects(i)->Name() != QStringLiteral("ReportTitle1"))

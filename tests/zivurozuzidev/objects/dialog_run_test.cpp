@@ -179,7 +179,7 @@ protected:
 
 TEST_F(DialogScript, AButtonClickRunsItsProcedure)
 {
-    auto* label = Put<TRMLabelControl>(QStringLiteral("Label1"), 10, 10);
+    Put<TRMLabelControl>(QStringLiteral("Label1"), 10, 10);
     auto* button = Put<TRMButtonControl>(QStringLiteral("Button1"), 10, 40);
     button->EventPropVars()->SetVariable(QStringLiteral("OnClick"), Variant(QStringLiteral("Button1Click")));
     Put<TRMButtonControl>(QStringLiteral("OkButton"), 100, 40)->ButtonCtl()->SetModalResult(platform::mrOk);
@@ -194,7 +194,9 @@ TEST_F(DialogScript, AButtonClickRunsItsProcedure)
     ASSERT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
     EXPECT_TRUE(report->LoadErrors().isEmpty()) << report->LoadErrors().join('\n').toStdString();
     EXPECT_EQ(shown, QStringLiteral("点了 Button1"));
-    EXPECT_EQ(label->Name(), QStringLiteral("Label1"));
+    // The build read the definition back, so its objects are new ones: the
+    // label is looked up again.
+    EXPECT_NE(report->FindObject(QStringLiteral("Label1")), nullptr);
 }
 
 TEST_F(DialogScript, ScriptsReachTheControls)

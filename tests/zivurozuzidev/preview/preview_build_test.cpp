@@ -190,11 +190,13 @@ TEST_F(PreviewBuild, APageLoadedForPaintSizesItsMemosAndBindsTheirClickHandlers)
     EXPECT_LT(shown->spWidth(), 400) << "the width follows the text";
     EXPECT_GT(shown->spWidth(), 20);
     EXPECT_TRUE(shown->OnPreviewClick().Assigned());
+    // The page's objects are made anew below, and the shown ones freed.
+    const int shownWidth = shown->spWidth();
 
     page->RemoveCachePage();
     page->StreamToObjects(report, false);
     TRMMemoView* printed = FirstMemo(*page);
-    EXPECT_EQ(printed->spWidth(), shown->spWidth());
+    EXPECT_EQ(printed->spWidth(), shownWidth);
     EXPECT_FALSE(printed->OnPreviewClick().Assigned()) << "a page loaded for printing runs no script";
 }
 

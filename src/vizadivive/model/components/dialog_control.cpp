@@ -401,8 +401,14 @@ TParentForm& frxDialogHostForm()
     // Windows belong to the GUI thread, so the form is made there.
     if (!form)
         OnGuiThread([&form] {
-            if (!form)
+            if (!form) {
                 form = std::make_unique<TParentForm>(nullptr);
+                // The form goes with the application: left to the statics
+                // freed at exit, it outlived the list of live forms it
+                // takes itself out of, and the application its window
+                // belongs to.
+                qAddPostRoutine([] { HostForm().reset(); });
+            }
         });
     return *form;
 }

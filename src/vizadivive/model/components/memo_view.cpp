@@ -1,6 +1,7 @@
 #include "vizadivive/model/components/memo_view.h"
 
 #include "platform/runtime/formatting.h"
+#include "platform/runtime/limits.h"
 #include "vizadivive/model/data/datasets.h"
 #include "vizadivive/model/components/report.h"
 #include "vizadivive/model/interfaces/report_base.h"
@@ -45,6 +46,42 @@ QStringList LinesOf(const TfrxWideStrings& memo)
     for (int i = 0; i < memo.Count(); ++i)
         lines.append(memo.Get(i));
     return lines;
+}
+
+// Characters of the text, a line break counted as one, without joining
+// the lines.
+qint64 CharsOf(const TfrxWideStrings& memo)
+{
+    qint64 chars = std::max(0, memo.Count() - 1);
+    for (int i = 0; i < memo.Count(); ++i)
+        chars += memo.Get(i).size();
+    return chars;
+}
+
+// A text longer than MaxTextObjectChars is refused: the report's errors
+// name the object, and it is laid out as no text.
+bool RefuseLongText(const TfrxCustomMemoView& view)
+{
+    const qint64 chars = CharsOf(*view.Memo());
+    if (chars <= platform::MaxTextObjectChars)
+        return false;
+    if (TfrxReportBase* report = frxReportOf(&view)) {
+        const QString error = QStringLiteral("文本对象 %1 的文本有 %2 个字符，超过了 %3 个字符的上限，不排版也不绘制")
+                                  .arg(view.Name())
+                                  .arg(chars)
+                                  .arg(platform::MaxTextObjectChars);
+        // Each page drawn lays the object out again: the error is said once.
+        if (!report->Errors().contains(error))
+            report->Errors().append(error);
+    }
+    return true;
+}
+
+QStringList LaidOutLines(const TfrxCustomMemoView& view)
+{
+    if (RefuseLongText(view))
+        return {};
+    return LinesOf(*view.Memo());
 }
 
 // Numeric zero, whatever the value's number kind; a value that is no number is not zero.
@@ -577,7 +614,7 @@ void TfrxCustomMemoView::PrepareRenderer(platform::TCanvas* canvas, double scale
     SetRendererOptions(renderer);
     if (autoWidth_ && !IsDesigning()) {
         renderer.SetDimensions(1, 1, 1, TfrxRect{0, 0, 10000, 10000}, platform::TRect{0, 0, 10000, 10000});
-        renderer.SetText(LinesOf(memo_), false);
+        renderer.SetText(LaidOutLines(*this), false);
         const double oldWidth = Width();
         const double newWidth = renderer.CalcWidth() + HorizontalAllowance();
         SetWidth(newWidth);
@@ -596,7 +633,7 @@ void TfrxCustomMemoView::PrepareRenderer(platform::TCanvas* canvas, double scale
     if (!IsPrinting())
         PrintScale = 1;
     renderer.SetDimensions(scaleX, scaleY, PrintScale, original, scaled);
-    renderer.SetText(LinesOf(memo_), firstParaBreak_);
+    renderer.SetText(LaidOutLines(*this), firstParaBreak_);
     renderer.SetParaBreaks(firstParaBreak_, lastParaBreak_);
 }
 
@@ -647,7 +684,7 @@ double TfrxCustomMemoView::CalcHeight()
         const TfrxRect r{double(TextRect.Left), double(TextRect.Top), double(TextRect.Right), double(TextRect.Bottom)};
         renderer.SetDimensions(1, 1, 1, r, TextRect);
     }
-    renderer.SetText(LinesOf(memo_), false);
+    renderer.SetText(LaidOutLines(*this), false);
     const double result = RoundInt(renderer.CalcHeight() + VerticalAllowance());
     renderer.Unlock();
     return result;
@@ -659,7 +696,7 @@ double TfrxCustomMemoView::CalcWidth()
     renderer.Lock();
     SetRendererOptions(renderer);
     renderer.SetDimensions(1, 1, 1, TfrxRect{0, 0, 10000, 10000}, platform::TRect{0, 0, 10000, 10000});
-    renderer.SetText(LinesOf(memo_), false);
+    renderer.SetText(LaidOutLines(*this), false);
     const double result = RoundInt(renderer.CalcWidth() + HorizontalAllowance());
     renderer.Unlock();
     return result;
@@ -879,6 +916,10 @@ void TfrxCustomMemoView::GetData()
         else
             LastValue = current;
     }
+    // A text past the limit goes onto no page, so neither the pages nor the
+    // exports carry it.
+    if (RefuseLongText(*this))
+        SetText(QString());
     if (flowTo_ != nullptr) {
         InitPart();
         DrawPart();

@@ -3,6 +3,7 @@
 // every bracketed expression replaced by its formatted value.
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/scope_guards.h"
+#include "zivurozuzidev/core/engine/memo_text_limit.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/report.h"
@@ -51,6 +52,7 @@ void TRMCustomMemoView::PrepareContent()
 {
     if (OutputOnly()) {
         ExpandMemo();
+        RMRefuseLongText(*Memo1(), Name());
         return;
     }
     if (DrawMode != TRMDrawMode::rmdmAll)
@@ -82,6 +84,7 @@ void TRMCustomMemoView::PrepareContent()
     if (expand)
         ExpandMemo();
     Fire(OnAfterCalc(), this);
+    RMRefuseLongText(*Memo1(), Name());
 }
 
 void TRMCustomMemoView::ExpandMemo()

@@ -8,6 +8,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/scope_guards.h"
+#include "zivurozuzidev/core/engine/memo_text_limit.h"
 #include "zivurozuzidev/core/model/memo_tags.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
@@ -163,6 +164,13 @@ void TRMCustomMemoView::AssignMeasureFont(platform::TCanvas& canvas, bool turned
 
 void TRMCustomMemoView::WrapMemo(bool addBlank)
 {
+    // Wrapping measures every character: a text the build would have
+    // refused (a prepared report's, the designer's) is laid out as none.
+    if (RMTextTooLong(*Memo1())) {
+        SMemo()->Clear();
+        VHeight = 0;
+        return;
+    }
     if (!AutoAddBlank())
         addBlank = false;
     if (rotationType_ != TRMRotationType::rmrtNone)
@@ -255,6 +263,10 @@ void TRMCustomMemoView::WrapForDraw()
     Memo1()->Assign(Memo());
     if (Memo1()->Count() == 0)
         return;
+    if (RMTextTooLong(*Memo1())) {
+        Memo1()->Clear();
+        return;
+    }
     QStringList lines = LinesOf(*Memo1());
     const bool needsWrap = lines.last() != EndMarker;
     if (!needsWrap) {

@@ -269,9 +269,19 @@ void TRMReport::HandleBuildError(const std::exception& failure)
 {
     QString message = RMLoadStr(47200);
     if (CurrentView != nullptr && CurrentView->Memo() != nullptr) {
+        // The object's text is quoted up to a screenful: a text of millions
+        // of characters (the failure may be its length) would make a
+        // message no box can show.
+        constexpr qsizetype kQuotedChars = 4096;
         const platform::TStrings& lines = *CurrentView->Memo();
-        for (int i = 0; i < lines.Count(); ++i)
-            message += QLatin1Char('\r') + lines.Strings(i);
+        qsizetype quoted = 0;
+        for (int i = 0; i < lines.Count() && quoted < kQuotedChars; ++i) {
+            const QString line = lines.Strings(i);
+            message += QLatin1Char('\r') + line.left(kQuotedChars - quoted);
+            quoted += line.size() + 1;
+            if (quoted > kQuotedChars)
+                message += QStringLiteral("…");
+        }
     }
     message += QStringLiteral("\r\r") + RMLoadStr(47201) + QLatin1Char(' ') + Name() + QLatin1Char('\r');
     if (CurrentView != nullptr)

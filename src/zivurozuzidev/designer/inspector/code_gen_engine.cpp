@@ -7,6 +7,7 @@
 #include "zivurozuzidev/script/interpreter_program.h"
 
 #include <QRegularExpression>
+#include <optional>
 #include <vector>
 
 namespace zivurozuzidev {
@@ -171,6 +172,15 @@ const TZsToken* FirstToken(const std::vector<TZsToken>& tokens, TTokenKind kind,
     return nullptr;
 }
 
+// The "begin" of a function's body, as a copy: the tokens are made for the
+// call and gone when it returns.
+std::optional<TZsToken> BodyBegin(const QString& text, const TZsInterpreterFunctionDesc& desc)
+{
+    const std::vector<TZsToken> tokens = Tokens(text, desc.FPosBeg, desc.FPosEnd);
+    const TZsToken* begin = FirstToken(tokens, ztBegin, desc.FPosBeg, desc.FPosEnd);
+    return begin != nullptr ? std::optional<TZsToken>(*begin) : std::nullopt;
+}
+
 // The last token of a kind that starts before pos, or nullptr.
 const TZsToken* LastTokenBefore(const std::vector<TZsToken>& tokens, TTokenKind kind, int pos, int from = 0)
 {
@@ -204,9 +214,8 @@ int TRMCodeGenEngine::GetFunctionPos(const QString& name)
     const TZsInterpreterFunctionDesc* desc = GetFunDesc(name);
     if (desc == nullptr)
         return -1;
-    const TZsToken* begin =
-        FirstToken(Tokens(FCompiledText, desc->FPosBeg, desc->FPosEnd), ztBegin, desc->FPosBeg, desc->FPosEnd);
-    if (begin == nullptr)
+    const std::optional<TZsToken> begin = BodyBegin(FCompiledText, *desc);
+    if (!begin)
         return -1;
     return desc->FPosBeg + (begin->Start - desc->FPosBeg + 1) + 5;
 }
@@ -216,9 +225,8 @@ bool TRMCodeGenEngine::GetFunctionBodyLine(const QString& name, int& line)
     const TZsInterpreterFunctionDesc* desc = GetFunDesc(name);
     if (desc == nullptr)
         return false;
-    const TZsToken* begin =
-        FirstToken(Tokens(FCompiledText, desc->FPosBeg, desc->FPosEnd), ztBegin, desc->FPosBeg, desc->FPosEnd);
-    if (begin == nullptr)
+    const std::optional<TZsToken> begin = BodyBegin(FCompiledText, *desc);
+    if (!begin)
         return false;
     int column = 0;
     LineAndColumn(FCompiledText, begin->End, line, column);

@@ -145,7 +145,13 @@ TRMInspForm::TRMInspForm(platform::TComponent* owner) : platform::TForm(owner)
     Localize();
 }
 
-TRMInspForm::~TRMInspForm() = default;
+TRMInspForm::~TRMInspForm()
+{
+    // An edit still open is applied as its editor loses the focus while the
+    // form's children go; by then this form is half gone and hears nothing.
+    FInsp->OnRowChanged = nullptr;
+    FInsp->OnLockReleased = nullptr;
+}
 
 void TRMInspForm::SetCurReport(TRMReport* report)
 {

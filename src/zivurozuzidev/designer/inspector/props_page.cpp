@@ -342,6 +342,10 @@ TRMCustomPropsPage::TRMCustomPropsPage(QWidget* parent)
 TRMCustomPropsPage::~TRMCustomPropsPage()
 {
     FState |= ppsDestroying;
+    // The editor's line loses the focus as the page's children go, after
+    // this page is gone: it applies nothing then.
+    if (FInplaceEdit != nullptr)
+        FInplaceEdit->Edit()->removeEventFilter(FInplaceEdit);
     FItems.reset();
     FRows.clear();
     delete FHintWnd;

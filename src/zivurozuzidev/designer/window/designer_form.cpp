@@ -295,6 +295,10 @@ TRMDesignerForm::~TRMDesignerForm()
     SaveDesignerSettings();
     FBusy = true;
     FInspBusy = true;
+    // The inspector goes while the window is whole: an edit it still holds
+    // is applied as its editor loses the focus, and reaches the window.
+    delete FInspForm;
+    FInspForm = nullptr;
     if (FCurPageEditor)
         FCurPageEditor->Editor_BeforeFormDestroy();
     UndoBuffer.Clear();
