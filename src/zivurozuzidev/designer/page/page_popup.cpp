@@ -104,18 +104,9 @@ void TRMReportPageEditor::ShowPopupMenu(const QPoint& globalPos)
 
 void TRMReportPageEditor::ToggleInspector()
 {
-    TRMInspForm* insp = FDesignerForm->FInspForm;
-    if (insp == nullptr)
-        return;
-    const bool shown = !insp->Visible();
-    insp->SetVisible(shown);
+    const bool shown = FDesignerForm->ToggleInspector();
     if (Pan5 != nullptr)
         Pan5->setChecked(shown);
-    if (shown) {
-        if (QWidget* window = insp->Widget())
-            window->raise();
-        Editor_FillInspFields();
-    }
 }
 
 void TRMReportPageEditor::AutoAlignBands()

@@ -245,6 +245,9 @@ public:
     // Shows the selection (the page when nothing is selected) in the
     // object inspector.
     void InspFill();
+    // Shows or hides the object inspector; shown, it is brought to the front
+    // and the current page editor fills it. Returns whether it is shown.
+    bool ToggleInspector();
     void InspGetObjects(platform::TStrings* list);
 
     // Holds a page editor's toolbar in the top toolbar area.

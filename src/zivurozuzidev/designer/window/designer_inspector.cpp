@@ -95,6 +95,21 @@ void TRMDesignerForm::CreateInspector()
     };
 }
 
+bool TRMDesignerForm::ToggleInspector()
+{
+    if (FInspForm == nullptr)
+        return false;
+    const bool shown = !FInspForm->Visible();
+    FInspForm->SetVisible(shown);
+    if (shown) {
+        if (QWidget* window = FInspForm->Widget())
+            window->raise();
+        if (FCurPageEditor)
+            FCurPageEditor->Editor_FillInspFields();
+    }
+    return shown;
+}
+
 void TRMDesignerForm::InspFill()
 {
     if (FInspForm == nullptr || FInspBusy)

@@ -14,6 +14,7 @@
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/designer/dialogs/band_dialogs.h"
 #include "zivurozuzidev/designer/dialogs/expression_builder.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/script_editor.h"
@@ -909,7 +910,7 @@ void TRMGridReportPageEditor::ShowSelectionMenu(const QPoint& globalPos)
     auto* properties = new menus::TRMMenuItem(&menu);
     properties->SetCaption(RMGridText(45211, "属性..."));
     properties->setCheckable(true);
-    properties->setChecked(false);
+    properties->setChecked(d.FInspForm != nullptr && d.FInspForm->Visible());
     QObject::connect(properties, &QAction::triggered, properties, [this] { ToggleInspector(); });
     properties->AddToMenu(&menu);
     Editor_EnableControls();

@@ -132,18 +132,9 @@ void TRMGridReportPageEditor::Editor_FillInspFields()
 
 void TRMGridReportPageEditor::ToggleInspector()
 {
-    TRMInspForm* insp = FDesignerForm->FInspForm;
-    if (insp == nullptr)
-        return;
-    const bool shown = !insp->Visible();
-    insp->SetVisible(shown);
+    const bool shown = FDesignerForm->ToggleInspector();
     if (FBars)
         FBars->itmToolbarInspector->setChecked(shown);
-    if (shown) {
-        if (QWidget* window = insp->Widget())
-            window->raise();
-        Editor_FillInspFields();
-    }
 }
 
 } // namespace zivurozuzidev
