@@ -1059,6 +1059,9 @@ TEST_F(DesignerEndToEnd, EveryAddInObjectIsInsertedPastedUndoneAndExportedInEver
         for (const AddInPlace& place : kAddIns) {
             const std::string what = place.entry != nullptr ? place.entry : place.button;
             SCOPED_TRACE(what);
+            // An undo reloads the report: the title is found again each time.
+            title = report->FindObject(QStringLiteral("ReportTitle1"));
+            ASSERT_NE(title, nullptr);
             auto* button = Child<QToolButton>(form, place.button);
             ASSERT_NE(button, nullptr);
             ASSERT_TRUE(button->isVisible());

@@ -21,6 +21,7 @@
 #include "vizadivive/model/interfaces/engine_base.h"
 #include "vizadivive/model/components/views.h"
 
+#include <QPointer>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -446,8 +447,13 @@ bool ReadWindowsOf(QWidget* designer, const QString& label, const std::function<
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w == designer || !w->isVisible() || !w->isWindow() || qobject_cast<QMenu*>(w) != nullptr)
+        // Closing one window can free others of the list (a dialog's hosted
+        // pages): each is asked for only while it still lives.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget>& w : windows) {
+            if (w.isNull() || w == designer || !w->isVisible() || !w->isWindow() || qobject_cast<QMenu*>(w) != nullptr)
                 continue;
             const QString title = label + u' ' + w->metaObject()->className();
             if (!seen.contains(title)) {

@@ -505,6 +505,12 @@ TEST_F(ZzDesignerWalk, ACrossTabIsDefinedByDraggingFieldsAndCancelKeepsItsDefini
             },
             Built);
         ClickToolButton(designer.ToolbarStandard->btnPreview);
+        // The build reloaded the report: the cross-tab is found again.
+        cross = nullptr;
+        for (int i = 0; i < designer.Page->Count(); ++i)
+            if (auto* found = dynamic_cast<TRMCrossView*>(designer.Page->Objects(i)))
+                cross = found;
+        ASSERT_NE(cross, nullptr);
 
         WhenShown<TRMCrossForm>([&](TRMCrossForm& form) {
             DragField(form, "lstFields", QStringLiteral("price"), "lstRows");

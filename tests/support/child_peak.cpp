@@ -75,7 +75,9 @@ double ChildBoundMiB(double allowanceMiB, double slackMiB)
 {
     if (!kAddressSanitizer)
         return allowanceMiB + slackMiB;
-    return (allowanceMiB + slackMiB) * 1.25 + kQuarantineMiB;
+    // The sanitizer never grows a buffer in place: while a large buffer
+    // grows, its old and new copies live at once.
+    return (allowanceMiB + slackMiB) * 1.5 + kQuarantineMiB;
 }
 
 } // namespace testsupport

@@ -49,9 +49,10 @@ void WritePeakMemory(const QDir& dir);
 
 // The most a child may take above a reference child's peak. Under the
 // address sanitizer every block it hands out costs an eighth more in shadow
-// memory and its red zones and size-class rounding (a quarter in all, a
-// generous figure), and freed blocks wait in a quarantine, whose size
-// RunTestInChild fixes.
+// memory and its red zones and size-class rounding, a buffer that grows is
+// always copied, so its old and new copies live at once (half as much again
+// in all), and freed blocks wait in a quarantine, whose size RunTestInChild
+// fixes.
 double ChildBoundMiB(double allowanceMiB, double slackMiB);
 
 } // namespace testsupport
