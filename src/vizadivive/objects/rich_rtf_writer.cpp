@@ -84,6 +84,8 @@ private:
     // index: the format's number in the document, by which its key is kept.
     void WriteCharFormat(const QTextCharFormat& format, int index);
     void WritePicture(const QTextImageFormat& format);
+    // Whether WritePicture writes anything for the picture.
+    bool WritesPicture(const QTextImageFormat& format) const;
     void WriteText(const QString& text, const QTextCharFormat& format);
     void WriteLink(const QString& text, const QTextCharFormat& format);
 
@@ -330,6 +332,14 @@ void TRtfWriter::WriteText(const QString& text, const QTextCharFormat& format)
     }
 }
 
+bool TRtfWriter::WritesPicture(const QTextImageFormat& format) const
+{
+    if (format.hasProperty(rtf::ObjectGroup))
+        return objects_;
+    return PictureWord(TRxPictureKind(format.intProperty(rtf::PictureKind))) != nullptr &&
+           !format.property(rtf::PictureData).toByteArray().isEmpty();
+}
+
 void TRtfWriter::WritePicture(const QTextImageFormat& format)
 {
     if (format.hasProperty(rtf::ObjectGroup)) {
@@ -387,6 +397,10 @@ void TRtfWriter::WriteRuns(const QTextBlock& block)
         }
         const int index = fragment.charFormatIndex();
         const QTextCharFormat format = fragment.charFormat();
+        // A picture that writes nothing (no data, an object left out) writes
+        // no formatting either: read back, nothing would carry it.
+        if (format.isImageFormat() && !WritesPicture(format.toImageFormat()))
+            continue;
         WriteCharFormat(format, index);
         if (format.isImageFormat()) {
             for (int k = from; k < to; ++k)

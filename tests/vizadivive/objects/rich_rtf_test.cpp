@@ -200,6 +200,8 @@ std::vector<TReadCase> ReadCases()
              EXPECT_DOUBLE_EQ(CharAt(d, 1).doubleProperty(rtf::Hidden), 12);
              EXPECT_LT(CharAt(d, 1).fontPointSize(), 1);
          }},
+        {"APictureWithoutDataCarriesNoFormatting", "{\\rtf1 {\\b bold}{\\pict\\pngblip 89504e47}\\par}", QString(),
+         nullptr},
         {"HeadingsByTheirOutlineLevel", "{\\rtf1\\pard\\outlinelevel0 Head\\par\\pard body\\par}",
          QStringLiteral("Head\r\nbody"),
          [](const TRxDocument& d) {

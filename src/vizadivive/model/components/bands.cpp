@@ -6,7 +6,9 @@
 #include "vizadivive/model/texts/resources.h"
 #include "vizadivive/model/xml/xml_document.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vizadivive {
 
@@ -15,9 +17,13 @@ using O = platform::TObject;
 
 namespace {
 
+// Held to the integer range: a damaged template can give a band any place.
 int RoundInt(double value)
 {
-    return int(std::nearbyint(value));
+    const double rounded = std::nearbyint(value);
+    if (!(rounded == rounded))
+        return 0;
+    return int(std::clamp(rounded, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 // The band-level properties a kind publishes, by name, in the kind's order.
