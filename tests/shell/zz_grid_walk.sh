@@ -16,66 +16,16 @@
 # (skip) when a tool is missing.
 #   zz_grid_walk.sh <kelvora> <seed folder>
 set -euo pipefail
-kelvora="$1"
-seed="$2"
-for tool in xdotool xclip openbox import convert python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$tool not found: the test needs it"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/zz_walk_lib.sh" "$1" "$2" xclip
 
-work="$(mktemp -d)"
 shots="${KELVORA_WALK_SHOTS:-$work/shots}"
 mkdir -p "$shots"
-pid=""
-wm=""
-cleanup() {
-  for p in "$pid" "$wm"; do
-    if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then
-      kill "$p"
-      wait "$p" 2>/dev/null || true
-    fi
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/bin/report/zivurozuzidev" "$work/config"
-ln "$kelvora" "$work/bin/kelvora" 2>/dev/null || cp "$kelvora" "$work/bin/kelvora"
-cp -r "$seed/language" "$work/bin/"
-printf '[config]\n' > "$work/bin/config.ini"
-cp "$seed/test.rls" "$seed/test.rls.data" "$work/bin/report/zivurozuzidev/"
-template="$work/bin/report/zivurozuzidev/test.rls"
-
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-sleep 1
-
+# A failure leaves the screen as it was beside the program's output.
 fail() {
   echo "$1"
   import -window root "$shots/failed.png" 2>/dev/null || true
   cat "$work/kelvora.log" 2>/dev/null || true
   exit 1
-}
-open_designer() {
-  XDG_CONFIG_HOME="$work/config" "$work/bin/kelvora" zivurozuzidev "$template" >"$work/kelvora.log" 2>&1 &
-  pid=$!
-  window="$(timeout 60 xdotool search --sync --onlyvisible --name '^设计器 - test\(test\.rls\)$' | head -n 1)" ||
-    fail "no designer window appeared"
-  sleep 1
-  xdotool windowactivate --sync "$window"
-}
-expect_program_end() {
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$1"
-  local status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" -eq 0 ] || fail "the program ended with code $status"
 }
 # The colour of a screen pixel as "r,g,b".
 pixel() {
