@@ -39,6 +39,14 @@ QString DecodeBytes(const QByteArray& bytes, int codePage)
 {
     if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
         return QString::fromLatin1(bytes);
+    if (codePage == platform::CP_SYMBOL) {
+        // ASCII in a symbol font stays ASCII wherever it stands, as it does
+        // in a run of ASCII alone; the other bytes are the font's glyphs.
+        QString text(bytes.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            text[i] = uchar(bytes[i]) < 0x80 ? QChar(uchar(bytes[i])) : QChar(0xF000 | uchar(bytes[i]));
+        return text;
+    }
     try {
         return platform::CodePageToUnicode(bytes, codePage);
     } catch (const platform::Exception&) {

@@ -36,7 +36,8 @@ inline int HexValue(char c)
 // 1 and a font without a character set the document's \ansicpg, 2 the
 // symbol font's bytes.
 int CodePageOfCharset(int charset, int ansiCodePage);
-// Bytes of text in a code page; ASCII needs no converter.
+// Bytes of text in a code page; ASCII needs no converter and stays ASCII
+// in a symbol font too.
 QString DecodeBytes(const QByteArray& bytes, int codePage);
 
 // \froman … \fbidi as 1 … 7; -1 for another word.

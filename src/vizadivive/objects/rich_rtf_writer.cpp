@@ -266,7 +266,7 @@ void TRtfWriter::WriteText(const QString& text, const QTextCharFormat& format)
         } catch (const platform::Exception&) {
             bytes.clear();
         }
-        if (!bytes.isEmpty() && platform::CodePageToUnicode(bytes, codePage) == piece) {
+        if (!bytes.isEmpty() && DecodeBytes(bytes, codePage) == piece) {
             for (char b : bytes) {
                 static const char hex[] = "0123456789abcdef";
                 out_ += "\\'";

@@ -202,6 +202,12 @@ std::vector<TReadCase> ReadCases()
          }},
         {"APictureWithoutDataCarriesNoFormatting", "{\\rtf1 {\\b bold}{\\pict\\pngblip 89504e47}\\par}", QString(),
          nullptr},
+        // ASCII in a symbol font reads as ASCII whether or not glyph bytes
+        // stand beside it, or text split over groups reads otherwise once
+        // it is saved as one run.
+        {"SymbolFontAsciiBesideItsGlyphs",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset2 Sym;}}{\\'d2a}{b\\\\}\\'e8c\\par}",
+         QStringLiteral("\uF0D2ab\\\uF0E8c"), nullptr},
         {"HeadingsByTheirOutlineLevel", "{\\rtf1\\pard\\outlinelevel0 Head\\par\\pard body\\par}",
          QStringLiteral("Head\r\nbody"),
          [](const TRxDocument& d) {
