@@ -14,6 +14,7 @@
 #include "vizadivive/model/components/report.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <malloc.h>
 
 #include <chrono>
@@ -131,34 +132,57 @@ BENCHMARK(BM_SaveOrdersReport)->Arg(100000)->Unit(benchmark::kMillisecond)->Iter
 
 // One endless-height page holding every row, its data band naming a dataset
 // (as a band of a report does), rebuilt from the store as the preview and
-// the exports rebuild it. x_8000 is the time over that of 8,000 rows in the
-// same run: about the row ratio when rebuilding grows linearly.
+// the exports rebuild it, twice: the time is the second rebuild's, and
+// x_8000 that time over the second rebuild of 8,000 rows in the same run:
+// about the row ratio when rebuilding grows linearly. The first rebuild of a
+// page larger than any before also faults its new memory in (first_ms,
+// first_faults: minor page faults, in proportion to the rows), which on a
+// virtual machine costs several times the rebuild itself.
 void BM_RebuildEndlessPage(benchmark::State& state)
 {
     OrdersTemplate orders;
     orders.data->SetDataSetName(QStringLiteral("orders"));
     auto& store = dynamic_cast<TfrxPreviewPages&>(*orders.report->PreviewPages());
+    struct TRebuilds {
+        double First = 0;
+        long FirstFaults = 0;
+        double Second = 0;
+        size_t Objects = 0;
+    };
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
     const auto rebuild = [&](int rows) {
         orders.Build(store, rows, rows);
+        TRebuilds r;
+        for (int pass = 0; pass < 2; ++pass) {
+            store.ClearPageCache();
+            const long faultsBefore = faults();
+            const auto start = std::chrono::steady_clock::now();
+            TfrxComponent* page = store.GetPage(0);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            (pass == 0 ? r.First : r.Second) = seconds;
+            if (pass == 0)
+                r.FirstFaults = faults() - faultsBefore;
+            r.Objects = page != nullptr ? page->AllObjects().size() : 0;
+        }
         store.ClearPageCache();
-        const auto start = std::chrono::steady_clock::now();
-        TfrxComponent* page = store.GetPage(0);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const size_t objects = page != nullptr ? page->AllObjects().size() : 0;
-        store.ClearPageCache();
-        return std::make_pair(seconds, objects);
+        return r;
     };
     const int rows = static_cast<int>(state.range(0));
-    double base = 0;
-    double own = 0;
-    size_t objects = 0;
+    TRebuilds base;
+    TRebuilds own;
     for (auto _ : state) {
-        base = rebuild(8000).first;
-        std::tie(own, objects) = rebuild(rows);
-        state.SetIterationTime(own);
+        base = rebuild(8000);
+        own = rebuild(rows);
+        state.SetIterationTime(own.Second);
     }
-    state.counters["objects"] = double(objects);
-    state.counters["x_8000"] = base > 0 ? own / base : 0;
+    state.counters["objects"] = double(own.Objects);
+    state.counters["x_8000"] = base.Second > 0 ? own.Second / base.Second : 0;
+    state.counters["first_ms"] = own.First * 1000;
+    state.counters["first_faults"] = double(own.FirstFaults);
 }
 BENCHMARK(BM_RebuildEndlessPage)
     ->Arg(8000)

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
 #endif
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -87,6 +90,45 @@ TEST(ComponentStorage, EmptySlabsAreKeptUpToTheLimitAndGoBackBeyondIt)
     EXPECT_EQ(storage::HeldBytes(), after);
     for (void* b : next)
         storage::Free(b, 300);
+}
+
+// Slabs past the kept amount are lent back to the system, not unmapped: the
+// next objects as many again land in them and map no new memory.
+TEST(ComponentStorage, SlabsPastTheKeptAmountServeAgain)
+{
+    if (!storage::Pooled())
+        GTEST_SKIP() << "blocks come from the global operator new in this build";
+    const size_t size = 952;
+    const size_t count = (2 * storage::kKeptEmptyBytes) / size;
+    const auto slabOf = [](void* block) {
+        return reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(storage::kSlabBytes - 1);
+    };
+    std::vector<void*> blocks;
+    std::set<std::uintptr_t> slabs;
+    for (size_t i = 0; i < count; ++i) {
+        blocks.push_back(storage::Allocate(size));
+        slabs.insert(slabOf(blocks.back()));
+    }
+    const size_t peak = storage::HeldBytes();
+    for (void* b : blocks)
+        storage::Free(b, size);
+    EXPECT_LT(storage::HeldBytes(), peak - storage::kKeptEmptyBytes / 2) << "slabs past the kept amount are not held";
+    // Still mapped, every one: mincore fails on an address no mapping holds.
+    std::vector<unsigned char> resident(storage::kSlabBytes / 4096);
+    size_t unmapped = 0;
+    for (std::uintptr_t slab : slabs)
+        unmapped += mincore(reinterpret_cast<void*>(slab), storage::kSlabBytes, resident.data()) != 0 ? 1 : 0;
+    EXPECT_EQ(unmapped, 0u);
+    size_t elsewhere = 0;
+    for (size_t i = 0; i < count; ++i) {
+        blocks[i] = storage::Allocate(size);
+        std::memset(blocks[i], 0x5a, size);
+        elsewhere += slabs.count(slabOf(blocks[i])) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(elsewhere, 0u);
+    EXPECT_LE(storage::HeldBytes(), peak);
+    for (void* b : blocks)
+        storage::Free(b, size);
 }
 
 TEST(ComponentStorage, FreedTablesServeTheNextOfTheirSizeUpToTheKeptTotal)

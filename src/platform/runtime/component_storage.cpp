@@ -133,12 +133,20 @@ private:
 };
 
 constinit TKeptMappings gKeptSlabs{kKeptEmptyBytes};
+// Empty slabs past the kept amount: their pages are the system's to take
+// back whenever it needs them, and until it does the next objects find them
+// already there instead of faulting fresh pages in.
+constinit TKeptMappings gLentSlabs{~std::size_t(0)};
 constinit std::atomic<std::size_t> gHeld{0};
 
 // Slabs are cut from chunks of 2 MB that the system is asked to back with
 // huge pages: a tree of tens of thousands of objects then spans a few dozen
 // address translations instead of thousands.
 constexpr std::size_t kChunkBytes = 2 * 1024 * 1024;
+// Pages are 4 KB here; a larger page size leaves MADV_FREE failing, and the
+// slab is unmapped as before.
+constexpr std::size_t kLinkPageBytes = 4096;
+static_assert(kLinkPageBytes >= sizeof(TKeptMapping) && kSlabBytes > kLinkPageBytes);
 static_assert(kChunkBytes % kSlabBytes == 0);
 
 struct TChunk {
@@ -179,6 +187,11 @@ TSlab* MapSlab()
 TSlab* TakeSlab(std::size_t blockBytes)
 {
     auto* slab = static_cast<TSlab*>(gKeptSlabs.Take(kSlabBytes));
+    if (slab == nullptr) {
+        slab = static_cast<TSlab*>(gLentSlabs.Take(kSlabBytes));
+        if (slab != nullptr)
+            gHeld.fetch_add(kSlabBytes, std::memory_order_relaxed);
+    }
     if (slab == nullptr)
         slab = MapSlab();
     char* first = reinterpret_cast<char*>(slab) + kHeadBytes;
@@ -196,8 +209,15 @@ void GiveBack(TSlab* slab)
 {
     if (gKeptSlabs.Keep(slab, kSlabBytes))
         return;
-    munmap(slab, kSlabBytes);
     gHeld.fetch_sub(kSlabBytes, std::memory_order_relaxed);
+    // The first page holds the link of the list the slab waits in, so it
+    // stays; the rest the system may take and give back zeroed.
+    char* lent = reinterpret_cast<char*>(slab) + kLinkPageBytes;
+    if (madvise(lent, kSlabBytes - kLinkPageBytes, MADV_FREE) != 0) {
+        munmap(slab, kSlabBytes);
+        return;
+    }
+    gLentSlabs.Keep(slab, kSlabBytes);
 }
 
 void List(TSize& size, TSlab* slab)

@@ -13,9 +13,9 @@
 // so that walking such a tree does not miss the address translation cache at
 // every few objects.
 //
-// A slab whose blocks are all free goes back to the system, except that up
-// to 64 MB of such slabs are kept for the next objects of any size: closing
-// a large report and opening the next one then costs no new pages.
+// Empty slabs are kept for the next objects of any size, 64 MB of them as
+// they are (the next report costs no new pages), the rest lent back to the
+// system (MADV_FREE), to serve again until it takes their pages back.
 //
 // A program that links this turns glibc's fast bins off as it starts, unless
 // built with AddressSanitizer (see component_storage.cpp): freed small
@@ -39,7 +39,7 @@ void* Allocate(std::size_t size);
 // Gives back a block Allocate(size) returned, with that same size.
 void Free(void* block, std::size_t size) noexcept;
 
-// Bytes of slabs held from the system, in use or kept empty.
+// Bytes of slabs held from the system, in use or kept empty (not lent).
 std::size_t HeldBytes();
 
 // False where every block comes from the global operator new.
