@@ -19,6 +19,7 @@
 
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <limits>
 
 // What the cross-tab is in the designer and in report files: its picture
 // (the template memos laid out over a one-row sample, so they are formatted
@@ -115,15 +116,25 @@ void TRMCrossView::MemoChangeSize(TRMView* sender, int aFlag, double aValue)
 
 // --- the picture ------------------------------------------------------------------
 
+namespace {
+
+qint32 HeldInRange(qint64 value)
+{
+    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
+} // namespace
+
 void TRMCrossView::PlaceMemo(TRMCustomMemoView& memo, const TRMCrossBounds& bounds, qint32 left, qint32 top,
                              platform::TCanvas* canvas, platform::TPoint& extent)
 {
-    memo.SetnmLeft(bounds.Left + left);
-    memo.SetnmTop(bounds.Top + top);
+    // Places from a damaged file may lie anywhere: added wide, held in range.
+    memo.SetnmLeft(HeldInRange(qint64(bounds.Left) + left));
+    memo.SetnmTop(HeldInRange(qint64(bounds.Top) + top));
     memo.SetnmWidth(bounds.Width);
     memo.SetnmHeight(bounds.Height);
-    extent.X = std::max(extent.X, memo.nmLeft() + memo.nmWidth());
-    extent.Y = std::max(extent.Y, memo.nmTop() + memo.nmHeight());
+    extent.X = std::max(extent.X, HeldInRange(qint64(memo.nmLeft()) + memo.nmWidth()));
+    extent.Y = std::max(extent.Y, HeldInRange(qint64(memo.nmTop()) + memo.nmHeight()));
     if (canvas != nullptr && memo.Visible())
         memo.Draw(canvas);
 }
@@ -186,10 +197,12 @@ platform::TPoint TRMCrossView::DrawCross(platform::TCanvas* canvas, int left, in
     }
     const qint32 headerWidth = RowHeaderWidth();
     const qint32 headerHeight = ColumnHeaderHeight();
+    const qint32 cellsLeft = HeldInRange(qint64(x) + headerWidth);
+    const qint32 cellsTop = HeldInRange(qint64(y) + headerHeight);
     if (columnHeader_->Visible)
-        PlaceHeader(*columnHeader_, x + headerWidth, y, canvas, extentNm);
+        PlaceHeader(*columnHeader_, cellsLeft, y, canvas, extentNm);
     if (rowHeader_->Visible)
-        PlaceHeader(*rowHeader_, x, y + headerHeight, canvas, extentNm);
+        PlaceHeader(*rowHeader_, x, cellsTop, canvas, extentNm);
     const std::vector<TRMCrossHeader*> rowTerminals = rowHeader_->TerminalItems();
     const std::vector<TRMCrossHeader*> columnTerminals = columnHeader_->TerminalItems();
     for (size_t r = 0; r < rowTerminals.size(); ++r)
@@ -202,7 +215,7 @@ platform::TPoint TRMCrossView::DrawCross(platform::TCanvas* canvas, int left, in
             memo->SetVisible(true);
             memo->Memo()->SetText(platform::VarToStr(CellValue(row, int(r), column, int(c))));
             const TRMCrossBounds bounds{column.Bounds.Left, row.Bounds.Top, column.Bounds.Width, row.Bounds.Height};
-            PlaceMemo(*memo, bounds, x + headerWidth, y + headerHeight, canvas, extentNm);
+            PlaceMemo(*memo, bounds, cellsLeft, cellsTop, canvas, extentNm);
         }
     return {RMRound(RMToPixels(qint64(extentNm.X) - x)), RMRound(RMToPixels(qint64(extentNm.Y) - y))};
 }
