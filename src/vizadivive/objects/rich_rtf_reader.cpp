@@ -1145,7 +1145,12 @@ void TRtfReader::EndFontEntry()
         fontEntry_.CodePage = codePage;
         QString name = fontNameText_ + DecodeBytes(fontName_, codePage);
         name.removeIf([](QChar c) { return c.unicode() < 0x20; });
-        fontEntry_.Name = name.trimmed().left(31);
+        // Cut at the longest name a font has, and trimmed again after the
+        // cut, so that the name reads the same from what is written.
+        QString kept = name.trimmed().left(31);
+        if (!kept.isEmpty() && kept.back().isHighSurrogate())
+            kept.chop(1);
+        fontEntry_.Name = kept.trimmed();
         // A font without a name is no font: its text takes the default one.
         if (!fontEntry_.Name.isEmpty() && !fonts_.contains(fontNumber_))
             fonts_.insert(fontNumber_, fontEntry_);

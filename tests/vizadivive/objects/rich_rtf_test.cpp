@@ -208,6 +208,13 @@ std::vector<TReadCase> ReadCases()
         {"SymbolFontAsciiBesideItsGlyphs",
          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset2 Sym;}}{\\'d2a}{b\\\\}\\'e8c\\par}",
          QStringLiteral("\uF0D2ab\\\uF0E8c"), nullptr},
+        // A font's name is cut at its longest; a blank the cut leaves at the
+        // end would be trimmed on the next reading.
+        {"AFontNameCutAtItsLengthEndsInNoBlank",
+         "{\\rtf1{\\fonttbl{\\f0\\fnil abcdefghijklmnopqrstuvwxyz1234 tail;}}\\f0 x\\par}", QStringLiteral("x"),
+         [](const TRxDocument& d) {
+             EXPECT_EQ(CharAt(d, 0).stringProperty(rtf::FontName), QStringLiteral("abcdefghijklmnopqrstuvwxyz1234"));
+         }},
         {"HeadingsByTheirOutlineLevel", "{\\rtf1\\pard\\outlinelevel0 Head\\par\\pard body\\par}",
          QStringLiteral("Head\r\nbody"),
          [](const TRxDocument& d) {

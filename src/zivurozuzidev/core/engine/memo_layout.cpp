@@ -13,6 +13,8 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -324,8 +326,11 @@ void TRMCustomMemoView::Draw(platform::TCanvas* canvas)
 void TRMCustomMemoView::AssignCanvasFont(platform::TCanvas* canvas)
 {
     canvas->Font()->Assign(&font_);
-    if (GetDocMode() != TRMDocMode::rmdmPrinting)
-        canvas->Font()->SetHeight(-int(std::trunc(font_.Size() * 96.0 / 72 * FactorY)));
+    if (GetDocMode() != TRMDocMode::rmdmPrinting) {
+        // A damaged file's size or zoom is held to the integer range.
+        const int height = std::max(RMRound(std::trunc(font_.Size() * 96.0 / 72 * FactorY)), -INT_MAX);
+        canvas->Font()->SetHeight(-height);
+    }
     canvas->Font()->SetWidth(fontScaleWidth_);
     canvas->SetBackgroundMode(platform::TBackgroundMode::bmTransparent);
 }
