@@ -393,7 +393,7 @@ void TfrxIEMatrix::AddObject(TfrxView* obj)
 
     if (IsTextView(*obj, BrushAsBitmap, RotatedAsImage)) {
         if (WrapText || (DeleteHTMLTags && memo->AllowHTMLTags()))
-            item->Memo = Lines(memo->WrapText(true));
+            item->Memo = memo->WrappedLines();
         else
             item->Memo = StringsOf(*memo->Memo());
         if (!DeleteHTMLTags)

@@ -138,6 +138,8 @@ public:
     double DrawPart() override;
     // With wrapWords the text as the renderer wraps it, else without its tags.
     QString WrapText(bool wrapWords);
+    // The lines of WrapText(true), parted at its line breaks.
+    QStringList WrappedLines();
 
     // --- print pass ---
     void BeforePrint() override;
