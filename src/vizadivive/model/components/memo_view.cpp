@@ -1019,6 +1019,13 @@ void TfrxCustomMemoView::ExtractMacros()
 {
     if (!allowExpressions_)
         return;
+    // Both macros end in "#]": lines without a '#' hold neither, and the
+    // text need not be joined to find that out.
+    bool marked = false;
+    for (int i = 0; i < memo_.Count() && !marked; ++i)
+        marked = memo_.Get(i).contains(QLatin1Char('#'));
+    if (!marked)
+        return;
     QString s = Text();
     bool changed = ReplaceMacro(
         s, QStringLiteral("[TOTALPAGES#]"), [this] { return QString::number(TotalPages); }, true);
