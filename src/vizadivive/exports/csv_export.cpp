@@ -176,24 +176,33 @@ bool TfrxCSVExport::AppendPlainField(QByteArray& out, const QStringList& lines, 
         out += sep;
         return true;
     }
-    out.reserve(out.size() + kept * (quote ? 2 : 1) + 3);
+    qsizetype quotes = 0;
     if (quote)
-        out += '"';
+        for (const QString& line : lines)
+            quotes += line.count(QLatin1Char('"'));
+    const qsizetype from = out.size();
+    out.resize(from + kept + quotes + (quote ? 2 : 0) + 1);
+    char* at = out.data() + from;
+    if (quote)
+        *at++ = '"';
     for (qsizetype i = 0; i < lines.size(); ++i) {
         for (const QChar c : lines.at(i)) {
             const char16_t u = c.unicode();
             if (u < 32 && NoSysSymbols)
                 continue;
             if (u == u'"' && quote)
-                out += '"';
-            out += char(u);
+                *at++ = '"';
+            *at++ = char(u);
         }
-        if (i + 1 < lines.size() && !NoSysSymbols)
-            out += "\r\n";
+        if (i + 1 < lines.size() && !NoSysSymbols) {
+            *at++ = '\r';
+            *at++ = '\n';
+        }
     }
     if (quote)
-        out += '"';
-    out += sep;
+        *at++ = '"';
+    *at++ = sep;
+    Q_ASSERT(at == out.constData() + out.size());
     return true;
 }
 
