@@ -249,6 +249,7 @@ void TfrxIEMatrix::Clear()
     prevObject_ = nullptr;
     objects_.clear();
     styles_.clear();
+    recentStyles_.fill(-1);
     derived_.clear();
     xPos_.clear();
     yPos_.clear();
@@ -612,13 +613,26 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
 
 int TfrxIEMatrix::FindOrAddStyle(const TfrxIEMStyle& style)
 {
+    // No two styles are the same: the ones found last, which the cells of
+    // the next rows mostly ask for again, are tried first.
+    const auto found = [this](int index) {
+        auto at = std::find(recentStyles_.begin(), recentStyles_.end(), index);
+        if (at == recentStyles_.end())
+            at = recentStyles_.end() - 1;
+        std::rotate(recentStyles_.begin(), at, at + 1);
+        recentStyles_[0] = index;
+        return index;
+    };
+    for (const int index : recentStyles_)
+        if (index >= 0 && std::size_t(index) < styles_.size() && styles_[std::size_t(index)]->SameAs(style))
+            return found(index);
     for (std::size_t i = 0; i < styles_.size(); ++i)
         if (styles_[i]->SameAs(style))
-            return int(i);
+            return found(int(i));
     auto copy = std::make_unique<TfrxIEMStyle>();
     copy->Assign(style);
     styles_.push_back(std::move(copy));
-    return int(styles_.size()) - 1;
+    return found(int(styles_.size()) - 1);
 }
 
 int TfrxIEMatrix::DerivedStyle(int index, quint64 change, const std::function<void(TfrxIEMStyle&)>& apply)
@@ -683,10 +697,16 @@ int TfrxIEMatrix::GetFontCharset(const platform::TFont& font)
     if (it != fontList_.constEnd()) {
         charset = it.value();
     } else {
-        charset = FaceCharset(font.Name(), (font.Style() & platform::fsBold) != 0,
-                              (font.Style() & platform::fsItalic) != 0);
-        if (charset < 0)
+        const int style = ((font.Style() & platform::fsBold) != 0 ? 1 : 0) | ((font.Style() & platform::fsItalic) != 0 ? 2 : 0);
+        // A name without a face is asked for again by every cell of its font.
+        if (style == facelessStyle_ && font.Name() == facelessName_)
             return 0;
+        charset = FaceCharset(font.Name(), (style & 1) != 0, (style & 2) != 0);
+        if (charset < 0) {
+            facelessName_ = font.Name();
+            facelessStyle_ = style;
+            return 0;
+        }
         fontList_.insert(font.Name(), charset);
     }
     lastFontName_ = font.Name();
