@@ -16,6 +16,7 @@
 #include "vizadivive/model/xml/xml_document.h"
 
 #include <algorithm>
+#include <utility>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -878,16 +879,26 @@ void TfrxXMLSerializer::XMLToObj(const TfrxAttributeSteps& steps, TPersistent* o
         return;
     using TSet = TfrxAttributeStep::TSet;
     const bool ofClass = &obj->ClassInfo() == steps.Class;
+    // The sub-object the last step set a value on: the steps of one
+    // sub-object ("Font.Color", "Font.Height", ...) follow each other, and
+    // setting a value on it leaves it in its place.
+    const TPropInfo* lastHolder = nullptr;
+    TPersistent* lastHeld = nullptr;
     for (size_t index = 0; index < count && index < steps.Steps.size(); ++index) {
         TfrxAttributeStep& step = steps.Steps[index];
+        const TPropInfo* const holder = std::exchange(lastHolder, nullptr);
         try {
             TPersistent* target = obj;
             const TPropInfo* prop = ofClass && step.Holder == nullptr ? step.Prop : nullptr;
+            TPersistent* held = nullptr;
             if (ofClass && step.Holder != nullptr) {
-                platform::TObject* sub = step.Holder->GetObject(*obj);
-                auto* held = platform::DownCast<platform::TStrings>(sub) == nullptr
-                    ? platform::DownCast<TPersistent>(sub)
-                    : nullptr;
+                if (step.Holder == holder) {
+                    held = lastHeld;
+                } else {
+                    platform::TObject* sub = step.Holder->GetObject(*obj);
+                    held = platform::DownCast<platform::TStrings>(sub) == nullptr ? platform::DownCast<TPersistent>(sub)
+                                                                                   : nullptr;
+                }
                 if (held != nullptr) {
                     if (step.HeldClass != &held->ClassInfo()) {
                         ResolveStep(held->ClassInfo(), step.HeldName, step, true);
@@ -907,6 +918,10 @@ void TfrxXMLSerializer::XMLToObj(const TfrxAttributeSteps& steps, TPersistent* o
             case TSet::String: prop->SetStr(*target, step.String); break;
             case TSet::Variant: prop->SetVariant(*target, platform::Variant(step.String)); break;
             case TSet::AsText: ApplyAttribute(obj, step.Name, step.Value, nullptr); break;
+            }
+            if (held != nullptr && step.Set != TSet::AsText) {
+                lastHolder = step.Holder;
+                lastHeld = held;
             }
         } catch (const platform::Exception& e) {
             AddError(e.Message());
