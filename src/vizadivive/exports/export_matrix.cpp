@@ -565,7 +565,7 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
         auto& memo = static_cast<TfrxCustomMemoView&>(view);
         // The view's highlight and format are read without creating them:
         // a view that has none would otherwise grow an item per export.
-        const TfrxHighlight* highlight = memo.Highlights()->Count() > 0 ? memo.Highlights()->Items(0) : nullptr;
+        const TfrxHighlight* highlight = memo.HighlightCount() > 0 ? memo.Highlights()->Items(0) : nullptr;
         if (highlight != nullptr && highlight->Active() && highlight->Font() != nullptr) {
             style->Font->Assign(highlight->Font());
             style->Color = highlight->Color();
@@ -573,7 +573,7 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
             style->Font->Assign(memo.Font());
             style->Color = memo.Color();
         }
-        style->DisplayFormat->Assign(memo.Formats()->Count() > 0 ? memo.Formats()->Items(0)
+        style->DisplayFormat->Assign(memo.FormatCount() > 0 ? memo.Formats()->Items(0)
                                                                  : blank_->DisplayFormat.get());
         style->HAlign = memo.HAlign();
         style->VAlign = memo.VAlign();

@@ -316,8 +316,8 @@ void TfrxSimpleTextExport::DrawObject(TfrxTextGrid& grid, TfrxIEMObject& obj) co
     const TfrxHAlign align = obj.Style != nullptr ? obj.Style->HAlign : TfrxHAlign::haLeft;
     // Lines below the grid write nothing.
     const int lines = int(std::clamp<qint64>(qint64(grid.Rows()) - y0, 0, obj.Memo.size()));
-    QByteArray encoded;
-    QByteArray run;
+    QByteArray& encoded = encoded_;
+    QByteArray& run = run_;
     for (int i = std::max(0, -y0); i < lines; ++i) {
         const QString& line = obj.Memo[i];
         const bool ascii = asciiKept_ && std::all_of(line.cbegin(), line.cend(), [](QChar c) {

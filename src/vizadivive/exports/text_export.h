@@ -86,6 +86,9 @@ private:
     double pX_ = 65535;
     double pY_ = 65535;
     bool asciiKept_ = false;
+    // A line's bytes and the run written for it, kept between objects.
+    mutable QByteArray encoded_;
+    mutable QByteArray run_;
 };
 
 class TfrxSimpleTextExportDialog : public TfrxExportDialog {

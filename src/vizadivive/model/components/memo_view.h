@@ -177,6 +177,9 @@ public:
     TfrxWideStrings* Lines() const { return &memo_; }
     TfrxFormatCollection* Formats() const { return &Lists().formats; }
     TfrxHighlightCollection* Highlights() const { return &Lists().highlights; }
+    // Counted without making the lists.
+    int FormatCount() const { return lists_ != nullptr ? lists_->formats.Count() : 0; }
+    int HighlightCount() const { return lists_ != nullptr ? lists_->highlights.Count() : 0; }
     TfrxFormat* DisplayFormat() const;
     void SetDisplayFormat(const TfrxFormat* value) { DisplayFormat()->Assign(value); }
     TfrxHighlight* Highlight() const;
@@ -270,8 +273,6 @@ private:
         TfrxHighlightCollection highlights;
     };
     TLists& Lists() const;
-    int FormatCount() const { return lists_ != nullptr ? lists_->formats.Count() : 0; }
-    int HighlightCount() const { return lists_ != nullptr ? lists_->highlights.Count() : 0; }
 
     // Mutable because the type information edits them through the const
     // getters; the text lives in the object, one allocation fewer.
