@@ -884,6 +884,7 @@ void TfrxXMLSerializer::XMLToObj(const TfrxAttributeSteps& steps, TPersistent* o
     // setting a value on it leaves it in its place.
     const TPropInfo* lastHolder = nullptr;
     TPersistent* lastHeld = nullptr;
+    const TClassInfo* lastHeldClass = nullptr;
     for (size_t index = 0; index < count && index < steps.Steps.size(); ++index) {
         TfrxAttributeStep& step = steps.Steps[index];
         const TPropInfo* const holder = std::exchange(lastHolder, nullptr);
@@ -891,18 +892,21 @@ void TfrxXMLSerializer::XMLToObj(const TfrxAttributeSteps& steps, TPersistent* o
             TPersistent* target = obj;
             const TPropInfo* prop = ofClass && step.Holder == nullptr ? step.Prop : nullptr;
             TPersistent* held = nullptr;
+            const TClassInfo* heldClass = nullptr;
             if (ofClass && step.Holder != nullptr) {
                 if (step.Holder == holder) {
                     held = lastHeld;
+                    heldClass = lastHeldClass;
                 } else {
                     platform::TObject* sub = step.Holder->GetObject(*obj);
                     held = platform::DownCast<platform::TStrings>(sub) == nullptr ? platform::DownCast<TPersistent>(sub)
                                                                                    : nullptr;
+                    heldClass = held != nullptr ? &held->ClassInfo() : nullptr;
                 }
                 if (held != nullptr) {
-                    if (step.HeldClass != &held->ClassInfo()) {
-                        ResolveStep(held->ClassInfo(), step.HeldName, step, true);
-                        step.HeldClass = &held->ClassInfo();
+                    if (step.HeldClass != heldClass) {
+                        ResolveStep(*heldClass, step.HeldName, step, true);
+                        step.HeldClass = heldClass;
                     }
                     prop = step.Prop;
                     target = held;
@@ -922,6 +926,7 @@ void TfrxXMLSerializer::XMLToObj(const TfrxAttributeSteps& steps, TPersistent* o
             if (held != nullptr && step.Set != TSet::AsText) {
                 lastHolder = step.Holder;
                 lastHeld = held;
+                lastHeldClass = heldClass;
             }
         } catch (const platform::Exception& e) {
             AddError(e.Message());
