@@ -104,7 +104,24 @@ std::unique_ptr<TfrxMemoView> TemporaryMemo(const QString& name, double left, do
 
 bool frxIsClass(const platform::TObject& obj, const QString& className)
 {
-    return obj.ClassInfo().InheritsFrom(className);
+    // The matrix asks this of every object, for the same few classes and
+    // names: the last answers are kept with their names, whose text they
+    // hold, so a name's place is never taken by another text.
+    struct Known {
+        const platform::TClassInfo* info = nullptr;
+        QString name;
+        bool answer = false;
+    };
+    thread_local std::array<Known, 8> known;
+    thread_local std::size_t next = 0;
+    const platform::TClassInfo* info = &obj.ClassInfo();
+    for (const Known& k : known)
+        if (k.info == info && k.name.constData() == className.constData() && k.name.size() == className.size())
+            return k.answer;
+    const bool answer = info->InheritsFrom(className);
+    known[next] = Known{info, className, answer};
+    next = (next + 1) % known.size();
+    return answer;
 }
 
 // --- TfrxIEMStyle ---

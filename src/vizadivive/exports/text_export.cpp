@@ -11,7 +11,6 @@
 #include "vizadivive/model/components/views.h"
 
 #include <QCheckBox>
-#include <QHash>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -389,20 +388,16 @@ void TfrxSimpleTextExport::WritePageText(TfrxComponent* page)
     TfrxTextGrid grid(cols, rows, CodePage());
     // An object covers many cells; drawn once, at its last cell in reading
     // order, it leaves the grid as drawing it at every cell would.
-    std::vector<std::pair<qint64, TfrxIEMObject*>> lastCell;
-    QHash<TfrxIEMObject*, qsizetype> index;
+    // Each object of the matrix by its number: its last cell, -1 for none.
+    std::vector<qint64> last(std::size_t(std::max(matrix_->ObjectsCount(), 0)), -1);
     for (int r = 0; r < matrix_->Height() - 1; ++r)
         for (int c = 0; c < matrix_->Width(); ++c)
-            if (TfrxIEMObject* obj = matrix_->GetObject(c, r)) {
-                const qint64 cell = qint64(r) * matrix_->Width() + c;
-                const auto it = index.constFind(obj);
-                if (it == index.constEnd()) {
-                    index.insert(obj, qsizetype(lastCell.size()));
-                    lastCell.emplace_back(cell, obj);
-                } else {
-                    lastCell[std::size_t(*it)].first = cell;
-                }
-            }
+            if (const int at = matrix_->GetCell(c, r); at >= 0)
+                last[std::size_t(at)] = qint64(r) * matrix_->Width() + c;
+    std::vector<std::pair<qint64, TfrxIEMObject*>> lastCell;
+    for (std::size_t i = 0; i < last.size(); ++i)
+        if (last[i] >= 0)
+            lastCell.emplace_back(last[i], matrix_->GetObjectById(int(i)));
     std::sort(lastCell.begin(), lastCell.end());
     for (const auto& [cell, obj] : lastCell)
         DrawObject(grid, *obj);

@@ -16,12 +16,12 @@
 #include "vizadivive/model/xml/xml_document.h"
 
 #include <algorithm>
-#include <utility>
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vizadivive {
 
