@@ -590,8 +590,7 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
             style->Font->Assign(memo.Font());
             style->Color = memo.Color();
         }
-        style->DisplayFormat->Assign(memo.FormatCount() > 0 ? memo.Formats()->Items(0)
-                                                                 : blank_->DisplayFormat.get());
+        style->DisplayFormat->Assign(memo.FormatCount() > 0 ? memo.Formats()->Items(0) : blank_->DisplayFormat.get());
         style->HAlign = memo.HAlign();
         style->VAlign = memo.VAlign();
         style->LineSpacing = memo.LineSpacing();
@@ -714,7 +713,8 @@ int TfrxIEMatrix::GetFontCharset(const platform::TFont& font)
     if (it != fontList_.constEnd()) {
         charset = it.value();
     } else {
-        const int style = ((font.Style() & platform::fsBold) != 0 ? 1 : 0) | ((font.Style() & platform::fsItalic) != 0 ? 2 : 0);
+        const int style =
+            ((font.Style() & platform::fsBold) != 0 ? 1 : 0) | ((font.Style() & platform::fsItalic) != 0 ? 2 : 0);
         // A name without a face is asked for again by every cell of its font.
         if (style == facelessStyle_ && font.Name() == facelessName_)
             return 0;

@@ -106,8 +106,7 @@ void TfrxTextGrid::Write(int x, int y, const QByteArray& bytes)
     int first = -1;
     int last = -1;
     // No lead byte is below 0x80: a run of such bytes goes in as it is.
-    const bool single =
-        std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return (uchar(c) & 0x80) != 0; });
+    const bool single = std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return (uchar(c) & 0x80) != 0; });
     if (single) {
         const qint64 from = std::max<qint64>(x, 0);
         const qint64 to = std::min<qint64>(qint64(x) + bytes.size(), cols_);
@@ -319,9 +318,8 @@ void TfrxSimpleTextExport::DrawObject(TfrxTextGrid& grid, TfrxIEMObject& obj) co
     QByteArray& run = run_;
     for (int i = std::max(0, -y0); i < lines; ++i) {
         const QString& line = obj.Memo[i];
-        const bool ascii = asciiKept_ && std::all_of(line.cbegin(), line.cend(), [](QChar c) {
-                               return c.unicode() != 0 && c.unicode() < 0x80;
-                           });
+        const bool ascii = asciiKept_
+            && std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() != 0 && c.unicode() < 0x80; });
         if (ascii) {
             encoded.resize(line.size());
             std::transform(line.cbegin(), line.cend(), encoded.data(), [](QChar c) { return char(c.unicode()); });

@@ -900,7 +900,7 @@ void TfrxXMLSerializer::XMLToObj(const TfrxAttributeSteps& steps, TPersistent* o
                 } else {
                     platform::TObject* sub = step.Holder->GetObject(*obj);
                     held = platform::DownCast<platform::TStrings>(sub) == nullptr ? platform::DownCast<TPersistent>(sub)
-                                                                                   : nullptr;
+                                                                                  : nullptr;
                     heldClass = held != nullptr ? &held->ClassInfo() : nullptr;
                 }
                 if (held != nullptr) {
