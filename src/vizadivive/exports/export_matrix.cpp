@@ -296,8 +296,11 @@ void TfrxIEMatrix::AddCoordinate(std::vector<double>& list, double value)
 {
     // Only the recent coordinates are searched, so adding stays constant
     // time; farther duplicates are merged by NormalizeCoordinates.
+    // Newest first: an edge mostly repeats one just added (a row's bottom
+    // is the next row's top).
     const std::size_t from = list.size() > 100 ? list.size() - 100 : 0;
-    if (std::find(list.begin() + std::ptrdiff_t(from), list.end(), value) == list.end())
+    const auto recent = list.rend() - std::ptrdiff_t(from);
+    if (std::find(list.rbegin(), recent, value) == recent)
         list.push_back(value);
 }
 
