@@ -497,6 +497,7 @@ BENCHMARK(BM_ExportOrdersJpeg)->Arg(10000)->ArgName("rows")->Unit(benchmark::kMi
 BENCHMARK(BM_WriteGIF)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WriteGIFReduced)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ExportOrdersWalkOnly)
+    ->Arg(10000)
     ->Arg(100000)
     ->ArgName("rows")
     ->Unit(benchmark::kMillisecond)
@@ -509,6 +510,7 @@ BENCHMARK(BM_ExportOrdersPdf)
     ->Iterations(1)
     ->Repetitions(3);
 BENCHMARK(BM_ExportOrdersText)
+    ->Arg(10000)
     ->Arg(100000)
     ->ArgName("rows")
     ->Unit(benchmark::kMillisecond)

@@ -322,7 +322,13 @@ TfrxXMLItem* TfrxPreviewPages::Section(const QString& name) const
 
 TfrxXMLItem* TfrxPreviewPages::PagesItem() const
 {
-    return Section(kPreviewPages);
+    // The walks ask for the page count once per object: the section found
+    // last is known by its place among the root's children.
+    if (pagesItem_ != nullptr && pagesAt_ >= 0 && pagesAt_ < root_->Count() && root_->Items(pagesAt_) == pagesItem_)
+        return pagesItem_;
+    pagesItem_ = Section(kPreviewPages);
+    pagesAt_ = root_->IndexOf(pagesItem_);
+    return pagesItem_;
 }
 
 TfrxReportPage* TfrxPreviewPages::SourcePage(int index) const
@@ -399,6 +405,7 @@ void TfrxPreviewPages::Clear()
     pageCache_.clear();
     readBack_.clear();
     sourcePages_.clear();
+    pagesItem_ = nullptr;
     root_->Clear();
     spool_.Clear();
     recordAliases_.clear();
@@ -1381,6 +1388,7 @@ void TfrxPreviewPages::SaveToFile(const QString& fileName)
 
 void TfrxPreviewPages::ReadDocument(platform::TStream& stream)
 {
+    pagesItem_ = nullptr;
     root_->Clear();
     root_->SetName(QString());
     root_->SetText(QString());

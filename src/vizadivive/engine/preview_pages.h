@@ -259,6 +259,9 @@ private:
     std::vector<QString> recordAliases_;
     QHash<QString, quint32> recordAliasNumbers_;
     bool oldVersion_ = false;
+    // The pages section and its place among the root's children, found last.
+    mutable TfrxXMLItem* pagesItem_ = nullptr;
+    mutable int pagesAt_ = -1;
     qint64 xmlSize_ = 0;
     double lastY_ = 0;
     TfrxComponent* lastObjectOver_ = nullptr;

@@ -145,29 +145,104 @@ QString TfrxCSVExport::QuoteField(QString text, QChar separator) const
     return platform::CsvField(text, separator, ForcedQuotes) + separator;
 }
 
+bool TfrxCSVExport::AppendPlainField(QByteArray& out, const QStringList& lines, QChar separator) const
+{
+    // The text is the lines joined by line breaks; an ASCII text in a code
+    // page that keeps ASCII as it is goes out byte for byte, as QuoteField
+    // and Encode would give it.
+    if (!asciiKept_ || separator.unicode() == 0 || separator.unicode() >= 0x80)
+        return false;
+    bool quote = ForcedQuotes;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        for (const QChar c : lines.at(i)) {
+            const char16_t u = c.unicode();
+            if (u == 0 || u >= 0x80)
+                return false;
+            if (u < 32 && NoSysSymbols)
+                continue;
+            if (c == separator || u == u'"' || u < 32)
+                quote = true;
+            ++kept;
+        }
+        // The break between two lines.
+        if (i + 1 < lines.size() && !NoSysSymbols) {
+            quote = true;
+            kept += 2;
+        }
+    }
+    const char sep = char(separator.unicode());
+    if (kept == 0) {
+        out += sep;
+        return true;
+    }
+    qsizetype quotes = 0;
+    if (quote)
+        for (const QString& line : lines)
+            quotes += line.count(QLatin1Char('"'));
+    const qsizetype from = out.size();
+    out.resize(from + kept + quotes + (quote ? 2 : 0) + 1);
+    char* at = out.data() + from;
+    if (quote)
+        *at++ = '"';
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        for (const QChar c : lines.at(i)) {
+            const char16_t u = c.unicode();
+            if (u < 32 && NoSysSymbols)
+                continue;
+            if (u == u'"' && quote)
+                *at++ = '"';
+            *at++ = char(u);
+        }
+        if (i + 1 < lines.size() && !NoSysSymbols) {
+            *at++ = '\r';
+            *at++ = '\n';
+        }
+    }
+    if (quote)
+        *at++ = '"';
+    *at++ = sep;
+    Q_ASSERT(at == out.constData() + out.size());
+    return true;
+}
+
 void TfrxCSVExport::WritePageRows()
 {
     const QChar separator = SeparatorChar();
     const QByteArray emptyField = Encode(separator);
+    if (!asciiChecked_) {
+        // Stateless converters: a code page that gives every ASCII character
+        // back as its own byte gives any ASCII text back byte for byte.
+        QString ascii;
+        for (char16_t c = 1; c < 0x80; ++c)
+            ascii += QChar(c);
+        asciiKept_ = Encode(ascii) == ascii.toLatin1();
+        asciiChecked_ = true;
+    }
+    // The page goes out in one write, row by row as before.
+    QByteArray page;
     for (int r = 0; r < matrix_->Height() - 1; ++r) {
-        QByteArray row;
+        const qsizetype rowStart = page.size();
         for (int c = 0; c < matrix_->Width() - 1; ++c) {
             TfrxIEMObject* obj = matrix_->GetObject(c, r);
             if (obj == nullptr || obj->Counter != 0) {
-                row += emptyField;
+                page += emptyField;
                 continue;
             }
-            QString text;
-            for (const QString& line : obj->Memo)
-                text += line + QLatin1String("\r\n");
-            row += Encode(QuoteField(text, separator));
+            if (!AppendPlainField(page, obj->Memo, separator)) {
+                QString text;
+                for (const QString& line : obj->Memo)
+                    text += line + QLatin1String("\r\n");
+                page += Encode(QuoteField(text, separator));
+            }
             obj->Counter = 1;
         }
-        if (row.endsWith(emptyField))
-            row.chop(emptyField.size());
-        row += "\r\n";
-        target_.Stream().WriteBuffer(row);
+        if (!emptyField.isEmpty() && page.size() - rowStart >= emptyField.size() && page.endsWith(emptyField))
+            page.chop(emptyField.size());
+        page += "\r\n";
     }
+    if (!page.isEmpty())
+        target_.Stream().WriteBuffer(page);
 }
 
 // --- the dialog ---

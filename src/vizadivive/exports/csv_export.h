@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QLabel;
@@ -49,9 +50,15 @@ private:
     QByteArray Encode(const QString& text) const;
     QString QuoteField(QString text, QChar separator) const;
     void WritePageRows();
+    // Appends the field of a text object's lines and its separator without
+    // building text; false (nothing appended) when the text is not plain
+    // ASCII or the code page does not keep ASCII.
+    bool AppendPlainField(QByteArray& out, const QStringList& lines, QChar separator) const;
 
     std::unique_ptr<TfrxIEMatrix> matrix_;
     TfrxExportTarget target_;
+    bool asciiChecked_ = false;
+    bool asciiKept_ = false;
 };
 
 class TfrxCSVExportDialog : public TfrxExportDialog {

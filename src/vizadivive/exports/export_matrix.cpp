@@ -104,7 +104,24 @@ std::unique_ptr<TfrxMemoView> TemporaryMemo(const QString& name, double left, do
 
 bool frxIsClass(const platform::TObject& obj, const QString& className)
 {
-    return obj.ClassInfo().InheritsFrom(className);
+    // The matrix asks this of every object, for the same few classes and
+    // names: the last answers are kept with their names, whose text they
+    // hold, so a name's place is never taken by another text.
+    struct Known {
+        const platform::TClassInfo* info = nullptr;
+        QString name;
+        bool answer = false;
+    };
+    thread_local std::array<Known, 8> known;
+    thread_local std::size_t next = 0;
+    const platform::TClassInfo* info = &obj.ClassInfo();
+    for (const Known& k : known)
+        if (k.info == info && k.name.constData() == className.constData() && k.name.size() == className.size())
+            return k.answer;
+    const bool answer = info->InheritsFrom(className);
+    known[next] = Known{info, className, answer};
+    next = (next + 1) % known.size();
+    return answer;
 }
 
 // --- TfrxIEMStyle ---
@@ -249,6 +266,7 @@ void TfrxIEMatrix::Clear()
     prevObject_ = nullptr;
     objects_.clear();
     styles_.clear();
+    recentStyles_.fill(-1);
     derived_.clear();
     xPos_.clear();
     yPos_.clear();
@@ -278,8 +296,11 @@ void TfrxIEMatrix::AddCoordinate(std::vector<double>& list, double value)
 {
     // Only the recent coordinates are searched, so adding stays constant
     // time; farther duplicates are merged by NormalizeCoordinates.
+    // Newest first: an edge mostly repeats one just added (a row's bottom
+    // is the next row's top).
     const std::size_t from = list.size() > 100 ? list.size() - 100 : 0;
-    if (std::find(list.begin() + std::ptrdiff_t(from), list.end(), value) == list.end())
+    const auto recent = list.rend() - std::ptrdiff_t(from);
+    if (std::find(list.rbegin(), recent, value) == recent)
         list.push_back(value);
 }
 
@@ -393,7 +414,7 @@ void TfrxIEMatrix::AddObject(TfrxView* obj)
 
     if (IsTextView(*obj, BrushAsBitmap, RotatedAsImage)) {
         if (WrapText || (DeleteHTMLTags && memo->AllowHTMLTags()))
-            item->Memo = Lines(memo->WrapText(true));
+            item->Memo = memo->WrappedLines();
         else
             item->Memo = StringsOf(*memo->Memo());
         if (!DeleteHTMLTags)
@@ -564,7 +585,7 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
         auto& memo = static_cast<TfrxCustomMemoView&>(view);
         // The view's highlight and format are read without creating them:
         // a view that has none would otherwise grow an item per export.
-        const TfrxHighlight* highlight = memo.Highlights()->Count() > 0 ? memo.Highlights()->Items(0) : nullptr;
+        const TfrxHighlight* highlight = memo.HighlightCount() > 0 ? memo.Highlights()->Items(0) : nullptr;
         if (highlight != nullptr && highlight->Active() && highlight->Font() != nullptr) {
             style->Font->Assign(highlight->Font());
             style->Color = highlight->Color();
@@ -572,8 +593,7 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
             style->Font->Assign(memo.Font());
             style->Color = memo.Color();
         }
-        style->DisplayFormat->Assign(memo.Formats()->Count() > 0 ? memo.Formats()->Items(0)
-                                                                 : blank_->DisplayFormat.get());
+        style->DisplayFormat->Assign(memo.FormatCount() > 0 ? memo.Formats()->Items(0) : blank_->DisplayFormat.get());
         style->HAlign = memo.HAlign();
         style->VAlign = memo.VAlign();
         style->LineSpacing = memo.LineSpacing();
@@ -612,13 +632,26 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
 
 int TfrxIEMatrix::FindOrAddStyle(const TfrxIEMStyle& style)
 {
+    // No two styles are the same: the ones found last, which the cells of
+    // the next rows mostly ask for again, are tried first.
+    const auto found = [this](int index) {
+        auto at = std::find(recentStyles_.begin(), recentStyles_.end(), index);
+        if (at == recentStyles_.end())
+            at = recentStyles_.end() - 1;
+        std::rotate(recentStyles_.begin(), at, at + 1);
+        recentStyles_[0] = index;
+        return index;
+    };
+    for (const int index : recentStyles_)
+        if (index >= 0 && std::size_t(index) < styles_.size() && styles_[std::size_t(index)]->SameAs(style))
+            return found(index);
     for (std::size_t i = 0; i < styles_.size(); ++i)
         if (styles_[i]->SameAs(style))
-            return int(i);
+            return found(int(i));
     auto copy = std::make_unique<TfrxIEMStyle>();
     copy->Assign(style);
     styles_.push_back(std::move(copy));
-    return int(styles_.size()) - 1;
+    return found(int(styles_.size()) - 1);
 }
 
 int TfrxIEMatrix::DerivedStyle(int index, quint64 change, const std::function<void(TfrxIEMStyle&)>& apply)
@@ -683,10 +716,17 @@ int TfrxIEMatrix::GetFontCharset(const platform::TFont& font)
     if (it != fontList_.constEnd()) {
         charset = it.value();
     } else {
-        charset = FaceCharset(font.Name(), (font.Style() & platform::fsBold) != 0,
-                              (font.Style() & platform::fsItalic) != 0);
-        if (charset < 0)
+        const int style =
+            ((font.Style() & platform::fsBold) != 0 ? 1 : 0) | ((font.Style() & platform::fsItalic) != 0 ? 2 : 0);
+        // A name without a face is asked for again by every cell of its font.
+        if (style == facelessStyle_ && font.Name() == facelessName_)
             return 0;
+        charset = FaceCharset(font.Name(), (style & 1) != 0, (style & 2) != 0);
+        if (charset < 0) {
+            facelessName_ = font.Name();
+            facelessStyle_ = style;
+            return 0;
+        }
         fontList_.insert(font.Name(), charset);
     }
     lastFontName_ = font.Name();

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -284,6 +285,8 @@ private:
 
     std::vector<TfrxIEMObjectList> objects_;
     std::vector<std::unique_ptr<TfrxIEMStyle>> styles_;
+    // The styles FindOrAddStyle gave last, the latest first; -1 for none.
+    std::array<int, 6> recentStyles_{-1, -1, -1, -1, -1, -1};
     // The derived styles already worked out.
     QHash<quint64, int> derived_;
     // Each cell's style is made up here before it is looked up, so only a
@@ -311,6 +314,9 @@ private:
     // the cells of a page mostly share one font.
     QString lastFontName_;
     int lastFontCharset_ = 0;
+    // The last name and style (bold 1, italic 2) no face was found for.
+    QString facelessName_;
+    int facelessStyle_ = -1;
     TfrxIEMObject* prevObject_ = nullptr;
     TfrxPictureCache pictureCache_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/code_pages.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/limits.h"
 #include "vizadivive/exports/export_filter_support.h"
@@ -10,7 +11,6 @@
 #include "vizadivive/model/components/views.h"
 
 #include <QCheckBox>
-#include <QHash>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -32,7 +32,8 @@ int Rnd(double value)
 // width or more characters stays as it is), written at column x of a grid
 // cols wide: only the padding that lands on the grid is made, so the cost
 // follows the grid, not the object's width.
-void WriteAligned(TfrxTextGrid& grid, int x, int y, const QByteArray& line, int width, TfrxHAlign align)
+void WriteAligned(TfrxTextGrid& grid, int x, int y, const QByteArray& line, int width, TfrxHAlign align,
+                  QByteArray& run)
 {
     const qint64 length = line.size();
     qint64 before = 0;
@@ -57,12 +58,19 @@ void WriteAligned(TfrxTextGrid& grid, int x, int y, const QByteArray& line, int 
     before = std::min(before, std::max<qint64>(0, cols - start));
     const qint64 lineAt = start + before;
     if (lineAt >= cols) {
-        if (before > 0)
-            grid.Write(int(start), y, QByteArray(qsizetype(before), ' '));
+        if (before > 0) {
+            run.fill(' ', qsizetype(before));
+            grid.Write(int(start), y, run);
+        }
         return;
     }
     after = std::min(after, std::max<qint64>(0, cols - lineAt - length));
-    grid.Write(int(start), y, QByteArray(qsizetype(before), ' ') + line + QByteArray(qsizetype(after), ' '));
+    run.resize(qsizetype(before + length + after));
+    char* at = run.data();
+    std::fill_n(at, before, ' ');
+    std::copy_n(line.constData(), length, at + before);
+    std::fill_n(at + before + length, after, ' ');
+    grid.Write(int(start), y, run);
 }
 
 } // namespace
@@ -97,7 +105,19 @@ void TfrxTextGrid::Write(int x, int y, const QByteArray& bytes)
         return;
     int first = -1;
     int last = -1;
-    for (int i = 0; i < bytes.size(); ++i) {
+    // No lead byte is below 0x80: a run of such bytes goes in as it is.
+    const bool single = std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return (uchar(c) & 0x80) != 0; });
+    if (single) {
+        const qint64 from = std::max<qint64>(x, 0);
+        const qint64 to = std::min<qint64>(qint64(x) + bytes.size(), cols_);
+        if (from < to) {
+            std::copy_n(bytes.constData() + (from - x), to - from, bytes_.data() + Index(int(from), y));
+            std::fill_n(kinds_.data() + Index(int(from), y), to - from, quint8(Single));
+            first = int(from);
+            last = int(to - 1);
+        }
+    }
+    for (int i = 0; i < bytes.size() && !single; ++i) {
         const bool lead = platform::IsDBCSLeadByte(uchar(bytes[i]), codePage_) && i + 1 < bytes.size();
         const int col = x + i;
         if (col >= 0 && col < cols_) {
@@ -233,6 +253,17 @@ bool TfrxSimpleTextExport::Start()
 {
     if (!target_.Open(*this, false))
         return false;
+    // Stateless converters: a code page that gives every ASCII character
+    // back as its own byte gives any ASCII text back byte for byte.
+    QString ascii;
+    for (char16_t c = 1; c < 0x80; ++c)
+        ascii += QChar(c);
+    try {
+        asciiKept_ = platform::UnicodeToCodePage(ascii, CodePage()) == ascii.toLatin1();
+    } catch (const platform::Exception&) {
+        // The pages' own text meets the fault, as it did before.
+        asciiKept_ = false;
+    }
     matrix_ = frxNewTextMatrix(*this);
     return true;
 }
@@ -283,8 +314,20 @@ void TfrxSimpleTextExport::DrawObject(TfrxTextGrid& grid, TfrxIEMObject& obj) co
     const TfrxHAlign align = obj.Style != nullptr ? obj.Style->HAlign : TfrxHAlign::haLeft;
     // Lines below the grid write nothing.
     const int lines = int(std::clamp<qint64>(qint64(grid.Rows()) - y0, 0, obj.Memo.size()));
-    for (int i = std::max(0, -y0); i < lines; ++i)
-        WriteAligned(grid, x0, y0 + i, platform::UnicodeToCodePage(obj.Memo[i], CodePage()), w - 1, align);
+    QByteArray& encoded = encoded_;
+    QByteArray& run = run_;
+    for (int i = std::max(0, -y0); i < lines; ++i) {
+        const QString& line = obj.Memo[i];
+        const bool ascii = asciiKept_
+            && std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() != 0 && c.unicode() < 0x80; });
+        if (ascii) {
+            encoded.resize(line.size());
+            std::transform(line.cbegin(), line.cend(), encoded.data(), [](QChar c) { return char(c.unicode()); });
+        } else {
+            encoded = platform::UnicodeToCodePage(line, CodePage());
+        }
+        WriteAligned(grid, x0, y0 + i, encoded, w - 1, align, run);
+    }
     if (!Frames || obj.Style == nullptr)
         return;
     // Frame lines run along the grid's part of the object only.
@@ -343,20 +386,16 @@ void TfrxSimpleTextExport::WritePageText(TfrxComponent* page)
     TfrxTextGrid grid(cols, rows, CodePage());
     // An object covers many cells; drawn once, at its last cell in reading
     // order, it leaves the grid as drawing it at every cell would.
-    std::vector<std::pair<qint64, TfrxIEMObject*>> lastCell;
-    QHash<TfrxIEMObject*, qsizetype> index;
+    // Each object of the matrix by its number: its last cell, -1 for none.
+    std::vector<qint64> last(std::size_t(std::max(matrix_->ObjectsCount(), 0)), -1);
     for (int r = 0; r < matrix_->Height() - 1; ++r)
         for (int c = 0; c < matrix_->Width(); ++c)
-            if (TfrxIEMObject* obj = matrix_->GetObject(c, r)) {
-                const qint64 cell = qint64(r) * matrix_->Width() + c;
-                const auto it = index.constFind(obj);
-                if (it == index.constEnd()) {
-                    index.insert(obj, qsizetype(lastCell.size()));
-                    lastCell.emplace_back(cell, obj);
-                } else {
-                    lastCell[std::size_t(*it)].first = cell;
-                }
-            }
+            if (const int at = matrix_->GetCell(c, r); at >= 0)
+                last[std::size_t(at)] = qint64(r) * matrix_->Width() + c;
+    std::vector<std::pair<qint64, TfrxIEMObject*>> lastCell;
+    for (std::size_t i = 0; i < last.size(); ++i)
+        if (last[i] >= 0)
+            lastCell.emplace_back(last[i], matrix_->GetObjectById(int(i)));
     std::sort(lastCell.begin(), lastCell.end());
     for (const auto& [cell, obj] : lastCell)
         DrawObject(grid, *obj);
@@ -380,12 +419,14 @@ void TfrxSimpleTextExport::WritePageText(TfrxComponent* page)
 
     QByteArray out;
     for (int y = 0; y < grid.Rows(); ++y) {
-        QByteArray line = grid.Row(y);
-        while (!line.isEmpty() && uchar(line.back()) < 33)
-            line.chop(1);
-        if (line.isEmpty() && !EmptyLines)
+        // The row without its trailing blanks and control bytes.
+        const char* row = grid.RowData(y);
+        int length = grid.Cols();
+        while (length > 0 && uchar(row[length - 1]) < 33)
+            --length;
+        if (length == 0 && !EmptyLines)
             continue;
-        out += line;
+        out.append(row, length);
         out += "\r\n";
     }
     if (PageBreaks)

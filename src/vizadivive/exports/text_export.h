@@ -36,6 +36,8 @@ public:
     void DeleteColumn(int x);
     bool ColumnIsBlank(int x) const;
     QByteArray Row(int y) const;
+    // The Cols() bytes of row y.
+    const char* RowData(int y) const { return bytes_.constData() + Index(0, y); }
 
 private:
     enum : quint8 { Single, Lead, Trail };
@@ -83,6 +85,10 @@ private:
     TfrxExportTarget target_;
     double pX_ = 65535;
     double pY_ = 65535;
+    bool asciiKept_ = false;
+    // A line's bytes and the run written for it, kept between objects.
+    mutable QByteArray encoded_;
+    mutable QByteArray run_;
 };
 
 class TfrxSimpleTextExportDialog : public TfrxExportDialog {

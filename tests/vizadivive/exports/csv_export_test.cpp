@@ -89,6 +89,11 @@ const CsvCase kCsvCases[] = {
      "c\r\n"},
     {"text is written in the ANSI code page", nullptr,
      [](TfrxReportPage* p) { TestPages::Memo(p, 0, 0, 100, 20, QStringLiteral("金额")); }, "\xBD\xF0\xB6\xEE\r\n"},
+    {"text beyond ASCII is quoted and its quotes doubled as plain text is", nullptr,
+     [](TfrxReportPage* p) {
+         ThreeCells(p, 0, QStringLiteral("金\"额,x"), QStringLiteral("a\"b"), QStringLiteral("额"));
+     },
+     "\"\xBD\xF0\"\"\xB6\xEE,x\",\"a\"\"b\",\xB6\xEE\r\n"},
     {"UTF8 writes UTF-8 and OEMCodepage leaves it alone",
      [](TfrxCSVExport& f) {
          f.UTF8 = true;

@@ -1,5 +1,6 @@
 #include "vizadivive/model/components/frame.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/runtime/formatting.h"
 #include "vizadivive/model/components/component.h"
 #include "vizadivive/model/xml/diff_attributes.h"
@@ -94,7 +95,7 @@ const platform::TClassInfo& TfrxFrame::StaticClassInfo()
 
 void TfrxFrameLine::Assign(const platform::TPersistent* source)
 {
-    if (auto* s = dynamic_cast<const TfrxFrameLine*>(source)) {
+    if (auto* s = platform::DownCast<const TfrxFrameLine>(source)) {
         color_ = s->color_;
         style_ = s->style_;
         width_ = s->width_;

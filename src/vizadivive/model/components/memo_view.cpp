@@ -627,7 +627,9 @@ void TfrxCustomMemoView::PrepareRenderer(platform::TCanvas* canvas, double scale
     }
     BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
     const platform::TRect scaled = TextRect;
-    BeginDraw(canvas, 1, 1, 0, 0);
+    // Unscaled it is the same rectangle again.
+    if (scaleX != 1 || scaleY != 1 || offsetX != 0 || offsetY != 0)
+        BeginDraw(canvas, 1, 1, 0, 0);
     const TfrxRect original{double(TextRect.Left), double(TextRect.Top), double(TextRect.Right),
                             double(TextRect.Bottom)};
     if (!IsPrinting())
@@ -737,6 +739,34 @@ QString TfrxCustomMemoView::WrapText(bool wrapWords)
     }
     renderer.Unlock();
     return result;
+}
+
+QStringList TfrxCustomMemoView::WrappedLines()
+{
+    TfrxDrawText& renderer = Renderer();
+    renderer.Lock();
+    PrepareRenderer(nullptr, 1, 1, 0, 0);
+    QStringList lines;
+    lines.reserve(renderer.LineCount());
+    bool plain = true;
+    for (int i = 0; i < renderer.LineCount() && plain; ++i) {
+        const QString& line = renderer.Line(i);
+        plain = !line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r'));
+        lines.append(line);
+    }
+    if (!plain) {
+        // Breaks inside a line part it as the joined text would be parted.
+        QString text = renderer.WrappedText();
+        lines.clear();
+        if (!text.isEmpty()) {
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            if (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
+            lines = text.split(QLatin1Char('\n'));
+        }
+    }
+    renderer.Unlock();
+    return lines;
 }
 
 void TfrxCustomMemoView::BeforePrint()
@@ -988,6 +1018,13 @@ void TfrxCustomMemoView::ApplyPreviewHighlight()
 void TfrxCustomMemoView::ExtractMacros()
 {
     if (!allowExpressions_)
+        return;
+    // Both macros end in "#]": lines without a '#' hold neither, and the
+    // text need not be joined to find that out.
+    bool marked = false;
+    for (int i = 0; i < memo_.Count() && !marked; ++i)
+        marked = memo_.Get(i).contains(QLatin1Char('#'));
+    if (!marked)
         return;
     QString s = Text();
     bool changed = ReplaceMacro(

@@ -138,6 +138,8 @@ public:
     double DrawPart() override;
     // With wrapWords the text as the renderer wraps it, else without its tags.
     QString WrapText(bool wrapWords);
+    // The lines of WrapText(true), parted at its line breaks.
+    QStringList WrappedLines();
 
     // --- print pass ---
     void BeforePrint() override;
@@ -175,6 +177,9 @@ public:
     TfrxWideStrings* Lines() const { return &memo_; }
     TfrxFormatCollection* Formats() const { return &Lists().formats; }
     TfrxHighlightCollection* Highlights() const { return &Lists().highlights; }
+    // Counted without making the lists.
+    int FormatCount() const { return lists_ != nullptr ? lists_->formats.Count() : 0; }
+    int HighlightCount() const { return lists_ != nullptr ? lists_->highlights.Count() : 0; }
     TfrxFormat* DisplayFormat() const;
     void SetDisplayFormat(const TfrxFormat* value) { DisplayFormat()->Assign(value); }
     TfrxHighlight* Highlight() const;
@@ -268,8 +273,6 @@ private:
         TfrxHighlightCollection highlights;
     };
     TLists& Lists() const;
-    int FormatCount() const { return lists_ != nullptr ? lists_->formats.Count() : 0; }
-    int HighlightCount() const { return lists_ != nullptr ? lists_->highlights.Count() : 0; }
 
     // Mutable because the type information edits them through the const
     // getters; the text lives in the object, one allocation fewer.

@@ -1,5 +1,6 @@
 #include "vizadivive/model/components/pages.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/runtime/formatting.h"
 #include "platform/widgets/forms.h"
 #include "platform/runtime/scope_guards.h"
@@ -381,16 +382,19 @@ void TfrxReportPage::AlignChildren()
     SetWidth((paperWidth_ - leftMargin_ - rightMargin_) * fr01cm);
     SetHeight((paperHeight_ - topMargin_ - bottomMargin_) * fr01cm);
     TfrxPage::AlignChildren();
+    // Bands across the whole page whatever the columns.
+    const auto fullWidth = [](TfrxBand* band) {
+        return platform::DownCast<TfrxNullBand>(band) || platform::DownCast<TfrxReportSummary>(band)
+            || platform::DownCast<TfrxPageHeader>(band) || platform::DownCast<TfrxPageFooter>(band)
+            || platform::DownCast<TfrxReportTitle>(band) || platform::DownCast<TfrxOverlay>(band);
+    };
     for (TfrxComponent* c : Objects()) {
-        auto* band = dynamic_cast<TfrxBand*>(c);
+        auto* band = platform::DownCast<TfrxBand>(c);
         if (band == nullptr)
             continue;
-        const bool fullWidth = dynamic_cast<TfrxNullBand*>(band) || dynamic_cast<TfrxReportSummary*>(band)
-            || dynamic_cast<TfrxPageHeader*>(band) || dynamic_cast<TfrxPageFooter*>(band)
-            || dynamic_cast<TfrxReportTitle*>(band) || dynamic_cast<TfrxOverlay*>(band);
         if (band->Vertical())
             band->SetHeight(Height() - band->Top());
-        else if (columns_ > 1 && !fullWidth)
+        else if (columns_ > 1 && !fullWidth(band))
             band->SetWidth(columnWidth_ * fr01cm);
         else
             band->SetWidth(Width() - band->Left());

@@ -1,5 +1,6 @@
 #include "vizadivive/model/components/views.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/runtime/formatting.h"
 #include "platform/widgets/image_list.h"
 #include "platform/graphics/stretch_draw.h"
@@ -290,7 +291,7 @@ void TfrxView::SetFill(const TfrxCustomFill* value)
 
 TBrushStyle TfrxView::BrushStyle() const
 {
-    if (auto* brush = dynamic_cast<const TfrxBrushFill*>(FillOrDefault()))
+    if (auto* brush = platform::DownCast<const TfrxBrushFill>(FillOrDefault()))
         return brush->Style();
     return TBrushStyle::bsClear;
 }
@@ -303,9 +304,9 @@ void TfrxView::SetBrushStyle(TBrushStyle value)
 
 TColor TfrxView::Color() const
 {
-    if (auto* brush = dynamic_cast<const TfrxBrushFill*>(FillOrDefault()))
+    if (auto* brush = platform::DownCast<const TfrxBrushFill>(FillOrDefault()))
         return brush->BackColor();
-    if (auto* gradient = dynamic_cast<const TfrxGradientFill*>(FillOrDefault()))
+    if (auto* gradient = platform::DownCast<const TfrxGradientFill>(FillOrDefault()))
         return gradient->GetColor();
     return platform::clNone;
 }

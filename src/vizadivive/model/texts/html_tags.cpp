@@ -209,6 +209,24 @@ void TfrxHTMLTagsList::ExpandHTMLTags(QString& s)
         startLine_ = false;
     }
     items_.back().reserve(items_.back().size() + size_t(std::max<qsizetype>(s.size(), 1)));
+    if (!AllowTags) {
+        // The text stays as it is, and every character gets the same
+        // record at its own position.
+        if (s.isEmpty()) {
+            AddTag();
+            s = QStringLiteral(" ");
+            return;
+        }
+        AddTag();
+        TfrxHTMLTags& line = items_.back();
+        TfrxHTMLTag tag = line.back();
+        for (qsizetype i = 1; i < s.size(); ++i) {
+            tag.Position = Position + int(i);
+            line.push_back(tag);
+        }
+        Position += int(s.size());
+        return;
+    }
     QString plain;
     plain.reserve(s.size());
     qsizetype i = 0;

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vizadivive {
 
@@ -813,17 +814,29 @@ bool ParseStepValue(const TPropInfo& prop, QStringView value, TfrxAttributeStep&
 }
 
 // Works out the property set on an object of class cls (the sub-object's
-// class for a step with a holder).
-void ResolveStep(const TClassInfo& cls, QStringView name, TfrxAttributeStep& step)
+// class for a step with a holder: there a name is only read apart for a
+// component, and "Name" is a property like any other).
+void ResolveStep(const TClassInfo& cls, QStringView name, TfrxAttributeStep& step, bool held = false)
 {
     step.Prop = nullptr;
     step.Set = TfrxAttributeStep::TSet::AsText;
-    if (ReadApart(name))
+    if (ReadApart(name) && !(held && Is(name, u"Name")))
         return;
     const TPropInfo* prop = cls.FindProperty(name);
     if (prop == nullptr || !prop->HasSetter() || !ParseStepValue(*prop, step.Value, step))
         return;
     step.Prop = prop;
+}
+
+// Whether attribute text sets a text object's text ("u", "x" or "Text").
+bool SetsSerializedText(QStringView text)
+{
+    bool sets = false;
+    ForEachAttribute(text, [&sets](QStringView name, QStringView) {
+        if (name == u"u" || name == u"x" || Is(name, u"Text"))
+            sets = true;
+    });
+    return sets;
 }
 
 } // namespace
@@ -857,23 +870,43 @@ std::shared_ptr<const TfrxAttributeSteps> TfrxXMLSerializer::ReadAttributeSteps(
 
 void TfrxXMLSerializer::XMLToObj(const TfrxAttributeSteps& steps, TPersistent* obj)
 {
+    XMLToObj(steps, obj, steps.Steps.size());
+}
+
+void TfrxXMLSerializer::XMLToObj(const TfrxAttributeSteps& steps, TPersistent* obj, size_t count)
+{
     if (obj == nullptr)
         return;
     using TSet = TfrxAttributeStep::TSet;
     const bool ofClass = &obj->ClassInfo() == steps.Class;
-    for (TfrxAttributeStep& step : steps.Steps) {
+    // The sub-object the last step set a value on: the steps of one
+    // sub-object ("Font.Color", "Font.Height", ...) follow each other, and
+    // setting a value on it leaves it in its place.
+    const TPropInfo* lastHolder = nullptr;
+    TPersistent* lastHeld = nullptr;
+    const TClassInfo* lastHeldClass = nullptr;
+    for (size_t index = 0; index < count && index < steps.Steps.size(); ++index) {
+        TfrxAttributeStep& step = steps.Steps[index];
+        const TPropInfo* const holder = std::exchange(lastHolder, nullptr);
         try {
             TPersistent* target = obj;
             const TPropInfo* prop = ofClass && step.Holder == nullptr ? step.Prop : nullptr;
+            TPersistent* held = nullptr;
+            const TClassInfo* heldClass = nullptr;
             if (ofClass && step.Holder != nullptr) {
-                platform::TObject* sub = step.Holder->GetObject(*obj);
-                auto* held = platform::DownCast<platform::TStrings>(sub) == nullptr
-                    ? platform::DownCast<TPersistent>(sub)
-                    : nullptr;
+                if (step.Holder == holder) {
+                    held = lastHeld;
+                    heldClass = lastHeldClass;
+                } else {
+                    platform::TObject* sub = step.Holder->GetObject(*obj);
+                    held = platform::DownCast<platform::TStrings>(sub) == nullptr ? platform::DownCast<TPersistent>(sub)
+                                                                                  : nullptr;
+                    heldClass = held != nullptr ? &held->ClassInfo() : nullptr;
+                }
                 if (held != nullptr) {
-                    if (step.HeldClass != &held->ClassInfo()) {
-                        ResolveStep(held->ClassInfo(), step.HeldName, step);
-                        step.HeldClass = &held->ClassInfo();
+                    if (step.HeldClass != heldClass) {
+                        ResolveStep(*heldClass, step.HeldName, step, true);
+                        step.HeldClass = heldClass;
                     }
                     prop = step.Prop;
                     target = held;
@@ -889,6 +922,11 @@ void TfrxXMLSerializer::XMLToObj(const TfrxAttributeSteps& steps, TPersistent* o
             case TSet::String: prop->SetStr(*target, step.String); break;
             case TSet::Variant: prop->SetVariant(*target, platform::Variant(step.String)); break;
             case TSet::AsText: ApplyAttribute(obj, step.Name, step.Value, nullptr); break;
+            }
+            if (held != nullptr && step.Set != TSet::AsText) {
+                lastHolder = step.Holder;
+                lastHeld = held;
+                lastHeldClass = heldClass;
             }
         } catch (const platform::Exception& e) {
             AddError(e.Message());
@@ -1427,7 +1465,16 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentOf(TComponent* root, const TClass
                                                   const TfrxAttributeSteps& attributes, QStringView more, bool dontFixup)
 {
     return ReadNewComponent(root, cls, dontFixup, [&](TfrxComponent* obj) {
-        XMLToObj(attributes, obj);
+        // A text set last among the base's attributes and again among the
+        // object's own is set only the second time: nothing in between
+        // reads it.
+        size_t count = attributes.Steps.size();
+        if (count > 0 && !oldFormat_ && obj->HasSerializedText()) {
+            const TfrxAttributeStep& last = attributes.Steps.back();
+            if (last.Holder == nullptr && Is(last.Name, u"Text") && SetsSerializedText(more))
+                --count;
+        }
+        XMLToObj(attributes, obj, count);
         XMLToObj(more, obj);
     });
 }

@@ -84,6 +84,8 @@ public:
     // Sets on obj what XMLToObj(text) would set, text being the one the steps
     // were read from.
     void XMLToObj(const TfrxAttributeSteps& steps, platform::TPersistent* obj);
+    // Only the first count steps.
+    void XMLToObj(const TfrxAttributeSteps& steps, platform::TPersistent* obj, size_t count);
 
     void WriteRootComponent(TfrxComponent* root, bool saveChildren = true, TfrxXMLItem* item = nullptr,
                             bool streaming = false);
