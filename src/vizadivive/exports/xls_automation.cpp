@@ -108,6 +108,11 @@ void TfrxExcelRange::SetStyle(const QString& name) const
     ForEachCell([index](TfrxExcelWorksheet::Cell& cell) { cell.style = index; });
 }
 
+void TfrxExcelRange::SetStyleIndex(int index) const
+{
+    ForEachCell([index](TfrxExcelWorksheet::Cell& cell) { cell.style = index; });
+}
+
 void TfrxExcelRange::SetMergeCells(bool merge) const
 {
     if (sheet_ == nullptr)
@@ -212,12 +217,21 @@ TfrxExcelPicture& TfrxExcelRange::PasteSpecial(platform::TwawPicture picture) co
 
 // --- worksheets ---
 
+void TfrxExcelWorksheet::SetCellValue(int row, int column, Variant value, bool quoted)
+{
+    if (row < 1 || column < 1)
+        throw EfrxExcelError(QStringLiteral("数组下标越界"));
+    CellRef(row, column).value = quoted ? std::move(value) : TypedValue(value);
+}
+
 TfrxExcelWorksheet::Cell& TfrxExcelWorksheet::CellRef(int row, int column)
 {
     if (int(rows_.size()) < row)
         rows_.resize(std::size_t(row));
     auto& cells = rows_[std::size_t(row - 1)];
     if (int(cells.size()) < column) {
+        if (int(cells.capacity()) < column)
+            cells.reserve(std::size_t(std::max(column, reserveColumns_)));
         const std::size_t from = cells.size();
         cells.resize(std::size_t(column));
         if (wrapAll_)
@@ -662,14 +676,19 @@ void TfrxExcel::MergeCells()
 
 void TfrxExcel::SetCellFrame(quint8 sides)
 {
+    SetFrame(Range, sides);
+}
+
+void TfrxExcel::SetFrame(const TfrxExcelRange& range, quint8 sides)
+{
     if (sides & 1)
-        Range.SetBorderLineStyle(xlEdgeLeft, xlContinuous);
+        range.SetBorderLineStyle(xlEdgeLeft, xlContinuous);
     if (sides & 2)
-        Range.SetBorderLineStyle(xlEdgeRight, xlContinuous);
+        range.SetBorderLineStyle(xlEdgeRight, xlContinuous);
     if (sides & 4)
-        Range.SetBorderLineStyle(xlEdgeTop, xlContinuous);
+        range.SetBorderLineStyle(xlEdgeTop, xlContinuous);
     if (sides & 8)
-        Range.SetBorderLineStyle(xlEdgeBottom, xlContinuous);
+        range.SetBorderLineStyle(xlEdgeBottom, xlContinuous);
 }
 
 QString TfrxExcel::ColumnLetters(int column)

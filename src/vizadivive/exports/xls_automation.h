@@ -128,6 +128,8 @@ public:
     // Every cell takes the named style; EfrxExcelError for a name the
     // workbook does not have.
     void SetStyle(const QString& name) const;
+    // The same by the style's index in the workbook.
+    void SetStyleIndex(int index) const;
     // Each area becomes one merged cell.
     void SetMergeCells(bool merge) const;
     // Borders.Item(edge).LineStyle for edges 7 to 10: each area's outer edge.
@@ -166,6 +168,12 @@ public:
     TfrxExcelRange Cells();
 
     void SetColumnWidth(int column, double characters);
+    // One cell's value as SetValue puts it; quoted keeps a text a text as an
+    // apostrophe in front would, without the apostrophe being added first.
+    void SetCellValue(int row, int column, platform::Variant value, bool quoted);
+    // Rows made from now on keep room for this many cells, so a row filled
+    // from left to right is not reallocated cell by cell.
+    void ReserveColumns(int columns) { reserveColumns_ = std::max(columns, 0); }
     void SetRowPageBreak(int row, int pageBreak);
     TfrxExcelPicture& Pictures(int index);
     int PicturesCount() const { return int(pictures_.size()); }
@@ -212,6 +220,7 @@ private:
     std::vector<std::unique_ptr<TfrxExcelPicture>> pictures_;
     // Cells.WrapText: cells made later wrap too.
     bool wrapAll_ = false;
+    int reserveColumns_ = 0;
 };
 
 class TfrxExcelWorkbook {
@@ -289,6 +298,8 @@ public:
     void MergeCells();
     // Sides: left 1, right 2, top 4, bottom 8.
     void SetCellFrame(quint8 sides);
+    // The same sides around the areas of any range.
+    static void SetFrame(const TfrxExcelRange& range, quint8 sides);
 
     // The grouped calls. Entries are areas of cells (1-based columns and
     // rows), each with a key; consecutive entries of one key are joined, as

@@ -280,6 +280,9 @@ void TfrxXLSExport::PageBreakTest(int i, int& counter)
 
 QString TfrxXLSExport::CleanCellText(const QStringList& lines)
 {
+    // One line without line ends is its own cell text, shared, not copied.
+    if (lines.size() == 1 && !lines.front().contains(QLatin1Char('\r')) && !lines.front().endsWith(QLatin1Char('\n')))
+        return lines.front();
     QString text;
     for (const QString& line : lines)
         text += line + QLatin1String("\r\n");
@@ -417,28 +420,46 @@ void TfrxXLSExport::WalkObjects(int width, const std::function<void(TfrxIEMObjec
     }
 }
 
-platform::Variant TfrxXLSExport::CellValue(const TfrxIEMObject& obj, int c, int r, QStringList& formats)
+platform::Variant TfrxXLSExport::CellValue(const TfrxIEMObject& obj, bool& quoted, bool& hasFormat,
+                                           QString& numberFormat)
 {
-    const QString text = CellValueText(obj);
+    quoted = false;
+    hasFormat = false;
+    QString text = CellValueText(obj);
     const TfrxIEMStyle* style = obj.Style;
     const TfrxFormat* format = style != nullptr ? style->DisplayFormat.get() : nullptr;
     const TfrxFormatKind kind = format != nullptr ? format->Kind() : TfrxFormatKind::fkText;
     // An empty cell gets no value and no number format.
     if (text.isEmpty())
         return {};
-    if (AsText || kind == TfrxFormatKind::fkText)
-        return platform::Variant(QLatin1Char('\'') + text);
+    if (AsText || kind == TfrxFormatKind::fkText) {
+        quoted = true;
+        return platform::Variant(std::move(text));
+    }
     if (kind == TfrxFormatKind::fkNumeric) {
-        if (!format->FormatStr().isEmpty())
-            formats << ExcelNumberFormat(format->FormatStr()) + QLatin1Char('=') + TfrxExcel::CellAddress(c, r);
+        if (!format->FormatStr().isEmpty()) {
+            hasFormat = true;
+            numberFormat = ExcelNumberFormat(format->FormatStr());
+        }
         double number = 0;
         const bool money = format->FormatStr().endsWith(QLatin1Char('m'), Qt::CaseInsensitive);
         // A text that is no plain number stays as it was shown.
         if (ParseNumber(text, format->DecimalSeparator(), format->ThousandSeparator(), money, number))
             return platform::Variant(number);
-        return platform::Variant(QLatin1Char('\'') + text);
+        quoted = true;
     }
-    return platform::Variant(text);
+    return platform::Variant(std::move(text));
+}
+
+platform::Variant TfrxXLSExport::CellValue(const TfrxIEMObject& obj, int c, int r, QStringList& formats)
+{
+    bool quoted = false;
+    bool hasFormat = false;
+    QString numberFormat;
+    platform::Variant value = CellValue(obj, quoted, hasFormat, numberFormat);
+    if (hasFormat)
+        formats << numberFormat + QLatin1Char('=') + TfrxExcel::CellAddress(c, r);
+    return quoted ? platform::Variant(QLatin1Char('\'') + value.AsString()) : value;
 }
 
 // --- the standard procedure: cell by cell ---
@@ -587,45 +608,43 @@ void TfrxXLSExport::FillSheetFast()
 
     ColumnsAndStyles(true);
 
+    // Each object's style, frame, merged area, number format and value go
+    // into the sheet as the object is met. The objects' areas never share a
+    // cell, so the sheet ends as the calls grouped by style, frame and
+    // format over the same areas would leave it, without every cell's calls
+    // held in lists beside the matrix and the sheet.
     const int width = std::min(m.Width(), kMaxSheetColumns);
-    TfrxExcelArray values(m.Height(), width);
-    std::vector<TfrxExcel::Entry> styles;
-    std::vector<TfrxExcel::Entry> borders;
-    std::vector<TfrxExcel::Entry> merges;
-    QStringList formats;
+    TfrxExcelWorksheet& sheet = *excel.WorkSheet;
+    std::vector<int> sheetStyles(std::size_t(std::max(m.StylesCount(), 0)), -1);
+    for (int s = 0; s < m.StylesCount(); ++s)
+        sheetStyles[std::size_t(s)] = excel.WorkBook->StyleIndex(QStringLiteral("S") + QString::number(s));
+    sheet.ReserveColumns(width);
     WalkObjects(width, [&](TfrxIEMObject* obj, int c, int r, int dx, int dy) {
-        const bool span = dx > 1 || dy > 1;
-        const QRect area(c, r, dx, dy);
+        const TfrxExcelRange range(&sheet, {QRect(c, r, dx, dy)});
         const TfrxIEMStyle* style = obj->Style;
         if (ExportStyles && obj->StyleIndex >= 0) {
-            styles.push_back({area, obj->StyleIndex});
+            const int index =
+                obj->StyleIndex < int(sheetStyles.size()) ? sheetStyles[std::size_t(obj->StyleIndex)] : -1;
+            if (index >= 0)
+                range.SetStyleIndex(index);
             if (style != nullptr && style->FrameTyp != 0)
-                borders.push_back({area, style->FrameTyp});
+                excel.SetFrame(range, style->FrameTyp);
         }
-        if (MergeCells && span)
-            merges.push_back({area, 0});
+        if (MergeCells && (dx > 1 || dy > 1))
+            range.SetMergeCells(true);
 
-        platform::Variant value = CellValue(*obj, c, r, formats);
+        bool quoted = false;
+        bool hasFormat = false;
+        QString numberFormat;
+        platform::Variant value = CellValue(*obj, quoted, hasFormat, numberFormat);
+        // The text went to the cell; nothing reads it from the matrix again.
+        obj->Memo.clear();
+        if (ExportStyles && hasFormat)
+            TfrxExcelRange(&sheet, {QRect(c, r, 1, 1)}).SetNumberFormat(numberFormat);
         if (!value.IsEmpty())
-            values.Put(r, c, std::move(value));
+            sheet.SetCellValue(r, c, std::move(value), quoted);
         PastePicture(*obj, c, r, dx, dy, true);
     });
-
-    const auto byKey = [](const TfrxExcel::Entry& a, const TfrxExcel::Entry& b) { return a.key < b.key; };
-    if (ExportStyles) {
-        std::stable_sort(styles.begin(), styles.end(), byKey);
-        std::stable_sort(borders.begin(), borders.end(), byKey);
-        excel.ApplyGroupedRanges(styles, TfrxExcel::gkStyles,
-                                 ProgressStep(Res("ProgressStyles") + QStringLiteral(" - 1"), int(styles.size())));
-        excel.ApplyGroupedRanges(borders, TfrxExcel::gkBorders,
-                                 ProgressStep(Res("ProgressStyles") + QStringLiteral(" - 2"), int(borders.size())));
-        excel.ApplyNumberFormats(formats, ProgressStep(QStringLiteral("Data formats"), int(formats.size())));
-    }
-    if (MergeCells)
-        excel.ApplyGroupedRanges(merges, TfrxExcel::gkMerges,
-                                 ProgressStep(Res("ProgressStyles") + QStringLiteral(" - 3"), int(merges.size())));
-    excel.SetRange(1, 1, width, m.Height());
-    excel.Range.SetValue(values);
     excel.WorkSheet->Cells().SetWrapText(true);
 }
 

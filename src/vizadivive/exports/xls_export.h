@@ -19,7 +19,8 @@
 // the frames, typed values with number formats, pictures, a manual page
 // break where each report page begins, the first page's margins and
 // orientation. Two procedures fill the sheet: the standard one cell by cell,
-// the fast one (the default) with calls grouped over many cells.
+// the fast one (the default) an object's whole area at once, each as the
+// walk meets it.
 namespace vizadivive {
 
 class TfrxExcel;
@@ -92,6 +93,10 @@ private:
     // procedure: texts as texts, numbers of a numeric display format as
     // numbers with that format added to formats ("format=address").
     platform::Variant CellValue(const TfrxIEMObject& obj, int c, int r, QStringList& formats);
+    // The same value as the sheet keeps it: a text or a number; quoted when
+    // it goes in as text whatever it reads like (the apostrophe in front),
+    // hasFormat with the number format when the display format has one.
+    platform::Variant CellValue(const TfrxIEMObject& obj, bool& quoted, bool& hasFormat, QString& numberFormat);
     void AddNote(const QString& note);
 
     std::unique_ptr<TfrxExcel> FExcel;

@@ -156,14 +156,17 @@ const XlsCase kCases[] = {
          EXPECT_EQ(r.Cell(0, 0), QStringLiteral("60 12.5"));
          EXPECT_EQ(r.Cell(0, 1), QStringLiteral("60 0012"));
      }},
-    {"a text without a number format stays the text it shows, a formula too", Fill::Both, nullptr,
+    {"a text without a number format stays the text it shows, a formula and an apostrophe too", Fill::Both,
+     nullptr,
      [](TestPages& p) {
-         Row(p.AddPage(), 0, {QStringLiteral("12.5"), QStringLiteral("=SUM(A1)"), QStringLiteral("01")});
+         Row(p.AddPage(), 0,
+             {QStringLiteral("12.5"), QStringLiteral("=SUM(A1)"), QStringLiteral("01"), QStringLiteral("'7")});
      },
      [](const XlsRead& r, bool) {
          EXPECT_EQ(r.Cell(0, 0), QStringLiteral("60 12.5"));
          EXPECT_EQ(r.Cell(0, 1), QStringLiteral("60 =SUM(A1)"));
          EXPECT_EQ(r.Cell(0, 2), QStringLiteral("60 01"));
+         EXPECT_EQ(r.Cell(0, 3), QStringLiteral("60 '7")) << "the apostrophe is part of the text";
      }},
     {"1000 characters are cut to 900 with TruncateLongTexts", Fill::Both, nullptr,
      [](TestPages& p) { TestPages::Memo(p.AddPage(), 0, 0, 200, 20, QString(1000, QLatin1Char('x'))); },
@@ -602,6 +605,9 @@ TEST(XlsExportFormats, NumberFormatsAndParsing)
     }
     EXPECT_EQ(TfrxXLSExport::CleanCellText({QStringLiteral("a"), QStringLiteral("b\r"), QString()}),
               QStringLiteral("a\nb"));
+    // A single line loses its carriage returns and final line ends too.
+    EXPECT_EQ(TfrxXLSExport::CleanCellText({QStringLiteral("a\rb\n\n")}), QStringLiteral("ab"));
+    EXPECT_EQ(TfrxXLSExport::CleanCellText({QStringLiteral("a\nb")}), QStringLiteral("a\nb"));
     EXPECT_EQ(TfrxExcel::CellAddress(26, 1), QStringLiteral("Z1"));
     EXPECT_EQ(TfrxExcel::CellAddress(27, 2), QStringLiteral("AA2"));
     EXPECT_EQ(TfrxExcel::CellAddress(702, 3), QStringLiteral("ZZ3"));
