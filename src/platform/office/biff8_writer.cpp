@@ -307,7 +307,7 @@ void TwawExcelWriter::Reset()
     formatIndex_.clear();
     xfs_.clear();
     xfIndex_.clear();
-    rangesRecs_.clear();
+    items_.clear();
     strings_.clear();
 }
 
@@ -444,41 +444,77 @@ void TwawExcelWriter::SaveAsBIFFToStream(const TwawXLSWorkbook& workbook, TStrea
     out.WriteBuffer(SaveAsBIFF(workbook));
 }
 
-QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
+void TwawExcelWriter::StartCells(int sheetCount)
 {
     Reset();
-    const int sheetCount = workbook.SheetsCount();
-
-    // Fonts, formats, cell formats and strings first: they settle the palette
-    // that the globals write before the sheets.
     // Four copies of the standard font come first; ranges in that font use
     // the first.
     FontIndex(TFont());
     for (int i = 1; i < 4; ++i)
         fontRecords_.push_back(fontRecords_.front());
-    rangesRecs_.resize(std::size_t(sheetCount));
-    for (int s = 0; s < sheetCount; ++s) {
-        const TwawXLSWorksheet& sheet = workbook.GetXLSWorkSheet(s);
-        auto& recs = rangesRecs_[std::size_t(s)];
-        recs.resize(std::size_t(sheet.RangesCount()));
-        for (int r = 0; r < sheet.RangesCount(); ++r) {
-            const TwawXLSRange& range = sheet.GetXLSRange(r);
-            RangeRec& rec = recs[std::size_t(r)];
-            rec.xf = XFIndex(range, FontIndex(range.Font), FormatIndex(range.Format));
-            if (range.CellDataType() == TwawCellDataType::wawcdtString && !range.Value().IsEmpty()
-                && !range.Value().IsNull()) {
-                QString text = range.Value().AsString();
-                if (!text.isEmpty()) {
-                    // A cut never leaves half of a surrogate pair.
-                    if (text.size() > kMaxTextLength)
-                        text.truncate(text.at(kMaxTextLength - 1).isHighSurrogate() ? kMaxTextLength - 1
-                                                                                    : kMaxTextLength);
-                    rec.sst = int(strings_.size());
-                    strings_.push_back(std::move(text));
-                }
-            }
+    items_.resize(std::size_t(std::max(sheetCount, 0)));
+}
+
+void TwawExcelWriter::AddCells(int sheet, const TwawXLSRange& range)
+{
+    // Fonts, formats, cell formats and strings are settled range by range,
+    // in order: they settle the palette that the globals write before the
+    // sheets. Every range takes its cell format, also one off the grid.
+    CellItem item;
+    item.xf = XFIndex(range, FontIndex(range.Font), FormatIndex(range.Format));
+    const TwawCellDataType type = range.CellDataType();
+    if (type == TwawCellDataType::wawcdtString && !range.Value().IsEmpty() && !range.Value().IsNull()) {
+        QString text = range.Value().AsString();
+        if (!text.isEmpty()) {
+            // A cut never leaves half of a surrogate pair.
+            if (text.size() > kMaxTextLength)
+                text.truncate(text.at(kMaxTextLength - 1).isHighSurrogate() ? kMaxTextLength - 1 : kMaxTextLength);
+            item.sst = int(strings_.size());
+            strings_.push_back(std::move(text));
         }
     }
+    // The ranges that can be written, clipped to the format's grid.
+    const QRect p = range.Place();
+    if (p.top() >= kMaxRows || p.left() >= kMaxCols || p.bottom() < 0 || p.right() < 0)
+        return;
+    item.place = QRect(QPoint(std::max(0, p.left()), std::max(0, p.top())),
+                       QPoint(std::min(p.right(), kMaxCols - 1), std::min(p.bottom(), kMaxRows - 1)));
+    item.atTopLeft = item.place.topLeft() == p.topLeft();
+    if (type == TwawCellDataType::wawcdtNumber) {
+        item.isNumber = true;
+        item.number = range.Value().AsDouble();
+    }
+    if (sheet >= int(items_.size()))
+        items_.resize(std::size_t(sheet) + 1);
+    items_[std::size_t(sheet)].push_back(item);
+}
+
+void TwawExcelWriter::SaveCellsToStream(const TwawXLSWorkbook& workbook, TStream& out)
+{
+    const QByteArray bytes = WriteBIFF(workbook);
+    // The cells are in the bytes now; the palette stays for the ones who ask.
+    std::vector<std::vector<CellItem>>().swap(items_);
+    std::vector<QString>().swap(strings_);
+    WriteCompoundFile(out, QStringLiteral("Workbook"), bytes);
+}
+
+QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
+{
+    const int sheetCount = workbook.SheetsCount();
+    StartCells(sheetCount);
+    for (int s = 0; s < sheetCount; ++s) {
+        const TwawXLSWorksheet& sheet = workbook.GetXLSWorkSheet(s);
+        for (int r = 0; r < sheet.RangesCount(); ++r)
+            AddCells(s, sheet.GetXLSRange(r));
+    }
+    return WriteBIFF(workbook);
+}
+
+QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
+{
+    const int sheetCount = workbook.SheetsCount();
+    if (int(items_.size()) < sheetCount)
+        items_.resize(std::size_t(sheetCount));
 
     // The pictures' store: equal pictures are stored once.
     std::vector<StoredPicture> store;
@@ -680,25 +716,11 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
     // --- sheets ---
     for (int s = 0; s < sheetCount; ++s) {
         const TwawXLSWorksheet& sheet = workbook.GetXLSWorkSheet(s);
-        const auto& recs = rangesRecs_[std::size_t(s)];
         Patch32(b.out, boundSheetOffsets[std::size_t(s)], quint32(b.Pos()));
         b.Record(rtBOF, Bytes().U16(0x0600).U16(0x10).U16(3515).U16(1997).U32(0).U32(0));
 
-        // The ranges that can be written, clipped to the format's grid.
-        struct Item {
-            QRect place;
-            int rec;
-        };
-        std::vector<Item> items;
-        items.reserve(recs.size());
-        for (int r = 0; r < sheet.RangesCount(); ++r) {
-            const QRect p = sheet.GetXLSRange(r).Place();
-            if (p.top() >= kMaxRows || p.left() >= kMaxCols || p.bottom() < 0 || p.right() < 0)
-                continue;
-            items.push_back({QRect(QPoint(std::max(0, p.left()), std::max(0, p.top())),
-                                   QPoint(std::min(p.right(), kMaxCols - 1), std::min(p.bottom(), kMaxRows - 1))),
-                             r});
-        }
+        using Item = CellItem;
+        const std::vector<Item>& items = items_[std::size_t(s)];
         std::map<int, const TwawXLSRow*> rowObjects;
         for (int i = 0; i < sheet.RowsCount(); ++i) {
             const TwawXLSRow& row = sheet.GetRowByIndex(i);
@@ -869,13 +891,11 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
                 rowRecords.Record(rtRow, rowRecord);
                 rowCellStarts.push_back(int(cells.Pos()));
                 for (const Item* item : active) {
-                    const TwawXLSRange& range = sheet.GetXLSRange(item->rec);
-                    const RangeRec& rec = recs[std::size_t(item->rec)];
+                    const Item& rec = *item;
                     int col = item->place.left();
-                    if (row == item->place.top() && range.Place().top() == item->place.top()
-                        && range.Place().left() == item->place.left()) {
-                        if (range.CellDataType() == TwawCellDataType::wawcdtNumber) {
-                            cells.Record(rtNumber, Bytes().U16(row).U16(col).U16(rec.xf).F64(range.Value().AsDouble()));
+                    if (row == item->place.top() && item->atTopLeft) {
+                        if (item->isNumber) {
+                            cells.Record(rtNumber, Bytes().U16(row).U16(col).U16(rec.xf).F64(item->number));
                             ++col;
                         } else if (rec.sst >= 0) {
                             cells.Record(rtLabelSST, Bytes().U16(row).U16(col).U16(rec.xf).U32(quint32(rec.sst)));

@@ -1001,6 +1001,16 @@ TfrxIEMObject* TfrxIEMatrix::GetObjectById(int index)
     return Returned(objects_[std::size_t(index)].Obj.get());
 }
 
+void TfrxIEMatrix::ReleaseObject(int index)
+{
+    if (index < 0 || index >= ObjectsCount())
+        return;
+    std::unique_ptr<TfrxIEMObject>& obj = objects_[std::size_t(index)].Obj;
+    if (obj.get() == prevObject_)
+        prevObject_ = nullptr;
+    obj.reset();
+}
+
 void TfrxIEMatrix::GetObjectPos(int index, int& x, int& y, int& dx, int& dy) const
 {
     const TfrxIEMObjectList& entry = objects_.at(std::size_t(index));

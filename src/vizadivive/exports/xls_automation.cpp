@@ -3,6 +3,10 @@
 #include "platform/office/biff8_writer.h"
 #include "platform/runtime/formatting.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -37,6 +41,13 @@ Variant TypedValue(const Variant& value)
 }
 
 } // namespace
+
+void frxReleaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 bool frxIsPlainNumber(const QString& text, double& value)
 {
@@ -415,6 +426,11 @@ Corner Locate(double position, int firstCell, int limit, int units, const std::f
 
 std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook()
 {
+    return BuildWorkbook(nullptr);
+}
+
+std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::BuildWorkbook(platform::TwawExcelWriter* writer)
+{
     using namespace platform;
     TfrxExcelWorksheet& sheet = *sheet_;
     auto book = std::make_unique<TwawXLSWorkbook>();
@@ -519,6 +535,19 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook()
             range.SetValue(cell.value);
         };
 
+        // A range of the sheet, or one the writer takes at once: the ranges
+        // come by top row and never overlap, as the list would hold them.
+        const auto put = [&](const QRect& place, const TfrxExcelWorksheet::Cell& cell, quint8 borders) {
+            if (writer == nullptr) {
+                formatRange(out.GetRangeSp(place.left(), place.top(), place.right(), place.bottom()), cell, borders);
+                return;
+            }
+            TwawXLSRange range(&out);
+            range.SetPlace(place);
+            formatRange(range, cell, borders);
+            writer->AddCells(int(s), range);
+        };
+
         // Merged areas of this sheet by their top row, then every other cell
         // that holds something, row by row.
         std::map<int, std::vector<QRect>> mergesByRow;
@@ -544,9 +573,8 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook()
                     };
                     const quint8 borders = quint8(edge(m.top(), m.left(), 1) | edge(m.top(), m.right(), 2)
                                                   | edge(m.top(), m.left(), 4) | edge(m.bottom(), m.left(), 8));
-                    TwawXLSRange& range =
-                        out.GetRangeSp(m.left() - 1, m.top() - first, m.right() - 1, m.bottom() - first);
-                    formatRange(range, topLeft != nullptr ? *topLeft : kEmpty, borders);
+                    put(QRect(QPoint(m.left() - 1, m.top() - first), QPoint(m.right() - 1, m.bottom() - first)),
+                        topLeft != nullptr ? *topLeft : kEmpty, borders);
                 }
             }
             if (r > int(sheet.rows_.size()))
@@ -558,7 +586,7 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook()
                     continue;
                 if (covered.contains(quint64(r) << 16 | quint64(c)))
                     continue;
-                formatRange(out.GetRangeSp(c - 1, r - first, c - 1, r - first), cell, cell.borders);
+                put(QRect(c - 1, r - first, 1, 1), cell, cell.borders);
             }
             // Merged areas read only their own rows, from their top row on:
             // this row is not read again.
@@ -592,8 +620,13 @@ void TfrxExcelWorkbook::SaveAs(platform::TStream& out, int fileFormat)
 {
     if (fileFormat != xlWorkbookNormal)
         throw EfrxExcelError(QStringLiteral("不支持的文件格式 %1").arg(fileFormat));
+    // The writer takes the cells as they are made: neither the sheet's
+    // cells nor the file's ranges are held whole beside the other.
     platform::TwawExcelWriter writer;
-    writer.SaveToStream(*ToWorkbook(), out);
+    writer.StartCells(0);
+    const std::unique_ptr<platform::TwawXLSWorkbook> book = BuildWorkbook(&writer);
+    frxReleaseFreedMemory();
+    writer.SaveCellsToStream(*book, out);
 }
 
 // --- application ---

@@ -18,7 +18,8 @@
 
 namespace platform {
 class TStream;
-}
+class TwawExcelWriter;
+} // namespace platform
 
 // The spreadsheet the spreadsheet export fills. The export speaks to a
 // spreadsheet application's object model: an application with a workbook,
@@ -57,6 +58,13 @@ enum : int {
     xlPortrait = 1,
     xlLandscape = 2,
 };
+
+// Gives the pages the allocator holds free back to the system. A long
+// export frees a large structure spread among blocks it still holds (the
+// matrix among the sheet's cells, the sheet among the file's strings); the
+// large buffers made next are taken from the system anew, not from those
+// pages, unless they are given back first.
+void frxReleaseFreedMemory();
 
 // Whether the text is a plain number as the sheet takes one when typed
 // ("-12.5", ".5", "1e3"; no separators, signs only in front), and its value.
@@ -250,6 +258,10 @@ public:
     std::unique_ptr<platform::TwawXLSWorkbook> ToWorkbook();
 
 private:
+    // ToWorkbook; with a writer, each cell goes to it as it is made instead
+    // of staying in the workbook as a range, and the workbook keeps the rest.
+    std::unique_ptr<platform::TwawXLSWorkbook> BuildWorkbook(platform::TwawExcelWriter* writer);
+
     friend class TfrxExcelRange;
     std::vector<TfrxExcelStyle> styles_;
     QHash<QString, int> styleIndex_;

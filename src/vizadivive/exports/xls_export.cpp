@@ -221,6 +221,7 @@ void TfrxXLSExport::Finish()
         // The sheet holds all the matrix gave it: the matrix goes before the
         // file is made, so the two are not held at once.
         FMatrix.reset();
+        frxReleaseFreedMemory();
         FExcel->SetRange(1, 1, 1, 1);
         FExcel->Range.Select();
         if (OpenExcelAfterExport)
@@ -416,6 +417,8 @@ void TfrxXLSExport::WalkObjects(int width, const std::function<void(TfrxIEMObjec
             int dy = 1;
             m.GetObjectPos(id, x, y, dx, dy);
             visit(obj, c, r, std::min(dx, kMaxSheetColumns - c + 1), dy);
+            // The object is in the sheet: its memory goes to the sheet's cells.
+            m.ReleaseObject(id);
         }
     }
 }
@@ -637,8 +640,6 @@ void TfrxXLSExport::FillSheetFast()
         bool hasFormat = false;
         QString numberFormat;
         platform::Variant value = CellValue(*obj, quoted, hasFormat, numberFormat);
-        // The text went to the cell; nothing reads it from the matrix again.
-        obj->Memo.clear();
         if (ExportStyles && hasFormat)
             TfrxExcelRange(&sheet, {QRect(c, r, 1, 1)}).SetNumberFormat(numberFormat);
         if (!value.IsEmpty())

@@ -84,7 +84,8 @@ private:
     // Column widths and the named styles, as both procedures set them.
     void ColumnsAndStyles(bool fast);
     // Visits every object once, at its top-left cell (sheet column c, row
-    // r), with the columns and rows it spans, cut at the sheet's last column.
+    // r), with the columns and rows it spans, cut at the sheet's last column;
+    // the matrix frees the object once it is visited.
     void WalkObjects(int width, const std::function<void(TfrxIEMObject*, int c, int r, int dx, int dy)>& visit);
     // The picture of a non-text object, or none.
     bool PastePicture(TfrxIEMObject& obj, int c, int r, int dx, int dy, bool fast);
