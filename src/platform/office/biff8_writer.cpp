@@ -493,8 +493,8 @@ void TwawExcelWriter::SaveCellsToStream(const TwawXLSWorkbook& workbook, TStream
 {
     const QByteArray bytes = WriteBIFF(workbook);
     // The cells are in the bytes now; the palette stays for the ones who ask.
-    std::vector<std::vector<CellItem>>().swap(items_);
-    std::vector<QString>().swap(strings_);
+    std::vector<std::deque<CellItem>>().swap(items_);
+    std::deque<QString>().swap(strings_);
     WriteCompoundFile(out, QStringLiteral("Workbook"), bytes);
 }
 
@@ -535,6 +535,21 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
     }
 
     Builder b;
+    {
+        // Room for the whole stream at once: a long one is not copied over
+        // as it grows. Each cell and row takes at most a few dozen bytes.
+        qsizetype room = 1 << 16;
+        for (const QString& text : strings_)
+            room += 3 + 2 * text.size();
+        room += room / 64;
+        for (int s = 0; s < sheetCount; ++s) {
+            const TwawXLSWorksheet& sheet = workbook.GetXLSWorkSheet(s);
+            room += qsizetype(items_[std::size_t(s)].size()) * 32 + qsizetype(sheet.RowsCount()) * 32;
+            for (int i = 0; i < sheet.ImagesCount(); ++i)
+                room += sheet.GetImage(i).Picture.Data.size() + 256;
+        }
+        b.out.reserve(room);
+    }
     b.Record(rtBOF, Bytes().U16(0x0600).U16(5).U16(3515).U16(1997).U32(0).U32(0x0600));
     b.Word(rtInterfaceHdr, 1200);
     b.Word(rtMMS, 0);
@@ -720,7 +735,7 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
         b.Record(rtBOF, Bytes().U16(0x0600).U16(0x10).U16(3515).U16(1997).U32(0).U32(0));
 
         using Item = CellItem;
-        const std::vector<Item>& items = items_[std::size_t(s)];
+        const std::deque<Item>& items = items_[std::size_t(s)];
         std::map<int, const TwawXLSRow*> rowObjects;
         for (int i = 0; i < sheet.RowsCount(); ++i) {
             const TwawXLSRow& row = sheet.GetRowByIndex(i);

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <deque>
 #include <vector>
 
 // Saves a workbook (workbook.h) as a binary spreadsheet file: BIFF8 records
@@ -90,9 +91,10 @@ private:
     QHash<QString, int> formatIndex_;
     std::vector<QByteArray> xfs_;
     QHash<QByteArray, int> xfIndex_;
-    // Per sheet, the ranges on the grid in list order.
-    std::vector<std::vector<CellItem>> items_;
-    std::vector<QString> strings_;
+    // Per sheet, the ranges on the grid in list order. In blocks, so a long
+    // sheet's list grows without being moved as a whole.
+    std::vector<std::deque<CellItem>> items_;
+    std::deque<QString> strings_;
 };
 
 } // namespace platform
