@@ -96,6 +96,51 @@ enum : quint16 {
     rtMergedCells = 0x00E5,
 };
 
+// UTF-16 characters, little-endian, at the end of data.
+void AppendUtf16(QByteArray& data, const QChar* chars, qsizetype count)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    data.append(reinterpret_cast<const char*>(chars), count * 2);
+#else
+    for (qsizetype i = 0; i < count; ++i) {
+        char b[2];
+        qToLittleEndian(quint16(chars[i].unicode()), b);
+        data.append(b, 2);
+    }
+#endif
+}
+
+// The little-endian data of a short record, kept on the stack: the records
+// of rows and cells, made by the hundred thousand.
+class ShortBytes {
+public:
+    ShortBytes& U16(int v)
+    {
+        qToLittleEndian(quint16(v), data_ + size_);
+        size_ += 2;
+        return *this;
+    }
+    ShortBytes& U32(quint32 v)
+    {
+        qToLittleEndian(v, data_ + size_);
+        size_ += 4;
+        return *this;
+    }
+    ShortBytes& F64(double v)
+    {
+        qToLittleEndian(v, data_ + size_);
+        size_ += 8;
+        return *this;
+    }
+    const char* Data() const { return data_; }
+    int Size() const { return size_; }
+
+private:
+    // A row of blanks for every column is the longest.
+    char data_[8 + 2 * 256 + 8];
+    int size_ = 0;
+};
+
 // Little-endian data of one record.
 class Bytes {
 public:
@@ -137,8 +182,7 @@ public:
     }
     Bytes& Utf16(const QString& text)
     {
-        for (QChar c : text)
-            U16(c.unicode());
+        AppendUtf16(data_, text.constData(), text.size());
         return *this;
     }
     // Length (16 bits), the byte 1, UTF-16 characters.
@@ -277,6 +321,11 @@ public:
         } while (at < data.size());
     }
     void Record(quint16 type, const Bytes& data) { Record(type, data.Data()); }
+    void Record(quint16 type, const ShortBytes& data)
+    {
+        Header(type, data.Size());
+        out.append(data.Data(), data.Size());
+    }
     void Empty(quint16 type) { Header(type, 0); }
     void Word(quint16 type, int value) { Record(type, Bytes().U16(value)); }
     void Header(quint16 type, int length)
@@ -455,13 +504,23 @@ void TwawExcelWriter::StartCells(int sheetCount)
     items_.resize(std::size_t(std::max(sheetCount, 0)));
 }
 
+int TwawExcelWriter::CellFormat(const TwawXLSRange& range)
+{
+    return XFIndex(range, FontIndex(range.Font), FormatIndex(range.Format));
+}
+
 void TwawExcelWriter::AddCells(int sheet, const TwawXLSRange& range)
+{
+    AddCells(sheet, range, CellFormat(range));
+}
+
+void TwawExcelWriter::AddCells(int sheet, const TwawXLSRange& range, int cellFormat)
 {
     // Fonts, formats, cell formats and strings are settled range by range,
     // in order: they settle the palette that the globals write before the
     // sheets. Every range takes its cell format, also one off the grid.
     CellItem item;
-    item.xf = XFIndex(range, FontIndex(range.Font), FormatIndex(range.Format));
+    item.xf = cellFormat;
     const TwawCellDataType type = range.CellDataType();
     if (type == TwawCellDataType::wawcdtString && !range.Value().IsEmpty() && !range.Value().IsNull()) {
         QString text = range.Value().AsString();
@@ -709,7 +768,10 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
                 const qsizetype offsetInRecord = 4 + record.size();
                 extsst.U32(quint32(b.Pos() + offsetInRecord)).U16(int(offsetInRecord)).U16(0);
             }
-            record += Bytes().U16(int(text.size())).U8(1).Data();
+            char head[3];
+            qToLittleEndian(quint16(text.size()), head);
+            head[2] = 1;
+            record.append(head, 3);
             int at = 0;
             while (at < text.size()) {
                 const int room = int(kMaxRecordData - record.size()) / 2;
@@ -719,7 +781,7 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
                     continue;
                 }
                 const int n = std::min(room, int(text.size()) - at);
-                record += Bytes().Utf16(text.mid(at, n)).Data();
+                AppendUtf16(record, text.constData() + at, n);
                 at += n;
             }
         }
@@ -893,7 +955,7 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
                 const auto rowObject = rowObjects.find(row);
                 if (active.empty() && rowObject == rowObjects.end())
                     continue;
-                Bytes rowRecord;
+                ShortBytes rowRecord;
                 rowRecord.U16(row);
                 rowRecord.U16(active.empty() ? 0 : active.front()->place.left());
                 rowRecord.U16(active.empty() ? 0 : active.back()->place.right() + 1);
@@ -910,18 +972,18 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
                     int col = item->place.left();
                     if (row == item->place.top() && item->atTopLeft) {
                         if (item->isNumber) {
-                            cells.Record(rtNumber, Bytes().U16(row).U16(col).U16(rec.xf).F64(item->number));
+                            cells.Record(rtNumber, ShortBytes().U16(row).U16(col).U16(rec.xf).F64(item->number));
                             ++col;
                         } else if (rec.sst >= 0) {
-                            cells.Record(rtLabelSST, Bytes().U16(row).U16(col).U16(rec.xf).U32(quint32(rec.sst)));
+                            cells.Record(rtLabelSST, ShortBytes().U16(row).U16(col).U16(rec.xf).U32(quint32(rec.sst)));
                             ++col;
                         }
                     }
                     const int last = item->place.right();
                     if (col == last) {
-                        cells.Record(rtBlank, Bytes().U16(row).U16(col).U16(rec.xf));
+                        cells.Record(rtBlank, ShortBytes().U16(row).U16(col).U16(rec.xf));
                     } else if (col < last) {
-                        Bytes blanks;
+                        ShortBytes blanks;
                         blanks.U16(row).U16(col);
                         for (int c = col; c <= last; ++c)
                             blanks.U16(rec.xf);

@@ -49,6 +49,10 @@ public:
     // the workbook with those ranges.
     void StartCells(int sheetCount);
     void AddCells(int sheet, const TwawXLSRange& range);
+    // The cell format a range takes, settled as AddCells settles it: ranges
+    // formatted alike may then be added with it, not working it out again.
+    int CellFormat(const TwawXLSRange& range);
+    void AddCells(int sheet, const TwawXLSRange& range, int cellFormat);
     void SaveCellsToStream(const TwawXLSWorkbook& workbook, TStream& out);
 
     // The palette index (8 to 63) of a colour: the entry holding it, else the

@@ -480,6 +480,7 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::BuildWorkbook(plat
         return (w >= 0 ? w : 9.0) * kWorkbookCharPixelWidth;
     };
 
+    QHash<quint64, int> cellFormats;
     for (std::size_t s = 0; s < starts.size(); ++s) {
         const int first = starts[s];
         const int last = s + 1 < starts.size() ? starts[s + 1] - 1 : lastRow;
@@ -544,8 +545,21 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::BuildWorkbook(plat
             }
             TwawXLSRange range(&out);
             range.SetPlace(place);
+            // Cells formatted alike share their cell format, worked out once.
+            const bool single = place.width() == 1 && place.height() == 1;
+            const quint64 key = quint64(quint32(cell.style + 1)) | quint64(quint32(cell.format + 1)) << 24
+                | quint64(cell.wrap ? 1 : 0) << 48 | quint64(borders & 0xF) << 49 | quint64(single ? 1 : 0) << 53;
+            const bool shared = cell.style < (1 << 23) && cell.format < (1 << 23);
+            if (const auto it = cellFormats.constFind(key); shared && it != cellFormats.cend()) {
+                range.SetValue(cell.value);
+                writer->AddCells(int(s), range, *it);
+                return;
+            }
             formatRange(range, cell, borders);
-            writer->AddCells(int(s), range);
+            const int cellFormat = writer->CellFormat(range);
+            if (shared)
+                cellFormats.insert(key, cellFormat);
+            writer->AddCells(int(s), range, cellFormat);
         };
 
         // Merged areas of this sheet by their top row, then every other cell

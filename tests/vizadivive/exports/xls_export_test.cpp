@@ -674,6 +674,13 @@ TEST(XlsExportFormats, CellsHandedOverAsMadeGiveTheFileOfTheWholeSheet)
             TfrxExcelRange(&sheet, {QRect(4, r, 1, 1)}).SetNumberFormat(QStringLiteral("0.00"));
             sheet.SetCellValue(r, 300, platform::Variant(QStringLiteral("past the last column")), false);
             TfrxExcelRange(&sheet, {QRect(5, r + 2, 1, 1)}).SetStyleIndex(1);
+            // Cells of one style that differ in a frame, a format or in being
+            // one cell or an area.
+            for (int c = 6; c <= 9; ++c)
+                TfrxExcelRange(&sheet, {QRect(c, r, 1, 1)}).SetStyleIndex(0);
+            TfrxExcel::SetFrame(TfrxExcelRange(&sheet, {QRect(7, r, 1, 1)}), 8);
+            TfrxExcel::SetFrame(TfrxExcelRange(&sheet, {QRect(8, r, 1, 1)}), 1 | 8);
+            TfrxExcelRange(&sheet, {QRect(9, r, 1, 1)}).SetNumberFormat(QStringLiteral("#,##0"));
             const TfrxExcelRange wide(&sheet, {QRect(255, r + 3, 4, 1)});
             wide.SetMergeCells(true);
             TfrxExcel::SetFrame(wide, 2 | 4);
