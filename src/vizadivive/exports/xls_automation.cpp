@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace vizadivive {
@@ -74,7 +75,8 @@ bool frxIsPlainNumber(const QString& text, double& value)
     }
     if (mantissa == 0)
         return false;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+    const bool exponent = i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'));
+    if (exponent) {
         ++i;
         sign();
         if (digits() == 0)
@@ -82,6 +84,17 @@ bool frxIsPlainNumber(const QString& text, double& value)
     }
     if (i != n)
         return false;
+    // Without an exponent a text of up to 40 characters is a finite number
+    // far from the ends of the range: from_chars gives the correctly rounded
+    // double, as toDouble does, without making a copy of the text first.
+    if (!exponent && n <= 40) {
+        char digits[41];
+        qsizetype from = text[0] == QLatin1Char('+') ? 1 : 0;
+        int length = 0;
+        for (qsizetype k = from; k < n; ++k)
+            digits[length++] = char(text[k].unicode());
+        return std::from_chars(digits, digits + length, value).ec == std::errc();
+    }
     bool ok = false;
     value = text.toDouble(&ok);
     return ok && std::isfinite(value);

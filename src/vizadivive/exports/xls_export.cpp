@@ -125,6 +125,8 @@ bool TfrxXLSExport::Start()
     FFirstPage = true;
     pictureCount_ = 0;
     longTexts_ = 0;
+    lastFormatStr_.clear();
+    lastNumberFormat_.clear();
     cancelled_ = false;
     FMatrix = frxNewExportMatrix(*this);
     FMatrix->DotMatrix = report != nullptr && report->DotMatrixReport();
@@ -442,7 +444,12 @@ platform::Variant TfrxXLSExport::CellValue(const TfrxIEMObject& obj, bool& quote
     if (kind == TfrxFormatKind::fkNumeric) {
         if (!format->FormatStr().isEmpty()) {
             hasFormat = true;
-            numberFormat = ExcelNumberFormat(format->FormatStr());
+            // The cells of a column share their format string.
+            if (format->FormatStr() != lastFormatStr_) {
+                lastFormatStr_ = format->FormatStr();
+                lastNumberFormat_ = ExcelNumberFormat(lastFormatStr_);
+            }
+            numberFormat = lastNumberFormat_;
         }
         double number = 0;
         const bool money = format->FormatStr().endsWith(QLatin1Char('m'), Qt::CaseInsensitive);
@@ -539,11 +546,13 @@ bool TfrxXLSExport::ParseNumber(const QString& text, const QString& decimalSepar
     const platform::TFormatSettings& fs = platform::FormatSettings();
     const QString decimal = decimalSeparator.isEmpty() ? QString(fs.DecimalSeparator) : decimalSeparator;
     const QString thousand = thousandSeparator.isEmpty() ? QString(fs.ThousandSeparator) : thousandSeparator;
+    // Most texts have nothing to take out: they are read as they are.
     QString s = text;
-    if (thousand != decimal)
+    if (thousand != decimal && s.contains(thousand))
         s.remove(thousand);
-    s.replace(decimal, QStringLiteral("."));
-    if (currency && !fs.CurrencyString.isEmpty())
+    if (decimal != QLatin1String(".") && s.contains(decimal))
+        s.replace(decimal, QStringLiteral("."));
+    if (currency && !fs.CurrencyString.isEmpty() && s.contains(fs.CurrencyString))
         s.remove(fs.CurrencyString);
     s = s.trimmed();
     if (s.endsWith(QLatin1Char('.')))

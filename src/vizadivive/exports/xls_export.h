@@ -110,6 +110,9 @@ private:
     TPrinterOrientation FPageOrientation = poPortrait;
     std::unique_ptr<TfrxProgress> FProgress;
     TfrxExportTarget target_;
+    // The sheet format of the format string last asked for.
+    QString lastFormatStr_;
+    QString lastNumberFormat_;
     int pictureCount_ = 0;
     int longTexts_ = 0;
     bool cancelled_ = false;
