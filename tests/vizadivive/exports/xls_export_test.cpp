@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -592,6 +593,15 @@ TEST(XlsExportFormats, NumberFormatsAndParsing)
         if (p.ok) {
             EXPECT_DOUBLE_EQ(value, p.value) << p.text;
         }
+    }
+    // Long and halfway decimals, and a negative zero, are the very doubles
+    // the general reader gives.
+    for (const char* text : {"9007199254740993", "0.30000000000000004440892098500626161694", "-0",
+                             "+123456789012345678901234567890.12345678", "2.2250738585072011e-308"}) {
+        double value = 1;
+        ASSERT_TRUE(frxIsPlainNumber(QString::fromLatin1(text), value)) << text;
+        const double general = QString::fromLatin1(text).toDouble();
+        EXPECT_EQ(std::memcmp(&value, &general, sizeof value), 0) << text;
     }
 
     for (const auto& n : numbers) {
