@@ -114,6 +114,9 @@ void AppendUtf16(QByteArray& data, const QChar* chars, qsizetype count)
 // of rows and cells, made by the hundred thousand.
 class ShortBytes {
 public:
+    // Room for the record's header in front, so the record goes out whole.
+    static constexpr int kHeader = 4;
+
     ShortBytes& U16(int v)
     {
         qToLittleEndian(quint16(v), data_ + size_);
@@ -132,13 +135,20 @@ public:
         size_ += 8;
         return *this;
     }
-    const char* Data() const { return data_; }
+    // The record: its header, then its data.
+    const char* Record(quint16 type)
+    {
+        qToLittleEndian(type, data_);
+        qToLittleEndian(quint16(size_ - kHeader), data_ + 2);
+        return data_;
+    }
+    // The header and the data.
     int Size() const { return size_; }
 
 private:
     // A row of blanks for every column is the longest.
-    char data_[8 + 2 * 256 + 8];
-    int size_ = 0;
+    char data_[kHeader + 8 + 2 * 256 + 8];
+    int size_ = kHeader;
 };
 
 // Little-endian data of one record.
@@ -321,11 +331,8 @@ public:
         } while (at < data.size());
     }
     void Record(quint16 type, const Bytes& data) { Record(type, data.Data()); }
-    void Record(quint16 type, const ShortBytes& data)
-    {
-        Header(type, data.Size());
-        out.append(data.Data(), data.Size());
-    }
+    void Record(quint16 type, ShortBytes& data) { out.append(data.Record(type), data.Size()); }
+    void Record(quint16 type, ShortBytes&& data) { Record(type, data); }
     void Empty(quint16 type) { Header(type, 0); }
     void Word(quint16 type, int value) { Record(type, Bytes().U16(value)); }
     void Header(quint16 type, int length)
