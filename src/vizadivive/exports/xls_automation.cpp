@@ -254,8 +254,6 @@ TfrxExcelWorksheet::Cell& TfrxExcelWorksheet::CellRef(int row, int column)
         rows_.resize(std::size_t(row));
     auto& cells = rows_[std::size_t(row - 1)];
     if (int(cells.size()) < column) {
-        if (int(cells.capacity()) < column)
-            cells.reserve(std::size_t(std::max(column, reserveColumns_)));
         const std::size_t from = cells.size();
         cells.resize(std::size_t(column));
         if (wrapAll_)

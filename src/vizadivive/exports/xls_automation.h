@@ -179,9 +179,6 @@ public:
     // One cell's value as SetValue puts it; quoted keeps a text a text as an
     // apostrophe in front would, without the apostrophe being added first.
     void SetCellValue(int row, int column, platform::Variant value, bool quoted);
-    // Rows made from now on keep room for this many cells, so a row filled
-    // from left to right is not reallocated cell by cell.
-    void ReserveColumns(int columns) { reserveColumns_ = std::max(columns, 0); }
     void SetRowPageBreak(int row, int pageBreak);
     TfrxExcelPicture& Pictures(int index);
     int PicturesCount() const { return int(pictures_.size()); }
@@ -228,7 +225,6 @@ private:
     std::vector<std::unique_ptr<TfrxExcelPicture>> pictures_;
     // Cells.WrapText: cells made later wrap too.
     bool wrapAll_ = false;
-    int reserveColumns_ = 0;
 };
 
 class TfrxExcelWorkbook {

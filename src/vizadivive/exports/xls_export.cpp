@@ -630,7 +630,6 @@ void TfrxXLSExport::FillSheetFast()
     std::vector<int> sheetStyles(std::size_t(std::max(m.StylesCount(), 0)), -1);
     for (int s = 0; s < m.StylesCount(); ++s)
         sheetStyles[std::size_t(s)] = excel.WorkBook->StyleIndex(QStringLiteral("S") + QString::number(s));
-    sheet.ReserveColumns(width);
     WalkObjects(width, [&](TfrxIEMObject* obj, int c, int r, int dx, int dy) {
         const TfrxExcelRange range(&sheet, {QRect(c, r, dx, dy)});
         const TfrxIEMStyle* style = obj->Style;
