@@ -701,12 +701,13 @@ void TfrxIEMatrix::NormalizeCoordinates(std::vector<double>& list, double maxCel
 {
     std::sort(list.begin(), list.end());
     tick();
-    std::size_t i = 0;
-    while (i + 1 < list.size()) {
-        if (list[i + 1] - list[i] < Inaccuracy)
-            list.erase(list.begin() + std::ptrdiff_t(i));
-        else
-            ++i;
+    // One pass: a value stays when the next one is Inaccuracy or more above it.
+    {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < list.size(); ++k)
+            if (k + 1 == list.size() || !(list[k + 1] - list[k] < Inaccuracy))
+                list[kept++] = list[k];
+        list.resize(kept);
     }
     tick();
     if (maxCellSize > 0) {
