@@ -96,6 +96,61 @@ enum : quint16 {
     rtMergedCells = 0x00E5,
 };
 
+// UTF-16 characters, little-endian, at the end of data.
+void AppendUtf16(QByteArray& data, const QChar* chars, qsizetype count)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    data.append(reinterpret_cast<const char*>(chars), count * 2);
+#else
+    for (qsizetype i = 0; i < count; ++i) {
+        char b[2];
+        qToLittleEndian(quint16(chars[i].unicode()), b);
+        data.append(b, 2);
+    }
+#endif
+}
+
+// The little-endian data of a short record, kept on the stack: the records
+// of rows and cells, made by the hundred thousand.
+class ShortBytes {
+public:
+    // Room for the record's header in front, so the record goes out whole.
+    static constexpr int kHeader = 4;
+
+    ShortBytes& U16(int v)
+    {
+        qToLittleEndian(quint16(v), data_ + size_);
+        size_ += 2;
+        return *this;
+    }
+    ShortBytes& U32(quint32 v)
+    {
+        qToLittleEndian(v, data_ + size_);
+        size_ += 4;
+        return *this;
+    }
+    ShortBytes& F64(double v)
+    {
+        qToLittleEndian(v, data_ + size_);
+        size_ += 8;
+        return *this;
+    }
+    // The record: its header, then its data.
+    const char* Record(quint16 type)
+    {
+        qToLittleEndian(type, data_);
+        qToLittleEndian(quint16(size_ - kHeader), data_ + 2);
+        return data_;
+    }
+    // The header and the data.
+    int Size() const { return size_; }
+
+private:
+    // A row of blanks for every column is the longest.
+    char data_[kHeader + 8 + 2 * 256 + 8];
+    int size_ = kHeader;
+};
+
 // Little-endian data of one record.
 class Bytes {
 public:
@@ -137,8 +192,7 @@ public:
     }
     Bytes& Utf16(const QString& text)
     {
-        for (QChar c : text)
-            U16(c.unicode());
+        AppendUtf16(data_, text.constData(), text.size());
         return *this;
     }
     // Length (16 bits), the byte 1, UTF-16 characters.
@@ -277,6 +331,8 @@ public:
         } while (at < data.size());
     }
     void Record(quint16 type, const Bytes& data) { Record(type, data.Data()); }
+    void Record(quint16 type, ShortBytes& data) { out.append(data.Record(type), data.Size()); }
+    void Record(quint16 type, ShortBytes&& data) { Record(type, data); }
     void Empty(quint16 type) { Header(type, 0); }
     void Word(quint16 type, int value) { Record(type, Bytes().U16(value)); }
     void Header(quint16 type, int length)
@@ -307,7 +363,7 @@ void TwawExcelWriter::Reset()
     formatIndex_.clear();
     xfs_.clear();
     xfIndex_.clear();
-    rangesRecs_.clear();
+    items_.clear();
     strings_.clear();
 }
 
@@ -444,41 +500,87 @@ void TwawExcelWriter::SaveAsBIFFToStream(const TwawXLSWorkbook& workbook, TStrea
     out.WriteBuffer(SaveAsBIFF(workbook));
 }
 
-QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
+void TwawExcelWriter::StartCells(int sheetCount)
 {
     Reset();
-    const int sheetCount = workbook.SheetsCount();
-
-    // Fonts, formats, cell formats and strings first: they settle the palette
-    // that the globals write before the sheets.
     // Four copies of the standard font come first; ranges in that font use
     // the first.
     FontIndex(TFont());
     for (int i = 1; i < 4; ++i)
         fontRecords_.push_back(fontRecords_.front());
-    rangesRecs_.resize(std::size_t(sheetCount));
-    for (int s = 0; s < sheetCount; ++s) {
-        const TwawXLSWorksheet& sheet = workbook.GetXLSWorkSheet(s);
-        auto& recs = rangesRecs_[std::size_t(s)];
-        recs.resize(std::size_t(sheet.RangesCount()));
-        for (int r = 0; r < sheet.RangesCount(); ++r) {
-            const TwawXLSRange& range = sheet.GetXLSRange(r);
-            RangeRec& rec = recs[std::size_t(r)];
-            rec.xf = XFIndex(range, FontIndex(range.Font), FormatIndex(range.Format));
-            if (range.CellDataType() == TwawCellDataType::wawcdtString && !range.Value().IsEmpty()
-                && !range.Value().IsNull()) {
-                QString text = range.Value().AsString();
-                if (!text.isEmpty()) {
-                    // A cut never leaves half of a surrogate pair.
-                    if (text.size() > kMaxTextLength)
-                        text.truncate(text.at(kMaxTextLength - 1).isHighSurrogate() ? kMaxTextLength - 1
-                                                                                    : kMaxTextLength);
-                    rec.sst = int(strings_.size());
-                    strings_.push_back(std::move(text));
-                }
-            }
+    items_.resize(std::size_t(std::max(sheetCount, 0)));
+}
+
+int TwawExcelWriter::CellFormat(const TwawXLSRange& range)
+{
+    return XFIndex(range, FontIndex(range.Font), FormatIndex(range.Format));
+}
+
+void TwawExcelWriter::AddCells(int sheet, const TwawXLSRange& range)
+{
+    AddCells(sheet, range, CellFormat(range));
+}
+
+void TwawExcelWriter::AddCells(int sheet, const TwawXLSRange& range, int cellFormat)
+{
+    // Fonts, formats, cell formats and strings are settled range by range,
+    // in order: they settle the palette that the globals write before the
+    // sheets. Every range takes its cell format, also one off the grid.
+    CellItem item;
+    item.xf = cellFormat;
+    const TwawCellDataType type = range.CellDataType();
+    if (type == TwawCellDataType::wawcdtString && !range.Value().IsEmpty() && !range.Value().IsNull()) {
+        QString text = range.Value().AsString();
+        if (!text.isEmpty()) {
+            // A cut never leaves half of a surrogate pair.
+            if (text.size() > kMaxTextLength)
+                text.truncate(text.at(kMaxTextLength - 1).isHighSurrogate() ? kMaxTextLength - 1 : kMaxTextLength);
+            item.sst = int(strings_.size());
+            strings_.push_back(std::move(text));
         }
     }
+    // The ranges that can be written, clipped to the format's grid.
+    const QRect p = range.Place();
+    if (p.top() >= kMaxRows || p.left() >= kMaxCols || p.bottom() < 0 || p.right() < 0)
+        return;
+    item.place = QRect(QPoint(std::max(0, p.left()), std::max(0, p.top())),
+                       QPoint(std::min(p.right(), kMaxCols - 1), std::min(p.bottom(), kMaxRows - 1)));
+    item.atTopLeft = item.place.topLeft() == p.topLeft();
+    if (type == TwawCellDataType::wawcdtNumber) {
+        item.isNumber = true;
+        item.number = range.Value().AsDouble();
+    }
+    if (sheet >= int(items_.size()))
+        items_.resize(std::size_t(sheet) + 1);
+    items_[std::size_t(sheet)].push_back(item);
+}
+
+void TwawExcelWriter::SaveCellsToStream(const TwawXLSWorkbook& workbook, TStream& out)
+{
+    const QByteArray bytes = WriteBIFF(workbook);
+    // The cells are in the bytes now; the palette stays for the ones who ask.
+    std::vector<std::deque<CellItem>>().swap(items_);
+    std::deque<QString>().swap(strings_);
+    WriteCompoundFile(out, QStringLiteral("Workbook"), bytes);
+}
+
+QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
+{
+    const int sheetCount = workbook.SheetsCount();
+    StartCells(sheetCount);
+    for (int s = 0; s < sheetCount; ++s) {
+        const TwawXLSWorksheet& sheet = workbook.GetXLSWorkSheet(s);
+        for (int r = 0; r < sheet.RangesCount(); ++r)
+            AddCells(s, sheet.GetXLSRange(r));
+    }
+    return WriteBIFF(workbook);
+}
+
+QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
+{
+    const int sheetCount = workbook.SheetsCount();
+    if (int(items_.size()) < sheetCount)
+        items_.resize(std::size_t(sheetCount));
 
     // The pictures' store: equal pictures are stored once.
     std::vector<StoredPicture> store;
@@ -499,6 +601,21 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
     }
 
     Builder b;
+    {
+        // Room for the whole stream at once: a long one is not copied over
+        // as it grows. Each cell and row takes at most a few dozen bytes.
+        qsizetype room = 1 << 16;
+        for (const QString& text : strings_)
+            room += 3 + 2 * text.size();
+        room += room / 64;
+        for (int s = 0; s < sheetCount; ++s) {
+            const TwawXLSWorksheet& sheet = workbook.GetXLSWorkSheet(s);
+            room += qsizetype(items_[std::size_t(s)].size()) * 32 + qsizetype(sheet.RowsCount()) * 32;
+            for (int i = 0; i < sheet.ImagesCount(); ++i)
+                room += sheet.GetImage(i).Picture.Data.size() + 256;
+        }
+        b.out.reserve(room);
+    }
     b.Record(rtBOF, Bytes().U16(0x0600).U16(5).U16(3515).U16(1997).U32(0).U32(0x0600));
     b.Word(rtInterfaceHdr, 1200);
     b.Word(rtMMS, 0);
@@ -658,7 +775,10 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
                 const qsizetype offsetInRecord = 4 + record.size();
                 extsst.U32(quint32(b.Pos() + offsetInRecord)).U16(int(offsetInRecord)).U16(0);
             }
-            record += Bytes().U16(int(text.size())).U8(1).Data();
+            char head[3];
+            qToLittleEndian(quint16(text.size()), head);
+            head[2] = 1;
+            record.append(head, 3);
             int at = 0;
             while (at < text.size()) {
                 const int room = int(kMaxRecordData - record.size()) / 2;
@@ -668,7 +788,7 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
                     continue;
                 }
                 const int n = std::min(room, int(text.size()) - at);
-                record += Bytes().Utf16(text.mid(at, n)).Data();
+                AppendUtf16(record, text.constData() + at, n);
                 at += n;
             }
         }
@@ -680,25 +800,11 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
     // --- sheets ---
     for (int s = 0; s < sheetCount; ++s) {
         const TwawXLSWorksheet& sheet = workbook.GetXLSWorkSheet(s);
-        const auto& recs = rangesRecs_[std::size_t(s)];
         Patch32(b.out, boundSheetOffsets[std::size_t(s)], quint32(b.Pos()));
         b.Record(rtBOF, Bytes().U16(0x0600).U16(0x10).U16(3515).U16(1997).U32(0).U32(0));
 
-        // The ranges that can be written, clipped to the format's grid.
-        struct Item {
-            QRect place;
-            int rec;
-        };
-        std::vector<Item> items;
-        items.reserve(recs.size());
-        for (int r = 0; r < sheet.RangesCount(); ++r) {
-            const QRect p = sheet.GetXLSRange(r).Place();
-            if (p.top() >= kMaxRows || p.left() >= kMaxCols || p.bottom() < 0 || p.right() < 0)
-                continue;
-            items.push_back({QRect(QPoint(std::max(0, p.left()), std::max(0, p.top())),
-                                   QPoint(std::min(p.right(), kMaxCols - 1), std::min(p.bottom(), kMaxRows - 1))),
-                             r});
-        }
+        using Item = CellItem;
+        const std::deque<Item>& items = items_[std::size_t(s)];
         std::map<int, const TwawXLSRow*> rowObjects;
         for (int i = 0; i < sheet.RowsCount(); ++i) {
             const TwawXLSRow& row = sheet.GetRowByIndex(i);
@@ -856,7 +962,7 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
                 const auto rowObject = rowObjects.find(row);
                 if (active.empty() && rowObject == rowObjects.end())
                     continue;
-                Bytes rowRecord;
+                ShortBytes rowRecord;
                 rowRecord.U16(row);
                 rowRecord.U16(active.empty() ? 0 : active.front()->place.left());
                 rowRecord.U16(active.empty() ? 0 : active.back()->place.right() + 1);
@@ -869,24 +975,22 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
                 rowRecords.Record(rtRow, rowRecord);
                 rowCellStarts.push_back(int(cells.Pos()));
                 for (const Item* item : active) {
-                    const TwawXLSRange& range = sheet.GetXLSRange(item->rec);
-                    const RangeRec& rec = recs[std::size_t(item->rec)];
+                    const Item& rec = *item;
                     int col = item->place.left();
-                    if (row == item->place.top() && range.Place().top() == item->place.top()
-                        && range.Place().left() == item->place.left()) {
-                        if (range.CellDataType() == TwawCellDataType::wawcdtNumber) {
-                            cells.Record(rtNumber, Bytes().U16(row).U16(col).U16(rec.xf).F64(range.Value().AsDouble()));
+                    if (row == item->place.top() && item->atTopLeft) {
+                        if (item->isNumber) {
+                            cells.Record(rtNumber, ShortBytes().U16(row).U16(col).U16(rec.xf).F64(item->number));
                             ++col;
                         } else if (rec.sst >= 0) {
-                            cells.Record(rtLabelSST, Bytes().U16(row).U16(col).U16(rec.xf).U32(quint32(rec.sst)));
+                            cells.Record(rtLabelSST, ShortBytes().U16(row).U16(col).U16(rec.xf).U32(quint32(rec.sst)));
                             ++col;
                         }
                     }
                     const int last = item->place.right();
                     if (col == last) {
-                        cells.Record(rtBlank, Bytes().U16(row).U16(col).U16(rec.xf));
+                        cells.Record(rtBlank, ShortBytes().U16(row).U16(col).U16(rec.xf));
                     } else if (col < last) {
-                        Bytes blanks;
+                        ShortBytes blanks;
                         blanks.U16(row).U16(col);
                         for (int c = col; c <= last; ++c)
                             blanks.U16(rec.xf);

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <deque>
 #include <vector>
 
 // Saves a workbook (workbook.h) as a binary spreadsheet file: BIFF8 records
@@ -38,6 +39,22 @@ public:
     void SaveAsBIFFToStream(const TwawXLSWorkbook& workbook, TStream& out);
     QByteArray SaveAsBIFF(const TwawXLSWorkbook& workbook);
 
+    // A workbook whose cells come one range at a time, so a long sheet need
+    // not be held as ranges: StartCells, then AddCells for every range of
+    // every sheet, sheet after sheet, each sheet's in the order its list
+    // would hold them (by top row, then as added) and none overlapping
+    // another; then SaveCellsToStream with the workbook, whose sheets give
+    // all else (rows, columns, page breaks, pictures, page setup) and hold
+    // no ranges of their own. The file is the one SaveToStream writes for
+    // the workbook with those ranges.
+    void StartCells(int sheetCount);
+    void AddCells(int sheet, const TwawXLSRange& range);
+    // The cell format a range takes, settled as AddCells settles it: ranges
+    // formatted alike may then be added with it, not working it out again.
+    int CellFormat(const TwawXLSRange& range);
+    void AddCells(int sheet, const TwawXLSRange& range, int cellFormat);
+    void SaveCellsToStream(const TwawXLSWorkbook& workbook, TStream& out);
+
     // The palette index (8 to 63) of a colour: the entry holding it, else the
     // first entry whose colour is neither one of the sixteen basic colours
     // nor used so far, which then takes the colour; the nearest entry when
@@ -48,13 +65,23 @@ public:
     const std::array<TColor, 56>& ColorPalette() const { return palette_; }
 
 private:
-    struct RangeRec {
+    // What a sheet's cell records need of a range that falls on the
+    // format's grid: its place there, its cell format, and the value its
+    // top-left cell holds (a number, or a shared string by index).
+    struct CellItem {
+        QRect place;
+        double number = 0;
         int xf = 15;
         int sst = -1;
+        // The range's own top-left cell is the place's: the value goes there.
+        bool atTopLeft = false;
+        bool isNumber = false;
     };
     class Builder;
 
     void Reset();
+    // The workbook's records with the cells given so far.
+    QByteArray WriteBIFF(const TwawXLSWorkbook& workbook);
     int FontIndex(const TFont& font);
     int FormatIndex(const QString& format);
     int XFIndex(const TwawXLSRange& range, int font, int format);
@@ -68,9 +95,10 @@ private:
     QHash<QString, int> formatIndex_;
     std::vector<QByteArray> xfs_;
     QHash<QByteArray, int> xfIndex_;
-    // Per sheet, per range in list order.
-    std::vector<std::vector<RangeRec>> rangesRecs_;
-    std::vector<QString> strings_;
+    // Per sheet, the ranges on the grid in list order. In blocks, so a long
+    // sheet's list grows without being moved as a whole.
+    std::vector<std::deque<CellItem>> items_;
+    std::deque<QString> strings_;
 };
 
 } // namespace platform

@@ -44,7 +44,8 @@ void TwawXLSRange::SetValue(const Variant& value)
 {
     if (value.IsString()) {
         QString text = value.AsString();
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (text.contains(QLatin1Char('\r')))
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         value_ = Variant(text);
     } else {
         value_ = value;

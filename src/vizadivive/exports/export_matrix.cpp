@@ -741,12 +741,13 @@ void TfrxIEMatrix::NormalizeCoordinates(std::vector<double>& list, double maxCel
 {
     std::sort(list.begin(), list.end());
     tick();
-    std::size_t i = 0;
-    while (i + 1 < list.size()) {
-        if (list[i + 1] - list[i] < Inaccuracy)
-            list.erase(list.begin() + std::ptrdiff_t(i));
-        else
-            ++i;
+    // One pass: a value stays when the next one is Inaccuracy or more above it.
+    {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < list.size(); ++k)
+            if (k + 1 == list.size() || !(list[k + 1] - list[k] < Inaccuracy))
+                list[kept++] = list[k];
+        list.resize(kept);
     }
     tick();
     if (maxCellSize > 0) {
@@ -1039,6 +1040,16 @@ TfrxIEMObject* TfrxIEMatrix::GetObjectById(int index)
     if (index < 0 || index >= ObjectsCount())
         return nullptr;
     return Returned(objects_[std::size_t(index)].Obj.get());
+}
+
+void TfrxIEMatrix::ReleaseObject(int index)
+{
+    if (index < 0 || index >= ObjectsCount())
+        return;
+    std::unique_ptr<TfrxIEMObject>& obj = objects_[std::size_t(index)].Obj;
+    if (obj.get() == prevObject_)
+        prevObject_ = nullptr;
+    obj.reset();
 }
 
 void TfrxIEMatrix::GetObjectPos(int index, int& x, int& y, int& dx, int& dy) const

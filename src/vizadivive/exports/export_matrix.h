@@ -236,6 +236,10 @@ public:
     int GetCell(int x, int y) const;
     TfrxIEMObject* GetObject(int x, int y);
     TfrxIEMObject* GetObjectById(int index);
+    // Frees an object its reader is done with; its cells give no object from
+    // then on. A reader that takes each object once lets the matrix shrink as
+    // it reads.
+    void ReleaseObject(int index);
     void GetObjectPos(int index, int& x, int& y, int& dx, int& dy) const;
     TfrxRect GetObjectBounds(const TfrxIEMObject& obj) const;
     TfrxIEMStyle* GetStyle(int x, int y);

@@ -3,8 +3,13 @@
 #include "platform/office/biff8_writer.h"
 #include "platform/runtime/formatting.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace vizadivive {
@@ -38,6 +43,13 @@ Variant TypedValue(const Variant& value)
 
 } // namespace
 
+void frxReleaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 bool frxIsPlainNumber(const QString& text, double& value)
 {
     // Sign, digits with an optional point (or a point and digits), an
@@ -63,7 +75,8 @@ bool frxIsPlainNumber(const QString& text, double& value)
     }
     if (mantissa == 0)
         return false;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+    const bool exponent = i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'));
+    if (exponent) {
         ++i;
         sign();
         if (digits() == 0)
@@ -71,6 +84,17 @@ bool frxIsPlainNumber(const QString& text, double& value)
     }
     if (i != n)
         return false;
+    // Without an exponent a text of up to 40 characters is a finite number
+    // far from the ends of the range: from_chars gives the correctly rounded
+    // double, as toDouble does, without making a copy of the text first.
+    if (!exponent && n <= 40) {
+        char digits[41];
+        qsizetype from = text[0] == QLatin1Char('+') ? 1 : 0;
+        int length = 0;
+        for (qsizetype k = from; k < n; ++k)
+            digits[length++] = char(text[k].unicode());
+        return std::from_chars(digits, digits + length, value).ec == std::errc();
+    }
     bool ok = false;
     value = text.toDouble(&ok);
     return ok && std::isfinite(value);
@@ -105,6 +129,11 @@ void TfrxExcelRange::SetStyle(const QString& name) const
     const int index = sheet_->workbook_.StyleIndex(name);
     if (index < 0)
         throw EfrxExcelError(QStringLiteral("没有名为“%1”的样式").arg(name));
+    ForEachCell([index](TfrxExcelWorksheet::Cell& cell) { cell.style = index; });
+}
+
+void TfrxExcelRange::SetStyleIndex(int index) const
+{
     ForEachCell([index](TfrxExcelWorksheet::Cell& cell) { cell.style = index; });
 }
 
@@ -211,6 +240,13 @@ TfrxExcelPicture& TfrxExcelRange::PasteSpecial(platform::TwawPicture picture) co
 }
 
 // --- worksheets ---
+
+void TfrxExcelWorksheet::SetCellValue(int row, int column, Variant value, bool quoted)
+{
+    if (row < 1 || column < 1)
+        throw EfrxExcelError(QStringLiteral("数组下标越界"));
+    CellRef(row, column).value = quoted ? std::move(value) : TypedValue(value);
+}
 
 TfrxExcelWorksheet::Cell& TfrxExcelWorksheet::CellRef(int row, int column)
 {
@@ -401,6 +437,11 @@ Corner Locate(double position, int firstCell, int limit, int units, const std::f
 
 std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook()
 {
+    return BuildWorkbook(nullptr);
+}
+
+std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::BuildWorkbook(platform::TwawExcelWriter* writer)
+{
     using namespace platform;
     TfrxExcelWorksheet& sheet = *sheet_;
     auto book = std::make_unique<TwawXLSWorkbook>();
@@ -450,6 +491,7 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook()
         return (w >= 0 ? w : 9.0) * kWorkbookCharPixelWidth;
     };
 
+    QHash<quint64, int> cellFormats;
     for (std::size_t s = 0; s < starts.size(); ++s) {
         const int first = starts[s];
         const int last = s + 1 < starts.size() ? starts[s + 1] - 1 : lastRow;
@@ -505,6 +547,32 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook()
             range.SetValue(cell.value);
         };
 
+        // A range of the sheet, or one the writer takes at once: the ranges
+        // come by top row and never overlap, as the list would hold them.
+        const auto put = [&](const QRect& place, const TfrxExcelWorksheet::Cell& cell, quint8 borders) {
+            if (writer == nullptr) {
+                formatRange(out.GetRangeSp(place.left(), place.top(), place.right(), place.bottom()), cell, borders);
+                return;
+            }
+            TwawXLSRange range(&out);
+            range.SetPlace(place);
+            // Cells formatted alike share their cell format, worked out once.
+            const bool single = place.width() == 1 && place.height() == 1;
+            const quint64 key = quint64(quint32(cell.style + 1)) | quint64(quint32(cell.format + 1)) << 24
+                | quint64(cell.wrap ? 1 : 0) << 48 | quint64(borders & 0xF) << 49 | quint64(single ? 1 : 0) << 53;
+            const bool shared = cell.style < (1 << 23) && cell.format < (1 << 23);
+            if (const auto it = cellFormats.constFind(key); shared && it != cellFormats.cend()) {
+                range.SetValue(cell.value);
+                writer->AddCells(int(s), range, *it);
+                return;
+            }
+            formatRange(range, cell, borders);
+            const int cellFormat = writer->CellFormat(range);
+            if (shared)
+                cellFormats.insert(key, cellFormat);
+            writer->AddCells(int(s), range, cellFormat);
+        };
+
         // Merged areas of this sheet by their top row, then every other cell
         // that holds something, row by row.
         std::map<int, std::vector<QRect>> mergesByRow;
@@ -530,9 +598,8 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook()
                     };
                     const quint8 borders = quint8(edge(m.top(), m.left(), 1) | edge(m.top(), m.right(), 2)
                                                   | edge(m.top(), m.left(), 4) | edge(m.bottom(), m.left(), 8));
-                    TwawXLSRange& range =
-                        out.GetRangeSp(m.left() - 1, m.top() - first, m.right() - 1, m.bottom() - first);
-                    formatRange(range, topLeft != nullptr ? *topLeft : kEmpty, borders);
+                    put(QRect(QPoint(m.left() - 1, m.top() - first), QPoint(m.right() - 1, m.bottom() - first)),
+                        topLeft != nullptr ? *topLeft : kEmpty, borders);
                 }
             }
             if (r > int(sheet.rows_.size()))
@@ -544,7 +611,7 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook()
                     continue;
                 if (covered.contains(quint64(r) << 16 | quint64(c)))
                     continue;
-                formatRange(out.GetRangeSp(c - 1, r - first, c - 1, r - first), cell, cell.borders);
+                put(QRect(c - 1, r - first, 1, 1), cell, cell.borders);
             }
             // Merged areas read only their own rows, from their top row on:
             // this row is not read again.
@@ -578,8 +645,13 @@ void TfrxExcelWorkbook::SaveAs(platform::TStream& out, int fileFormat)
 {
     if (fileFormat != xlWorkbookNormal)
         throw EfrxExcelError(QStringLiteral("不支持的文件格式 %1").arg(fileFormat));
+    // The writer takes the cells as they are made: neither the sheet's
+    // cells nor the file's ranges are held whole beside the other.
     platform::TwawExcelWriter writer;
-    writer.SaveToStream(*ToWorkbook(), out);
+    writer.StartCells(0);
+    const std::unique_ptr<platform::TwawXLSWorkbook> book = BuildWorkbook(&writer);
+    frxReleaseFreedMemory();
+    writer.SaveCellsToStream(*book, out);
 }
 
 // --- application ---
@@ -662,14 +734,19 @@ void TfrxExcel::MergeCells()
 
 void TfrxExcel::SetCellFrame(quint8 sides)
 {
+    SetFrame(Range, sides);
+}
+
+void TfrxExcel::SetFrame(const TfrxExcelRange& range, quint8 sides)
+{
     if (sides & 1)
-        Range.SetBorderLineStyle(xlEdgeLeft, xlContinuous);
+        range.SetBorderLineStyle(xlEdgeLeft, xlContinuous);
     if (sides & 2)
-        Range.SetBorderLineStyle(xlEdgeRight, xlContinuous);
+        range.SetBorderLineStyle(xlEdgeRight, xlContinuous);
     if (sides & 4)
-        Range.SetBorderLineStyle(xlEdgeTop, xlContinuous);
+        range.SetBorderLineStyle(xlEdgeTop, xlContinuous);
     if (sides & 8)
-        Range.SetBorderLineStyle(xlEdgeBottom, xlContinuous);
+        range.SetBorderLineStyle(xlEdgeBottom, xlContinuous);
 }
 
 QString TfrxExcel::ColumnLetters(int column)

@@ -18,7 +18,8 @@
 
 namespace platform {
 class TStream;
-}
+class TwawExcelWriter;
+} // namespace platform
 
 // The spreadsheet the spreadsheet export fills. The export speaks to a
 // spreadsheet application's object model: an application with a workbook,
@@ -57,6 +58,13 @@ enum : int {
     xlPortrait = 1,
     xlLandscape = 2,
 };
+
+// Gives the pages the allocator holds free back to the system. A long
+// export frees a large structure spread among blocks it still holds (the
+// matrix among the sheet's cells, the sheet among the file's strings); the
+// large buffers made next are taken from the system anew, not from those
+// pages, unless they are given back first.
+void frxReleaseFreedMemory();
 
 // Whether the text is a plain number as the sheet takes one when typed
 // ("-12.5", ".5", "1e3"; no separators, signs only in front), and its value.
@@ -128,6 +136,8 @@ public:
     // Every cell takes the named style; EfrxExcelError for a name the
     // workbook does not have.
     void SetStyle(const QString& name) const;
+    // The same by the style's index in the workbook.
+    void SetStyleIndex(int index) const;
     // Each area becomes one merged cell.
     void SetMergeCells(bool merge) const;
     // Borders.Item(edge).LineStyle for edges 7 to 10: each area's outer edge.
@@ -166,6 +176,9 @@ public:
     TfrxExcelRange Cells();
 
     void SetColumnWidth(int column, double characters);
+    // One cell's value as SetValue puts it; quoted keeps a text a text as an
+    // apostrophe in front would, without the apostrophe being added first.
+    void SetCellValue(int row, int column, platform::Variant value, bool quoted);
     void SetRowPageBreak(int row, int pageBreak);
     TfrxExcelPicture& Pictures(int index);
     int PicturesCount() const { return int(pictures_.size()); }
@@ -241,6 +254,10 @@ public:
     std::unique_ptr<platform::TwawXLSWorkbook> ToWorkbook();
 
 private:
+    // ToWorkbook; with a writer, each cell goes to it as it is made instead
+    // of staying in the workbook as a range, and the workbook keeps the rest.
+    std::unique_ptr<platform::TwawXLSWorkbook> BuildWorkbook(platform::TwawExcelWriter* writer);
+
     friend class TfrxExcelRange;
     std::vector<TfrxExcelStyle> styles_;
     QHash<QString, int> styleIndex_;
@@ -289,6 +306,8 @@ public:
     void MergeCells();
     // Sides: left 1, right 2, top 4, bottom 8.
     void SetCellFrame(quint8 sides);
+    // The same sides around the areas of any range.
+    static void SetFrame(const TfrxExcelRange& range, quint8 sides);
 
     // The grouped calls. Entries are areas of cells (1-based columns and
     // rows), each with a key; consecutive entries of one key are joined, as

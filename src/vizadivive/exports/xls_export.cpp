@@ -125,6 +125,8 @@ bool TfrxXLSExport::Start()
     FFirstPage = true;
     pictureCount_ = 0;
     longTexts_ = 0;
+    lastFormatStr_.clear();
+    lastNumberFormat_.clear();
     cancelled_ = false;
     FMatrix = frxNewExportMatrix(*this);
     FMatrix->DotMatrix = report != nullptr && report->DotMatrixReport();
@@ -221,6 +223,7 @@ void TfrxXLSExport::Finish()
         // The sheet holds all the matrix gave it: the matrix goes before the
         // file is made, so the two are not held at once.
         FMatrix.reset();
+        frxReleaseFreedMemory();
         FExcel->SetRange(1, 1, 1, 1);
         FExcel->Range.Select();
         if (OpenExcelAfterExport)
@@ -280,6 +283,9 @@ void TfrxXLSExport::PageBreakTest(int i, int& counter)
 
 QString TfrxXLSExport::CleanCellText(const QStringList& lines)
 {
+    // One line without line ends is its own cell text, shared, not copied.
+    if (lines.size() == 1 && !lines.front().contains(QLatin1Char('\r')) && !lines.front().endsWith(QLatin1Char('\n')))
+        return lines.front();
     QString text;
     for (const QString& line : lines)
         text += line + QLatin1String("\r\n");
@@ -413,32 +419,57 @@ void TfrxXLSExport::WalkObjects(int width, const std::function<void(TfrxIEMObjec
             int dy = 1;
             m.GetObjectPos(id, x, y, dx, dy);
             visit(obj, c, r, std::min(dx, kMaxSheetColumns - c + 1), dy);
+            // The object is in the sheet: its memory goes to the sheet's cells.
+            m.ReleaseObject(id);
         }
     }
 }
 
-platform::Variant TfrxXLSExport::CellValue(const TfrxIEMObject& obj, int c, int r, QStringList& formats)
+platform::Variant TfrxXLSExport::CellValue(const TfrxIEMObject& obj, bool& quoted, bool& hasFormat,
+                                           QString& numberFormat)
 {
-    const QString text = CellValueText(obj);
+    quoted = false;
+    hasFormat = false;
+    QString text = CellValueText(obj);
     const TfrxIEMStyle* style = obj.Style;
     const TfrxFormat* format = style != nullptr ? style->DisplayFormat.get() : nullptr;
     const TfrxFormatKind kind = format != nullptr ? format->Kind() : TfrxFormatKind::fkText;
     // An empty cell gets no value and no number format.
     if (text.isEmpty())
         return {};
-    if (AsText || kind == TfrxFormatKind::fkText)
-        return platform::Variant(QLatin1Char('\'') + text);
+    if (AsText || kind == TfrxFormatKind::fkText) {
+        quoted = true;
+        return platform::Variant(std::move(text));
+    }
     if (kind == TfrxFormatKind::fkNumeric) {
-        if (!format->FormatStr().isEmpty())
-            formats << ExcelNumberFormat(format->FormatStr()) + QLatin1Char('=') + TfrxExcel::CellAddress(c, r);
+        if (!format->FormatStr().isEmpty()) {
+            hasFormat = true;
+            // The cells of a column share their format string.
+            if (format->FormatStr() != lastFormatStr_) {
+                lastFormatStr_ = format->FormatStr();
+                lastNumberFormat_ = ExcelNumberFormat(lastFormatStr_);
+            }
+            numberFormat = lastNumberFormat_;
+        }
         double number = 0;
         const bool money = format->FormatStr().endsWith(QLatin1Char('m'), Qt::CaseInsensitive);
         // A text that is no plain number stays as it was shown.
         if (ParseNumber(text, format->DecimalSeparator(), format->ThousandSeparator(), money, number))
             return platform::Variant(number);
-        return platform::Variant(QLatin1Char('\'') + text);
+        quoted = true;
     }
-    return platform::Variant(text);
+    return platform::Variant(std::move(text));
+}
+
+platform::Variant TfrxXLSExport::CellValue(const TfrxIEMObject& obj, int c, int r, QStringList& formats)
+{
+    bool quoted = false;
+    bool hasFormat = false;
+    QString numberFormat;
+    platform::Variant value = CellValue(obj, quoted, hasFormat, numberFormat);
+    if (hasFormat)
+        formats << numberFormat + QLatin1Char('=') + TfrxExcel::CellAddress(c, r);
+    return quoted ? platform::Variant(QLatin1Char('\'') + value.AsString()) : value;
 }
 
 // --- the standard procedure: cell by cell ---
@@ -515,11 +546,13 @@ bool TfrxXLSExport::ParseNumber(const QString& text, const QString& decimalSepar
     const platform::TFormatSettings& fs = platform::FormatSettings();
     const QString decimal = decimalSeparator.isEmpty() ? QString(fs.DecimalSeparator) : decimalSeparator;
     const QString thousand = thousandSeparator.isEmpty() ? QString(fs.ThousandSeparator) : thousandSeparator;
+    // Most texts have nothing to take out: they are read as they are.
     QString s = text;
-    if (thousand != decimal)
+    if (thousand != decimal && s.contains(thousand))
         s.remove(thousand);
-    s.replace(decimal, QStringLiteral("."));
-    if (currency && !fs.CurrencyString.isEmpty())
+    if (decimal != QLatin1String(".") && s.contains(decimal))
+        s.replace(decimal, QStringLiteral("."));
+    if (currency && !fs.CurrencyString.isEmpty() && s.contains(fs.CurrencyString))
         s.remove(fs.CurrencyString);
     s = s.trimmed();
     if (s.endsWith(QLatin1Char('.')))
@@ -587,45 +620,40 @@ void TfrxXLSExport::FillSheetFast()
 
     ColumnsAndStyles(true);
 
+    // Each object's style, frame, merged area, number format and value go
+    // into the sheet as the object is met. The objects' areas never share a
+    // cell, so the sheet ends as the calls grouped by style, frame and
+    // format over the same areas would leave it, without every cell's calls
+    // held in lists beside the matrix and the sheet.
     const int width = std::min(m.Width(), kMaxSheetColumns);
-    TfrxExcelArray values(m.Height(), width);
-    std::vector<TfrxExcel::Entry> styles;
-    std::vector<TfrxExcel::Entry> borders;
-    std::vector<TfrxExcel::Entry> merges;
-    QStringList formats;
+    TfrxExcelWorksheet& sheet = *excel.WorkSheet;
+    std::vector<int> sheetStyles(std::size_t(std::max(m.StylesCount(), 0)), -1);
+    for (int s = 0; s < m.StylesCount(); ++s)
+        sheetStyles[std::size_t(s)] = excel.WorkBook->StyleIndex(QStringLiteral("S") + QString::number(s));
     WalkObjects(width, [&](TfrxIEMObject* obj, int c, int r, int dx, int dy) {
-        const bool span = dx > 1 || dy > 1;
-        const QRect area(c, r, dx, dy);
+        const TfrxExcelRange range(&sheet, {QRect(c, r, dx, dy)});
         const TfrxIEMStyle* style = obj->Style;
         if (ExportStyles && obj->StyleIndex >= 0) {
-            styles.push_back({area, obj->StyleIndex});
+            const int index =
+                obj->StyleIndex < int(sheetStyles.size()) ? sheetStyles[std::size_t(obj->StyleIndex)] : -1;
+            if (index >= 0)
+                range.SetStyleIndex(index);
             if (style != nullptr && style->FrameTyp != 0)
-                borders.push_back({area, style->FrameTyp});
+                excel.SetFrame(range, style->FrameTyp);
         }
-        if (MergeCells && span)
-            merges.push_back({area, 0});
+        if (MergeCells && (dx > 1 || dy > 1))
+            range.SetMergeCells(true);
 
-        platform::Variant value = CellValue(*obj, c, r, formats);
+        bool quoted = false;
+        bool hasFormat = false;
+        QString numberFormat;
+        platform::Variant value = CellValue(*obj, quoted, hasFormat, numberFormat);
+        if (ExportStyles && hasFormat)
+            TfrxExcelRange(&sheet, {QRect(c, r, 1, 1)}).SetNumberFormat(numberFormat);
         if (!value.IsEmpty())
-            values.Put(r, c, std::move(value));
+            sheet.SetCellValue(r, c, std::move(value), quoted);
         PastePicture(*obj, c, r, dx, dy, true);
     });
-
-    const auto byKey = [](const TfrxExcel::Entry& a, const TfrxExcel::Entry& b) { return a.key < b.key; };
-    if (ExportStyles) {
-        std::stable_sort(styles.begin(), styles.end(), byKey);
-        std::stable_sort(borders.begin(), borders.end(), byKey);
-        excel.ApplyGroupedRanges(styles, TfrxExcel::gkStyles,
-                                 ProgressStep(Res("ProgressStyles") + QStringLiteral(" - 1"), int(styles.size())));
-        excel.ApplyGroupedRanges(borders, TfrxExcel::gkBorders,
-                                 ProgressStep(Res("ProgressStyles") + QStringLiteral(" - 2"), int(borders.size())));
-        excel.ApplyNumberFormats(formats, ProgressStep(QStringLiteral("Data formats"), int(formats.size())));
-    }
-    if (MergeCells)
-        excel.ApplyGroupedRanges(merges, TfrxExcel::gkMerges,
-                                 ProgressStep(Res("ProgressStyles") + QStringLiteral(" - 3"), int(merges.size())));
-    excel.SetRange(1, 1, width, m.Height());
-    excel.Range.SetValue(values);
     excel.WorkSheet->Cells().SetWrapText(true);
 }
 

@@ -19,7 +19,8 @@
 // the frames, typed values with number formats, pictures, a manual page
 // break where each report page begins, the first page's margins and
 // orientation. Two procedures fill the sheet: the standard one cell by cell,
-// the fast one (the default) with calls grouped over many cells.
+// the fast one (the default) an object's whole area at once, each as the
+// walk meets it.
 namespace vizadivive {
 
 class TfrxExcel;
@@ -83,7 +84,8 @@ private:
     // Column widths and the named styles, as both procedures set them.
     void ColumnsAndStyles(bool fast);
     // Visits every object once, at its top-left cell (sheet column c, row
-    // r), with the columns and rows it spans, cut at the sheet's last column.
+    // r), with the columns and rows it spans, cut at the sheet's last column;
+    // the matrix frees the object once it is visited.
     void WalkObjects(int width, const std::function<void(TfrxIEMObject*, int c, int r, int dx, int dy)>& visit);
     // The picture of a non-text object, or none.
     bool PastePicture(TfrxIEMObject& obj, int c, int r, int dx, int dy, bool fast);
@@ -92,6 +94,10 @@ private:
     // procedure: texts as texts, numbers of a numeric display format as
     // numbers with that format added to formats ("format=address").
     platform::Variant CellValue(const TfrxIEMObject& obj, int c, int r, QStringList& formats);
+    // The same value as the sheet keeps it: a text or a number; quoted when
+    // it goes in as text whatever it reads like (the apostrophe in front),
+    // hasFormat with the number format when the display format has one.
+    platform::Variant CellValue(const TfrxIEMObject& obj, bool& quoted, bool& hasFormat, QString& numberFormat);
     void AddNote(const QString& note);
 
     std::unique_ptr<TfrxExcel> FExcel;
@@ -104,6 +110,9 @@ private:
     TPrinterOrientation FPageOrientation = poPortrait;
     std::unique_ptr<TfrxProgress> FProgress;
     TfrxExportTarget target_;
+    // The sheet format of the format string last asked for.
+    QString lastFormatStr_;
+    QString lastNumberFormat_;
     int pictureCount_ = 0;
     int longTexts_ = 0;
     bool cancelled_ = false;

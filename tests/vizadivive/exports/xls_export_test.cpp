@@ -2,6 +2,8 @@
 
 #include "export_harness.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/office/biff8_writer.h"
+#include "platform/runtime/streams.h"
 #include "spreadsheet_reader.h"
 #include "test_support.h"
 #include "vizadivive/engine/progress.h"
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -156,14 +159,16 @@ const XlsCase kCases[] = {
          EXPECT_EQ(r.Cell(0, 0), QStringLiteral("60 12.5"));
          EXPECT_EQ(r.Cell(0, 1), QStringLiteral("60 0012"));
      }},
-    {"a text without a number format stays the text it shows, a formula too", Fill::Both, nullptr,
+    {"a text without a number format stays the text it shows, a formula and an apostrophe too", Fill::Both, nullptr,
      [](TestPages& p) {
-         Row(p.AddPage(), 0, {QStringLiteral("12.5"), QStringLiteral("=SUM(A1)"), QStringLiteral("01")});
+         Row(p.AddPage(), 0,
+             {QStringLiteral("12.5"), QStringLiteral("=SUM(A1)"), QStringLiteral("01"), QStringLiteral("'7")});
      },
      [](const XlsRead& r, bool) {
          EXPECT_EQ(r.Cell(0, 0), QStringLiteral("60 12.5"));
          EXPECT_EQ(r.Cell(0, 1), QStringLiteral("60 =SUM(A1)"));
          EXPECT_EQ(r.Cell(0, 2), QStringLiteral("60 01"));
+         EXPECT_EQ(r.Cell(0, 3), QStringLiteral("60 '7")) << "the apostrophe is part of the text";
      }},
     {"1000 characters are cut to 900 with TruncateLongTexts", Fill::Both, nullptr,
      [](TestPages& p) { TestPages::Memo(p.AddPage(), 0, 0, 200, 20, QString(1000, QLatin1Char('x'))); },
@@ -589,6 +594,15 @@ TEST(XlsExportFormats, NumberFormatsAndParsing)
             EXPECT_DOUBLE_EQ(value, p.value) << p.text;
         }
     }
+    // Long and halfway decimals, and a negative zero, are the very doubles
+    // the general reader gives.
+    for (const char* text : {"9007199254740993", "0.30000000000000004440892098500626161694", "-0",
+                             "+123456789012345678901234567890.12345678", "2.2250738585072011e-308"}) {
+        double value = 1;
+        ASSERT_TRUE(frxIsPlainNumber(QString::fromLatin1(text), value)) << text;
+        const double general = QString::fromLatin1(text).toDouble();
+        EXPECT_EQ(std::memcmp(&value, &general, sizeof value), 0) << text;
+    }
 
     for (const auto& n : numbers) {
         double value = 0;
@@ -602,6 +616,9 @@ TEST(XlsExportFormats, NumberFormatsAndParsing)
     }
     EXPECT_EQ(TfrxXLSExport::CleanCellText({QStringLiteral("a"), QStringLiteral("b\r"), QString()}),
               QStringLiteral("a\nb"));
+    // A single line loses its carriage returns and final line ends too.
+    EXPECT_EQ(TfrxXLSExport::CleanCellText({QStringLiteral("a\rb\n\n")}), QStringLiteral("ab"));
+    EXPECT_EQ(TfrxXLSExport::CleanCellText({QStringLiteral("a\nb")}), QStringLiteral("a\nb"));
     EXPECT_EQ(TfrxExcel::CellAddress(26, 1), QStringLiteral("Z1"));
     EXPECT_EQ(TfrxExcel::CellAddress(27, 2), QStringLiteral("AA2"));
     EXPECT_EQ(TfrxExcel::CellAddress(702, 3), QStringLiteral("ZZ3"));
@@ -640,6 +657,64 @@ TEST(XlsExportFormats, GroupedCallsReachEveryCell)
     EXPECT_THROW(excel.WorkSheet->Range(QStringLiteral("A0")), EfrxExcelError);
     EXPECT_THROW(excel.WorkSheet->Range(QStringLiteral("1A")), EfrxExcelError);
     EXPECT_THROW(excel.WorkSheet->Range(QStringLiteral("A1")).SetStyle(QStringLiteral("S9")), EfrxExcelError);
+}
+
+// Saving hands the writer each cell as it is made. The file is the one the
+// workbook's ranges, all made first, give: merged areas with cells under
+// them, areas and cells past the last column, texts kept as texts, formats,
+// frames, a picture, and rows enough for a second sheet.
+TEST(XlsExportFormats, CellsHandedOverAsMadeGiveTheFileOfTheWholeSheet)
+{
+    const auto fill = [](TfrxExcel& excel) {
+        excel.OpenExcel();
+        TfrxExcelStyle& bold = excel.WorkBook->AddStyle(QStringLiteral("S0"));
+        bold.Bold = true;
+        bold.HasInterior = true;
+        bold.InteriorColor = platform::RGB(10, 20, 30);
+        excel.WorkBook->AddStyle(QStringLiteral("S1")).FontName = QStringLiteral("Courier New");
+        TfrxExcelWorksheet& sheet = *excel.WorkSheet;
+        for (int r = 1; r <= 70000; r += 997) {
+            const TfrxExcelRange merged(&sheet, {QRect(1, r, 3, 2)});
+            merged.SetStyleIndex(0);
+            merged.SetMergeCells(true);
+            TfrxExcel::SetFrame(merged, 1 | 8);
+            sheet.SetCellValue(r, 1, platform::Variant(QStringLiteral("'第 %1 行").arg(r)), true);
+            sheet.SetCellValue(r + 1, 2, platform::Variant(QStringLiteral("under the merge")), false);
+            sheet.SetCellValue(r, 4, platform::Variant(QStringLiteral("12.5")), false);
+            TfrxExcelRange(&sheet, {QRect(4, r, 1, 1)}).SetNumberFormat(QStringLiteral("0.00"));
+            sheet.SetCellValue(r, 300, platform::Variant(QStringLiteral("past the last column")), false);
+            TfrxExcelRange(&sheet, {QRect(5, r + 2, 1, 1)}).SetStyleIndex(1);
+            // Cells of one style that differ in a frame, a format or in being
+            // one cell or an area.
+            for (int c = 6; c <= 9; ++c)
+                TfrxExcelRange(&sheet, {QRect(c, r, 1, 1)}).SetStyleIndex(0);
+            TfrxExcel::SetFrame(TfrxExcelRange(&sheet, {QRect(7, r, 1, 1)}), 8);
+            TfrxExcel::SetFrame(TfrxExcelRange(&sheet, {QRect(8, r, 1, 1)}), 1 | 8);
+            TfrxExcelRange(&sheet, {QRect(9, r, 1, 1)}).SetNumberFormat(QStringLiteral("#,##0"));
+            const TfrxExcelRange wide(&sheet, {QRect(255, r + 3, 4, 1)});
+            wide.SetMergeCells(true);
+            TfrxExcel::SetFrame(wide, 2 | 4);
+            sheet.PageStarts.push_back(r);
+            sheet.SetRowPageBreak(r, xlPageBreakManual);
+        }
+        QImage pixels(20, 10, QImage::Format_RGB32);
+        pixels.fill(Qt::blue);
+        platform::TBitmap bitmap;
+        bitmap.SetImage(pixels);
+        TfrxExcelRange(&sheet, {QRect(2, 5, 1, 1)}).PasteSpecial(platform::TwawPicture::FromGraphic(bitmap));
+        sheet.Cells().SetWrapText(true);
+    };
+    TfrxExcel whole;
+    fill(whole);
+    const std::unique_ptr<platform::TwawXLSWorkbook> book = whole.WorkBook->ToWorkbook();
+    EXPECT_EQ(book->SheetsCount(), 2);
+    platform::TMemoryStream expected;
+    platform::TwawExcelWriter().SaveToStream(*book, expected);
+    TfrxExcel streamed;
+    fill(streamed);
+    platform::TMemoryStream actual;
+    streamed.WorkBook->SaveAs(actual, xlWorkbookNormal);
+    EXPECT_TRUE(actual.Bytes() == expected.Bytes());
 }
 
 } // namespace
