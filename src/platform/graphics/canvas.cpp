@@ -1608,6 +1608,27 @@ double SyntheticBoldWidth(int em)
     return std::max(1.0, em / 35.0);
 }
 
+// Whether what a text draws lies inside the clip region on the painter's
+// device, so that drawing it without the clip changes no pixel. inkOf
+// unites the boxes of everything drawn, in the text's own coordinates
+// (mapped by toCanvas), or answers false when it cannot tell. Rasterising
+// may ink a pixel or two beyond an outline; a clip of more than one box
+// and a painter that scales are not worth the check.
+template <class InkFn>
+bool InkInside(const QPainter& painter, const QRegion& clip, const QTransform& toCanvas, InkFn&& inkOf)
+{
+    if (clip.rectCount() != 1 || painter.worldTransform().type() > QTransform::TxTranslate)
+        return false;
+    QRectF ink;
+    if (!inkOf(ink))
+        return false;
+    if (ink.isEmpty())
+        return true;
+    constexpr double margin = 2;
+    const QRectF onCanvas = toCanvas.mapRect(ink).adjusted(-margin, -margin, margin, margin);
+    return clip.boundingRect().contains(onCanvas.toAlignedRect());
+}
+
 } // namespace
 
 TRect TCanvas::VisibleRect() const
@@ -1750,7 +1771,30 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         // Devices without pixels get real glyph runs, so text stays text.
         QPainter& p = Painter();
         p.save();
-        ApplyClip(p);
+        // The clip costs the device a state change and a path per text: it
+        // is set only when something drawn may reach beyond it.
+        if (hasClip_ && !InkInside(p, clip_, t, [&](QRectF& ink) {
+                if ((options & ETO_OPAQUE) && rect != nullptr && !rect->IsEmpty())
+                    return false;
+                for (const TGlyph& g : glyphs) {
+                    QRectF box = sized->GlyphBounds(g.Face, g.Index);
+                    if (box.isEmpty())
+                        continue;
+                    if (sized->SyntheticItalic(g.Face))
+                        box = slant.mapRect(box);
+                    if (sized->SyntheticBold(g.Face))
+                        box.adjust(-boldWidth, -boldWidth, boldWidth, boldWidth);
+                    ink |= box.translated(g.X, 0);
+                }
+                if (!cell.isEmpty())
+                    ink |= cell.boundingRect();
+                if (font_->Style() & fsUnderline)
+                    ink |= QRectF(0, sized->UnderlinePosition(), double(total), sized->UnderlineThickness());
+                if (font_->Style() & fsStrikeOut)
+                    ink |= QRectF(0, -sized->StrikeoutPosition(), double(total), sized->StrikeoutSize());
+                return true;
+            }))
+            ApplyClip(p);
         if ((options & ETO_OPAQUE) && rect != nullptr && !rect->IsEmpty())
             p.fillRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), ColorToQColor(bkColor_));
         p.setTransform(t, true);

@@ -701,6 +701,26 @@ QPainterPath TSizedFont::GlyphPath(int faceIndex, quint32 glyph) const
     return path;
 }
 
+QRectF TSizedFont::GlyphBounds(int faceIndex, quint32 glyph) const
+{
+    const quint64 key = (quint64(quint32(faceIndex)) << 32) | glyph;
+    {
+        std::lock_guard guard(mutex_);
+        auto it = bounds_.constFind(key);
+        if (it != bounds_.constEnd())
+            return *it;
+    }
+    QRectF box = GlyphPath(faceIndex, glyph).boundingRect();
+    const QRectF drawn = DeviceFont(faceIndex).boundingRect(glyph);
+    if (!drawn.isEmpty())
+        box = box.isEmpty() ? drawn : box.united(drawn);
+    std::lock_guard guard(mutex_);
+    if (bounds_.size() > 4096)
+        bounds_.clear();
+    bounds_.insert(key, box);
+    return box;
+}
+
 std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, int emPixels, int width)
 {
     const bool bold = (style & fsBold) != 0;

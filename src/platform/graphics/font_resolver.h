@@ -120,6 +120,9 @@ public:
     quint32 GlyphIndex(int faceIndex, char32_t c) const;
     // The outline of a glyph at the em, origin on the base line (cached).
     QPainterPath GlyphPath(int faceIndex, quint32 glyph) const;
+    // A box round everything a glyph inks, origin on the base line: its
+    // outline and the glyph as the device font draws it (cached).
+    QRectF GlyphBounds(int faceIndex, quint32 glyph) const;
 
 private:
     int ComputeAdvance(char32_t c) const;
@@ -142,6 +145,7 @@ private:
     mutable std::vector<QRawFont> drawing_;
     mutable std::vector<QRawFont> device_;
     mutable QHash<quint64, QPainterPath> paths_;
+    mutable QHash<quint64, QRectF> bounds_;
 };
 
 // The sized font for a font description at an em in pixels (cached).
