@@ -316,6 +316,19 @@ void TCanvas::ReleaseDevice()
     }
     image_ = nullptr;
     externalPainter_ = nullptr;
+    sizedDevice_ = nullptr;
+}
+
+QSize TCanvas::PainterDeviceSize() const
+{
+    const QPaintDevice* device = externalPainter_ != nullptr ? externalPainter_->device() : nullptr;
+    if (device == nullptr)
+        return {};
+    if (device != sizedDevice_) {
+        deviceSize_ = QSize(device->width(), device->height());
+        sizedDevice_ = device;
+    }
+    return deviceSize_;
 }
 
 void TCanvas::SetDpi(int dpiX, int dpiY)
@@ -367,7 +380,7 @@ TRect TCanvas::VisibleArea() const
     if (image_ != nullptr) {
         area = QRectF(image_->rect());
     } else if (externalPainter_ != nullptr && externalPainter_->device() != nullptr) {
-        const QPaintDevice& device = *externalPainter_->device();
+        const QSize device = PainterDeviceSize();
         bool invertible = false;
         const QTransform back = externalPainter_->combinedTransform().inverted(&invertible);
         if (!invertible)
@@ -1612,8 +1625,9 @@ double SyntheticBoldWidth(int em)
 // device, so that drawing it without the clip changes no pixel. inkOf
 // unites the boxes of everything drawn, in the text's own coordinates
 // (mapped by toCanvas), or answers false when it cannot tell. Rasterising
-// may ink a pixel or two beyond an outline; a clip of more than one box
-// and a painter that scales are not worth the check.
+// may ink a pixel or two beyond an outline; a printer keeps the outlines
+// themselves. A clip of more than one box and a painter that scales are
+// not worth the check.
 template <class InkFn>
 bool InkInside(const QPainter& painter, const QRegion& clip, const QTransform& toCanvas, InkFn&& inkOf)
 {
@@ -1624,7 +1638,8 @@ bool InkInside(const QPainter& painter, const QRegion& clip, const QTransform& t
         return false;
     if (ink.isEmpty())
         return true;
-    constexpr double margin = 2;
+    const QPaintDevice* device = painter.device();
+    const double margin = device != nullptr && device->devType() == QInternal::Printer ? 0.5 : 2;
     const QRectF onCanvas = toCanvas.mapRect(ink).adjusted(-margin, -margin, margin, margin);
     return clip.boundingRect().contains(onCanvas.toAlignedRect());
 }
@@ -1639,11 +1654,11 @@ TRect TCanvas::VisibleRect() const
     } else if (image_ != nullptr) {
         box = QRectF(image_->rect());
     } else if (externalPainter_ != nullptr && externalPainter_->device() != nullptr) {
-        const QPaintDevice* device = externalPainter_->device();
+        const QSize device = PainterDeviceSize();
         bool invertible = false;
         const QTransform toLogical = externalPainter_->combinedTransform().inverted(&invertible);
-        if (device->width() > 0 && device->height() > 0 && invertible)
-            box = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+        if (device.width() > 0 && device.height() > 0 && invertible)
+            box = toLogical.mapRect(QRectF(0, 0, device.width(), device.height()));
         if (externalPainter_->hasClipping())
             box &= externalPainter_->clipBoundingRect();
     }
@@ -1805,6 +1820,8 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         for (int fi = 0; fi < sized->FaceCount(); ++fi) {
             QList<quint32> indexes;
             QList<QPointF> positions;
+            indexes.reserve(qsizetype(glyphs.size()));
+            positions.reserve(qsizetype(glyphs.size()));
             QPainterPath outlines;
             const bool bold = sized->SyntheticBold(fi);
             for (const TGlyph& g : glyphs) {
