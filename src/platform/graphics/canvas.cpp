@@ -11,6 +11,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
@@ -1551,8 +1552,10 @@ void VisualOrder(const QString& text, const std::vector<int>& advances, bool rtl
 // dropout control: where a stroke is too thin to cover a pixel centre, in a
 // row or in a column, the pixel nearest its middle is set, so small text
 // loses no stroke.
+// The outline is placed by toDevice as it is cut into edges, so it is not
+// copied; only lines and columns that edges cross can get ink.
 template <class SpanFn>
-void FillGlyph(const QPainterPath& path, const QRect& bounds, SpanFn&& span)
+void FillGlyph(const QPainterPath& outline, const QTransform& toDevice, const QRect& bounds, SpanFn&& span)
 {
     // Edges as (u0, v0, u1, v1): u along the scan (y for rows, x for
     // columns), v across it.
@@ -1560,18 +1563,26 @@ void FillGlyph(const QPainterPath& path, const QRect& bounds, SpanFn&& span)
         double u0, v0, u1, v1;
     };
     std::vector<Edge> rows, columns;
-    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+    double left = std::numeric_limits<double>::max(), top = left;
+    double right = std::numeric_limits<double>::lowest(), bottom = right;
+    for (const QPolygonF& poly : outline.toSubpathPolygons(toDevice)) {
         const qsizetype n = poly.size();
         for (qsizetype i = 0; i < n; ++i) {
             const QPointF a = poly[i];
             const QPointF b = poly[(i + 1) % n];
+            left = std::min(left, a.x());
+            right = std::max(right, a.x());
+            top = std::min(top, a.y());
+            bottom = std::max(bottom, a.y());
             if (a.y() != b.y())
                 rows.push_back({a.y(), a.x(), b.y(), b.x()});
             if (a.x() != b.x())
                 columns.push_back({a.x(), a.y(), b.x(), b.y()});
         }
     }
-    const QRectF box = path.boundingRect();
+    if (left > right)
+        return;
+    const QRectF box(QPointF(left, top), QPointF(right, bottom));
     std::vector<std::pair<double, int>> crossings;
     // Scan lines from first to last (exclusive) at their pixel centres; each
     // inside interval, by the non-zero rule, goes to interval(line, from, to).
@@ -1729,6 +1740,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         int Face;
         quint32 Index;
         double X;
+        char32_t Code;
     };
     std::vector<TGlyph> glyphs;
     if (lineSeen) {
@@ -1738,8 +1750,8 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             if (c.Code < 0x20 || IsDefaultIgnorable(c.Code) || double(c.X + c.Step) + reach < seen.left()
                 || double(c.X) - reach > seen.right())
                 continue;
-            const int fi = sized->FaceIndexFor(c.Code);
-            glyphs.push_back({fi, sized->GlyphIndex(fi, c.Code), double(c.X)});
+            const TSizedFont::TCharGlyph g = sized->CharGlyph(c.Code);
+            glyphs.push_back({g.Face, g.Glyph, double(c.X), c.Code});
         }
     }
     QPainterPath cell;
@@ -1773,7 +1785,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
                 outline = slant.map(outline);
             const int copies = sized->SyntheticBold(g.Face) ? overstrike : 0;
             for (int k = 0; k <= copies; ++k)
-                FillGlyph((QTransform::fromTranslate(g.X + k, 0) * t).map(outline), bounds, ink);
+                FillGlyph(outline, QTransform::fromTranslate(g.X + k, 0) * t, bounds, ink);
         }
         QPainterPath lines;
         if (font_->Style() & fsUnderline)
@@ -1792,7 +1804,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
                 if ((options & ETO_OPAQUE) && rect != nullptr && !rect->IsEmpty())
                     return false;
                 for (const TGlyph& g : glyphs) {
-                    QRectF box = sized->GlyphBounds(g.Face, g.Index);
+                    QRectF box = sized->CharBounds(g.Code, {g.Face, g.Index});
                     if (box.isEmpty())
                         continue;
                     if (sized->SyntheticItalic(g.Face))

@@ -5,6 +5,7 @@
 #include <QRawFont>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -123,6 +124,15 @@ public:
     // A box round everything a glyph inks, origin on the base line: its
     // outline and the glyph as the device font draws it (cached).
     QRectF GlyphBounds(int faceIndex, quint32 glyph) const;
+    // The face and glyph that draw a character: FaceIndexFor and GlyphIndex,
+    // kept for the first 256 characters, which most text is made of.
+    struct TCharGlyph {
+        int Face = 0;
+        quint32 Glyph = 0;
+    };
+    TCharGlyph CharGlyph(char32_t c) const;
+    // GlyphBounds of the glyph CharGlyph gave for c.
+    QRectF CharBounds(char32_t c, const TCharGlyph& glyph) const;
 
 private:
     int ComputeAdvance(char32_t c) const;
@@ -146,6 +156,13 @@ private:
     mutable std::vector<QRawFont> device_;
     mutable QHash<quint64, QPainterPath> paths_;
     mutable QHash<quint64, QRectF> bounds_;
+    struct TLatinGlyph {
+        std::atomic<bool> Ready{false};
+        std::atomic<bool> BoundsReady{false};
+        TCharGlyph Glyph;
+        QRectF Bounds;
+    };
+    mutable std::array<TLatinGlyph, 256> latin_;
 };
 
 // The sized font for a font description at an em in pixels (cached).
