@@ -1846,9 +1846,12 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             }
             if (indexes.isEmpty())
                 continue;
-            p.save();
-            if (sized->SyntheticItalic(fi))
+            // Only a slant changes the painter for one face.
+            const bool slanted = sized->SyntheticItalic(fi);
+            if (slanted) {
+                p.save();
                 p.setTransform(slant, true);
+            }
             QGlyphRun run;
             run.setRawFont(sized->DeviceFont(fi));
             run.setGlyphIndexes(indexes);
@@ -1856,7 +1859,8 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             p.drawGlyphRun(QPointF(0, 0), run);
             if (bold)
                 p.strokePath(outlines, QPen(inkColor, boldWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.restore();
+            if (slanted)
+                p.restore();
         }
         if (font_->Style() & fsUnderline)
             p.fillRect(QRectF(0, sized->UnderlinePosition(), double(total), sized->UnderlineThickness()), inkColor);
