@@ -989,6 +989,13 @@ void TfrxCustomMemoView::ExtractMacros()
 {
     if (!allowExpressions_)
         return;
+    // Both macros open with a bracket and hold no line break: a text whose
+    // lines have no bracket has none, and drawing a page asks every text.
+    bool bracket = false;
+    for (int i = 0; i < memo_.Count() && !bracket; ++i)
+        bracket = memo_.Strings(i).contains(u'[');
+    if (!bracket)
+        return;
     QString s = Text();
     bool changed = ReplaceMacro(
         s, QStringLiteral("[TOTALPAGES#]"), [this] { return QString::number(TotalPages); }, true);
