@@ -11,6 +11,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
@@ -316,6 +317,19 @@ void TCanvas::ReleaseDevice()
     }
     image_ = nullptr;
     externalPainter_ = nullptr;
+    sizedDevice_ = nullptr;
+}
+
+QSize TCanvas::PainterDeviceSize() const
+{
+    const QPaintDevice* device = externalPainter_ != nullptr ? externalPainter_->device() : nullptr;
+    if (device == nullptr)
+        return {};
+    if (device != sizedDevice_) {
+        deviceSize_ = QSize(device->width(), device->height());
+        sizedDevice_ = device;
+    }
+    return deviceSize_;
 }
 
 void TCanvas::SetDpi(int dpiX, int dpiY)
@@ -367,7 +381,7 @@ TRect TCanvas::VisibleArea() const
     if (image_ != nullptr) {
         area = QRectF(image_->rect());
     } else if (externalPainter_ != nullptr && externalPainter_->device() != nullptr) {
-        const QPaintDevice& device = *externalPainter_->device();
+        const QSize device = PainterDeviceSize();
         bool invertible = false;
         const QTransform back = externalPainter_->combinedTransform().inverted(&invertible);
         if (!invertible)
@@ -1538,8 +1552,10 @@ void VisualOrder(const QString& text, const std::vector<int>& advances, bool rtl
 // dropout control: where a stroke is too thin to cover a pixel centre, in a
 // row or in a column, the pixel nearest its middle is set, so small text
 // loses no stroke.
+// The outline is placed by toDevice as it is cut into edges, so it is not
+// copied; only lines and columns that edges cross can get ink.
 template <class SpanFn>
-void FillGlyph(const QPainterPath& path, const QRect& bounds, SpanFn&& span)
+void FillGlyph(const QPainterPath& outline, const QTransform& toDevice, const QRect& bounds, SpanFn&& span)
 {
     // Edges as (u0, v0, u1, v1): u along the scan (y for rows, x for
     // columns), v across it.
@@ -1547,18 +1563,26 @@ void FillGlyph(const QPainterPath& path, const QRect& bounds, SpanFn&& span)
         double u0, v0, u1, v1;
     };
     std::vector<Edge> rows, columns;
-    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+    double left = std::numeric_limits<double>::max(), top = left;
+    double right = std::numeric_limits<double>::lowest(), bottom = right;
+    for (const QPolygonF& poly : outline.toSubpathPolygons(toDevice)) {
         const qsizetype n = poly.size();
         for (qsizetype i = 0; i < n; ++i) {
             const QPointF a = poly[i];
             const QPointF b = poly[(i + 1) % n];
+            left = std::min(left, a.x());
+            right = std::max(right, a.x());
+            top = std::min(top, a.y());
+            bottom = std::max(bottom, a.y());
             if (a.y() != b.y())
                 rows.push_back({a.y(), a.x(), b.y(), b.x()});
             if (a.x() != b.x())
                 columns.push_back({a.x(), a.y(), b.x(), b.y()});
         }
     }
-    const QRectF box = path.boundingRect();
+    if (left > right)
+        return;
+    const QRectF box(QPointF(left, top), QPointF(right, bottom));
     std::vector<std::pair<double, int>> crossings;
     // Scan lines from first to last (exclusive) at their pixel centres; each
     // inside interval, by the non-zero rule, goes to interval(line, from, to).
@@ -1608,6 +1632,29 @@ double SyntheticBoldWidth(int em)
     return std::max(1.0, em / 35.0);
 }
 
+// Whether what a text draws lies inside the clip region on the painter's
+// device, so that drawing it without the clip changes no pixel. inkOf
+// unites the boxes of everything drawn, in the text's own coordinates
+// (mapped by toCanvas), or answers false when it cannot tell. Rasterising
+// may ink a pixel or two beyond an outline; a printer keeps the outlines
+// themselves. A clip of more than one box and a painter that scales are
+// not worth the check.
+template <class InkFn>
+bool InkInside(const QPainter& painter, const QRegion& clip, const QTransform& toCanvas, InkFn&& inkOf)
+{
+    if (clip.rectCount() != 1 || painter.worldTransform().type() > QTransform::TxTranslate)
+        return false;
+    QRectF ink;
+    if (!inkOf(ink))
+        return false;
+    if (ink.isEmpty())
+        return true;
+    const QPaintDevice* device = painter.device();
+    const double margin = device != nullptr && device->devType() == QInternal::Printer ? 0.5 : 2;
+    const QRectF onCanvas = toCanvas.mapRect(ink).adjusted(-margin, -margin, margin, margin);
+    return clip.boundingRect().contains(onCanvas.toAlignedRect());
+}
+
 } // namespace
 
 TRect TCanvas::VisibleRect() const
@@ -1618,11 +1665,11 @@ TRect TCanvas::VisibleRect() const
     } else if (image_ != nullptr) {
         box = QRectF(image_->rect());
     } else if (externalPainter_ != nullptr && externalPainter_->device() != nullptr) {
-        const QPaintDevice* device = externalPainter_->device();
+        const QSize device = PainterDeviceSize();
         bool invertible = false;
         const QTransform toLogical = externalPainter_->combinedTransform().inverted(&invertible);
-        if (device->width() > 0 && device->height() > 0 && invertible)
-            box = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+        if (device.width() > 0 && device.height() > 0 && invertible)
+            box = toLogical.mapRect(QRectF(0, 0, device.width(), device.height()));
         if (externalPainter_->hasClipping())
             box &= externalPainter_->clipBoundingRect();
     }
@@ -1693,6 +1740,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         int Face;
         quint32 Index;
         double X;
+        char32_t Code;
     };
     std::vector<TGlyph> glyphs;
     if (lineSeen) {
@@ -1702,8 +1750,8 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             if (c.Code < 0x20 || IsDefaultIgnorable(c.Code) || double(c.X + c.Step) + reach < seen.left()
                 || double(c.X) - reach > seen.right())
                 continue;
-            const int fi = sized->FaceIndexFor(c.Code);
-            glyphs.push_back({fi, sized->GlyphIndex(fi, c.Code), double(c.X)});
+            const TSizedFont::TCharGlyph g = sized->CharGlyph(c.Code);
+            glyphs.push_back({g.Face, g.Glyph, double(c.X), c.Code});
         }
     }
     QPainterPath cell;
@@ -1737,7 +1785,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
                 outline = slant.map(outline);
             const int copies = sized->SyntheticBold(g.Face) ? overstrike : 0;
             for (int k = 0; k <= copies; ++k)
-                FillGlyph((QTransform::fromTranslate(g.X + k, 0) * t).map(outline), bounds, ink);
+                FillGlyph(outline, QTransform::fromTranslate(g.X + k, 0) * t, bounds, ink);
         }
         QPainterPath lines;
         if (font_->Style() & fsUnderline)
@@ -1750,7 +1798,30 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         // Devices without pixels get real glyph runs, so text stays text.
         QPainter& p = Painter();
         p.save();
-        ApplyClip(p);
+        // The clip costs the device a state change and a path per text: it
+        // is set only when something drawn may reach beyond it.
+        if (hasClip_ && !InkInside(p, clip_, t, [&](QRectF& ink) {
+                if ((options & ETO_OPAQUE) && rect != nullptr && !rect->IsEmpty())
+                    return false;
+                for (const TGlyph& g : glyphs) {
+                    QRectF box = sized->CharBounds(g.Code, {g.Face, g.Index});
+                    if (box.isEmpty())
+                        continue;
+                    if (sized->SyntheticItalic(g.Face))
+                        box = slant.mapRect(box);
+                    if (sized->SyntheticBold(g.Face))
+                        box.adjust(-boldWidth, -boldWidth, boldWidth, boldWidth);
+                    ink |= box.translated(g.X, 0);
+                }
+                if (!cell.isEmpty())
+                    ink |= cell.boundingRect();
+                if (font_->Style() & fsUnderline)
+                    ink |= QRectF(0, sized->UnderlinePosition(), double(total), sized->UnderlineThickness());
+                if (font_->Style() & fsStrikeOut)
+                    ink |= QRectF(0, -sized->StrikeoutPosition(), double(total), sized->StrikeoutSize());
+                return true;
+            }))
+            ApplyClip(p);
         if ((options & ETO_OPAQUE) && rect != nullptr && !rect->IsEmpty())
             p.fillRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), ColorToQColor(bkColor_));
         p.setTransform(t, true);
@@ -1761,6 +1832,8 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         for (int fi = 0; fi < sized->FaceCount(); ++fi) {
             QList<quint32> indexes;
             QList<QPointF> positions;
+            indexes.reserve(qsizetype(glyphs.size()));
+            positions.reserve(qsizetype(glyphs.size()));
             QPainterPath outlines;
             const bool bold = sized->SyntheticBold(fi);
             for (const TGlyph& g : glyphs) {
@@ -1773,9 +1846,12 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             }
             if (indexes.isEmpty())
                 continue;
-            p.save();
-            if (sized->SyntheticItalic(fi))
+            // Only a slant changes the painter for one face.
+            const bool slanted = sized->SyntheticItalic(fi);
+            if (slanted) {
+                p.save();
                 p.setTransform(slant, true);
+            }
             QGlyphRun run;
             run.setRawFont(sized->DeviceFont(fi));
             run.setGlyphIndexes(indexes);
@@ -1783,7 +1859,8 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             p.drawGlyphRun(QPointF(0, 0), run);
             if (bold)
                 p.strokePath(outlines, QPen(inkColor, boldWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.restore();
+            if (slanted)
+                p.restore();
         }
         if (font_->Style() & fsUnderline)
             p.fillRect(QRectF(0, sized->UnderlinePosition(), double(total), sized->UnderlineThickness()), inkColor);

@@ -149,7 +149,9 @@ public:
     ~TCanvas() override;
 
     // Devices. The image or painter is used, never owned, and must outlive
-    // the binding; ReleaseDevice ends any painting on it first.
+    // the binding; ReleaseDevice ends any painting on it first. A painter's
+    // device is taken to keep its size while bound: a printer's page of
+    // another size is bound again.
     void SetImageDevice(QImage* image, TCanvasKind kind = TCanvasKind::ckBitmap);
     void SetPainterDevice(QPainter* painter, TCanvasKind kind);
     void ReleaseDevice();
@@ -305,6 +307,9 @@ protected:
 
 private:
     void ApplyClip(QPainter& painter) const;
+    // The size of the painter's device, asked once a device (some devices
+    // work it out from their page layout on every call).
+    QSize PainterDeviceSize() const;
     void StrokeShape(const QPainterPath& outline, bool closed);
     void FillShape(const QPainterPath& area);
     void FillHatch(const QPainterPath& area, TColor color, TBrushStyle style);
@@ -322,6 +327,8 @@ private:
     QImage* image_ = nullptr;
     QPainter* externalPainter_ = nullptr;
     std::unique_ptr<QPainter> ownPainter_;
+    mutable const QPaintDevice* sizedDevice_ = nullptr;
+    mutable QSize deviceSize_;
     TCanvasKind kind_ = TCanvasKind::ckNone;
     int dpiX_ = 96;
     int dpiY_ = 96;

@@ -388,7 +388,12 @@ struct TFontKey {
     int Height = 0;
     int Width = 0;
     int PixelsPerInch = 0;
-    bool operator==(const TFontKey&) const = default;
+    // The numbers first: the fonts of a page mostly share a name.
+    bool operator==(const TFontKey& other) const
+    {
+        return Style == other.Style && Height == other.Height && Width == other.Width
+            && PixelsPerInch == other.PixelsPerInch && Name == other.Name;
+    }
 };
 
 // Both lists of one thread. Qt's post routine that empties the caches can run
@@ -699,6 +704,60 @@ QPainterPath TSizedFont::GlyphPath(int faceIndex, quint32 glyph) const
         paths_.clear();
     paths_.insert(key, path);
     return path;
+}
+
+QRectF TSizedFont::GlyphBounds(int faceIndex, quint32 glyph) const
+{
+    const quint64 key = (quint64(quint32(faceIndex)) << 32) | glyph;
+    {
+        std::lock_guard guard(mutex_);
+        auto it = bounds_.constFind(key);
+        if (it != bounds_.constEnd())
+            return *it;
+    }
+    QRectF box = GlyphPath(faceIndex, glyph).boundingRect();
+    const QRectF drawn = DeviceFont(faceIndex).boundingRect(glyph);
+    if (!drawn.isEmpty())
+        box = box.isEmpty() ? drawn : box.united(drawn);
+    std::lock_guard guard(mutex_);
+    if (bounds_.size() > 4096)
+        bounds_.clear();
+    bounds_.insert(key, box);
+    return box;
+}
+
+TSizedFont::TCharGlyph TSizedFont::CharGlyph(char32_t c) const
+{
+    if (c < latin_.size() && latin_[c].Ready.load(std::memory_order_acquire))
+        return latin_[c].Glyph;
+    TCharGlyph glyph;
+    glyph.Face = FaceIndexFor(c);
+    glyph.Glyph = GlyphIndex(glyph.Face, c);
+    if (c < latin_.size()) {
+        std::lock_guard guard(mutex_);
+        TLatinGlyph& slot = latin_[c];
+        if (!slot.Ready.load(std::memory_order_relaxed)) {
+            slot.Glyph = glyph;
+            slot.Ready.store(true, std::memory_order_release);
+        }
+    }
+    return glyph;
+}
+
+QRectF TSizedFont::CharBounds(char32_t c, const TCharGlyph& glyph) const
+{
+    if (c < latin_.size() && latin_[c].BoundsReady.load(std::memory_order_acquire))
+        return latin_[c].Bounds;
+    const QRectF box = GlyphBounds(glyph.Face, glyph.Glyph);
+    if (c < latin_.size()) {
+        std::lock_guard guard(mutex_);
+        TLatinGlyph& slot = latin_[c];
+        if (!slot.BoundsReady.load(std::memory_order_relaxed)) {
+            slot.Bounds = box;
+            slot.BoundsReady.store(true, std::memory_order_release);
+        }
+    }
+    return box;
 }
 
 std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, int emPixels, int width)

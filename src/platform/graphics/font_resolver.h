@@ -5,6 +5,7 @@
 #include <QRawFont>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -120,6 +121,18 @@ public:
     quint32 GlyphIndex(int faceIndex, char32_t c) const;
     // The outline of a glyph at the em, origin on the base line (cached).
     QPainterPath GlyphPath(int faceIndex, quint32 glyph) const;
+    // A box round everything a glyph inks, origin on the base line: its
+    // outline and the glyph as the device font draws it (cached).
+    QRectF GlyphBounds(int faceIndex, quint32 glyph) const;
+    // The face and glyph that draw a character: FaceIndexFor and GlyphIndex,
+    // kept for the first 256 characters, which most text is made of.
+    struct TCharGlyph {
+        int Face = 0;
+        quint32 Glyph = 0;
+    };
+    TCharGlyph CharGlyph(char32_t c) const;
+    // GlyphBounds of the glyph CharGlyph gave for c.
+    QRectF CharBounds(char32_t c, const TCharGlyph& glyph) const;
 
 private:
     int ComputeAdvance(char32_t c) const;
@@ -142,6 +155,14 @@ private:
     mutable std::vector<QRawFont> drawing_;
     mutable std::vector<QRawFont> device_;
     mutable QHash<quint64, QPainterPath> paths_;
+    mutable QHash<quint64, QRectF> bounds_;
+    struct TLatinGlyph {
+        std::atomic<bool> Ready{false};
+        std::atomic<bool> BoundsReady{false};
+        TCharGlyph Glyph;
+        QRectF Bounds;
+    };
+    mutable std::array<TLatinGlyph, 256> latin_;
 };
 
 // The sized font for a font description at an em in pixels (cached).

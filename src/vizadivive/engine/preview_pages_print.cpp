@@ -58,6 +58,15 @@ int Round(double value)
 // its clip. A canvas drawing through a painter shows everything it is given.
 bool RectVisible(const platform::TCanvas& canvas, const QRect& rect)
 {
+    // A clip of one box (the usual page clip) needs no region arithmetic.
+    if (rect.isValid() && (!canvas.HasClip() || canvas.ClipRegion().rectCount() <= 1)) {
+        QRect box = rect;
+        if (canvas.Image())
+            box &= canvas.Image()->rect();
+        if (canvas.HasClip())
+            box &= canvas.ClipRegion().boundingRect();
+        return !box.isEmpty();
+    }
     QRegion visible = canvas.Image() ? QRegion(canvas.Image()->rect()) : QRegion(rect);
     if (canvas.HasClip())
         visible = visible.intersected(canvas.ClipRegion());

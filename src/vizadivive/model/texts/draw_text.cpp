@@ -105,6 +105,7 @@ void TfrxDrawText::Unlock()
 
 void TfrxDrawText::SetFont(const platform::TFont& font)
 {
+    idealWidths_.clear();
     fontSize_ = font.Size();
     platform::TFont& f = *canvas_->Font();
     if (f.Name() != font.Name())
@@ -120,6 +121,7 @@ void TfrxDrawText::SetFont(const platform::TFont& font)
 void TfrxDrawText::SetOptions(bool wordWrap, bool htmlTags, bool rtlReading, bool wordBreak, bool clipped, bool wysiwyg,
                               int rotation)
 {
+    idealWidths_.clear();
     wordWrap_ = wordWrap;
     tags_.AllowTags = htmlTags;
     rtlReading_ = rtlReading;
@@ -132,6 +134,7 @@ void TfrxDrawText::SetOptions(bool wordWrap, bool htmlTags, bool rtlReading, boo
 
 void TfrxDrawText::SetGaps(double paragraphGap, double charSpacing, double lineSpacing)
 {
+    idealWidths_.clear();
     paragraphGap_ = paragraphGap;
     charSpacing_ = charSpacing;
     lineSpacing_ = lineSpacing;
@@ -152,6 +155,7 @@ void TfrxDrawText::SetText(const QStringList& text, bool firstParaBreak)
     plainText_.clear();
     lines_.clear();
     flags_.clear();
+    idealWidths_.clear();
     tags_.Clear();
     if (text.isEmpty())
         return;
@@ -165,6 +169,8 @@ void TfrxDrawText::SetText(const QStringList& text, bool firstParaBreak)
     const int width = RoundInt(K * w);
     const int spacing = RoundInt(K * charSpacing_);
     const int gapWidth = RoundInt(K * (w - paragraphGap_));
+    idealSpacing_ = spacing;
+    idealStyle_ = style;
     qsizetype total = 0;
     for (const QString& line : text)
         total += line.size() + 2;
@@ -189,13 +195,16 @@ void TfrxDrawText::WrapParagraph(const QString& paragraph, int firstWidth, int w
     tags_.Position += 2;
     const int n = int(s.size());
     bool oneLine = n <= 1 || !wordWrap_;
+    qint64 measured = kUnmeasured;
     if (!oneLine) {
         const int total = MeasureAdvances(*canvas_, s, tags_.Lines().back(), spacing, true, work_);
         oneLine = total < firstWidth;
+        measured = total;
     }
     if (oneLine) {
         lines_.push_back(s);
         flags_.push_back(0);
+        idealWidths_.push_back(measured);
         return;
     }
 
@@ -290,6 +299,7 @@ void TfrxDrawText::WrapParagraph(const QString& paragraph, int firstWidth, int w
         tags_.Lines().push_back(std::move(line));
         lines_.push_back(std::move(b.text));
         flags_.push_back(0);
+        idealWidths_.push_back(kUnmeasured);
     }
 }
 

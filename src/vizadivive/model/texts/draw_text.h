@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -108,8 +109,9 @@ private:
     // running sums instead. Returns the total.
     int MeasureAdvances(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags, int spacing,
                         bool cumulative, std::vector<int>& out) const;
+    // corners: what the canvas can show of the text (VisibleCorners).
     void DrawTextLine(platform::TCanvas& canvas, const QString& text, int tagLine, TfrxHAlign align, int width, int y,
-                      int x, double cosR, double sinR);
+                      int x, double cosR, double sinR, const std::array<QPointF, 4>& corners);
     void ApplyDeviceFont(platform::TCanvas& canvas, const TfrxHTMLTag& tag) const;
     int DeviceFontHeight(platform::TCanvas& canvas, int size) const;
     bool IsPrinter(const platform::TCanvas& canvas) const;
@@ -120,6 +122,13 @@ private:
     TfrxHTMLTagsList tags_;
     std::vector<QString> lines_;
     std::vector<int> flags_;
+    // The 600-dpi width with spacing of each line that wrapping measured
+    // whole (kUnmeasured for the others), and what it was measured with:
+    // drawing needs it again. Changing the font, options or gaps forgets it.
+    static constexpr qint64 kUnmeasured = std::numeric_limits<qint64>::min();
+    std::vector<qint64> idealWidths_;
+    int idealSpacing_ = 0;
+    quint8 idealStyle_ = 0;
     std::vector<int> work_;
     std::vector<int> work2_;
     std::vector<int> work3_;

@@ -247,14 +247,15 @@ void TfrxDrawText::DrawText(platform::TCanvas& canvas, TfrxHAlign hAlign, TfrxVA
         if ((flags & 2) && hAlign == TfrxHAlign::haBlock)
             align = rtlReading_ ? TfrxHAlign::haRight : TfrxHAlign::haLeft;
         if (i < tags_.Count())
-            DrawTextLine(canvas, lines_[size_t(i)], i, align, w - indent, y, x + indent, cosR, sinR);
+            DrawTextLine(canvas, lines_[size_t(i)], i, align, w - indent, y, x + indent, cosR, sinR, corners);
         y += RoundInt(advance[size_t(i)] * cosR);
         x += RoundInt(advance[size_t(i)] * sinR);
     }
 }
 
 void TfrxDrawText::DrawTextLine(platform::TCanvas& canvas, const QString& text, int tagLine, TfrxHAlign align,
-                                int width, int y, int x, double cosR, double sinR)
+                                int width, int y, int x, double cosR, double sinR,
+                                const std::array<QPointF, 4>& corners)
 {
     if (text.isEmpty())
         return;
@@ -263,9 +264,14 @@ void TfrxDrawText::DrawTextLine(platform::TCanvas& canvas, const QString& text, 
     const quint8 style = font.Style();
     canvas_->Font()->SetStyle(style);
 
-    std::vector<int>& ideal = work3_;
     const int idealSpacing = RoundInt(charSpacing_ * K);
-    const int f600 = MeasureAdvances(*canvas_, text, records, idealSpacing, false, ideal) - idealSpacing;
+    // Wrapping measured a whole paragraph line with the same font, style
+    // and spacing already.
+    const bool measured = size_t(tagLine) < idealWidths_.size() && idealWidths_[size_t(tagLine)] != kUnmeasured
+        && idealSpacing == idealSpacing_ && style == idealStyle_;
+    const int f600 = (measured ? int(idealWidths_[size_t(tagLine)])
+                               : MeasureAdvances(*canvas_, text, records, idealSpacing, false, work3_))
+        - idealSpacing;
     // Device advances in the base size (sub- and superscripts are scaled by
     // their records), whatever size the previous line's last run left.
     font.SetHeight(DeviceFontHeight(canvas, fontSize_));
@@ -322,7 +328,7 @@ void TfrxDrawText::DrawTextLine(platform::TCanvas& canvas, const QString& text, 
     if (!rtlReading_ && !platform::NeedsReordering(text)) {
         seenFrom = std::numeric_limits<double>::max();
         seenTo = std::numeric_limits<double>::lowest();
-        for (const QPointF& corner : VisibleCorners(canvas)) {
+        for (const QPointF& corner : corners) {
             const double along = (corner.x() - x) * cosR - (corner.y() - y) * sinR;
             seenFrom = std::min(seenFrom, along);
             seenTo = std::max(seenTo, along);
