@@ -13,8 +13,6 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -328,8 +326,7 @@ void TRMCustomMemoView::AssignCanvasFont(platform::TCanvas* canvas)
     canvas->Font()->Assign(&font_);
     if (GetDocMode() != TRMDocMode::rmdmPrinting) {
         // A damaged file's size or zoom is held to the integer range.
-        const int height = std::max(RMRound(std::trunc(font_.Size() * 96.0 / 72 * FactorY)), -INT_MAX);
-        canvas->Font()->SetHeight(-height);
+        canvas->Font()->SetHeight(-ClampedPixels(RMRound(std::trunc(font_.Size() * 96.0 / 72 * FactorY))));
     }
     canvas->Font()->SetWidth(fontScaleWidth_);
     canvas->SetBackgroundMode(platform::TBackgroundMode::bmTransparent);
@@ -373,7 +370,7 @@ void TRMCustomMemoView::DrawLines()
     const int Bm = Tp + H;
     const int G = spGapLeft();
     const int Tg = spGapTop();
-    const int vHeight = RMRound(VHeight * FactorY);
+    const int vHeight = ClampedPixels(RMRound(VHeight * FactorY));
     const int ls = ClampedPixels(RMRound(lineSpacing_ * FactorX));
     const int textHeight = ClampedPixels(qint64(LineHeight) - lineSpacing_);
 
