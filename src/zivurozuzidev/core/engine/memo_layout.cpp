@@ -56,7 +56,7 @@ int ClampedPixels(qint64 value)
 
 int PixelHeight(double points)
 {
-    return -RMRound(points * 96 / 72);
+    return -ClampedPixels(RMRound(points * 96 / 72));
 }
 
 int Halve(int value)
@@ -346,7 +346,7 @@ void TRMCustomMemoView::DrawUnderlines()
     const int right = spLeft() + spWidth() - 1;
     const int count = spHeight() / step;
     for (int k = 0; k < count; ++k) {
-        const int y = spTop() + spGapTop() + RMRound(2 * FactorY) + textHeight + k * step;
+        const int y = ClampedPixels(qint64(spTop()) + spGapTop() + RMRound(2 * FactorY) + textHeight + qint64(k) * step);
         canvas.MoveTo(left, y);
         canvas.LineTo(right, y);
     }
@@ -391,7 +391,9 @@ void TRMCustomMemoView::DrawLines()
     measure.Font()->SetWidth(FactorX != 0 ? RMRound(fontScaleWidth_ / FactorX) : fontScaleWidth_);
     measure.SetTextCharacterExtra(characterSpacing_);
     const platform::TScopeExit resetMeasure([&measure] { measure.SetTextCharacterExtra(0); });
-    const auto measured = [&](const QString& text) { return RMRound(measure.TextWidth(text) * FactorX); };
+    const auto measured = [&](const QString& text) {
+        return ClampedPixels(RMRound(measure.TextWidth(text) * FactorX));
+    };
 
     // One run at (x, y) filling target pixels: the canvas's own advances
     // are spread so that they add up to the target.
@@ -449,7 +451,7 @@ void TRMCustomMemoView::DrawLines()
                                        FactorY, GetDocMode());
                         measure.Font()->Assign(canvas.Font());
                         measure.Font()->SetHeight(
-                            FactorY != 0 ? -RMRound(std::abs(canvas.Font()->Height()) / FactorY) : 0);
+                            FactorY != 0 ? -ClampedPixels(RMRound(std::abs(canvas.Font()->Height()) / FactorY)) : 0);
                         if (piece.H_tag == QLatin1String("sup"))
                             superscript = true;
                         else if (piece.H_tag == QLatin1String("/sup"))
