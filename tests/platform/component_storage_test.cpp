@@ -98,6 +98,15 @@ TEST(ComponentStorage, SlabsPastTheKeptAmountServeAgain)
 {
     if (!storage::Pooled())
         GTEST_SKIP() << "blocks come from the global operator new in this build";
+    {
+        // Where the system cannot take pages back lazily, slabs are unmapped.
+        void* probe = mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(probe, MAP_FAILED);
+        const bool lazy = madvise(static_cast<char*>(probe) + 4096, 4096, MADV_FREE) == 0;
+        munmap(probe, 8192);
+        if (!lazy)
+            GTEST_SKIP() << "this system gives no pages back lazily (MADV_FREE)";
+    }
     const size_t size = 952;
     const size_t count = (2 * storage::kKeptEmptyBytes) / size;
     const auto slabOf = [](void* block) {
