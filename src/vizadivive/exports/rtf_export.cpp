@@ -535,12 +535,19 @@ void TfrxRTFExport::ClearTables()
     FColorTable.clear();
     fontIndex_.clear();
     colorIndex_.clear();
+    colorByRgb_.clear();
     merged_.clear();
 }
 
 int TfrxRTFExport::ColorIndex(platform::TColor color)
 {
-    return GetColorIndex(ColorToRTF(color));
+    const quint32 rgb = quint32(platform::ColorToRGB(color));
+    const auto found = colorByRgb_.find(rgb);
+    if (found != colorByRgb_.end())
+        return found->second;
+    const int index = GetColorIndex(ColorToRTF(color));
+    colorByRgb_.emplace(rgb, index);
+    return index;
 }
 
 QString TfrxRTFExport::MemoText(const TfrxIEMObject& obj) const

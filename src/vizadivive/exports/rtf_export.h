@@ -104,6 +104,9 @@ private:
     // colour table.
     std::unordered_map<QString, int> fontIndex_;
     std::unordered_map<QString, int> colorIndex_;
+    // The table entry of each colour asked for by value, so that a colour
+    // already in the table is found without writing its entry out again.
+    std::unordered_map<quint32, int> colorByRgb_;
     // The merged RTF of rich text objects, by matrix object.
     std::vector<QByteArray> merged_;
     std::unique_ptr<TfrxProgress> FProgress;
