@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <algorithm>
+#include <charconv>
 
 namespace vizadivive {
 
@@ -42,6 +43,15 @@ int Rnd(double value)
 QByteArray Num(qint64 value)
 {
     return QByteArray::number(value);
+}
+
+// A control word and its number, added to out without a text of its own.
+void AppendWord(QByteArray& out, const char* word, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out += word;
+    out.append(digits, end - digits);
 }
 
 QString StripTrailingLineBreak(const QString& text)
@@ -903,8 +913,9 @@ QByteArray TfrxRTFExport::TextCell(TfrxIEMObject& obj, int objectIndex)
     if (style == nullptr)
         style = &plainStyle;
     const platform::TFont& font = *style->Font;
-    const QByteArray fontPart = "\\f" + Num(GetFontIndex(font.Name(), style->Charset)) + "\\fs" + Num(font.Size() * 2)
-        + FontStyleToRTF(font.Style()) + "\\cf" + Num(ColorIndex(font.Color()));
+    // The font's table entries first: a tagged text's colours follow them.
+    const int fontIndex = GetFontIndex(font.Name(), style->Charset);
+    const int colorIndex = ColorIndex(font.Color());
     QByteArray textPart;
     if (obj.IsRichText) {
         textPart = std::size_t(objectIndex) < merged_.size() ? merged_[std::size_t(objectIndex)] : QByteArray();
@@ -913,22 +924,36 @@ QByteArray TfrxRTFExport::TextCell(TfrxIEMObject& obj, int objectIndex)
     } else {
         textPart = EscapeRTFText(StripTrailingLineBreak(MemoText(obj)));
     }
-    QByteArray paragraph;
+    // Written into one text: alignment, font, paragraph, then the text.
+    QByteArray cell = HAlignToRTF(style->HAlign);
+    cell.reserve(cell.size() + 160 + textPart.size());
+    cell += '{';
+    AppendWord(cell, "\\f", fontIndex);
+    AppendWord(cell, "\\fs", qint64(font.Size()) * 2);
+    cell += FontStyleToRTF(font.Style());
+    AppendWord(cell, "\\cf", colorIndex);
     if (!obj.IsRichText && !textPart.trimmed().isEmpty()) {
         const double f = rowFactor_;
         const int c = Rnd(style->CharSpacing * 15);
         const double g = style->GapY + style->LineSpacing - 1;
-        paragraph = "\\sb" + Num(g <= 0 ? 0 : Rnd(g * f)) + "\\li" + Num(Rnd(style->GapX / 2 * 15.05)) + "\\fi"
-            + Num(Rnd(style->ParagraphGap * 15.05)) + "\\expnd" + Num(c / 5) + "\\expndtw" + Num(c) + "\\sl-"
-            + Num(Rnd((font.Size() * 96.0 / 72 + style->LineSpacing) * f * 0.98)) + "\\slmult0";
+        AppendWord(cell, "\\sb", g <= 0 ? 0 : Rnd(g * f));
+        AppendWord(cell, "\\li", Rnd(style->GapX / 2 * 15.05));
+        AppendWord(cell, "\\fi", Rnd(style->ParagraphGap * 15.05));
+        AppendWord(cell, "\\expnd", c / 5);
+        AppendWord(cell, "\\expndtw", c);
+        AppendWord(cell, "\\sl-", Rnd((font.Size() * 96.0 / 72 + style->LineSpacing) * f * 0.98));
+        cell += "\\slmult0";
         if (style->WordBreak)
-            paragraph += "\\hyphauto1\\hyphcaps1";
+            cell += "\\hyphauto1\\hyphcaps1";
     }
-    QByteArray cell = HAlignToRTF(style->HAlign) + '{' + fontPart + paragraph + ' ' + textPart + "\\cell}";
+    cell += ' ';
+    cell += textPart;
+    cell += "\\cell}";
     // A rich text's closing paragraph mark would add an empty line to the cell.
     while (cell.contains("\\par\r\n\\cell"))
         cell.replace("\\par\r\n\\cell", "\\cell");
-    return cell + "\r\n";
+    cell += "\r\n";
+    return cell;
 }
 
 QByteArray TfrxRTFExport::TaggedText(const TfrxIEMObject& obj, const QString& text)
