@@ -86,6 +86,7 @@ bool TfrxCSVExport::Start()
 {
     if (!target_.Open(*this, true))
         return false;
+    asciiKept_ = UTF8 || frxCodePageKeepsAscii(OEMCodepage ? platform::CP_OEMCP : platform::AnsiCodePage());
     matrix_ = frxNewTextMatrix(*this);
     return true;
 }
@@ -210,15 +211,6 @@ void TfrxCSVExport::WritePageRows()
 {
     const QChar separator = SeparatorChar();
     const QByteArray emptyField = Encode(separator);
-    if (!asciiChecked_) {
-        // Stateless converters: a code page that gives every ASCII character
-        // back as its own byte gives any ASCII text back byte for byte.
-        QString ascii;
-        for (char16_t c = 1; c < 0x80; ++c)
-            ascii += QChar(c);
-        asciiKept_ = Encode(ascii) == ascii.toLatin1();
-        asciiChecked_ = true;
-    }
     // The page goes out in one write, row by row as before.
     QByteArray page;
     for (int r = 0; r < matrix_->Height() - 1; ++r) {

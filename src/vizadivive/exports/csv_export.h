@@ -57,7 +57,6 @@ private:
 
     std::unique_ptr<TfrxIEMatrix> matrix_;
     TfrxExportTarget target_;
-    bool asciiChecked_ = false;
     bool asciiKept_ = false;
 };
 

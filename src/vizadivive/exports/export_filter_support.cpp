@@ -2,6 +2,7 @@
 
 #include "vizadivive/exports/export_matrix.h"
 #include "vizadivive/model/interfaces/export_filter_base.h"
+#include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "vizadivive/model/components/report.h"
 #include "vizadivive/model/texts/utils.h"
@@ -55,6 +56,19 @@ bool frxExportTerminated(const TfrxCustomExportFilter& filter)
 {
     const auto* report = dynamic_cast<const TfrxReport*>(filter.Report);
     return report != nullptr && report->Terminated();
+}
+
+bool frxCodePageKeepsAscii(int codePage)
+{
+    QString ascii;
+    for (char16_t c = 1; c < 0x80; ++c)
+        ascii += QChar(c);
+    try {
+        return platform::UnicodeToCodePage(ascii, codePage) == ascii.toLatin1();
+    } catch (const platform::Exception&) {
+        // The text of the pages meets the fault on the converter's own path.
+        return false;
+    }
 }
 
 } // namespace vizadivive

@@ -33,4 +33,9 @@ void frxAddExportNote(const TfrxCustomExportFilter& filter, const QString& note)
 // Whether the user stopped the export of the filter's report.
 bool frxExportTerminated(const TfrxCustomExportFilter& filter);
 
+// Whether the code page gives every ASCII character back as its own byte, so
+// that an ASCII text can be written byte for byte without its converter
+// (the converters are stateless); false for a page that cannot be converted.
+bool frxCodePageKeepsAscii(int codePage);
+
 } // namespace vizadivive

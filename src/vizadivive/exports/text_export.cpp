@@ -2,7 +2,6 @@
 
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/code_pages.h"
-#include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/limits.h"
 #include "vizadivive/exports/export_filter_support.h"
@@ -175,11 +174,6 @@ void TfrxTextGrid::DeleteColumn(int x)
     }
 }
 
-QByteArray TfrxTextGrid::Row(int y) const
-{
-    return bytes_.mid(qsizetype(Index(0, y)), cols_);
-}
-
 // --- TfrxSimpleTextExport ---
 
 const platform::TClassInfo& TfrxSimpleTextExport::StaticClassInfo()
@@ -253,17 +247,7 @@ bool TfrxSimpleTextExport::Start()
 {
     if (!target_.Open(*this, false))
         return false;
-    // Stateless converters: a code page that gives every ASCII character
-    // back as its own byte gives any ASCII text back byte for byte.
-    QString ascii;
-    for (char16_t c = 1; c < 0x80; ++c)
-        ascii += QChar(c);
-    try {
-        asciiKept_ = platform::UnicodeToCodePage(ascii, CodePage()) == ascii.toLatin1();
-    } catch (const platform::Exception&) {
-        // The pages' own text meets the fault, as it did before.
-        asciiKept_ = false;
-    }
+    asciiKept_ = frxCodePageKeepsAscii(CodePage());
     matrix_ = frxNewTextMatrix(*this);
     return true;
 }

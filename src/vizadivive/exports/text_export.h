@@ -35,7 +35,6 @@ public:
     // space fills the row's end.
     void DeleteColumn(int x);
     bool ColumnIsBlank(int x) const;
-    QByteArray Row(int y) const;
     // The Cols() bytes of row y.
     const char* RowData(int y) const { return bytes_.constData() + Index(0, y); }
 
