@@ -413,10 +413,10 @@ void TfrxIEMatrix::AddObject(TfrxView* obj)
     item->Height = obj->Height();
 
     if (IsTextView(*obj, BrushAsBitmap, RotatedAsImage)) {
-        if (WrapText || (DeleteHTMLTags && memo->AllowHTMLTags()))
-            item->Memo = memo->WrappedLines();
-        else
+        if (!(WrapText || (DeleteHTMLTags && memo->AllowHTMLTags())))
             item->Memo = StringsOf(*memo->Memo());
+        else if (!memo->WrappedLines(item->Memo))
+            item->Memo = Lines(memo->WrapText(true));
         if (!DeleteHTMLTags)
             item->HTMLTags = memo->AllowHTMLTags();
         item->IsText = true;

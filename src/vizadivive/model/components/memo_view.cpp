@@ -741,12 +741,12 @@ QString TfrxCustomMemoView::WrapText(bool wrapWords)
     return result;
 }
 
-QStringList TfrxCustomMemoView::WrappedLines()
+bool TfrxCustomMemoView::WrappedLines(QStringList& lines)
 {
     TfrxDrawText& renderer = Renderer();
     renderer.Lock();
     PrepareRenderer(nullptr, 1, 1, 0, 0);
-    QStringList lines;
+    lines.clear();
     lines.reserve(renderer.LineCount());
     bool plain = true;
     for (int i = 0; i < renderer.LineCount() && plain; ++i) {
@@ -754,19 +754,10 @@ QStringList TfrxCustomMemoView::WrappedLines()
         plain = !line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r'));
         lines.append(line);
     }
-    if (!plain) {
-        // Breaks inside a line part it as the joined text would be parted.
-        QString text = renderer.WrappedText();
-        lines.clear();
-        if (!text.isEmpty()) {
-            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            if (text.endsWith(QLatin1Char('\n')))
-                text.chop(1);
-            lines = text.split(QLatin1Char('\n'));
-        }
-    }
     renderer.Unlock();
-    return lines;
+    if (!plain)
+        lines.clear();
+    return plain;
 }
 
 void TfrxCustomMemoView::BeforePrint()

@@ -138,8 +138,10 @@ public:
     double DrawPart() override;
     // With wrapWords the text as the renderer wraps it, else without its tags.
     QString WrapText(bool wrapWords);
-    // The lines of WrapText(true), parted at its line breaks.
-    QStringList WrappedLines();
+    // The renderer's lines of WrapText(true), without joining them; false
+    // (lines left empty) when a line holds a break of its own, so that the
+    // caller parts the joined text instead.
+    bool WrappedLines(QStringList& lines);
 
     // --- print pass ---
     void BeforePrint() override;
