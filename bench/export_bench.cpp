@@ -504,6 +504,7 @@ BENCHMARK(BM_ExportOrdersWalkOnly)
     ->Iterations(1)
     ->Repetitions(3);
 BENCHMARK(BM_ExportOrdersPdf)
+    ->Arg(10000)
     ->Arg(100000)
     ->ArgName("rows")
     ->Unit(benchmark::kMillisecond)
