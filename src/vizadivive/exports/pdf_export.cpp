@@ -9,6 +9,7 @@
 #include "platform/runtime/limits.h"
 #include "platform/graphics/raster_images.h"
 #include "platform/runtime/scope_guards.h"
+#include "platform/runtime/zlib_streams.h"
 #include "vizadivive/exports/crypto.h"
 #include "vizadivive/exports/export_filter_support.h"
 #include "vizadivive/exports/pdf_archive.h"
@@ -39,10 +40,15 @@
 #include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <tuple>
 
 namespace vizadivive {
@@ -90,27 +96,38 @@ QByteArray Num(double value)
     return QByteArray(p, text + sizeof text - p);
 }
 
+// Appends the value.
+void PutNum(TfrxPdfBuffer& out, double value)
+{
+    if (!(std::abs(value) < kMaxNumber))
+        value = value == value ? std::copysign(kMaxNumber, value) : 0;
+    char text[24];
+    char* end = text + sizeof text;
+    const char* p = FormatNum(value, end);
+    out.Append(p, size_t(end - p));
+}
+
 // Appends each value and a blank.
-void PutNums(QByteArray& out, std::initializer_list<double> values)
+void PutNums(TfrxPdfBuffer& out, std::initializer_list<double> values)
 {
     for (const double value : values) {
-        if (!(std::abs(value) < kMaxNumber)) {
-            out += Num(value) + ' ';
-            continue;
-        }
-        char text[24];
-        char* end = text + sizeof text;
-        *--end = ' ';
-        const char* p = FormatNum(value, end);
-        out.append(p, text + sizeof text - p);
+        PutNum(out, value);
+        out += ' ';
     }
 }
 
+// Halves go to the even neighbour, as the default rounding mode does.
 int Rnd(double value)
 {
     if (!(value == value))
         return 0;
-    return int(platform::RoundTiesToEven(std::clamp(value, -1e9, 1e9)));
+    return int(std::nearbyint(std::clamp(value, -1e9, 1e9)));
+}
+
+void PutInt(TfrxPdfBuffer& out, int value)
+{
+    char* at = out.Room(12);
+    out.Commit(std::to_chars(at, at + 12, value).ptr);
 }
 
 void AppendHex4(QByteArray& out, uint value)
@@ -119,6 +136,17 @@ void AppendHex4(QByteArray& out, uint value)
     const char text[4] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
                           digits[value & 15]};
     out.append(text, 4);
+}
+
+void AppendHex4(TfrxPdfBuffer& out, uint value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    char* p = out.Room(4);
+    p[0] = digits[(value >> 12) & 15];
+    p[1] = digits[(value >> 8) & 15];
+    p[2] = digits[(value >> 4) & 15];
+    p[3] = digits[value & 15];
+    out.Commit(p + 4);
 }
 
 QByteArray Hex4(uint value)
@@ -162,9 +190,9 @@ bool Placeable(const TfrxView& v)
 
 // The characters a line shows: control characters give no glyph, a tab is a
 // blank and a lone surrogate is the replacement character.
-std::vector<char32_t> CodePoints(const QString& text)
+void CodePoints(const QString& text, std::vector<char32_t>& out)
 {
-    std::vector<char32_t> out;
+    out.clear();
     out.reserve(size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -181,7 +209,6 @@ std::vector<char32_t> CodePoints(const QString& text)
             continue;
         out.push_back(cp);
     }
-    return out;
 }
 
 // Literal-string escapes: every other byte, control bytes included, stays.
@@ -257,6 +284,85 @@ QByteArray Utf16Hex(const QString& text)
 }
 
 } // namespace
+
+// Compresses one page's content stream at a time on a thread of its own
+// while the next page is laid out. It is the same compression as on the
+// caller's thread, so the file's bytes do not change.
+class TfrxPdfDeflater {
+public:
+    TfrxPdfDeflater() : thread_([this] { Run(); }) {}
+    ~TfrxPdfDeflater()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    TfrxPdfDeflater(const TfrxPdfDeflater&) = delete;
+    TfrxPdfDeflater& operator=(const TfrxPdfDeflater&) = delete;
+
+    // Takes the buffer's bytes to compress and leaves in their place the
+    // room of the buffer compressed before, empty.
+    void Submit(TfrxPdfBuffer& buffer)
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return !queued_ && !working_; });
+            error_ = nullptr;
+            input_.Swap(buffer);
+            buffer.Clear();
+            queued_ = true;
+        }
+        wake_.notify_all();
+    }
+    // Waits for the bytes submitted last; a failure to compress is raised here.
+    QByteArray Take()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return !queued_ && !working_; });
+        if (error_ != nullptr)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+        return std::exchange(output_, QByteArray());
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return queued_ || stop_; });
+            if (stop_)
+                return;
+            queued_ = false;
+            working_ = true;
+            lock.unlock();
+            QByteArray packed;
+            std::exception_ptr error;
+            try {
+                packed = platform::ZlibDeflate(input_.View(), platform::ZlibLevels[1]);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            output_ = std::move(packed);
+            error_ = error;
+            working_ = false;
+            wake_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    TfrxPdfBuffer input_;
+    QByteArray output_;
+    std::exception_ptr error_;
+    bool queued_ = false;
+    bool working_ = false;
+    bool stop_ = false;
+    std::thread thread_; // last, so it starts once the rest is made
+};
 
 // One face used by the document: the glyphs it showed, the characters each
 // stands for, and the face's bytes, which Finish cuts to a subset.
@@ -457,16 +563,28 @@ void TfrxPDFExport::ClearDocument()
     protection_ = false;
     position_ = 0;
     xref_.clear();
-    content_.clear();
+    content_.Clear();
     pageAnnots_.clear();
     pageXObjects_.clear();
     pictureCount_ = 0;
     pageObjects_.clear();
     pageHeights_.clear();
     writtenPage_.clear();
+    if (pending_.Active) {
+        // A failed export: the page is dropped once its compression ends.
+        pending_ = {};
+        try {
+            deflater_->Take();
+        } catch (...) {
+        }
+    }
     fonts_.clear();
     fontIndex_.clear();
     glyphCaches_.clear();
+    sized_.reset();
+    sizedGlyphs_ = nullptr;
+    sizedName_.clear();
+    sizedEm_ = 0;
     annots_.clear();
     noted_.clear();
 }
@@ -500,18 +618,24 @@ bool TfrxPDFExport::Start()
 
 void TfrxPDFExport::Write(const QByteArray& bytes)
 {
+    if (pending_.Active)
+        FlushPage();
     target_.Stream().WriteBuffer(bytes);
     position_ += bytes.size();
 }
 
 int TfrxPDFExport::NewObject()
 {
+    if (pending_.Active)
+        FlushPage();
     xref_.push_back(position_);
     return int(xref_.size());
 }
 
 void TfrxPDFExport::BeginObject(int number)
 {
+    if (pending_.Active)
+        FlushPage();
     currentObject_ = number;
     xref_[size_t(number - 1)] = position_;
     Write(QByteArray::number(number) + " 0 obj\r\n");
@@ -578,19 +702,19 @@ QByteArray TfrxPDFExport::Crypt(const QByteArray& data, int object) const
     return out;
 }
 
-void TfrxPDFExport::WriteStream(const QByteArray& data, const QByteArray& entries, bool compress)
+void TfrxPDFExport::WriteStream(QByteArrayView data, const QByteArray& entries, bool compress)
 {
-    QByteArray body = data;
-    QByteArray head = "<<" + entries + "/Length ";
-    if (Compressed && compress) {
-        platform::TMemoryStream source(data);
-        platform::TMemoryStream packed;
-        frxDeflateStream(source, packed, 1);
-        body = packed.Bytes();
-        head += QByteArray::number(body.size()) + "/Filter/FlateDecode";
-    } else {
-        head += QByteArray::number(body.size());
-    }
+    if (Compressed && compress)
+        WriteStreamBytes(platform::ZlibDeflate(data, platform::ZlibLevels[1]), entries, true);
+    else
+        WriteStreamBytes(data.toByteArray(), entries, false);
+}
+
+void TfrxPDFExport::WriteStreamBytes(QByteArray body, const QByteArray& entries, bool packed)
+{
+    QByteArray head = "<<" + entries + "/Length " + QByteArray::number(body.size());
+    if (packed)
+        head += "/Filter/FlateDecode";
     if (protection_)
         body = Crypt(body, currentObject_);
     Write(head + ">>\r\nstream\r\n");
@@ -627,7 +751,7 @@ void TfrxPDFExport::StartPage(TfrxComponent* page, int index)
         marginLeft_ = 0;
     if (!std::isfinite(marginTop_))
         marginTop_ = 0;
-    content_.clear();
+    content_.Clear();
     pageAnnots_.clear();
     pageXObjects_.clear();
     writtenPage_.insert(index, int(pageObjects_.size()));
@@ -806,19 +930,40 @@ void TfrxPDFExport::DrawCheckBox(TfrxView& view)
         side(*f.LeftLine(), l, t, l, t + ht, -1, -1, -1, 1);
 }
 
+void TfrxPDFExport::FlushPage()
+{
+    pending_.Active = false;
+    const QByteArray packed = deflater_->Take();
+    BeginObject(pending_.Content);
+    WriteStreamBytes(packed, {}, true);
+    BeginObject(pending_.Page);
+    Write(pending_.Dictionary);
+    pending_.Dictionary.clear();
+}
+
 void TfrxPDFExport::FinishPage(TfrxComponent*, int)
 {
     TfrxExportFailGuard guard(target_);
     const int c = NewObject();
-    BeginObject(c);
-    WriteStream(content_);
-    content_.resize(0); // the buffer is reused by the next page
+    // The content stream is compressed while the next page is laid out,
+    // and both objects are written before any other byte.
+    const bool later = Compressed;
+    if (later) {
+        if (deflater_ == nullptr)
+            deflater_ = std::make_unique<TfrxPdfDeflater>();
+        deflater_->Submit(content_);
+    } else {
+        BeginObject(c);
+        WriteStream(content_.View());
+        content_.Clear(); // the buffer is reused by the next page
+    }
     for (auto& font : fonts_)
         if (font->Reference == 0)
             font->Reference = NewObject();
     const int p = NewObject();
     pageObjects_.push_back(p);
-    BeginObject(p);
+    if (!later)
+        BeginObject(p);
     QByteArray page =
         "<<\r\n/Type /Page\r\n/Parent 1 0 R\r\n/MediaBox [0 0 " + Num(width_) + " " + Num(height_) + " ]\r\n";
     if (!pageAnnots_.isEmpty())
@@ -832,7 +977,10 @@ void TfrxPDFExport::FinishPage(TfrxComponent*, int)
         page += "/XObject << " + pageXObjects_ + ">>\r\n";
     pageXObjects_.clear();
     page += "/ProcSet [/PDF /Text /ImageC ]\r\n>>\r\n/Contents " + QByteArray::number(c) + " 0 R\r\n>>\r\nendobj\r\n";
-    Write(page);
+    if (later)
+        pending_ = {true, c, p, std::move(page)};
+    else
+        Write(page);
 }
 
 void TfrxPDFExport::Finish()
@@ -1614,8 +1762,8 @@ void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra
     double tz = 1; // the horizontal scale in force
     // The shown glyphs collect in run_ ("<…>" strings and shifts), then go
     // out as one Tj, or as a TJ array when there are shifts.
-    QByteArray& run = run_;
-    run.resize(0);
+    TfrxPdfBuffer& run = run_;
+    run.Clear();
     bool open = false;
     bool plain = true;
     const auto close = [&] {
@@ -1625,17 +1773,18 @@ void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra
     };
     const auto show = [&] {
         close();
-        if (!run.isEmpty()) {
+        if (!run.IsEmpty()) {
+            const QByteArrayView bytes = run.View();
             if (plain) {
-                content_ += run;
+                content_.Append(bytes.data(), size_t(bytes.size()));
                 content_ += " Tj\r\n";
             } else {
                 content_ += '[';
-                content_ += run;
+                content_.Append(bytes.data(), size_t(bytes.size()));
                 content_ += "] TJ\r\n";
             }
         }
-        run.resize(0);
+        run.Clear();
         plain = true;
     };
     for (size_t i = 0; i < placed_.size();) {
@@ -1650,20 +1799,22 @@ void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra
             if (g.Y != rise) {
                 show();
                 rise = g.Y;
-                content_ += Num(rise / kLayoutPerPoint) + " Ts\r\n";
+                PutNum(content_, rise / kLayoutPerPoint);
+                content_ += " Ts\r\n";
             }
             const double scale = g.Scale > 0 ? g.Scale : 1;
             if (scale != tz) {
                 show();
                 tz = scale;
-                content_ += Num(tz * 100) + " Tz\r\n";
+                PutNum(content_, tz * 100);
+                content_ += " Tz\r\n";
             }
             // The horizontal scale applies to shifts as well as to widths.
             const double stray = pen - (g.X + shift);
             if (std::abs(stray) >= 1) {
                 const int n = Rnd(stray * perPixel / tz);
                 close();
-                run += QByteArray::number(n);
+                PutInt(run, n);
                 plain = false;
                 pen -= n * tz / perPixel;
             }
@@ -1740,7 +1891,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
     renderer.SetDimensions(1, 1, 1,
                            TfrxRect{double(rect.Left), double(rect.Top), double(rect.Right), double(rect.Bottom)},
                            rect);
-    QStringList lines;
+    QStringList& lines = memoLines_;
+    lines.clear();
     for (int i = 0; i < memo.Memo()->Count(); ++i)
         lines.append(memo.Memo()->Get(i));
     renderer.SetText(lines, memo.FirstParaBreak());
@@ -1793,8 +1945,16 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
         // Glyphs are set at the em the layout measured with, so they land
         // where it put them.
         const int em = Rnd(size * kLayoutPerPoint);
-        const std::shared_ptr<const platform::TSizedFont> layout = platform::SizedFont(font.Name(), font.Style(), em);
-        const QByteArray sizeText = Num(em / kLayoutPerPoint);
+        if (sized_ == nullptr || em != sizedEm_ || font.Style() != sizedStyle_ || font.Name() != sizedName_) {
+            sized_ = platform::SizedFont(font.Name(), font.Style(), em);
+            sizedName_ = font.Name();
+            sizedStyle_ = font.Style();
+            sizedEm_ = em;
+            sizedGlyphs_ = nullptr;
+            sizeText_ = Num(em / kLayoutPerPoint);
+        }
+        const std::shared_ptr<const platform::TSizedFont>& layout = sized_;
+        const QByteArray& sizeText = sizeText_;
         // Each face of the fallback chain that lacks the style asked for is
         // thickened or slanted on its own.
         const auto synthetic = [&](int face) {
@@ -1803,7 +1963,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
         };
         if (cs != 0)
             content_ += Num(cs) + " Tc\r\n";
-        content_ += fontColorText + " rg\r\n";
+        content_ += fontColorText;
+        content_ += " rg\r\n";
         for (int k = 0; k < count; ++k) {
             const QString& line = renderer.Line(k);
             if (line.isEmpty())
@@ -1814,7 +1975,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
 
             // The glyphs at the positions the layout measured (pixels of the
             // measuring em), and the line's measured width.
-            const std::vector<char32_t> cps = CodePoints(line);
+            CodePoints(line, codePoints_);
+            const std::vector<char32_t>& cps = codePoints_;
             placed_.clear();
             double measured = 0;
             double stretch = 1; // a shaped line is squeezed to the measured width
@@ -1848,7 +2010,9 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                 if (shaped > 0 && measured > 0)
                     stretch = measured / shaped;
             } else {
-                GlyphCache& cache = GlyphsOf(layout);
+                if (sizedGlyphs_ == nullptr)
+                    sizedGlyphs_ = &GlyphsOf(layout);
+                GlyphCache& cache = *sizedGlyphs_;
                 for (const char32_t cp : cps) {
                     const GlyphSlot& slot = Glyph(cache, cp);
                     if (slot.Shown)

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -34,6 +36,58 @@ class TfrxView;
 class TfrxCustomMemoView;
 class TfrxReportPage;
 class TfrxPDFFont;
+class TfrxPdfDeflater;
+
+// The bytes of a page's content stream. A page holds thousands of small
+// pieces, so appending is an inline copy into room that only grows, and the
+// room is kept from page to page.
+class TfrxPdfBuffer {
+public:
+    void Append(const char* data, size_t n)
+    {
+        std::memcpy(Room(n), data, n);
+        size_ += n;
+    }
+    TfrxPdfBuffer& operator+=(const char* text)
+    {
+        Append(text, std::strlen(text));
+        return *this;
+    }
+    TfrxPdfBuffer& operator+=(const QByteArray& bytes)
+    {
+        Append(bytes.constData(), size_t(bytes.size()));
+        return *this;
+    }
+    TfrxPdfBuffer& operator+=(char c)
+    {
+        *Room(1) = c;
+        ++size_;
+        return *this;
+    }
+    // At least n bytes of room past the end; Commit then sets the new end.
+    char* Room(size_t n)
+    {
+        if (n > bytes_.size() - size_)
+            Grow(n);
+        return bytes_.data() + size_;
+    }
+    void Commit(const char* end) { size_ = size_t(end - bytes_.data()); }
+    void Clear() { size_ = 0; }
+    bool IsEmpty() const { return size_ == 0; }
+    size_t Size() const { return size_; }
+    QByteArrayView View() const { return QByteArrayView(bytes_.data(), qsizetype(size_)); }
+    void Swap(TfrxPdfBuffer& other) noexcept
+    {
+        bytes_.swap(other.bytes_);
+        std::swap(size_, other.size_);
+    }
+
+private:
+    void Grow(size_t n) { bytes_.resize(std::max({bytes_.size() * 2, size_ + n, size_t(4096)})); }
+
+    std::vector<char> bytes_;
+    size_t size_ = 0;
+};
 
 enum TfrxPDFEncBit : quint8 { ePrint = 1, eModify = 2, eCopy = 4, eAnnot = 8 };
 
@@ -129,7 +183,12 @@ private:
     int NewObject();
     void BeginObject(int number);
     // The stream object's dictionary (entries first), data and end.
-    void WriteStream(const QByteArray& data, const QByteArray& entries = {}, bool compress = true);
+    void WriteStream(QByteArrayView data, const QByteArray& entries = {}, bool compress = true);
+    // The same for bytes already compressed when packed is set.
+    void WriteStreamBytes(QByteArray body, const QByteArray& entries, bool packed);
+    // Writes the page whose content stream is being compressed: the file
+    // takes its bytes before any other.
+    void FlushPage();
     int WriteStructureRoot();
     int WriteMetadata(const QDateTime& now);
     int WriteOutputIntent();
@@ -173,7 +232,16 @@ private:
     TfrxExportTarget target_;
     qint64 position_ = 0;
     std::vector<qint64> xref_;
-    QByteArray content_;
+    TfrxPdfBuffer content_;
+    // The page written last, while its content stream is compressed.
+    struct PendingPage {
+        bool Active = false;
+        int Content = 0;
+        int Page = 0;
+        QByteArray Dictionary;
+    };
+    PendingPage pending_;
+    std::unique_ptr<TfrxPdfDeflater> deflater_;
     QByteArray pageAnnots_;
     QByteArray pageXObjects_; // "/Im<n> <ref> " of the pictures on the page
     int pictureCount_ = 0;
@@ -186,7 +254,16 @@ private:
     std::unique_ptr<TfrxPdfShaper> shaper_ = std::make_unique<TfrxPdfShaper>();
     std::vector<TfrxShapedGlyph> shaped_;
     std::vector<Placed> placed_;
-    QByteArray run_;
+    TfrxPdfBuffer run_;
+    QStringList memoLines_;
+    std::vector<char32_t> codePoints_;
+    // The sized font of the text before, for texts set alike.
+    QString sizedName_;
+    quint8 sizedStyle_ = 0;
+    int sizedEm_ = 0;
+    std::shared_ptr<const platform::TSizedFont> sized_;
+    GlyphCache* sizedGlyphs_ = nullptr;
+    QByteArray sizeText_; // the size operand of that em
     std::vector<Annot> annots_;
     QSet<int> selectedPages_; // empty: every page
     int pageCount_ = 0;
