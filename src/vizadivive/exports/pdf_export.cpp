@@ -64,8 +64,17 @@ constexpr double kLayoutPerPixel = 600.0 / 96;
 // formatted by hand from the value in hundredths, into text that ends at end.
 char* FormatNum(double value, char* end)
 {
-    const double hundredths = std::round(value * 100);
-    qint64 n = std::abs(hundredths) < 1e15 ? qint64(hundredths) : 0;
+    // Rounded half away from zero, as std::round does: the fraction left by
+    // truncating is exact below 2^53.
+    const double x = value * 100;
+    qint64 n = 0;
+    if (std::abs(x) < 1e15) {
+        n = qint64(x);
+        const double fraction = x - double(n);
+        n += fraction >= 0.5 ? 1 : (fraction <= -0.5 ? -1 : 0);
+        if (n >= qint64(1e15) || n <= -qint64(1e15))
+            n = 0;
+    }
     char* p = end;
     const bool negative = n < 0;
     n = negative ? -n : n;
@@ -101,10 +110,14 @@ void PutNum(TfrxPdfBuffer& out, double value)
 {
     if (!(std::abs(value) < kMaxNumber))
         value = value == value ? std::copysign(kMaxNumber, value) : 0;
-    char text[24];
-    char* end = text + sizeof text;
+    // Formatted at the middle of twice the room, so a fixed-size copy from
+    // its start stays inside.
+    char text[48];
+    char* end = text + 24;
     const char* p = FormatNum(value, end);
-    out.Append(p, size_t(end - p));
+    char* at = out.Room(24);
+    std::memcpy(at, p, 24);
+    out.Commit(at + (end - p));
 }
 
 // Appends each value and a blank.

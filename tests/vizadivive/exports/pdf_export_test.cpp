@@ -4,6 +4,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/font_resolver.h"
 #include "platform/runtime/streams.h"
+#include "platform/runtime/zlib_streams.h"
 #include "vizadivive/engine/preview_pages.h"
 #include "vizadivive/model/components/hyperlink.h"
 #include "vizadivive/model/components/views.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -442,6 +444,71 @@ TEST(PdfExportFile, StartsWithTheHeaderAndEndsWithTwentyByteCrossReferenceLines)
     EXPECT_TRUE(bytes.contains("/PrintScaling /None"));
     EXPECT_FALSE(bytes.contains("/MarkInfo"));
     EXPECT_TRUE(bytes.contains("/Title <FEFF>"));
+}
+
+// Pages are compressed while the next one is laid out: the objects a page
+// writes as it goes (its pictures) and those of the end must still follow
+// the page before in the file, at the offsets the table gives.
+TEST(PdfExportFile, CompressedPagesKeepTheirPlaceAmongPicturesLinksAndTheEnd)
+{
+    TestPages pages;
+    for (int i = 0; i < 4; ++i) {
+        TfrxReportPage* page = pages.AddPage();
+        TestPages::Memo(page, 20, 20, 300, 20, QStringLiteral("Page %1 of the orders").arg(i + 1));
+        if (i > 0)
+            Picture(page, 20, 60, 80, 80, 16 + i);
+        if (i % 2 == 1)
+            Link(page, 200, TfrxHyperlinkKind::hkURL, QStringLiteral("https://example.org/%1").arg(i));
+    }
+    // The file's objects in the order they lie, each checked against its
+    // entry in the table, and the content stream of every page, inflated.
+    struct Layout {
+        QList<int> order;
+        QList<QByteArray> contents;
+    };
+    const auto layoutOf = [](const QByteArray& bytes, Layout& layout) {
+        const qsizetype xref = bytes.lastIndexOf("\nxref\r\n") + 1;
+        ASSERT_GT(xref, 1);
+        const QList<QByteArray> table = bytes.mid(xref).split('\n');
+        const int count = table[1].split(' ')[1].trimmed().toInt();
+        std::vector<std::pair<qint64, int>> at;
+        for (int n = 1; n < count; ++n) {
+            const qint64 offset = table[n + 2].left(10).toLongLong();
+            ASSERT_TRUE(bytes.mid(offset).startsWith(QByteArray::number(n) + " 0 obj\r\n")) << n;
+            at.emplace_back(offset, n);
+        }
+        std::sort(at.begin(), at.end());
+        for (const auto& [offset, n] : at)
+            layout.order.append(n);
+        const QRegularExpression contents(QStringLiteral("/Contents (\\d+) 0 R"));
+        for (const QRegularExpressionMatch& m : contents.globalMatch(QString::fromLatin1(bytes))) {
+            const int n = m.captured(1).toInt();
+            const qint64 offset = table[n + 2].left(10).toLongLong();
+            const qsizetype head = bytes.indexOf(">>\r\nstream\r\n", offset);
+            const qsizetype start = head + 12;
+            const qsizetype end = bytes.indexOf("\nendstream\r\n", start);
+            ASSERT_GT(head, 0);
+            ASSERT_GT(end, start);
+            const QByteArray data = bytes.mid(start, end - start);
+            const bool packed = bytes.mid(offset, head - offset).contains("/FlateDecode");
+            layout.contents.append(packed ? platform::ZlibInflate(data) : data);
+        }
+    };
+    Layout layouts[2];
+    for (const bool compressed : {true, false}) {
+        platform::TMemoryStream out;
+        auto pdf = TfrxPDFExport::CreateNoRegister();
+        pdf->ShowDialog = false;
+        pdf->Compressed = compressed;
+        pdf->Stream = &out;
+        ASSERT_TRUE(RunExport(*pdf, pages));
+        SCOPED_TRACE(compressed ? "compressed" : "uncompressed");
+        ASSERT_NO_FATAL_FAILURE(layoutOf(out.Bytes(), layouts[compressed ? 0 : 1]));
+    }
+    EXPECT_EQ(layouts[0].order, layouts[1].order);
+    ASSERT_EQ(layouts[0].contents.size(), 4);
+    EXPECT_EQ(layouts[0].contents, layouts[1].contents);
+    EXPECT_TRUE(layouts[0].contents[3].contains("/Im")) << "the last page shows its picture";
 }
 
 TEST(PdfExportText, LinesSpanTheWidthTheLayoutMeasured)
