@@ -193,12 +193,12 @@ quint32 Rgb(quint32 color)
 // coordinates, scaled for pictures and shifted by margins, stay well inside
 // what readers take. A text far wider than its page still prints the part
 // on the page.
-bool Placeable(const TfrxView& v)
+bool Placeable(const TfrxView& v, double left, double top)
 {
     constexpr double reach = 1e10;
     const auto near = [](double value) { return std::abs(value) < reach; };
-    return near(v.AbsLeft()) && near(v.AbsTop()) && near(v.Width()) && near(v.Height())
-        && near(v.AbsLeft() + v.Width()) && near(v.AbsTop() + v.Height()) && near(v.Frame()->Width());
+    return near(left) && near(top) && near(v.Width()) && near(v.Height()) && near(left + v.Width())
+        && near(top + v.Height()) && near(v.Frame()->Width());
 }
 
 // The characters a line shows: control characters give no glyph, a tab is a
@@ -779,7 +779,9 @@ void TfrxPDFExport::ExportObject(TfrxComponent* obj)
     if (view == nullptr || (view->Visibility() & vsExport) == 0 || platform::DownCast<TfrxBand>(obj) != nullptr)
         return;
     TfrxExportFailGuard guard(target_);
-    if (!Placeable(*view)) {
+    // A view's place on its page is worked out through its parents: once.
+    const double left = view->AbsLeft(), top = view->AbsTop();
+    if (!Placeable(*view, left, top)) {
         Note(QStringLiteral("%1 的位置或大小无法放到页面上，已略去").arg(view->Name()));
         return;
     }
@@ -788,7 +790,7 @@ void TfrxPDFExport::ExportObject(TfrxComponent* obj)
         const platform::TBrushStyle brush = memo->BrushStyle();
         const bool tags = HTMLTags && memo->AllowHTMLTags() && memo->Text().contains(QLatin1Char('<'));
         if ((brush == platform::TBrushStyle::bsSolid || brush == platform::TBrushStyle::bsClear) && !tags) {
-            DrawText(*memo);
+            DrawText(*memo, left, top);
             return;
         }
     }
@@ -1847,11 +1849,10 @@ void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra
         content_ += "100 Tz\r\n";
 }
 
-void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
+void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo, double left, double top)
 {
     const TfrxFrame& frame = *memo.Frame();
     const double fw = frame.Width();
-    const double left = memo.AbsLeft(), top = memo.AbsTop();
     content_ += "q\r\n";
     PutNums(content_,
             {ToPdfX(left - fw), ToPdfY(top + memo.Height() + fw), (memo.Width() + 2 * fw) * 0.75,
@@ -1871,7 +1872,7 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
     platform::TFont font;
     font.Assign(memo.Font());
     quint32 color = quint32(memo.Color());
-    if (memo.Highlights()->Count() > 0) {
+    if (memo.HighlightCount() > 0) {
         const TfrxHighlight* h = memo.Highlights()->Items(0);
         if (h->Active() && h->Font() != nullptr) {
             font.Assign(h->Font());
@@ -1970,9 +1971,12 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
         const QByteArray& sizeText = sizeText_;
         // Each face of the fallback chain that lacks the style asked for is
         // thickened or slanted on its own.
+        const quint8 style = font.Style();
         const auto synthetic = [&](int face) {
-            return quint8(((font.Style() & platform::fsBold) && layout->SyntheticBold(face) ? 1 : 0)
-                          | ((font.Style() & platform::fsItalic) && layout->SyntheticItalic(face) ? 2 : 0));
+            if ((style & (platform::fsBold | platform::fsItalic)) == 0)
+                return quint8(0);
+            return quint8(((style & platform::fsBold) && layout->SyntheticBold(face) ? 1 : 0)
+                          | ((style & platform::fsItalic) && layout->SyntheticItalic(face) ? 2 : 0));
         };
         if (cs != 0)
             content_ += Num(cs) + " Tc\r\n";

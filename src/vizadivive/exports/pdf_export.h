@@ -211,7 +211,8 @@ private:
     void DrawLine(TfrxView& view);
     void DrawArrow(TfrxView& view, double tx, double ty, double ox, double oy);
     void DrawShape(TfrxView& view);
-    void DrawText(TfrxCustomMemoView& memo);
+    // The memo at its place on the page, left and top in pixels.
+    void DrawText(TfrxCustomMemoView& memo, double left, double top);
     void DrawPicture(TfrxView& view);
     void DrawCheckBox(TfrxView& view);
     void AddLinks(TfrxView& view);
