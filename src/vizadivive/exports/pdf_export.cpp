@@ -48,6 +48,7 @@
 #include <initializer_list>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
@@ -591,6 +592,7 @@ void TfrxPDFExport::ClearDocument()
         } catch (...) {
         }
     }
+    deflater_.reset(); // its thread lives for one export
     fonts_.clear();
     fontIndex_.clear();
     glyphCaches_.clear();
@@ -962,10 +964,15 @@ void TfrxPDFExport::FinishPage(TfrxComponent*, int)
     const int c = NewObject();
     // The content stream is compressed while the next page is laid out,
     // and both objects are written before any other byte.
-    const bool later = Compressed;
-    if (later) {
-        if (deflater_ == nullptr)
+    if (Compressed && deflater_ == nullptr) {
+        try {
             deflater_ = std::make_unique<TfrxPdfDeflater>();
+        } catch (const std::system_error&) {
+            // No thread to be had: the pages are compressed here.
+        }
+    }
+    const bool later = Compressed && deflater_ != nullptr;
+    if (later) {
         deflater_->Submit(content_);
     } else {
         BeginObject(c);
