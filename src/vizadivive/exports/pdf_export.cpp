@@ -40,7 +40,9 @@
 #include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -76,17 +78,33 @@ char* FormatNum(double value, char* end)
         if (n >= qint64(1e15) || n <= -qint64(1e15))
             n = 0;
     }
+    // Two digits at a time from a table of "00" to "99".
+    static constexpr auto pairs = [] {
+        std::array<char, 200> table{};
+        for (int i = 0; i < 100; ++i) {
+            table[size_t(2 * i)] = char('0' + i / 10);
+            table[size_t(2 * i + 1)] = char('0' + i % 10);
+        }
+        return table;
+    }();
     char* p = end;
     const bool negative = n < 0;
-    n = negative ? -n : n;
-    *--p = char('0' + n % 10);
-    *--p = char('0' + n / 10 % 10);
+    quint64 u = quint64(negative ? -n : n);
+    p -= 2;
+    std::memcpy(p, &pairs[size_t(2 * (u % 100))], 2);
     *--p = '.';
-    n /= 100;
-    do {
-        *--p = char('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
+    u /= 100;
+    while (u >= 100) {
+        p -= 2;
+        std::memcpy(p, &pairs[size_t(2 * (u % 100))], 2);
+        u /= 100;
+    }
+    if (u >= 10) {
+        p -= 2;
+        std::memcpy(p, &pairs[size_t(2 * u)], 2);
+    } else {
+        *--p = char('0' + u);
+    }
     if (negative)
         *--p = '-';
     return p;
@@ -1752,7 +1770,8 @@ const TfrxPDFExport::GlyphSlot& TfrxPDFExport::Glyph(GlyphCache& cache, char32_t
     }
     std::tie(slot.Font, slot.Glyph) = Settle(sized, faceIndex, uint16_t(glyph), cp);
     const platform::TFontFace& face = sized.FallbackFace(faceIndex);
-    const double width = fonts_[size_t(slot.Font)]->Width(slot.Glyph) * sized.Em() / 1000.0;
+    slot.Width = fonts_[size_t(slot.Font)]->Width(slot.Glyph);
+    const double width = slot.Width * sized.Em() / 1000.0;
     // Substitute glyphs fill the measured advance, so no gap splits a word
     // for viewers that find words by the gaps between glyphs.
     if (FontFor(face.File, face.FaceIndex, face.Data) < 0 && width > 0 && slot.Advance > 0) {
@@ -1844,7 +1863,7 @@ void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra
                 run += '<';
             open = true;
             AppendHex4(run, g.Glyph);
-            pen += pdfFont.Width(g.Glyph) * tz / perPixel;
+            pen += g.Width * tz / perPixel;
             if (g.Blank)
                 shift += extra;
         }
@@ -2029,7 +2048,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo, double left, double top)
                     const auto [fontIndex, glyph] = Settle(*layout, g.Face, uint16_t(g.Index), first);
                     fonts_[size_t(fontIndex)]->Use(glyph, g.Text);
                     placed_.push_back(
-                        Placed{fontIndex, glyph, g.X, g.Y, g.Text == QLatin1String(" "), 0, synthetic(g.Face)});
+                        Placed{fontIndex, glyph, g.X, g.Y, g.Text == QLatin1String(" "), 0, synthetic(g.Face),
+                               fonts_[size_t(fontIndex)]->Width(glyph)});
                 }
                 if (shaped > 0 && measured > 0)
                     stretch = measured / shaped;
@@ -2041,7 +2061,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo, double left, double top)
                     const GlyphSlot& slot = Glyph(cache, cp);
                     if (slot.Shown)
                         placed_.push_back(
-                            Placed{slot.Font, slot.Glyph, measured, 0, cp == ' ', slot.Scale, synthetic(slot.Face)});
+                            Placed{slot.Font, slot.Glyph, measured, 0, cp == ' ', slot.Scale, synthetic(slot.Face),
+                                   slot.Width});
                     measured += slot.Advance;
                 }
             }

@@ -158,6 +158,7 @@ private:
         bool Blank;
         double Scale;
         quint8 Synthetic = 0; // the face lacks the style: 1 thickened, 2 slanted
+        int Width = 0; // the font's advance, in thousandths of the em
     };
     // What a character of one sized font becomes: font, glyph and the
     // layout's advance, looked up once per document. A character that is
@@ -170,6 +171,7 @@ private:
         uint16_t Glyph = 0;
         int Advance = 0;
         double Scale = 0;
+        int Width = 0; // the font's advance of the glyph, in thousandths of the em
     };
     struct GlyphCache;
 
