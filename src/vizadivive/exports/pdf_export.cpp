@@ -18,7 +18,6 @@
 #include "vizadivive/model/components/bands.h"
 #include "vizadivive/model/texts/draw_text.h"
 #include "vizadivive/model/components/frame.h"
-#include "vizadivive/model/xml/gzip_compressor.h"
 #include "vizadivive/model/components/hyperlink.h"
 #include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/components/pages.h"
