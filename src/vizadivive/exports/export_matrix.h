@@ -148,6 +148,9 @@ struct TfrxIEMObjectList {
     int dy = 1;
     // The entry owns exactly its rectangle of cells.
     bool Exist = false;
+    // A one-line text is held as a compact record until it is first asked
+    // for (Obj is then made from it): the record's index, or -1.
+    int Compact = -1;
 };
 
 // One page of a matrix that keeps several pages in one grid.
@@ -286,8 +289,25 @@ private:
     int& CellRef(int x, int y) { return cells_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
     // Remembers the object a query returned and unloads the previous one's picture.
     TfrxIEMObject* Returned(TfrxIEMObject* obj);
+    // The entry's object, made from its compact record when it has one; null
+    // for a released entry.
+    TfrxIEMObject* Full(std::size_t entry);
+    // Keeps a plain one-line text as a compact record, else the object.
+    void Hold(TfrxIEMObjectList& entry, std::unique_ptr<TfrxIEMObject> obj);
+    void DropCompact(TfrxIEMObjectList& entry);
+    // What the layout reads of an entry, held or compact, without making it.
+    void EntryPlace(const TfrxIEMObjectList& entry, double& left, double& top, double& width, double& height) const;
+    TfrxIEMStyle* EntryStyle(const TfrxIEMObjectList& entry) const;
+    int EntryStyleIndex(const TfrxIEMObjectList& entry) const;
+    void SetEntryStyle(TfrxIEMObjectList& entry, int index);
 
     std::vector<TfrxIEMObjectList> objects_;
+    // The compact records, in blocks freed as soon as none of theirs is held.
+    struct CompactText;
+    struct CompactBlock;
+    CompactText& CompactAt(int index) const;
+    std::vector<std::unique_ptr<CompactBlock>> compact_;
+    int compactCount_ = 0;
     std::vector<std::unique_ptr<TfrxIEMStyle>> styles_;
     // The styles FindOrAddStyle gave last, the latest first; -1 for none.
     std::array<int, 6> recentStyles_{-1, -1, -1, -1, -1, -1};
