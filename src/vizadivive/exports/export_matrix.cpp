@@ -267,6 +267,9 @@ void TfrxIEMatrix::Clear()
     objects_.clear();
     compact_.clear();
     compactCount_ = 0;
+    names_.clear();
+    nameIndex_.clear();
+    recentNames_.fill(-1);
     styles_.clear();
     recentStyles_.fill(-1);
     derived_.clear();
@@ -329,16 +332,19 @@ void TfrxIEMatrix::AddEntry(std::unique_ptr<TfrxIEMObject> obj)
 }
 
 // A one-line text as AddObject made it: what it sets differently from a fresh
-// object. Held this way a text costs a third of its object.
+// object. Its characters are kept in its block and its name in the matrix's
+// table of names, so a text costs a quarter of its object.
 struct TfrxIEMatrix::CompactText {
-    QString Text;
-    QString Name;
     double Left = 0;
     double Top = 0;
     double Width = 0;
     double Height = 0;
     double LineSpacing = 0;
+    quint32 TextStart = 0;
+    quint32 TextLength = 0;
     int StyleIndex = -1;
+    // In names_; -1 for a null name.
+    int NameIndex = -1;
     bool HTMLTags = false;
     bool RTL = false;
     bool Header = false;
@@ -348,6 +354,7 @@ struct TfrxIEMatrix::CompactText {
 struct TfrxIEMatrix::CompactBlock {
     static constexpr int kSize = 1024;
     std::array<CompactText, kSize> Items;
+    std::vector<char16_t> Chars;
     // Records of this block still held by an entry.
     int Held = 0;
 };
@@ -357,24 +364,49 @@ TfrxIEMatrix::CompactText& TfrxIEMatrix::CompactAt(int index) const
     return compact_[std::size_t(index / CompactBlock::kSize)]->Items[std::size_t(index % CompactBlock::kSize)];
 }
 
+int TfrxIEMatrix::NameIndex(const QString& name)
+{
+    if (name.isNull())
+        return -1;
+    // The texts of a page share a few names, each one string.
+    for (const int index : recentNames_)
+        if (index >= 0 && names_[std::size_t(index)].constData() == name.constData()
+            && names_[std::size_t(index)].size() == name.size())
+            return index;
+    int index = nameIndex_.value(name, -1);
+    if (index < 0) {
+        index = int(names_.size());
+        names_.push_back(name);
+        nameIndex_.insert(name, index);
+    }
+    std::rotate(recentNames_.begin(), recentNames_.end() - 1, recentNames_.end());
+    recentNames_[0] = index;
+    return index;
+}
+
 void TfrxIEMatrix::Hold(TfrxIEMObjectList& entry, std::unique_ptr<TfrxIEMObject> obj)
 {
     const TfrxIEMObject& o = *obj;
-    const bool plain = o.Memo.size() == 1 && o.IsText && !o.IsRichText && !o.IsDialogObject && o.URL.isNull()
-                       && o.Anchor.isNull() && o.Parent == nullptr && o.Counter == 0 && o.Link == nullptr
-                       && !o.Cached && !o.HasPicture()
+    const bool plain = o.Memo.size() == 1 && !o.Memo.front().isEmpty() && o.IsText && !o.IsRichText
+                       && !o.IsDialogObject && o.URL.isNull() && o.Anchor.isNull() && o.Parent == nullptr
+                       && o.Counter == 0 && o.Link == nullptr && !o.Cached && !o.HasPicture()
                        && o.Style == (o.StyleIndex >= 0 ? styles_[std::size_t(o.StyleIndex)].get() : nullptr);
     if (!plain) {
         entry.Obj = std::move(obj);
         return;
     }
     const int index = compactCount_++;
-    if (std::size_t(index / CompactBlock::kSize) == compact_.size())
+    if (std::size_t(index / CompactBlock::kSize) == compact_.size()) {
         compact_.push_back(std::make_unique<CompactBlock>());
+        compact_.back()->Chars.reserve(std::size_t(CompactBlock::kSize) * 12);
+    }
     CompactBlock& block = *compact_.back();
     CompactText& c = block.Items[std::size_t(index % CompactBlock::kSize)];
-    c.Text = std::move(obj->Memo.front());
-    c.Name = std::move(obj->Name);
+    const QString& text = o.Memo.front();
+    c.TextStart = quint32(block.Chars.size());
+    c.TextLength = quint32(text.size());
+    block.Chars.insert(block.Chars.end(), text.utf16(), text.utf16() + text.size());
+    c.NameIndex = NameIndex(o.Name);
     c.Left = o.Left;
     c.Top = o.Top;
     c.Width = o.Width;
@@ -395,7 +427,6 @@ void TfrxIEMatrix::DropCompact(TfrxIEMObjectList& entry)
         return;
     const std::size_t blockIndex = std::size_t(entry.Compact / CompactBlock::kSize);
     CompactBlock& block = *compact_[blockIndex];
-    block.Items[std::size_t(entry.Compact % CompactBlock::kSize)] = CompactText();
     entry.Compact = -1;
     // Records are only added to the last block: an earlier one is full.
     if (--block.Held == 0 && blockIndex + 1 < compact_.size())
@@ -406,15 +437,18 @@ TfrxIEMObject* TfrxIEMatrix::Full(std::size_t index)
 {
     TfrxIEMObjectList& entry = objects_[index];
     if (!entry.Obj && entry.Compact >= 0) {
-        CompactText& c = CompactAt(entry.Compact);
+        const CompactBlock& block = *compact_[std::size_t(entry.Compact / CompactBlock::kSize)];
+        const CompactText& c = block.Items[std::size_t(entry.Compact % CompactBlock::kSize)];
         auto obj = std::make_unique<TfrxIEMObject>(pictureCache_);
-        obj->Name = std::move(c.Name);
+        if (c.NameIndex >= 0)
+            obj->Name = names_[std::size_t(c.NameIndex)];
         SetStyle(*obj, c.StyleIndex);
         obj->Left = c.Left;
         obj->Top = c.Top;
         obj->Width = c.Width;
         obj->Height = c.Height;
-        obj->Memo.append(std::move(c.Text));
+        obj->Memo.append(
+            QString(reinterpret_cast<const QChar*>(block.Chars.data() + c.TextStart), qsizetype(c.TextLength)));
         obj->HTMLTags = c.HTMLTags;
         obj->IsText = true;
         obj->IsRichText = false;

@@ -308,6 +308,11 @@ private:
     CompactText& CompactAt(int index) const;
     std::vector<std::unique_ptr<CompactBlock>> compact_;
     int compactCount_ = 0;
+    // The compact texts' names, each once; the ones found last, latest first.
+    int NameIndex(const QString& name);
+    std::vector<QString> names_;
+    QHash<QString, int> nameIndex_;
+    std::array<int, 8> recentNames_{-1, -1, -1, -1, -1, -1, -1, -1};
     std::vector<std::unique_ptr<TfrxIEMStyle>> styles_;
     // The styles FindOrAddStyle gave last, the latest first; -1 for none.
     std::array<int, 6> recentStyles_{-1, -1, -1, -1, -1, -1};
