@@ -80,7 +80,8 @@ private:
     class Builder;
 
     void Reset();
-    // The workbook's records with the cells given so far.
+    // The workbook's records with the cells given so far, which it takes:
+    // each cell and text goes once it is written.
     QByteArray WriteBIFF(const TwawXLSWorkbook& workbook);
     int FontIndex(const TFont& font);
     int FormatIndex(const QString& format);
