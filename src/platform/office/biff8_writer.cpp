@@ -543,7 +543,7 @@ void TwawExcelWriter::AddCells(int sheet, const TwawXLSRange& range, int cellFor
     // in order: they settle the palette that the globals write before the
     // sheets. Every range takes its cell format, also one off the grid.
     CellItem item;
-    item.xf = cellFormat;
+    item.xf = quint16(cellFormat);
     const TwawCellDataType type = range.CellDataType();
     if (type == TwawCellDataType::wawcdtString && !range.Value().IsEmpty() && !range.Value().IsNull()) {
         QString text = range.Value().AsString();
@@ -559,9 +559,11 @@ void TwawExcelWriter::AddCells(int sheet, const TwawXLSRange& range, int cellFor
     const QRect p = range.Place();
     if (p.top() >= kMaxRows || p.left() >= kMaxCols || p.bottom() < 0 || p.right() < 0)
         return;
-    item.place = QRect(QPoint(std::max(0, p.left()), std::max(0, p.top())),
-                       QPoint(std::min(p.right(), kMaxCols - 1), std::min(p.bottom(), kMaxRows - 1)));
-    item.atTopLeft = item.place.topLeft() == p.topLeft();
+    item.left = quint8(std::max(0, p.left()));
+    item.top = quint16(std::max(0, p.top()));
+    item.right = quint8(std::min(p.right(), kMaxCols - 1));
+    item.bottom = quint16(std::min(p.bottom(), kMaxRows - 1));
+    item.atTopLeft = item.Place().topLeft() == p.topLeft();
     if (type == TwawCellDataType::wawcdtNumber) {
         item.isNumber = true;
         item.number = range.Value().AsDouble();
@@ -864,9 +866,9 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
         // Merged areas are listed after the cells, whose items are gone by then.
         std::vector<QRect> merged;
         for (const Item& item : items) {
-            widen(item.place.top(), item.place.bottom(), item.place.left(), item.place.right());
-            if (item.place.width() != 1 || item.place.height() != 1)
-                merged.push_back(item.place);
+            widen(item.Place().top(), item.Place().bottom(), item.Place().left(), item.Place().right());
+            if (item.Place().width() != 1 || item.Place().height() != 1)
+                merged.push_back(item.Place());
         }
         for (const auto& [index, row] : rowObjects)
             widen(index, index, -1, -1);
@@ -994,16 +996,16 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
             Builder cells;
             std::vector<int> rowCellStarts;
             for (int row = blockStart; row <= blockEnd; ++row) {
-                while (next < items.size() && items[next].place.top() <= row) {
+                while (next < items.size() && items[next].Place().top() <= row) {
                     const Item* item = &items[next++];
-                    if (item->place.bottom() >= row)
+                    if (item->Place().bottom() >= row)
                         active.insert(std::upper_bound(active.begin(), active.end(), item,
                                                        [](const Item* a, const Item* c) {
-                                                           return a->place.left() < c->place.left();
+                                                           return a->Place().left() < c->Place().left();
                                                        }),
                                       item);
                 }
-                std::erase_if(active, [row](const Item* item) { return item->place.bottom() < row; });
+                std::erase_if(active, [row](const Item* item) { return item->Place().bottom() < row; });
                 // Items taken and no longer active are done with; the others
                 // stay where they are.
                 while (next > 0 && std::find(active.cbegin(), active.cend(), &items.front()) == active.cend()) {
@@ -1020,8 +1022,8 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
                     continue;
                 ShortBytes rowRecord;
                 rowRecord.U16(row);
-                rowRecord.U16(active.empty() ? 0 : active.front()->place.left());
-                rowRecord.U16(active.empty() ? 0 : active.back()->place.right() + 1);
+                rowRecord.U16(active.empty() ? 0 : active.front()->Place().left());
+                rowRecord.U16(active.empty() ? 0 : active.back()->Place().right() + 1);
                 if (hasRowObject) {
                     const int height = std::min(rowObject->second->Height(), 0x7FFF);
                     rowRecord.U16(height).U16(0).U16(0).U16(height == 0 ? 0x160 : 0x140).U16(15);
@@ -1032,8 +1034,8 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
                 rowCellStarts.push_back(int(cells.Pos()));
                 for (const Item* item : active) {
                     const Item& rec = *item;
-                    int col = item->place.left();
-                    if (row == item->place.top() && item->atTopLeft) {
+                    int col = item->Place().left();
+                    if (row == item->Place().top() && item->atTopLeft) {
                         if (item->isNumber) {
                             cells.Record(rtNumber, ShortBytes().U16(row).U16(col).U16(rec.xf).F64(item->number));
                             ++col;
@@ -1042,7 +1044,7 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
                             ++col;
                         }
                     }
-                    const int last = item->place.right();
+                    const int last = item->Place().right();
                     if (col == last) {
                         cells.Record(rtBlank, ShortBytes().U16(row).U16(col).U16(rec.xf));
                     } else if (col < last) {
