@@ -387,7 +387,7 @@ int TfrxIEMatrix::NameIndex(const QString& name)
 void TfrxIEMatrix::Hold(TfrxIEMObjectList& entry, std::unique_ptr<TfrxIEMObject> obj)
 {
     const TfrxIEMObject& o = *obj;
-    const bool plain = o.Memo.size() == 1 && !o.Memo.front().isEmpty() && o.IsText && !o.IsRichText
+    const bool plain = CompactTexts && o.Memo.size() == 1 && !o.Memo.front().isEmpty() && o.IsText && !o.IsRichText
                        && !o.IsDialogObject && o.URL.isNull() && o.Anchor.isNull() && o.Parent == nullptr
                        && o.Counter == 0 && o.Link == nullptr && !o.Cached && !o.HasPicture()
                        && o.Style == (o.StyleIndex >= 0 ? styles_[std::size_t(o.StyleIndex)].get() : nullptr);

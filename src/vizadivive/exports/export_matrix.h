@@ -198,6 +198,10 @@ public:
     bool Printable = true;
     bool EMFPictures = false;
     bool DotMatrix = false;
+    // Plain one-line texts are held as compact records and made into objects
+    // only when asked for: a matrix that keeps a long report whole needs a
+    // third of the memory, and each such object is made twice.
+    bool CompactTexts = false;
     // Resolves a hyperlink to an anchor ("#name") to the anchor's 1-based page
     // number, 0 when there is no such anchor. SetReport points it at the
     // report's prepared pages.

@@ -147,6 +147,8 @@ bool TfrxXLSExport::Start()
     FMatrix->Printable = ExportNotPrintable;
     FMatrix->EmptyLines = EmptyLines;
     FMatrix->EMFPictures = ExportEMF;
+    // The sheet takes every page's objects into one matrix.
+    FMatrix->CompactTexts = true;
     return true;
 }
 

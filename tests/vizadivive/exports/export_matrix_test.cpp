@@ -314,13 +314,16 @@ TEST_F(MatrixTest, PageRecordsSwapMirroredMarginsOnOddPages)
     EXPECT_EQ(YPositions(), (std::vector<double>{0, 50, 100})) << "the next page starts below the first";
 }
 
-// Every text comes back with what it was added with, after the layout has
-// changed styles under it; what a reader marks on an object stays with it,
-// and a released object is gone from its cells.
+// Every text comes back with what it was added with, held whole or as a
+// compact record, after the layout has changed styles under it (a fill from
+// the rectangle below, a frame side the text above already draws); what a
+// reader marks on an object stays with it, and a released object is gone
+// from its cells.
 TEST_F(MatrixTest, TextsReadBackAsAddedAndKeepWhatAReaderMarks)
 {
-    matrix.FramesOptimization = true;
-    matrix.SetPageHeader(TestPages::Band(page));
+    auto* rect = new TfrxShapeView(TestPages::Band(page));
+    rect->SetBounds(10, 0, 80, 20);
+    rect->SetColor(platform::clRed);
     TfrxMemoView* plain = Memo(10, 0, 80, 20, QStringLiteral("plain"), ftBottom);
     plain->SetAllowHTMLTags(true);
     plain->SetRTLReading(true);
@@ -328,53 +331,72 @@ TEST_F(MatrixTest, TextsReadBackAsAddedAndKeepWhatAReaderMarks)
     TfrxMemoView* framed = Memo(10, 20, 80, 20, QStringLiteral("framed"), ftTop | ftLeft);
     TfrxMemoView* lines = Memo(10, 40, 80, 40, QStringLiteral("two\r\nlines"));
     lines->SetName(QStringLiteral("Lines"));
-    Prepare();
     struct Case {
         TfrxMemoView* memo;
         QStringList text;
         double top, height;
         quint8 frame;
+        platform::TColor fill;
     };
     const Case cases[] = {
-        {plain, {QStringLiteral("plain")}, 0, 20, ftBottom},
+        {plain, {QStringLiteral("plain")}, 0, 20, ftBottom, platform::clRed},
         // Its top side is the bottom side of the text above.
-        {framed, {QStringLiteral("framed")}, 20, 20, ftLeft},
-        {lines, {QStringLiteral("two"), QStringLiteral("lines")}, 40, 40, 0},
+        {framed, {QStringLiteral("framed")}, 20, 20, ftLeft, platform::clNone},
+        {lines, {QStringLiteral("two"), QStringLiteral("lines")}, 40, 40, 0, platform::clNone},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.join(QLatin1Char('|')).toStdString());
-        const int index = EntryWithText(c.text.front());
-        ASSERT_GE(index, 0);
-        const TfrxIEMObject* obj = matrix.GetObjectById(index);
-        EXPECT_EQ(obj->Memo, c.text);
-        EXPECT_EQ(obj->Name, c.memo->Name());
-        EXPECT_EQ(obj->Left, 10);
-        EXPECT_EQ(obj->Top, c.top);
-        EXPECT_EQ(obj->Width, 80);
-        EXPECT_EQ(obj->Height, c.height);
-        ASSERT_NE(obj->Style, nullptr);
-        EXPECT_EQ(obj->Style, matrix.GetStyleById(obj->StyleIndex));
-        EXPECT_EQ(obj->Style->FrameTyp, c.frame);
-        EXPECT_EQ(obj->HTMLTags, c.memo == plain);
-        EXPECT_EQ(obj->RTL, c.memo == plain);
-        EXPECT_EQ(obj->LineSpacing, c.memo == plain ? 7 : c.memo->LineSpacing());
-        EXPECT_TRUE(obj->Header);
-        EXPECT_FALSE(obj->Footer);
-        EXPECT_TRUE(obj->IsText);
-        EXPECT_EQ(obj->Parent, nullptr);
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact" : "whole");
+        TfrxIEMatrix m(false, QString());
+        m.Inaccuracy = 0.5;
+        m.ShowProgress = false;
+        m.FramesOptimization = true;
+        m.CompactTexts = compact;
+        m.SetPageHeader(TestPages::Band(page));
+        for (TfrxComponent* obj : TestPages::Band(page)->Objects())
+            m.AddObject(static_cast<TfrxView*>(obj));
+        m.Prepare();
+        const auto entryWithText = [&m](const QString& text) {
+            for (int i = 0; i < m.ObjectsCount(); ++i)
+                if (TfrxIEMObject* obj = m.GetObjectById(i); !obj->Memo.isEmpty() && obj->Memo.front() == text)
+                    return i;
+            return -1;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text.join(QLatin1Char('|')).toStdString());
+            const int index = entryWithText(c.text.front());
+            ASSERT_GE(index, 0);
+            const TfrxIEMObject* obj = m.GetObjectById(index);
+            EXPECT_EQ(obj->Memo, c.text);
+            EXPECT_EQ(obj->Name, c.memo->Name());
+            EXPECT_EQ(obj->Left, 10);
+            EXPECT_EQ(obj->Top, c.top);
+            EXPECT_EQ(obj->Width, 80);
+            EXPECT_EQ(obj->Height, c.height);
+            ASSERT_NE(obj->Style, nullptr);
+            EXPECT_EQ(obj->Style, m.GetStyleById(obj->StyleIndex));
+            EXPECT_EQ(obj->Style->FrameTyp, c.frame);
+            EXPECT_EQ(obj->Style->Color, c.fill);
+            EXPECT_EQ(obj->HTMLTags, c.memo == plain);
+            EXPECT_EQ(obj->RTL, c.memo == plain);
+            EXPECT_EQ(obj->LineSpacing, c.memo == plain ? 7 : c.memo->LineSpacing());
+            EXPECT_TRUE(obj->Header);
+            EXPECT_FALSE(obj->Footer);
+            EXPECT_TRUE(obj->IsText);
+            EXPECT_EQ(obj->Parent, nullptr);
+        }
+        const int index = entryWithText(QStringLiteral("framed"));
+        int x = 0, y = 0, dx = 0, dy = 0;
+        m.GetObjectPos(index, x, y, dx, dy);
+        TfrxIEMObject* marked = m.GetObject(x, y);
+        ASSERT_NE(marked, nullptr);
+        marked->Counter = 3;
+        EXPECT_EQ(m.GetObject(x, y), marked);
+        EXPECT_EQ(marked->Counter, 3);
+        m.ReleaseObject(index);
+        EXPECT_EQ(m.GetObjectById(index), nullptr);
+        EXPECT_EQ(m.GetObject(x, y), nullptr);
+        EXPECT_EQ(m.GetObjectById(entryWithText(QStringLiteral("plain")))->Memo, QStringList{QStringLiteral("plain")});
     }
-    const int index = EntryWithText(QStringLiteral("framed"));
-    int x = 0, y = 0, dx = 0, dy = 0;
-    matrix.GetObjectPos(index, x, y, dx, dy);
-    TfrxIEMObject* marked = matrix.GetObject(x, y);
-    ASSERT_NE(marked, nullptr);
-    marked->Counter = 3;
-    EXPECT_EQ(matrix.GetObject(x, y), marked);
-    EXPECT_EQ(marked->Counter, 3);
-    matrix.ReleaseObject(index);
-    EXPECT_EQ(matrix.GetObjectById(index), nullptr);
-    EXPECT_EQ(matrix.GetObject(x, y), nullptr);
-    EXPECT_EQ(matrix.GetObjectById(EntryWithText(QStringLiteral("plain")))->Memo, QStringList{QStringLiteral("plain")});
 }
 
 // The columns come from every page's edges: a later page can add an edge
@@ -404,6 +426,7 @@ TEST_F(MatrixTest, ALaterPagesEdgesSetTheColumnsOfEarlierRows)
         TfrxIEMatrix m(false, QString());
         m.Inaccuracy = 0.5;
         m.ShowProgress = false;
+        m.CompactTexts = true;
         for (TfrxReportPage* p : {first, second}) {
             for (TfrxComponent* obj : TestPages::Band(p)->Objects())
                 m.AddObject(static_cast<TfrxView*>(obj));
