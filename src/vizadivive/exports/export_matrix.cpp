@@ -386,8 +386,12 @@ int TfrxIEMatrix::NameIndex(const QString& name)
 
 void TfrxIEMatrix::Hold(TfrxIEMObjectList& entry, std::unique_ptr<TfrxIEMObject> obj)
 {
+    if (!CompactTexts) {
+        entry.Obj = std::move(obj);
+        return;
+    }
     const TfrxIEMObject& o = *obj;
-    const bool plain = CompactTexts && o.Memo.size() == 1 && !o.Memo.front().isEmpty() && o.IsText && !o.IsRichText
+    const bool plain = o.Memo.size() == 1 && !o.Memo.front().isEmpty() && o.IsText && !o.IsRichText
                        && !o.IsDialogObject && o.URL.isNull() && o.Anchor.isNull() && o.Parent == nullptr
                        && o.Counter == 0 && o.Link == nullptr && !o.Cached && !o.HasPicture()
                        && o.Style == (o.StyleIndex >= 0 ? styles_[std::size_t(o.StyleIndex)].get() : nullptr);
@@ -433,44 +437,36 @@ void TfrxIEMatrix::DropCompact(TfrxIEMObjectList& entry)
         compact_[blockIndex].reset();
 }
 
-TfrxIEMObject* TfrxIEMatrix::Full(std::size_t index)
+TfrxIEMObject* TfrxIEMatrix::MakeFromCompact(TfrxIEMObjectList& entry)
 {
-    TfrxIEMObjectList& entry = objects_[index];
-    if (!entry.Obj && entry.Compact >= 0) {
-        const CompactBlock& block = *compact_[std::size_t(entry.Compact / CompactBlock::kSize)];
-        const CompactText& c = block.Items[std::size_t(entry.Compact % CompactBlock::kSize)];
-        auto obj = std::make_unique<TfrxIEMObject>(pictureCache_);
-        if (c.NameIndex >= 0)
-            obj->Name = names_[std::size_t(c.NameIndex)];
-        SetStyle(*obj, c.StyleIndex);
-        obj->Left = c.Left;
-        obj->Top = c.Top;
-        obj->Width = c.Width;
-        obj->Height = c.Height;
-        obj->Memo.append(
-            QString(reinterpret_cast<const QChar*>(block.Chars.data() + c.TextStart), qsizetype(c.TextLength)));
-        obj->HTMLTags = c.HTMLTags;
-        obj->IsText = true;
-        obj->IsRichText = false;
-        obj->RTL = c.RTL;
-        obj->LineSpacing = c.LineSpacing;
-        obj->Header = c.Header;
-        obj->Footer = c.Footer;
-        entry.Obj = std::move(obj);
-        DropCompact(entry);
-    }
+    const CompactBlock& block = *compact_[std::size_t(entry.Compact / CompactBlock::kSize)];
+    const CompactText& c = block.Items[std::size_t(entry.Compact % CompactBlock::kSize)];
+    auto obj = std::make_unique<TfrxIEMObject>(pictureCache_);
+    if (c.NameIndex >= 0)
+        obj->Name = names_[std::size_t(c.NameIndex)];
+    SetStyle(*obj, c.StyleIndex);
+    obj->Left = c.Left;
+    obj->Top = c.Top;
+    obj->Width = c.Width;
+    obj->Height = c.Height;
+    obj->Memo.append(
+        QString(reinterpret_cast<const QChar*>(block.Chars.data() + c.TextStart), qsizetype(c.TextLength)));
+    obj->HTMLTags = c.HTMLTags;
+    obj->IsText = true;
+    obj->IsRichText = false;
+    obj->RTL = c.RTL;
+    obj->LineSpacing = c.LineSpacing;
+    obj->Header = c.Header;
+    obj->Footer = c.Footer;
+    entry.Obj = std::move(obj);
+    DropCompact(entry);
     return entry.Obj.get();
 }
 
-void TfrxIEMatrix::EntryPlace(const TfrxIEMObjectList& entry, double& left, double& top, double& width,
-                              double& height) const
+void TfrxIEMatrix::CompactPlace(const TfrxIEMObjectList& entry, double& left, double& top, double& width,
+                                double& height) const
 {
-    if (entry.Obj) {
-        left = entry.Obj->Left;
-        top = entry.Obj->Top;
-        width = entry.Obj->Width;
-        height = entry.Obj->Height;
-    } else if (entry.Compact >= 0) {
+    if (entry.Compact >= 0) {
         const CompactText& c = CompactAt(entry.Compact);
         left = c.Left;
         top = c.Top;
@@ -481,26 +477,20 @@ void TfrxIEMatrix::EntryPlace(const TfrxIEMObjectList& entry, double& left, doub
     }
 }
 
-int TfrxIEMatrix::EntryStyleIndex(const TfrxIEMObjectList& entry) const
+int TfrxIEMatrix::CompactStyleIndex(const TfrxIEMObjectList& entry) const
 {
-    if (entry.Obj)
-        return entry.Obj->StyleIndex;
     return entry.Compact >= 0 ? CompactAt(entry.Compact).StyleIndex : -1;
 }
 
-TfrxIEMStyle* TfrxIEMatrix::EntryStyle(const TfrxIEMObjectList& entry) const
+TfrxIEMStyle* TfrxIEMatrix::CompactStyle(const TfrxIEMObjectList& entry) const
 {
-    if (entry.Obj)
-        return entry.Obj->Style;
-    const int index = entry.Compact >= 0 ? CompactAt(entry.Compact).StyleIndex : -1;
+    const int index = CompactStyleIndex(entry);
     return index >= 0 ? styles_[std::size_t(index)].get() : nullptr;
 }
 
-void TfrxIEMatrix::SetEntryStyle(TfrxIEMObjectList& entry, int index)
+void TfrxIEMatrix::SetCompactStyle(TfrxIEMObjectList& entry, int index)
 {
-    if (entry.Obj)
-        SetStyle(*entry.Obj, index);
-    else if (entry.Compact >= 0)
+    if (entry.Compact >= 0)
         CompactAt(entry.Compact).StyleIndex = index;
 }
 

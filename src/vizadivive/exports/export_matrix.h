@@ -295,15 +295,48 @@ private:
     TfrxIEMObject* Returned(TfrxIEMObject* obj);
     // The entry's object, made from its compact record when it has one; null
     // for a released entry.
-    TfrxIEMObject* Full(std::size_t entry);
-    // Keeps a plain one-line text as a compact record, else the object.
+    TfrxIEMObject* Full(std::size_t index)
+    {
+        TfrxIEMObjectList& entry = objects_[index];
+        return entry.Obj || entry.Compact < 0 ? entry.Obj.get() : MakeFromCompact(entry);
+    }
+    TfrxIEMObject* MakeFromCompact(TfrxIEMObjectList& entry);
+    // Keeps a plain one-line text as a compact record where CompactTexts
+    // asks for it, else the object.
     void Hold(TfrxIEMObjectList& entry, std::unique_ptr<TfrxIEMObject> obj);
     void DropCompact(TfrxIEMObjectList& entry);
     // What the layout reads of an entry, held or compact, without making it.
-    void EntryPlace(const TfrxIEMObjectList& entry, double& left, double& top, double& width, double& height) const;
-    TfrxIEMStyle* EntryStyle(const TfrxIEMObjectList& entry) const;
-    int EntryStyleIndex(const TfrxIEMObjectList& entry) const;
-    void SetEntryStyle(TfrxIEMObjectList& entry, int index);
+    void EntryPlace(const TfrxIEMObjectList& entry, double& left, double& top, double& width, double& height) const
+    {
+        if (const TfrxIEMObject* obj = entry.Obj.get()) {
+            left = obj->Left;
+            top = obj->Top;
+            width = obj->Width;
+            height = obj->Height;
+        } else {
+            CompactPlace(entry, left, top, width, height);
+        }
+    }
+    TfrxIEMStyle* EntryStyle(const TfrxIEMObjectList& entry) const
+    {
+        return entry.Obj ? entry.Obj->Style : CompactStyle(entry);
+    }
+    int EntryStyleIndex(const TfrxIEMObjectList& entry) const
+    {
+        return entry.Obj ? entry.Obj->StyleIndex : CompactStyleIndex(entry);
+    }
+    void SetEntryStyle(TfrxIEMObjectList& entry, int index)
+    {
+        if (entry.Obj)
+            SetStyle(*entry.Obj, index);
+        else
+            SetCompactStyle(entry, index);
+    }
+    void CompactPlace(const TfrxIEMObjectList& entry, double& left, double& top, double& width,
+                      double& height) const;
+    TfrxIEMStyle* CompactStyle(const TfrxIEMObjectList& entry) const;
+    int CompactStyleIndex(const TfrxIEMObjectList& entry) const;
+    void SetCompactStyle(TfrxIEMObjectList& entry, int index);
 
     std::vector<TfrxIEMObjectList> objects_;
     // The compact records, in blocks freed as soon as none of theirs is held.
