@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 // The writer's records read back here where their layout is the point, and
 // whole files read by ssconvert everywhere else.
 namespace platform {
@@ -151,6 +153,60 @@ TEST(Biff8Writer, AMergedRangeWritesItsValueOnceAndBlanksTheRest)
     EXPECT_EQ(merged->data,
               QByteArray::fromHex("0100020004000100"
                                   "0200"));
+}
+
+// A merged area taller than the row blocks stays in every row it covers
+// while the cells beside it are written and let go; a row with only a
+// height still gets its ROW record; the areas are listed after the cells.
+TEST(Biff8Writer, ATallMergedAreaOutlivesTheCellsBesideIt)
+{
+    TwawXLSWorkbook book;
+    TwawXLSWorksheet& sheet = book.AddSheet();
+    sheet.GetRangeSp(0, 0, 0, 69).SetValue(Variant(QStringLiteral("tall")));
+    for (int r = 0; r < 70; ++r)
+        sheet.GetRangeSp(1, r, 1, r).SetValue(Variant(double(r)));
+    sheet.GetRangeSp(2, 5, 2, 6).SetValue(Variant(QStringLiteral("short")));
+    sheet.GetRow(80).SetHeight(400);
+    TwawExcelWriter writer;
+    const auto records = Records(writer.SaveAsBIFF(book));
+    std::vector<int> numberRows;
+    std::vector<std::pair<int, int>> blanks;
+    std::vector<int> rows;
+    for (const Record& r : records) {
+        if (r.type == 0x0203) {
+            EXPECT_EQ(U16(r.data, 2), 1);
+            EXPECT_EQ(qFromLittleEndian<double>(r.data.constData() + 6), double(U16(r.data, 0)));
+            numberRows.push_back(U16(r.data, 0));
+        } else if (r.type == 0x0201) {
+            blanks.emplace_back(U16(r.data, 0), U16(r.data, 2));
+        } else if (r.type == 0x0208) {
+            rows.push_back(U16(r.data, 0));
+            if (U16(r.data, 0) == 80) {
+                EXPECT_EQ(U16(r.data, 6), 400);
+            }
+        }
+    }
+    std::vector<int> expectedRows(70);
+    std::iota(expectedRows.begin(), expectedRows.end(), 0);
+    EXPECT_EQ(numberRows, expectedRows);
+    std::vector<std::pair<int, int>> expectedBlanks;
+    for (int r = 1; r < 70; ++r) {
+        expectedBlanks.emplace_back(r, 0);
+        if (r == 6)
+            expectedBlanks.emplace_back(r, 2);
+    }
+    EXPECT_EQ(blanks, expectedBlanks);
+    expectedRows.push_back(80);
+    EXPECT_EQ(rows, expectedRows);
+    EXPECT_EQ(Count(records, 0x00FD), 2) << "the two areas' texts";
+    std::vector<QByteArray> merged;
+    for (const Record& r : records)
+        if (r.type == 0x00E5)
+            merged.push_back(r.data);
+    EXPECT_EQ(merged, (std::vector<QByteArray>{QByteArray::fromHex("0100000045000000" "0000"),
+                                               QByteArray::fromHex("0100050006000200" "0200")}));
+    EXPECT_LT(std::find_if(records.begin(), records.end(), [](const Record& r) { return r.type == 0x0203; }),
+              std::find_if(records.begin(), records.end(), [](const Record& r) { return r.type == 0x00E5; }));
 }
 
 // A colour outside the palette takes the first entry that is neither a basic

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <map>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -20,6 +24,18 @@ constexpr int kMaxCols = 256;
 constexpr int kMaxTextLength = 32767;
 constexpr int kMaxPageBreaks = 1026;
 constexpr int kFixedXFs = 21;
+
+// A long sheet's cells and texts go as the stream grows: the stream is one
+// mapping of its own, so the pages they leave are given back to the system,
+// not kept by the allocator beside it.
+constexpr std::size_t kCellsBetweenGivingBack = 65536;
+
+void GiveBackFreedPages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 enum : quint16 {
     rtBOF = 0x0809,
@@ -527,7 +543,7 @@ void TwawExcelWriter::AddCells(int sheet, const TwawXLSRange& range, int cellFor
     // in order: they settle the palette that the globals write before the
     // sheets. Every range takes its cell format, also one off the grid.
     CellItem item;
-    item.xf = cellFormat;
+    item.xf = quint16(cellFormat);
     const TwawCellDataType type = range.CellDataType();
     if (type == TwawCellDataType::wawcdtString && !range.Value().IsEmpty() && !range.Value().IsNull()) {
         QString text = range.Value().AsString();
@@ -543,9 +559,11 @@ void TwawExcelWriter::AddCells(int sheet, const TwawXLSRange& range, int cellFor
     const QRect p = range.Place();
     if (p.top() >= kMaxRows || p.left() >= kMaxCols || p.bottom() < 0 || p.right() < 0)
         return;
-    item.place = QRect(QPoint(std::max(0, p.left()), std::max(0, p.top())),
-                       QPoint(std::min(p.right(), kMaxCols - 1), std::min(p.bottom(), kMaxRows - 1)));
-    item.atTopLeft = item.place.topLeft() == p.topLeft();
+    item.left = quint8(std::max(0, p.left()));
+    item.top = quint16(std::max(0, p.top()));
+    item.right = quint8(std::min(p.right(), kMaxCols - 1));
+    item.bottom = quint16(std::min(p.bottom(), kMaxRows - 1));
+    item.atTopLeft = item.Place().topLeft() == p.topLeft();
     if (type == TwawCellDataType::wawcdtNumber) {
         item.isNumber = true;
         item.number = range.Value().AsDouble();
@@ -768,7 +786,11 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
             type = rtContinue;
         };
         for (int i = 0; i < count; ++i) {
-            const QString& text = strings_[std::size_t(i)];
+            // Each text goes once it is in the table.
+            const QString text = std::move(strings_.front());
+            strings_.pop_front();
+            if ((i + 1) % kCellsBetweenGivingBack == 0)
+                GiveBackFreedPages();
             if (record.size() + 3 + 2 > kMaxRecordData)
                 flush();
             if (i % bucketSize == 0) {
@@ -796,6 +818,10 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
         b.Record(rtExtSST, extsst);
     }
     b.Empty(rtEOF);
+    // The texts are in the string table now: they go before the sheets'
+    // records are added.
+    std::deque<QString>().swap(strings_);
+    GiveBackFreedPages();
 
     // --- sheets ---
     for (int s = 0; s < sheetCount; ++s) {
@@ -804,12 +830,26 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
         b.Record(rtBOF, Bytes().U16(0x0600).U16(0x10).U16(3515).U16(1997).U32(0).U32(0));
 
         using Item = CellItem;
-        const std::deque<Item>& items = items_[std::size_t(s)];
-        std::map<int, const TwawXLSRow*> rowObjects;
+        // The items go as their rows are written.
+        std::deque<Item>& items = items_[std::size_t(s)];
+        // The rows by index, the last one given for an index.
+        std::vector<std::pair<int, const TwawXLSRow*>> rowObjects;
+        rowObjects.reserve(std::size_t(sheet.RowsCount()));
         for (int i = 0; i < sheet.RowsCount(); ++i) {
             const TwawXLSRow& row = sheet.GetRowByIndex(i);
             if (row.Ind() >= 0 && row.Ind() < kMaxRows)
-                rowObjects[row.Ind()] = &row;
+                rowObjects.emplace_back(row.Ind(), &row);
+        }
+        std::stable_sort(rowObjects.begin(), rowObjects.end(),
+                         [](const auto& a, const auto& c) { return a.first < c.first; });
+        {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < rowObjects.size(); ++i) {
+                if (i + 1 < rowObjects.size() && rowObjects[i + 1].first == rowObjects[i].first)
+                    continue;
+                rowObjects[kept++] = rowObjects[i];
+            }
+            rowObjects.resize(kept);
         }
         int firstRow = -1;
         int lastRow = -1;
@@ -823,8 +863,13 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
                 lastCol = std::max(lastCol, right);
             }
         };
-        for (const Item& item : items)
-            widen(item.place.top(), item.place.bottom(), item.place.left(), item.place.right());
+        // Merged areas are listed after the cells, whose items are gone by then.
+        std::vector<QRect> merged;
+        for (const Item& item : items) {
+            widen(item.Place().top(), item.Place().bottom(), item.Place().left(), item.Place().right());
+            if (item.Place().width() != 1 || item.Place().height() != 1)
+                merged.push_back(item.Place());
+        }
         for (const auto& [index, row] : rowObjects)
             widen(index, index, -1, -1);
         const bool hasRows = firstRow >= 0;
@@ -943,30 +988,43 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
         std::vector<quint32> dbcells;
         std::size_t next = 0;
         std::vector<const Item*> active;
+        auto rowObject = rowObjects.cbegin();
+        std::size_t dropped = 0;
         for (int blockStart = firstRow; hasRows && blockStart <= lastRow; blockStart += 32) {
             const int blockEnd = std::min(lastRow, blockStart + 31);
             Builder rowRecords;
             Builder cells;
             std::vector<int> rowCellStarts;
             for (int row = blockStart; row <= blockEnd; ++row) {
-                while (next < items.size() && items[next].place.top() <= row) {
+                while (next < items.size() && items[next].Place().top() <= row) {
                     const Item* item = &items[next++];
-                    if (item->place.bottom() >= row)
+                    if (item->Place().bottom() >= row)
                         active.insert(std::upper_bound(active.begin(), active.end(), item,
                                                        [](const Item* a, const Item* c) {
-                                                           return a->place.left() < c->place.left();
+                                                           return a->Place().left() < c->Place().left();
                                                        }),
                                       item);
                 }
-                std::erase_if(active, [row](const Item* item) { return item->place.bottom() < row; });
-                const auto rowObject = rowObjects.find(row);
-                if (active.empty() && rowObject == rowObjects.end())
+                std::erase_if(active, [row](const Item* item) { return item->Place().bottom() < row; });
+                // Items taken and no longer active are done with; the others
+                // stay where they are.
+                while (next > 0 && std::find(active.cbegin(), active.cend(), &items.front()) == active.cend()) {
+                    items.pop_front();
+                    --next;
+                    // Every so many cells, the pages they leave go back to the system.
+                    if (++dropped % kCellsBetweenGivingBack == 0)
+                        GiveBackFreedPages();
+                }
+                while (rowObject != rowObjects.cend() && rowObject->first < row)
+                    ++rowObject;
+                const bool hasRowObject = rowObject != rowObjects.cend() && rowObject->first == row;
+                if (active.empty() && !hasRowObject)
                     continue;
                 ShortBytes rowRecord;
                 rowRecord.U16(row);
-                rowRecord.U16(active.empty() ? 0 : active.front()->place.left());
-                rowRecord.U16(active.empty() ? 0 : active.back()->place.right() + 1);
-                if (rowObject != rowObjects.end()) {
+                rowRecord.U16(active.empty() ? 0 : active.front()->Place().left());
+                rowRecord.U16(active.empty() ? 0 : active.back()->Place().right() + 1);
+                if (hasRowObject) {
                     const int height = std::min(rowObject->second->Height(), 0x7FFF);
                     rowRecord.U16(height).U16(0).U16(0).U16(height == 0 ? 0x160 : 0x140).U16(15);
                 } else {
@@ -976,8 +1034,8 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
                 rowCellStarts.push_back(int(cells.Pos()));
                 for (const Item* item : active) {
                     const Item& rec = *item;
-                    int col = item->place.left();
-                    if (row == item->place.top() && item->atTopLeft) {
+                    int col = item->Place().left();
+                    if (row == item->Place().top() && item->atTopLeft) {
                         if (item->isNumber) {
                             cells.Record(rtNumber, ShortBytes().U16(row).U16(col).U16(rec.xf).F64(item->number));
                             ++col;
@@ -986,7 +1044,7 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
                             ++col;
                         }
                     }
-                    const int last = item->place.right();
+                    const int last = item->Place().right();
                     if (col == last) {
                         cells.Record(rtBlank, ShortBytes().U16(row).U16(col).U16(rec.xf));
                     } else if (col < last) {
@@ -1124,17 +1182,10 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
             window &= ~0x0002;
         b.Record(rtWindow2, Bytes().U16(window).U16(0).U16(0).U16(64).Zeros(10));
         b.Record(rtSelection, Bytes().U8(3).U16(0).U16(0).U16(0).U16(1).U16(0).U16(0).U8(0).U8(0));
-        for (const Item& item : items) {
-            if (item.place.width() == 1 && item.place.height() == 1)
-                continue;
+        std::deque<Item>().swap(items);
+        for (const QRect& place : merged)
             b.Record(rtMergedCells,
-                     Bytes()
-                         .U16(1)
-                         .U16(item.place.top())
-                         .U16(item.place.bottom())
-                         .U16(item.place.left())
-                         .U16(item.place.right()));
-        }
+                     Bytes().U16(1).U16(place.top()).U16(place.bottom()).U16(place.left()).U16(place.right()));
         b.Empty(rtEOF);
     }
     return b.out;

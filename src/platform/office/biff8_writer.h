@@ -69,18 +69,26 @@ private:
     // format's grid: its place there, its cell format, and the value its
     // top-left cell holds (a number, or a shared string by index).
     struct CellItem {
-        QRect place;
         double number = 0;
-        int xf = 15;
         int sst = -1;
+        // The place, clipped to the format's grid: rows below 65536,
+        // columns below 256.
+        quint16 top = 0;
+        quint16 bottom = 0;
+        quint8 left = 0;
+        quint8 right = 0;
+        // Written as 16 bits.
+        quint16 xf = 15;
         // The range's own top-left cell is the place's: the value goes there.
         bool atTopLeft = false;
         bool isNumber = false;
+        QRect Place() const { return QRect(QPoint(left, top), QPoint(right, bottom)); }
     };
     class Builder;
 
     void Reset();
-    // The workbook's records with the cells given so far.
+    // The workbook's records with the cells given so far, which it takes:
+    // each cell and text goes once it is written.
     QByteArray WriteBIFF(const TwawXLSWorkbook& workbook);
     int FontIndex(const TFont& font);
     int FormatIndex(const QString& format);

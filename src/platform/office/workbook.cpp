@@ -213,10 +213,10 @@ TwawXLSRow& TwawXLSWorksheet::GetRow(int index)
     if (TwawXLSRow* row = FindRow(index))
         return *row;
     rowIndex_.insert(index, int(rows_.size()));
-    rows_.push_back(std::make_unique<TwawXLSRow>(index));
+    rows_.emplace_back(index);
     const int col = std::max(dimensions_[0], 0);
     Widen(col, index, std::max(dimensions_[2], col), index);
-    return *rows_.back();
+    return rows_.back();
 }
 
 TwawXLSCol& TwawXLSWorksheet::GetCol(int index)
@@ -233,7 +233,7 @@ TwawXLSCol& TwawXLSWorksheet::GetCol(int index)
 TwawXLSRow* TwawXLSWorksheet::FindRow(int index) const
 {
     const auto it = rowIndex_.constFind(index);
-    return it == rowIndex_.cend() ? nullptr : rows_[std::size_t(*it)].get();
+    return it == rowIndex_.cend() ? nullptr : &rows_[std::size_t(*it)];
 }
 
 TwawXLSCol* TwawXLSWorksheet::FindCol(int index) const

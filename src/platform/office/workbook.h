@@ -10,6 +10,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -396,7 +397,7 @@ public:
     TwawXLSCol& GetCol(int index);
     TwawXLSRow* FindRow(int index) const;
     TwawXLSCol* FindCol(int index) const;
-    TwawXLSRow& GetRowByIndex(int position) const { return *rows_.at(std::size_t(position)); }
+    TwawXLSRow& GetRowByIndex(int position) const { return rows_.at(std::size_t(position)); }
     TwawXLSCol& GetColByIndex(int position) const { return *cols_.at(std::size_t(position)); }
     int RowsCount() const { return int(rows_.size()); }
     int ColsCount() const { return int(cols_.size()); }
@@ -439,7 +440,10 @@ private:
     std::vector<std::unique_ptr<TwawImage>> images_;
     std::vector<std::unique_ptr<TwawXLSRange>> ranges_;
     std::vector<std::unique_ptr<TwawXLSCol>> cols_;
-    std::vector<std::unique_ptr<TwawXLSRow>> rows_;
+    // A long sheet has a row for each of its rows: they are held in blocks,
+    // not one allocation each, and stay where they are as rows are added.
+    // The sheet hands them out for change even when it is const.
+    mutable std::deque<TwawXLSRow> rows_;
     // Index → position in cols_ and rows_, so a sheet of many rows finds each
     // one at once.
     QHash<int, int> colIndex_;

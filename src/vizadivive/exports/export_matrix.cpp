@@ -265,6 +265,11 @@ void TfrxIEMatrix::Clear()
 {
     prevObject_ = nullptr;
     objects_.clear();
+    compact_.clear();
+    compactCount_ = 0;
+    names_.clear();
+    nameIndex_.clear();
+    recentNames_.fill(-1);
     styles_.clear();
     recentStyles_.fill(-1);
     derived_.clear();
@@ -322,8 +327,171 @@ void TfrxIEMatrix::AddEntry(std::unique_ptr<TfrxIEMObject> obj)
     AddCoordinate(yPos_, t);
     AddCoordinate(yPos_, b);
     TfrxIEMObjectList entry;
-    entry.Obj = std::move(obj);
+    Hold(entry, std::move(obj));
     objects_.push_back(std::move(entry));
+}
+
+// A one-line text as AddObject made it: what it sets differently from a fresh
+// object. Its characters are kept in its block and its name in the matrix's
+// table of names, so a text costs a quarter of its object.
+struct TfrxIEMatrix::CompactText {
+    double Left = 0;
+    double Top = 0;
+    double Width = 0;
+    double Height = 0;
+    double LineSpacing = 0;
+    quint32 TextStart = 0;
+    quint32 TextLength = 0;
+    int StyleIndex = -1;
+    // In names_; -1 for a null name.
+    int NameIndex = -1;
+    bool HTMLTags = false;
+    bool RTL = false;
+    bool Header = false;
+    bool Footer = false;
+};
+
+struct TfrxIEMatrix::CompactBlock {
+    static constexpr int kSize = 1024;
+    std::array<CompactText, kSize> Items;
+    std::vector<char16_t> Chars;
+    // Records of this block still held by an entry.
+    int Held = 0;
+};
+
+TfrxIEMatrix::CompactText& TfrxIEMatrix::CompactAt(int index) const
+{
+    return compact_[std::size_t(index / CompactBlock::kSize)]->Items[std::size_t(index % CompactBlock::kSize)];
+}
+
+int TfrxIEMatrix::NameIndex(const QString& name)
+{
+    if (name.isNull())
+        return -1;
+    // The texts of a page share a few names, each one string.
+    for (const int index : recentNames_)
+        if (index >= 0 && names_[std::size_t(index)].constData() == name.constData()
+            && names_[std::size_t(index)].size() == name.size())
+            return index;
+    int index = nameIndex_.value(name, -1);
+    if (index < 0) {
+        index = int(names_.size());
+        names_.push_back(name);
+        nameIndex_.insert(name, index);
+    }
+    std::rotate(recentNames_.begin(), recentNames_.end() - 1, recentNames_.end());
+    recentNames_[0] = index;
+    return index;
+}
+
+void TfrxIEMatrix::Hold(TfrxIEMObjectList& entry, std::unique_ptr<TfrxIEMObject> obj)
+{
+    if (!CompactTexts) {
+        entry.Obj = std::move(obj);
+        return;
+    }
+    const TfrxIEMObject& o = *obj;
+    const bool plain = o.Memo.size() == 1 && !o.Memo.front().isEmpty() && o.IsText && !o.IsRichText
+                       && !o.IsDialogObject && o.URL.isNull() && o.Anchor.isNull() && o.Parent == nullptr
+                       && o.Counter == 0 && o.Link == nullptr && !o.Cached && !o.HasPicture()
+                       && o.Style == (o.StyleIndex >= 0 ? styles_[std::size_t(o.StyleIndex)].get() : nullptr);
+    if (!plain) {
+        entry.Obj = std::move(obj);
+        return;
+    }
+    const int index = compactCount_++;
+    if (std::size_t(index / CompactBlock::kSize) == compact_.size()) {
+        compact_.push_back(std::make_unique<CompactBlock>());
+        compact_.back()->Chars.reserve(std::size_t(CompactBlock::kSize) * 12);
+    }
+    CompactBlock& block = *compact_.back();
+    CompactText& c = block.Items[std::size_t(index % CompactBlock::kSize)];
+    const QString& text = o.Memo.front();
+    c.TextStart = quint32(block.Chars.size());
+    c.TextLength = quint32(text.size());
+    block.Chars.insert(block.Chars.end(), text.utf16(), text.utf16() + text.size());
+    c.NameIndex = NameIndex(o.Name);
+    c.Left = o.Left;
+    c.Top = o.Top;
+    c.Width = o.Width;
+    c.Height = o.Height;
+    c.LineSpacing = o.LineSpacing;
+    c.StyleIndex = o.StyleIndex;
+    c.HTMLTags = o.HTMLTags;
+    c.RTL = o.RTL;
+    c.Header = o.Header;
+    c.Footer = o.Footer;
+    ++block.Held;
+    entry.Compact = index;
+}
+
+void TfrxIEMatrix::DropCompact(TfrxIEMObjectList& entry)
+{
+    if (entry.Compact < 0)
+        return;
+    const std::size_t blockIndex = std::size_t(entry.Compact / CompactBlock::kSize);
+    CompactBlock& block = *compact_[blockIndex];
+    entry.Compact = -1;
+    // Records are only added to the last block: an earlier one is full.
+    if (--block.Held == 0 && blockIndex + 1 < compact_.size())
+        compact_[blockIndex].reset();
+}
+
+TfrxIEMObject* TfrxIEMatrix::MakeFromCompact(TfrxIEMObjectList& entry)
+{
+    const CompactBlock& block = *compact_[std::size_t(entry.Compact / CompactBlock::kSize)];
+    const CompactText& c = block.Items[std::size_t(entry.Compact % CompactBlock::kSize)];
+    auto obj = std::make_unique<TfrxIEMObject>(pictureCache_);
+    if (c.NameIndex >= 0)
+        obj->Name = names_[std::size_t(c.NameIndex)];
+    SetStyle(*obj, c.StyleIndex);
+    obj->Left = c.Left;
+    obj->Top = c.Top;
+    obj->Width = c.Width;
+    obj->Height = c.Height;
+    obj->Memo.append(
+        QString(reinterpret_cast<const QChar*>(block.Chars.data() + c.TextStart), qsizetype(c.TextLength)));
+    obj->HTMLTags = c.HTMLTags;
+    obj->IsText = true;
+    obj->IsRichText = false;
+    obj->RTL = c.RTL;
+    obj->LineSpacing = c.LineSpacing;
+    obj->Header = c.Header;
+    obj->Footer = c.Footer;
+    entry.Obj = std::move(obj);
+    DropCompact(entry);
+    return entry.Obj.get();
+}
+
+void TfrxIEMatrix::CompactPlace(const TfrxIEMObjectList& entry, double& left, double& top, double& width,
+                                double& height) const
+{
+    if (entry.Compact >= 0) {
+        const CompactText& c = CompactAt(entry.Compact);
+        left = c.Left;
+        top = c.Top;
+        width = c.Width;
+        height = c.Height;
+    } else {
+        left = top = width = height = 0;
+    }
+}
+
+int TfrxIEMatrix::CompactStyleIndex(const TfrxIEMObjectList& entry) const
+{
+    return entry.Compact >= 0 ? CompactAt(entry.Compact).StyleIndex : -1;
+}
+
+TfrxIEMStyle* TfrxIEMatrix::CompactStyle(const TfrxIEMObjectList& entry) const
+{
+    const int index = CompactStyleIndex(entry);
+    return index >= 0 ? styles_[std::size_t(index)].get() : nullptr;
+}
+
+void TfrxIEMatrix::SetCompactStyle(TfrxIEMObjectList& entry, int index)
+{
+    if (entry.Compact >= 0)
+        CompactAt(entry.Compact).StyleIndex = index;
 }
 
 void TfrxIEMatrix::AddTemporary(std::unique_ptr<TfrxView> view)
@@ -787,8 +955,13 @@ void TfrxIEMatrix::PlaceObjects()
         }
     };
     for (TfrxIEMObjectList& entry : objects_) {
-        place(xPos_, entry.Obj->Left, entry.Obj->Width, entry.x, entry.dx);
-        place(yPos_, entry.Obj->Top, entry.Obj->Height, entry.y, entry.dy);
+        double left = 0;
+        double top = 0;
+        double width = 0;
+        double height = 0;
+        EntryPlace(entry, left, top, width, height);
+        place(xPos_, left, width, entry.x, entry.dx);
+        place(yPos_, top, height, entry.y, entry.dy);
     }
 }
 
@@ -804,14 +977,14 @@ void TfrxIEMatrix::BuildCellMap()
     cells_.assign(std::size_t(width_) * std::size_t(height_), -1);
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         TfrxIEMObjectList& entry = objects_[i];
-        TfrxIEMObject& obj = *entry.Obj;
-        if (obj.Style != nullptr && obj.Style->Color == platform::clNone && entry.x < width_ && entry.y < height_) {
+        const TfrxIEMStyle* style = EntryStyle(entry);
+        if (style != nullptr && style->Color == platform::clNone && entry.x < width_ && entry.y < height_) {
             const int under = Cell(entry.x, entry.y);
-            const TfrxIEMStyle* underStyle = under >= 0 ? objects_[std::size_t(under)].Obj->Style : nullptr;
+            const TfrxIEMStyle* underStyle = under >= 0 ? EntryStyle(objects_[std::size_t(under)]) : nullptr;
             if (underStyle != nullptr && underStyle->Color != platform::clNone
-                && underStyle->Color != obj.Style->Font->Color()) {
+                && underStyle->Color != style->Font->Color()) {
                 const platform::TColor fill = underStyle->Color;
-                SetStyle(obj, StyleWithFill(obj.StyleIndex, fill));
+                SetEntryStyle(entry, StyleWithFill(EntryStyleIndex(entry), fill));
             }
         }
         for (int y = entry.y; y < std::min(entry.y + entry.dy, height_); ++y)
@@ -843,8 +1016,8 @@ void TfrxIEMatrix::DeleteMatrixLine(int row)
 
 void TfrxIEMatrix::MakeFragment(int index, int x, int y, int dx, int dy)
 {
+    TfrxIEMObject& src = *Full(std::size_t(index));
     const TfrxIEMObjectList& source = objects_[std::size_t(index)];
-    TfrxIEMObject& src = *source.Obj;
     auto frag = std::make_unique<TfrxIEMObject>(pictureCache_);
     SetStyle(*frag, src.StyleIndex);
     frag->IsText = src.IsText;
@@ -928,33 +1101,34 @@ void TfrxIEMatrix::OptimizeFrames()
 {
     const auto styleAt = [this](int x, int y) -> const TfrxIEMStyle* {
         const int index = Cell(x, y);
-        return index >= 0 ? objects_[std::size_t(index)].Obj->Style : nullptr;
+        return index >= 0 ? EntryStyle(objects_[std::size_t(index)]) : nullptr;
     };
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
             const int index = Cell(x, y);
             if (index < 0)
                 continue;
-            TfrxIEMObject& obj = *objects_[std::size_t(index)].Obj;
-            if (obj.Style == nullptr)
+            TfrxIEMObjectList& entry = objects_[std::size_t(index)];
+            const TfrxIEMStyle* style = EntryStyle(entry);
+            if (style == nullptr)
                 continue;
-            quint8 typ = obj.Style->FrameTyp;
+            quint8 typ = style->FrameTyp;
             if ((typ & ftTop) != 0 && y > 0 && Cell(x, y - 1) != index) {
                 const TfrxIEMStyle* above = styleAt(x, y - 1);
                 if (above != nullptr && (above->FrameTyp & ftBottom) != 0
-                    && above->BottomLine()->Width() == obj.Style->TopLine()->Width()
-                    && above->BottomLine()->Color() == obj.Style->TopLine()->Color())
+                    && above->BottomLine()->Width() == style->TopLine()->Width()
+                    && above->BottomLine()->Color() == style->TopLine()->Color())
                     typ &= quint8(~ftTop);
             }
             if ((typ & ftLeft) != 0 && x > 0 && Cell(x - 1, y) != index) {
                 const TfrxIEMStyle* before = styleAt(x - 1, y);
                 if (before != nullptr && (before->FrameTyp & ftRight) != 0
-                    && before->RightLine()->Width() == obj.Style->LeftLine()->Width()
-                    && before->RightLine()->Color() == obj.Style->LeftLine()->Color())
+                    && before->RightLine()->Width() == style->LeftLine()->Width()
+                    && before->RightLine()->Color() == style->LeftLine()->Color())
                     typ &= quint8(~ftLeft);
             }
-            if (typ != obj.Style->FrameTyp)
-                SetStyle(obj, StyleWithFrame(obj.StyleIndex, typ));
+            if (typ != style->FrameTyp)
+                SetEntryStyle(entry, StyleWithFrame(EntryStyleIndex(entry), typ));
         }
     }
 }
@@ -1032,24 +1206,25 @@ int TfrxIEMatrix::GetCell(int x, int y) const
 TfrxIEMObject* TfrxIEMatrix::GetObject(int x, int y)
 {
     const int index = GetCell(x, y);
-    return index < 0 ? nullptr : Returned(objects_[std::size_t(index)].Obj.get());
+    return index < 0 ? nullptr : Returned(Full(std::size_t(index)));
 }
 
 TfrxIEMObject* TfrxIEMatrix::GetObjectById(int index)
 {
     if (index < 0 || index >= ObjectsCount())
         return nullptr;
-    return Returned(objects_[std::size_t(index)].Obj.get());
+    return Returned(Full(std::size_t(index)));
 }
 
 void TfrxIEMatrix::ReleaseObject(int index)
 {
     if (index < 0 || index >= ObjectsCount())
         return;
-    std::unique_ptr<TfrxIEMObject>& obj = objects_[std::size_t(index)].Obj;
-    if (obj.get() == prevObject_)
+    TfrxIEMObjectList& entry = objects_[std::size_t(index)];
+    if (entry.Obj.get() == prevObject_)
         prevObject_ = nullptr;
-    obj.reset();
+    entry.Obj.reset();
+    DropCompact(entry);
 }
 
 void TfrxIEMatrix::GetObjectPos(int index, int& x, int& y, int& dx, int& dy) const

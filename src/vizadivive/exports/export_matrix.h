@@ -148,6 +148,9 @@ struct TfrxIEMObjectList {
     int dy = 1;
     // The entry owns exactly its rectangle of cells.
     bool Exist = false;
+    // A one-line text is held as a compact record until it is first asked
+    // for (Obj is then made from it): the record's index, or -1.
+    int Compact = -1;
 };
 
 // One page of a matrix that keeps several pages in one grid.
@@ -195,6 +198,10 @@ public:
     bool Printable = true;
     bool EMFPictures = false;
     bool DotMatrix = false;
+    // Plain one-line texts are held as compact records and made into objects
+    // only when asked for: a matrix that keeps a long report whole needs a
+    // third of the memory, and each such object is made twice.
+    bool CompactTexts = false;
     // Resolves a hyperlink to an anchor ("#name") to the anchor's 1-based page
     // number, 0 when there is no such anchor. SetReport points it at the
     // report's prepared pages.
@@ -286,8 +293,63 @@ private:
     int& CellRef(int x, int y) { return cells_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
     // Remembers the object a query returned and unloads the previous one's picture.
     TfrxIEMObject* Returned(TfrxIEMObject* obj);
+    // The entry's object, made from its compact record when it has one; null
+    // for a released entry.
+    TfrxIEMObject* Full(std::size_t index)
+    {
+        TfrxIEMObjectList& entry = objects_[index];
+        return entry.Obj || entry.Compact < 0 ? entry.Obj.get() : MakeFromCompact(entry);
+    }
+    TfrxIEMObject* MakeFromCompact(TfrxIEMObjectList& entry);
+    // Keeps a plain one-line text as a compact record where CompactTexts
+    // asks for it, else the object.
+    void Hold(TfrxIEMObjectList& entry, std::unique_ptr<TfrxIEMObject> obj);
+    void DropCompact(TfrxIEMObjectList& entry);
+    // What the layout reads of an entry, held or compact, without making it.
+    void EntryPlace(const TfrxIEMObjectList& entry, double& left, double& top, double& width, double& height) const
+    {
+        if (const TfrxIEMObject* obj = entry.Obj.get()) {
+            left = obj->Left;
+            top = obj->Top;
+            width = obj->Width;
+            height = obj->Height;
+        } else {
+            CompactPlace(entry, left, top, width, height);
+        }
+    }
+    TfrxIEMStyle* EntryStyle(const TfrxIEMObjectList& entry) const
+    {
+        return entry.Obj ? entry.Obj->Style : CompactStyle(entry);
+    }
+    int EntryStyleIndex(const TfrxIEMObjectList& entry) const
+    {
+        return entry.Obj ? entry.Obj->StyleIndex : CompactStyleIndex(entry);
+    }
+    void SetEntryStyle(TfrxIEMObjectList& entry, int index)
+    {
+        if (entry.Obj)
+            SetStyle(*entry.Obj, index);
+        else
+            SetCompactStyle(entry, index);
+    }
+    void CompactPlace(const TfrxIEMObjectList& entry, double& left, double& top, double& width,
+                      double& height) const;
+    TfrxIEMStyle* CompactStyle(const TfrxIEMObjectList& entry) const;
+    int CompactStyleIndex(const TfrxIEMObjectList& entry) const;
+    void SetCompactStyle(TfrxIEMObjectList& entry, int index);
 
     std::vector<TfrxIEMObjectList> objects_;
+    // The compact records, in blocks freed as soon as none of theirs is held.
+    struct CompactText;
+    struct CompactBlock;
+    CompactText& CompactAt(int index) const;
+    std::vector<std::unique_ptr<CompactBlock>> compact_;
+    int compactCount_ = 0;
+    // The compact texts' names, each once; the ones found last, latest first.
+    int NameIndex(const QString& name);
+    std::vector<QString> names_;
+    QHash<QString, int> nameIndex_;
+    std::array<int, 8> recentNames_{-1, -1, -1, -1, -1, -1, -1, -1};
     std::vector<std::unique_ptr<TfrxIEMStyle>> styles_;
     // The styles FindOrAddStyle gave last, the latest first; -1 for none.
     std::array<int, 6> recentStyles_{-1, -1, -1, -1, -1, -1};

@@ -121,6 +121,10 @@ bool TfrxXLSExport::Start()
 {
     if (!target_.Open(*this, true))
         return false;
+    // The sheet is built whole in memory: free pages the allocator still
+    // holds from earlier work, scattered among pages in use, go back to the
+    // system first instead of staying resident beneath the sheet.
+    frxReleaseFreedMemory();
     const auto* report = dynamic_cast<const TfrxReport*>(Report);
     FFirstPage = true;
     pictureCount_ = 0;
@@ -143,6 +147,8 @@ bool TfrxXLSExport::Start()
     FMatrix->Printable = ExportNotPrintable;
     FMatrix->EmptyLines = EmptyLines;
     FMatrix->EMFPictures = ExportEMF;
+    // The sheet takes every page's objects into one matrix.
+    FMatrix->CompactTexts = true;
     return true;
 }
 
@@ -247,6 +253,9 @@ void TfrxXLSExport::Finish()
     }
     FMatrix.reset();
     FExcel.reset();
+    // The sheet, the writer's cells and the file's bytes are gone; the
+    // allocator gives their pages back rather than keeping them for later.
+    frxReleaseFreedMemory();
     const bool written = target_.Close();
     if (written && OpenExcelAfterExport && Stream == nullptr)
         frxOpenExportedFile(FileName);

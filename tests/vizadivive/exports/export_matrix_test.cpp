@@ -314,6 +314,143 @@ TEST_F(MatrixTest, PageRecordsSwapMirroredMarginsOnOddPages)
     EXPECT_EQ(YPositions(), (std::vector<double>{0, 50, 100})) << "the next page starts below the first";
 }
 
+// Every text comes back with what it was added with, held whole or as a
+// compact record, after the layout has changed styles under it (a fill from
+// the rectangle below, a frame side the text above already draws); what a
+// reader marks on an object stays with it, and a released object is gone
+// from its cells.
+TEST_F(MatrixTest, TextsReadBackAsAddedAndKeepWhatAReaderMarks)
+{
+    auto* rect = new TfrxShapeView(TestPages::Band(page));
+    rect->SetBounds(10, 0, 80, 20);
+    rect->SetColor(platform::clRed);
+    TfrxMemoView* plain = Memo(10, 0, 80, 20, QStringLiteral("plain"), ftBottom);
+    plain->SetAllowHTMLTags(true);
+    plain->SetRTLReading(true);
+    plain->SetLineSpacing(7);
+    TfrxMemoView* framed = Memo(10, 20, 80, 20, QStringLiteral("framed"), ftTop | ftLeft);
+    TfrxMemoView* lines = Memo(10, 40, 80, 40, QStringLiteral("two\r\nlines"));
+    lines->SetName(QStringLiteral("Lines"));
+    struct Case {
+        TfrxMemoView* memo;
+        QStringList text;
+        double top, height;
+        quint8 frame;
+        platform::TColor fill;
+    };
+    const Case cases[] = {
+        {plain, {QStringLiteral("plain")}, 0, 20, ftBottom, platform::clRed},
+        // Its top side is the bottom side of the text above.
+        {framed, {QStringLiteral("framed")}, 20, 20, ftLeft, platform::clNone},
+        {lines, {QStringLiteral("two"), QStringLiteral("lines")}, 40, 40, 0, platform::clNone},
+    };
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact" : "whole");
+        TfrxIEMatrix m(false, QString());
+        m.Inaccuracy = 0.5;
+        m.ShowProgress = false;
+        m.FramesOptimization = true;
+        m.CompactTexts = compact;
+        m.SetPageHeader(TestPages::Band(page));
+        for (TfrxComponent* obj : TestPages::Band(page)->Objects())
+            m.AddObject(static_cast<TfrxView*>(obj));
+        m.Prepare();
+        const auto entryWithText = [&m](const QString& text) {
+            for (int i = 0; i < m.ObjectsCount(); ++i)
+                if (TfrxIEMObject* obj = m.GetObjectById(i); !obj->Memo.isEmpty() && obj->Memo.front() == text)
+                    return i;
+            return -1;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text.join(QLatin1Char('|')).toStdString());
+            const int index = entryWithText(c.text.front());
+            ASSERT_GE(index, 0);
+            const TfrxIEMObject* obj = m.GetObjectById(index);
+            EXPECT_EQ(obj->Memo, c.text);
+            EXPECT_EQ(obj->Name, c.memo->Name());
+            EXPECT_EQ(obj->Left, 10);
+            EXPECT_EQ(obj->Top, c.top);
+            EXPECT_EQ(obj->Width, 80);
+            EXPECT_EQ(obj->Height, c.height);
+            ASSERT_NE(obj->Style, nullptr);
+            EXPECT_EQ(obj->Style, m.GetStyleById(obj->StyleIndex));
+            EXPECT_EQ(obj->Style->FrameTyp, c.frame);
+            EXPECT_EQ(obj->Style->Color, c.fill);
+            EXPECT_EQ(obj->HTMLTags, c.memo == plain);
+            EXPECT_EQ(obj->RTL, c.memo == plain);
+            EXPECT_EQ(obj->LineSpacing, c.memo == plain ? 7 : c.memo->LineSpacing());
+            EXPECT_TRUE(obj->Header);
+            EXPECT_FALSE(obj->Footer);
+            EXPECT_TRUE(obj->IsText);
+            EXPECT_EQ(obj->Parent, nullptr);
+        }
+        const int index = entryWithText(QStringLiteral("framed"));
+        int x = 0, y = 0, dx = 0, dy = 0;
+        m.GetObjectPos(index, x, y, dx, dy);
+        TfrxIEMObject* marked = m.GetObject(x, y);
+        ASSERT_NE(marked, nullptr);
+        marked->Counter = 3;
+        EXPECT_EQ(m.GetObject(x, y), marked);
+        EXPECT_EQ(marked->Counter, 3);
+        m.ReleaseObject(index);
+        EXPECT_EQ(m.GetObjectById(index), nullptr);
+        EXPECT_EQ(m.GetObject(x, y), nullptr);
+        EXPECT_EQ(m.GetObjectById(entryWithText(QStringLiteral("plain")))->Memo, QStringList{QStringLiteral("plain")});
+    }
+}
+
+// The columns come from every page's edges: a later page can add an edge
+// that cuts an earlier page's text into two columns, or move one within the
+// tolerance, and the earlier text spans the columns the whole grid gives it.
+TEST_F(MatrixTest, ALaterPagesEdgesSetTheColumnsOfEarlierRows)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> later; // left, width
+        std::vector<double> columns;
+        int span;
+    };
+    const Case cases[] = {
+        {"an edge added inside", {{0, 50}, {50, 50}}, {0, 50, 100}, 2},
+        {"an edge moved within the tolerance", {{0, 100.3}}, {0, 100.3}, 1},
+        {"an edge added past it", {{0, 100}, {100, 40}}, {0, 100, 140}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPages book;
+        TfrxReportPage* first = book.AddPage();
+        TfrxReportPage* second = book.AddPage();
+        TestPages::Memo(first, 0, 0, 100, 20, QStringLiteral("wide"));
+        for (const auto& [left, width] : c.later)
+            TestPages::Memo(second, left, 0, width, 20, QStringLiteral("later"));
+        TfrxIEMatrix m(false, QString());
+        m.Inaccuracy = 0.5;
+        m.ShowProgress = false;
+        m.CompactTexts = true;
+        for (TfrxReportPage* p : {first, second}) {
+            for (TfrxComponent* obj : TestPages::Band(p)->Objects())
+                m.AddObject(static_cast<TfrxView*>(obj));
+            m.AddPage(poPortrait, 794, 1123, 0, 0, 0, 0, false, p == first ? 0 : 1);
+        }
+        m.Prepare();
+        std::vector<double> xs;
+        for (int i = 0; i < m.Width(); ++i)
+            xs.push_back(m.GetCellXPos(i));
+        EXPECT_EQ(xs, c.columns);
+        int x = -1, y = -1, dx = 0, dy = 0;
+        m.GetObjectPos(0, x, y, dx, dy);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        EXPECT_EQ(dx, c.span);
+        for (int column = 0; column < c.span; ++column) {
+            const TfrxIEMObject* obj = m.GetObject(column, 0);
+            ASSERT_NE(obj, nullptr);
+            EXPECT_EQ(obj->Memo, QStringList{QStringLiteral("wide")}) << column;
+        }
+        EXPECT_EQ(m.GetObject(0, 1)->Memo, QStringList{QStringLiteral("later")}) << "the later page is below";
+    }
+}
+
 TEST_F(MatrixTest, AGridTooFineForMemoryIsRefusedWithAClearError)
 {
     matrix.Inaccuracy = 0;
