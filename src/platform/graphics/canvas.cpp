@@ -415,7 +415,11 @@ namespace {
 
 class TRaster {
 public:
-    TRaster(QImage& image, const QRegion& clip, bool hasClip) : image_(image)
+    // The pixels are taken once (a shared picture is copied here, not on
+    // every span); nothing else may touch the picture while the raster
+    // draws.
+    TRaster(QImage& image, const QRegion& clip, bool hasClip)
+        : image_(image), bits_(image.bits()), stride_(image.bytesPerLine())
     {
         const QRect bounds(0, 0, image.width(), image.height());
         if (hasClip) {
@@ -438,7 +442,7 @@ public:
             const int b = std::min(x1, r.right() + 1);
             if (a >= b)
                 continue;
-            auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+            auto* line = reinterpret_cast<quint32*>(bits_ + qsizetype(y) * stride_);
             for (int x = a; x < b; ++x)
                 line[x] = (line[x] & 0xFF000000u) | (pixel(x, y, line[x] & 0xFFFFFF) & 0xFFFFFF) | 0xFF000000u;
         }
@@ -446,6 +450,8 @@ public:
 
 private:
     QImage& image_;
+    uchar* bits_;
+    qsizetype stride_;
     std::vector<QRect> rects_;
 };
 
@@ -1599,12 +1605,10 @@ public:
                 span(s.Y, s.X0, s.X1);
             return;
         }
-        const TEntry entry = it->second;
-        thread_local std::vector<TSpan> copy;
-        copy.assign(spans_.begin() + entry.First, spans_.begin() + entry.First + entry.Count);
-        guard.unlock();
-        for (const TSpan& s : copy)
-            span(s.Y, s.X0, s.X1);
+        // Drawn under the lock: span only sets pixels.
+        const TSpan* kept = spans_.data() + it->second.First;
+        for (quint32 i = 0; i < it->second.Count; ++i)
+            span(kept[i].Y, kept[i].X0, kept[i].X1);
     }
 
 private:

@@ -264,6 +264,7 @@ void TJPEGImage::Assign(const TPersistent* source)
         grayscale_ = other->grayscale_;
         progressive_ = other->progressive_;
         dataHash_ = other->dataHash_;
+        hashed_ = other->hashed_;
         decoded_ = other->decoded_;
         decodedDivisor_ = other->decodedDivisor_;
         Changed();
@@ -307,7 +308,7 @@ std::shared_ptr<const QImage> TJPEGImage::Decoded(qint64 boxWidth, qint64 boxHei
     if (decoded_ != nullptr && decodedDivisor_ <= divisor)
         return decoded_;
     TSharedDecodes& shared = TSharedDecodes::Instance();
-    if (std::shared_ptr<const QImage> found = shared.Find(data_, dataHash_, divisor)) {
+    if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), divisor)) {
         decoded_ = found;
         decodedDivisor_ = divisor;
         return found;
@@ -330,9 +331,18 @@ std::shared_ptr<const QImage> TJPEGImage::Decoded(qint64 boxWidth, qint64 boxHei
         JpegFailure(message);
     if (!keep)
         return std::make_shared<const QImage>(std::move(image));
-    decoded_ = shared.Add(data_, dataHash_, divisor, std::move(image));
+    decoded_ = shared.Add(data_, DataHash(), divisor, std::move(image));
     decodedDivisor_ = divisor;
     return decoded_;
+}
+
+size_t TJPEGImage::DataHash() const
+{
+    if (!hashed_) {
+        dataHash_ = qHash(data_);
+        hashed_ = true;
+    }
+    return dataHash_;
 }
 
 QImage TJPEGImage::ToImage() const
@@ -351,7 +361,7 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& r) const
 void TJPEGImage::SetData(QByteArray data, int width, int height)
 {
     data_ = std::move(data);
-    dataHash_ = qHash(data_);
+    hashed_ = false;
     width_ = width;
     height_ = height;
     decoded_ = nullptr;
