@@ -167,7 +167,8 @@ TEST(GlyphFill, CutsCurvesLikeTheToolkit)
     shapes.lineTo(5, 5);
     shapes.addPath(sized->GlyphPath(0, sized->CharGlyph(u'鬱').Glyph));
     for (const QTransform& placement :
-         {QTransform(), QTransform::fromTranslate(0.5, 1e5 + 0.25), QTransform().rotate(17).translate(-3.3, 9.1)}) {
+         {QTransform(), QTransform::fromTranslate(0.5, 1e5 + 0.25), QTransform::fromTranslate(-37.3, 12345.678),
+          QTransform::fromTranslate(1e-7, -0.1), QTransform().rotate(17).translate(-3.3, 9.1)}) {
         std::vector<QPolygonF> ours;
         std::vector<QPointF> points;
         glyphfill::ForEachPolygon(shapes, placement, points,

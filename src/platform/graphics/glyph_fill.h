@@ -82,6 +82,13 @@ void ForEachPolygon(const QPainterPath& path, const QTransform& toDevice, std::v
                     ClosedFn&& closed)
 {
     points.clear();
+    // A placement that only moves is applied here, as the toolkit applies
+    // it, without a call per point.
+    const bool moves = toDevice.type() == QTransform::TxTranslate;
+    const double dx = toDevice.dx(), dy = toDevice.dy();
+    const auto map = [&](const QPainterPath::Element& e) {
+        return moves ? QPointF(e.x + dx, e.y + dy) : toDevice.map(QPointF(e.x, e.y));
+    };
     const int n = path.elementCount();
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
@@ -90,10 +97,10 @@ void ForEachPolygon(const QPainterPath& path, const QTransform& toDevice, std::v
             if (points.size() > 1)
                 closed(points);
             points.clear();
-            points.push_back(toDevice.map(QPointF(e.x, e.y)));
+            points.push_back(map(e));
             break;
         case QPainterPath::LineToElement:
-            points.push_back(toDevice.map(QPointF(e.x, e.y)));
+            points.push_back(map(e));
             break;
         case QPainterPath::CurveToElement: {
             if (i + 2 >= n || i == 0)
@@ -101,10 +108,10 @@ void ForEachPolygon(const QPainterPath& path, const QTransform& toDevice, std::v
             const QPainterPath::Element& p = path.elementAt(i - 1);
             const QPainterPath::Element& c2 = path.elementAt(i + 1);
             const QPainterPath::Element& end = path.elementAt(i + 2);
-            const QPointF a = toDevice.map(QPointF(p.x, p.y));
-            const QPointF b = toDevice.map(QPointF(e.x, e.y));
-            const QPointF c = toDevice.map(QPointF(c2.x, c2.y));
-            const QPointF d = toDevice.map(QPointF(end.x, end.y));
+            const QPointF a = map(p);
+            const QPointF b = map(e);
+            const QPointF c = map(c2);
+            const QPointF d = map(end);
             AddCurve({a.x(), a.y(), b.x(), b.y(), c.x(), c.y(), d.x(), d.y()}, points);
             i += 2;
             break;
