@@ -9,7 +9,6 @@
 #include <QRect>
 #include <QTransform>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -171,8 +170,7 @@ struct TScratch {
     };
     std::vector<QPointF> points;
     std::vector<Edge> rows, columns;
-    std::vector<Crossing> crossings, grouped;
-    std::vector<size_t> starts, fill;
+    std::vector<Crossing> crossings;
 };
 
 // Fills a glyph outline by pixel centres, without antialiasing, and with
@@ -205,43 +203,19 @@ void Fill(const QPainterPath& outline, const QTransform& toDevice, const QRect& 
     // interval(line, from, to).
     const auto scan = [&](const std::vector<TScratch::Edge>& edges, int from, int to, auto&& interval) {
         s.crossings.clear();
-        int low = INT_MAX, high = INT_MIN;
         for (const TScratch::Edge& e : edges) {
             const bool forward = e.u0 < e.u1;
             int first = 0, last = 0;
             if (!CentresWithin(forward ? e.u0 : e.u1, forward ? e.u1 : e.u0, from, to, first, last))
                 continue;
-            low = std::min(low, first);
-            high = std::max(high, last);
             for (int line = first; line < last; ++line) {
                 const double centre = line + 0.5;
                 s.crossings.push_back(
                     {line, e.v0 + (centre - e.u0) * (e.v1 - e.v0) / (e.u1 - e.u0), forward ? 1 : -1});
             }
         }
+        std::sort(s.crossings.begin(), s.crossings.end());
         const size_t count = s.crossings.size();
-        if (count == 0)
-            return;
-        // Grouped by line (a counting sort over the glyph's few lines), then
-        // each line's few crossings sorted: the order a sort of the whole
-        // list gives.
-        const size_t lines = size_t(qint64(high) - low);
-        if (lines <= 4 * count + 64) {
-            s.starts.assign(lines + 1, 0);
-            for (const TScratch::Crossing& c : s.crossings)
-                ++s.starts[size_t(c.line - low) + 1];
-            for (size_t i = 1; i <= lines; ++i)
-                s.starts[i] += s.starts[i - 1];
-            s.grouped.resize(count);
-            s.fill.assign(s.starts.begin(), s.starts.end() - 1);
-            for (const TScratch::Crossing& c : s.crossings)
-                s.grouped[s.fill[size_t(c.line - low)]++] = c;
-            for (size_t i = 0; i < lines; ++i)
-                std::sort(s.grouped.begin() + qsizetype(s.starts[i]), s.grouped.begin() + qsizetype(s.starts[i + 1]));
-            s.crossings.swap(s.grouped);
-        } else {
-            std::sort(s.crossings.begin(), s.crossings.end());
-        }
         int winding = 0;
         for (size_t k = 0; k + 1 < count; ++k) {
             const TScratch::Crossing& c = s.crossings[k];
