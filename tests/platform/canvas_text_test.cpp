@@ -135,6 +135,60 @@ TEST(CanvasText, ClippedAndOpaqueOutputKeepToTheBox)
     EXPECT_EQ(bitmap.Canvas()->Pixel(39, 39), clYellow);
 }
 
+// Glyphs drawn again at a place they were drawn before reuse their pixels:
+// a text cut by its box is the whole text with the pixels outside the box
+// left out, whichever of the two was drawn first, for plain, bold, slanted
+// and centred (half-pixel) text.
+TEST(CanvasText, ATextCutByItsBoxIsTheWholeTextWithinTheBox)
+{
+    struct TCase {
+        const char16_t* Text;
+        quint8 Style;
+        quint32 Align;
+        bool CutFirst;
+        TRect Box;
+    };
+    const TCase cases[] = {
+        {u"Kelvora WAVE 0123", 0, TA_LEFT, true, Rect(105, 14, 170, 27)},
+        {u"Kelvora WAVE 0123", 0, TA_LEFT, false, Rect(106, 19, 215, 33)},
+        {u"订单合计 Total", fsBold, TA_CENTER, true, Rect(60, 12, 133, 24)},
+        {u"订单合计 Total", fsItalic, TA_CENTER, false, Rect(47, 20, 121, 40)},
+        {u"客户 fgjQ", fsBold | fsItalic, TA_RIGHT, true, Rect(60, 16, 105, 30)},
+    };
+    int at = 0;
+    for (const TCase& c : cases) {
+        const QString text = QString::fromUtf16(c.Text);
+        // Each case at its own place, so the first draw there fills afresh.
+        const int x = 100 + 3 * at, y = 10 + at;
+        ++at;
+        const auto draw = [&](bool cut) {
+            TBitmap bitmap;
+            TCanvas& canvas = Prepared(bitmap, 260, 60);
+            canvas.Font()->SetStyle(c.Style);
+            canvas.SetTextAlign(c.Align);
+            canvas.ExtTextOut(x, y, cut ? ETO_CLIPPED : 0, cut ? &c.Box : nullptr, text);
+            return bitmap.ToImage();
+        };
+        QImage first = draw(c.CutFirst);
+        QImage second = draw(!c.CutFirst);
+        const QImage& cut = c.CutFirst ? first : second;
+        QImage whole = c.CutFirst ? second : first;
+        int inside = 0, outside = 0;
+        for (int py = 0; py < whole.height(); ++py)
+            for (int px = 0; px < whole.width(); ++px) {
+                const bool in = px >= c.Box.Left && px < c.Box.Right && py >= c.Box.Top && py < c.Box.Bottom;
+                const bool inked = (whole.pixel(px, py) & 0xFFFFFF) != 0xFFFFFF;
+                (in ? inside : outside) += inked ? 1 : 0;
+                if (!in)
+                    whole.setPixel(px, py, 0xFFFFFFFF);
+            }
+        EXPECT_GT(inside, 20) << text.toStdString();
+        EXPECT_GT(outside, 20) << "the whole text drawn after the cut one: " << text.toStdString();
+        EXPECT_EQ(cut, whole) << text.toStdString();
+        EXPECT_EQ(draw(false), c.CutFirst ? second : first) << "drawn again: " << text.toStdString();
+    }
+}
+
 TEST(CanvasText, OpaqueBackgroundFillsTheCell)
 {
     TBitmap bitmap;

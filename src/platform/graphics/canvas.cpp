@@ -2,6 +2,7 @@
 
 #include "platform/runtime/exceptions.h"
 #include "platform/graphics/font_resolver.h"
+#include "platform/graphics/glyph_fill.h"
 #include "platform/graphics/graphic.h"
 
 #include <QGlyphRun>
@@ -10,6 +11,9 @@
 #include <QRegularExpression>
 #include <QTransform>
 #include <algorithm>
+#include <bit>
+#include <mutex>
+#include <unordered_map>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -411,7 +415,11 @@ namespace {
 
 class TRaster {
 public:
-    TRaster(QImage& image, const QRegion& clip, bool hasClip) : image_(image)
+    // The pixels are taken once (a shared picture is copied here, not on
+    // every span); nothing else may touch the picture while the raster
+    // draws.
+    TRaster(QImage& image, const QRegion& clip, bool hasClip)
+        : image_(image), bits_(image.bits()), stride_(image.bytesPerLine())
     {
         const QRect bounds(0, 0, image.width(), image.height());
         if (hasClip) {
@@ -434,7 +442,7 @@ public:
             const int b = std::min(x1, r.right() + 1);
             if (a >= b)
                 continue;
-            auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+            auto* line = reinterpret_cast<quint32*>(bits_ + qsizetype(y) * stride_);
             for (int x = a; x < b; ++x)
                 line[x] = (line[x] & 0xFF000000u) | (pixel(x, y, line[x] & 0xFFFFFF) & 0xFFFFFF) | 0xFF000000u;
         }
@@ -442,6 +450,8 @@ public:
 
 private:
     QImage& image_;
+    uchar* bits_;
+    qsizetype stride_;
     std::vector<QRect> rects_;
 };
 
@@ -1548,79 +1558,91 @@ void VisualOrder(const QString& text, const std::vector<int>& advances, bool rtl
         ubidi_close(bidi);
 }
 
-// Fills a glyph outline by pixel centres, without antialiasing, and with
-// dropout control: where a stroke is too thin to cover a pixel centre, in a
-// row or in a column, the pixel nearest its middle is set, so small text
-// loses no stroke.
-// The outline is placed by toDevice as it is cut into edges, so it is not
-// copied; only lines and columns that edges cross can get ink.
+// Fills a glyph outline by pixel centres (see glyphfill::Fill), with
+// scratch space kept per thread.
 template <class SpanFn>
 void FillGlyph(const QPainterPath& outline, const QTransform& toDevice, const QRect& bounds, SpanFn&& span)
 {
-    // Edges as (u0, v0, u1, v1): u along the scan (y for rows, x for
-    // columns), v across it.
-    struct Edge {
-        double u0, v0, u1, v1;
+    thread_local glyphfill::TScratch scratch;
+    glyphfill::Fill(outline, toDevice, bounds, scratch, span);
+}
+
+// The pixels of glyphs drawn on bitmaps before, by sized font, face, glyph
+// and the exact place (the offset of a glyph placed without turning or
+// scaling, bit for bit): the fill depends on nothing else, so drawing them
+// again sets the same pixels. Pages of one layout put their headings, and
+// many of their values, at the same places. The pixels are kept unclipped;
+// the caller clips them as it clips a fill.
+class TPlacedGlyphs {
+public:
+    struct TSpan {
+        int Y, X0, X1;
     };
-    std::vector<Edge> rows, columns;
-    double left = std::numeric_limits<double>::max(), top = left;
-    double right = std::numeric_limits<double>::lowest(), bottom = right;
-    for (const QPolygonF& poly : outline.toSubpathPolygons(toDevice)) {
-        const qsizetype n = poly.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const QPointF a = poly[i];
-            const QPointF b = poly[(i + 1) % n];
-            left = std::min(left, a.x());
-            right = std::max(right, a.x());
-            top = std::min(top, a.y());
-            bottom = std::max(bottom, a.y());
-            if (a.y() != b.y())
-                rows.push_back({a.y(), a.x(), b.y(), b.x()});
-            if (a.x() != b.x())
-                columns.push_back({a.x(), a.y(), b.x(), b.y()});
+
+    // The spans of the glyph at (dx, dy), made by fill(out) when not yet
+    // kept; span(y, x0, x1) gets each.
+    template <class FillFn, class SpanFn>
+    void Draw(quint64 font, int face, quint32 glyph, double dx, double dy, FillFn&& fill, SpanFn&& span)
+    {
+        const TKey key{font, std::bit_cast<quint64>(dx), std::bit_cast<quint64>(dy), glyph, face};
+        std::unique_lock guard(mutex_);
+        auto it = places_.find(key);
+        if (it == places_.end()) {
+            guard.unlock();
+            thread_local std::vector<TSpan> made;
+            made.clear();
+            fill(made);
+            guard.lock();
+            if (spans_.size() + made.size() > kMaxSpans || places_.size() >= kMaxPlaces) {
+                places_.clear();
+                spans_.clear();
+            }
+            it = places_.try_emplace(key, TEntry{quint32(spans_.size()), quint32(made.size())}).first;
+            if (it->second.First == spans_.size() && it->second.Count == made.size())
+                spans_.insert(spans_.end(), made.begin(), made.end());
+            guard.unlock();
+            for (const TSpan& s : made)
+                span(s.Y, s.X0, s.X1);
+            return;
         }
+        // Drawn under the lock: span only sets pixels.
+        const TSpan* kept = spans_.data() + it->second.First;
+        for (quint32 i = 0; i < it->second.Count; ++i)
+            span(kept[i].Y, kept[i].X0, kept[i].X1);
     }
-    if (left > right)
-        return;
-    const QRectF box(QPointF(left, top), QPointF(right, bottom));
-    std::vector<std::pair<double, int>> crossings;
-    // Scan lines from first to last (exclusive) at their pixel centres; each
-    // inside interval, by the non-zero rule, goes to interval(line, from, to).
-    const auto scan = [&](const std::vector<Edge>& edges, int first, int last, auto&& interval) {
-        for (int line = first; line < last; ++line) {
-            const double centre = line + 0.5;
-            crossings.clear();
-            for (const Edge& e : edges) {
-                const bool forward = e.u0 < e.u1;
-                if (centre >= (forward ? e.u0 : e.u1) && centre < (forward ? e.u1 : e.u0))
-                    crossings.emplace_back(e.v0 + (centre - e.u0) * (e.v1 - e.v0) / (e.u1 - e.u0), forward ? 1 : -1);
-            }
-            std::sort(crossings.begin(), crossings.end());
-            int winding = 0;
-            for (size_t k = 0; k + 1 < crossings.size(); ++k) {
-                winding += crossings[k].second;
-                if (winding != 0)
-                    interval(line, crossings[k].first, crossings[k + 1].first);
-            }
+
+private:
+    // About 12 MB of spans; past it the cache starts again.
+    static constexpr size_t kMaxSpans = 1 << 20;
+    static constexpr size_t kMaxPlaces = 1 << 18;
+    struct TKey {
+        quint64 Font, X, Y;
+        quint32 Glyph;
+        int Face;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        size_t operator()(const TKey& k) const
+        {
+            quint64 h = k.Font * 0x9E3779B97F4A7C15ull;
+            h ^= k.X + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+            h ^= k.Y + 0x85EBCA77C2B2AE63ull + (h << 6) + (h >> 2);
+            h ^= (quint64(k.Glyph) << 8 | quint64(quint32(k.Face))) + (h << 6) + (h >> 2);
+            return size_t(h);
         }
     };
-    const auto centres = [](double from, double to) { return int(std::ceil(to - 0.5)) - int(std::ceil(from - 0.5)); };
-    scan(rows, std::max(bounds.top(), int(std::floor(box.top() - 0.5))),
-         std::min(bounds.bottom() + 1, int(std::ceil(box.bottom() + 0.5))), [&](int y, double a, double b) {
-             if (centres(a, b) > 0) {
-                 span(y, int(std::ceil(a - 0.5)), int(std::ceil(b - 0.5)));
-             } else {
-                 const int x = int(std::floor((a + b) / 2));
-                 span(y, x, x + 1);
-             }
-         });
-    // Columns: only strokes that fall between two row centres are missing.
-    scan(columns, std::max(bounds.left(), int(std::floor(box.left() - 0.5))),
-         std::min(bounds.right() + 1, int(std::ceil(box.right() + 0.5))), [&](int x, double a, double b) {
-             const int y = int(std::floor((a + b) / 2));
-             if (centres(a, b) == 0 && y >= bounds.top() && y <= bounds.bottom())
-                 span(y, x, x + 1);
-         });
+    struct TEntry {
+        quint32 First, Count;
+    };
+    std::mutex mutex_;
+    std::unordered_map<TKey, TEntry, THash> places_;
+    std::vector<TSpan> spans_;
+};
+
+TPlacedGlyphs& PlacedGlyphs()
+{
+    static TPlacedGlyphs cache;
+    return cache;
 }
 
 // Faces without a style of their own are slanted and thickened alike on
@@ -1777,15 +1799,38 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         // drawn again a whole pixel further along the line for each pixel of
         // the width, which keeps the gaps between horizontal strokes open.
         const int overstrike = int(std::lround(boldWidth));
+        // Kept glyphs are drawn unclipped: the raster clips to the clip
+        // region within the picture, which lies inside bounds.
+        const QRect everywhere(QPoint(-(1 << 30), -(1 << 30)), QPoint(1 << 30, 1 << 30));
         for (const TGlyph& g : glyphs) {
-            QPainterPath outline = sized->GlyphPath(g.Face, g.Index);
-            if (outline.isEmpty())
-                continue;
-            if (sized->SyntheticItalic(g.Face))
-                outline = slant.map(outline);
+            QPainterPath outline;
+            bool made = false;
+            const auto shape = [&]() -> const QPainterPath& {
+                if (!made) {
+                    made = true;
+                    outline = sized->GlyphPath(g.Face, g.Index);
+                    if (!outline.isEmpty() && sized->SyntheticItalic(g.Face))
+                        outline = slant.map(outline);
+                }
+                return outline;
+            };
             const int copies = sized->SyntheticBold(g.Face) ? overstrike : 0;
-            for (int k = 0; k <= copies; ++k)
-                FillGlyph(outline, QTransform::fromTranslate(g.X + k, 0) * t, bounds, ink);
+            for (int k = 0; k <= copies; ++k) {
+                const QTransform place = QTransform::fromTranslate(g.X + k, 0) * t;
+                if (place.type() > QTransform::TxTranslate) {
+                    if (!shape().isEmpty())
+                        FillGlyph(shape(), place, bounds, ink);
+                    continue;
+                }
+                PlacedGlyphs().Draw(
+                    sized->Serial(), g.Face, g.Index, place.dx(), place.dy(),
+                    [&](std::vector<TPlacedGlyphs::TSpan>& out) {
+                        if (!shape().isEmpty())
+                            FillGlyph(shape(), place, everywhere,
+                                      [&](int yy, int a, int b) { out.push_back({yy, a, b}); });
+                    },
+                    ink);
+            }
         }
         QPainterPath lines;
         if (font_->Style() & fsUnderline)

@@ -490,9 +490,19 @@ std::shared_ptr<const TFontFace> FindFontFace(const QString& family, bool bold, 
     return face;
 }
 
+namespace {
+
+quint64 NextSizedFontSerial()
+{
+    static std::atomic<quint64> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
 TSizedFont::TSizedFont(std::shared_ptr<const TFontFace> face, int emPixels, int width, bool bold, bool italic,
                        const QString& name)
-    : em_(std::max(emPixels, 1)), width_(width), bold_(bold), italic_(italic), bmp_(new std::atomic<qint32>[0x10000])
+    : serial_(NextSizedFontSerial()), em_(std::max(emPixels, 1)), width_(width), bold_(bold), italic_(italic), bmp_(new std::atomic<qint32>[0x10000])
 {
     if (name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0) {
         symbols_ = kWingdingsCharacters;

@@ -84,6 +84,9 @@ public:
 
     const TFontFace& Face() const { return *faces_[0]; }
     int Em() const { return em_; }
+    // A number no other sized font of the process has, for caches of what
+    // is drawn with it.
+    quint64 Serial() const { return serial_; }
     // Whether a face of the chain must be thickened or slanted to show the
     // style asked for: it lacks that style itself.
     bool SyntheticBold(int faceIndex = 0) const { return bold_ && !faces_[size_t(faceIndex)]->Bold; }
@@ -141,6 +144,7 @@ private:
     std::vector<std::shared_ptr<const TFontFace>> faces_;
     const TSymbolCharacter* symbols_ = nullptr;
     size_t symbolCount_ = 0;
+    quint64 serial_;
     int em_;
     int width_;
     bool bold_;

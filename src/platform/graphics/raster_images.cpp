@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <algorithm>
 #include <csetjmp>
 #include <map>
 #include <mutex>
@@ -138,28 +139,37 @@ bool EncodeJpeg(const QImage& source, int quality, bool grayscale, bool progress
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = JDIMENSION(source.width());
     info.image_height = JDIMENSION(source.height());
-    info.input_components = grayscale ? 1 : 3;
-    info.in_color_space = grayscale ? JCS_GRAYSCALE : JCS_RGB;
+    // Colour rows go to the encoder as they lie in the picture (blue, green,
+    // red and a fourth byte in memory), which the encoder turns into its
+    // colour space by the same arithmetic as red, green, blue rows.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "32-bit pixels are read as blue, green, red, unused bytes");
+    info.input_components = grayscale ? 1 : 4;
+    info.in_color_space = grayscale ? JCS_GRAYSCALE : JCS_EXT_BGRX;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
     if (progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     const int width = source.width();
-    row = static_cast<unsigned char*>(std::malloc(size_t(width) * 3));
-    while (info.next_scanline < info.image_height) {
-        const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(int(info.next_scanline)));
-        if (grayscale) {
+    if (grayscale) {
+        row = static_cast<unsigned char*>(std::malloc(size_t(width)));
+        while (info.next_scanline < info.image_height) {
+            const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(int(info.next_scanline)));
             for (int x = 0; x < width; ++x)
                 row[x] = static_cast<unsigned char>(qGray(in[x]));
-        } else {
-            for (int x = 0; x < width; ++x) {
-                row[3 * x] = static_cast<unsigned char>(qRed(in[x]));
-                row[3 * x + 1] = static_cast<unsigned char>(qGreen(in[x]));
-                row[3 * x + 2] = static_cast<unsigned char>(qBlue(in[x]));
-            }
+            jpeg_write_scanlines(&info, &row, 1);
         }
-        jpeg_write_scanlines(&info, &row, 1);
+    } else {
+        // Rows are handed over in groups, straight from the picture.
+        constexpr JDIMENSION kGroup = 16;
+        JSAMPROW rows[kGroup];
+        while (info.next_scanline < info.image_height) {
+            const JDIMENSION first = info.next_scanline;
+            const JDIMENSION count = std::min(kGroup, info.image_height - first);
+            for (JDIMENSION i = 0; i < count; ++i)
+                rows[i] = const_cast<JSAMPROW>(source.constScanLine(int(first + i)));
+            jpeg_write_scanlines(&info, rows, count);
+        }
     }
     jpeg_finish_compress(&info);
     out = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
@@ -254,6 +264,7 @@ void TJPEGImage::Assign(const TPersistent* source)
         grayscale_ = other->grayscale_;
         progressive_ = other->progressive_;
         dataHash_ = other->dataHash_;
+        hashed_ = other->hashed_;
         decoded_ = other->decoded_;
         decodedDivisor_ = other->decodedDivisor_;
         Changed();
@@ -297,7 +308,7 @@ std::shared_ptr<const QImage> TJPEGImage::Decoded(qint64 boxWidth, qint64 boxHei
     if (decoded_ != nullptr && decodedDivisor_ <= divisor)
         return decoded_;
     TSharedDecodes& shared = TSharedDecodes::Instance();
-    if (std::shared_ptr<const QImage> found = shared.Find(data_, dataHash_, divisor)) {
+    if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), divisor)) {
         decoded_ = found;
         decodedDivisor_ = divisor;
         return found;
@@ -320,9 +331,18 @@ std::shared_ptr<const QImage> TJPEGImage::Decoded(qint64 boxWidth, qint64 boxHei
         JpegFailure(message);
     if (!keep)
         return std::make_shared<const QImage>(std::move(image));
-    decoded_ = shared.Add(data_, dataHash_, divisor, std::move(image));
+    decoded_ = shared.Add(data_, DataHash(), divisor, std::move(image));
     decodedDivisor_ = divisor;
     return decoded_;
+}
+
+size_t TJPEGImage::DataHash() const
+{
+    if (!hashed_) {
+        dataHash_ = qHash(data_);
+        hashed_ = true;
+    }
+    return dataHash_;
 }
 
 QImage TJPEGImage::ToImage() const
@@ -341,7 +361,7 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& r) const
 void TJPEGImage::SetData(QByteArray data, int width, int height)
 {
     data_ = std::move(data);
-    dataHash_ = qHash(data_);
+    hashed_ = false;
     width_ = width;
     height_ = height;
     decoded_ = nullptr;

@@ -54,9 +54,13 @@ private:
     std::shared_ptr<const QImage> Decoded(qint64 boxWidth, qint64 boxHeight) const;
     void Encode(const QImage& image);
     void SetData(QByteArray data, int width, int height);
+    // The hash of the data, worked out when a decode first looks for it: a
+    // picture made to be saved is never decoded.
+    size_t DataHash() const;
 
     QByteArray data_;
-    size_t dataHash_ = 0;
+    mutable size_t dataHash_ = 0;
+    mutable bool hashed_ = false;
     int width_ = 0;
     int height_ = 0;
     int quality_ = 90;
