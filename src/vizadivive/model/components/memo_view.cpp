@@ -32,7 +32,17 @@ int RoundInt(double value)
 
 QString Attr(const char* name, const QString& value)
 {
-    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), value);
+    const QLatin1String key(name);
+    QString out(key.size() + value.size() + 4, Qt::Uninitialized);
+    QChar* at = out.data();
+    *at++ = u' ';
+    for (char c : key)
+        *at++ = QLatin1Char(c);
+    *at++ = u'=';
+    *at++ = u'"';
+    at = std::copy(value.cbegin(), value.cend(), at);
+    *at = u'"';
+    return out;
 }
 
 QString BoolText(bool value)

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace vizadivive {
@@ -37,7 +38,17 @@ int RoundInt(double value)
 
 QString Attr(const char* name, const QString& value)
 {
-    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), value);
+    const QLatin1String key(name);
+    QString out(key.size() + value.size() + 4, Qt::Uninitialized);
+    QChar* at = out.data();
+    *at++ = u' ';
+    for (char c : key)
+        *at++ = QLatin1Char(c);
+    *at++ = u'=';
+    *at++ = u'"';
+    at = std::copy(value.cbegin(), value.cend(), at);
+    *at = u'"';
+    return out;
 }
 
 QChar SeparatorOf(const TfrxHyperlink& link)

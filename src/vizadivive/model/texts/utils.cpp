@@ -150,18 +150,23 @@ void frxExtractBracketedText(const QString& s, const QString& openBracket, const
     bool inDouble = false;
     bool inSingle = false;
     int i = endPos;
+    // Most characters start neither bracket: their first characters are
+    // compared before the whole brackets are.
+    const bool anyOpen = openBracket.isEmpty();
+    const bool anyClose = closeBracket.isEmpty();
+    const QChar openFirst = anyOpen ? QChar() : openBracket.front();
+    const QChar closeFirst = anyClose ? QChar() : closeBracket.front();
     while (true) {
-        const QStringView rest = QStringView(s).mid(i - 1);
+        const QChar c = s.at(i - 1);
         if (!inDouble && !inSingle) {
-            if (rest.startsWith(openBracket)) {
+            if ((anyOpen || c == openFirst) && QStringView(s).sliced(i - 1).startsWith(openBracket)) {
                 if (depth == 0)
                     startPos = i;
                 ++depth;
-            } else if (rest.startsWith(closeBracket)) {
+            } else if ((anyClose || c == closeFirst) && QStringView(s).sliced(i - 1).startsWith(closeBracket)) {
                 --depth;
             }
         }
-        const QChar c = s.at(i - 1);
         if (c == QLatin1Char('"') && !inSingle)
             inDouble = !inDouble;
         else if (c == QLatin1Char('\'') && !inDouble)
