@@ -1480,7 +1480,8 @@ void TfrxReport::GetDatasetAndField(const QString& complexName, TfrxDataSet*& da
         ++at;
     if (at + 1 >= n)
         return;
-    dataSet = GetDataset(complexName.left(at));
+    // The alias is only compared: it is read in place.
+    dataSet = GetDataset(QString::fromRawData(text, at));
     field = complexName.mid(at + 2, n - at - 3);
 }
 
