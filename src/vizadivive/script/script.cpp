@@ -178,8 +178,6 @@ TfsScript::~TfsScript()
 void TfsScript::Index(const QString& nameKey, TObject* object)
 {
     Changed();
-    for (LocalHit& hit : localHits_)
-        hit = LocalHit();
     if (auto* v = dynamic_cast<TfsCustomVariable*>(object))
         index_[TfsTextKey{nameKey}].push_back(v);
 }
@@ -187,8 +185,6 @@ void TfsScript::Index(const QString& nameKey, TObject* object)
 void TfsScript::Unindex(const QString& nameKey, TObject* object)
 {
     Changed();
-    for (LocalHit& hit : localHits_)
-        hit = LocalHit();
     auto it = index_.find(TfsTextKey{nameKey});
     if (it == index_.end())
         return;
@@ -264,19 +260,9 @@ private:
 
 TfsCustomVariable* TfsScript::FindLocal(const QString& Name) const
 {
-    for (const LocalHit& hit : localHits_) {
-        if (!hit.name.isNull() && hit.name.size() == Name.size()
-            && (hit.name.constData() == Name.constData() || hit.name == Name))
-            return hit.variable;
-    }
     const FoldedName folded(Name);
     auto it = index_.constFind(TfsTextKey{folded.Key()});
-    TfsCustomVariable* found = it == index_.constEnd() || it->empty() ? nullptr : it->back();
-    if (!Name.isNull()) {
-        localHits_[nextLocalHit_] = LocalHit{Name, found};
-        nextLocalHit_ = (nextLocalHit_ + 1) % std::size(localHits_);
-    }
-    return found;
+    return it == index_.constEnd() || it->empty() ? nullptr : it->back();
 }
 
 TfsCustomVariable* TfsScript::Find(const QString& Name) const

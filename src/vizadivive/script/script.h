@@ -276,15 +276,6 @@ private:
     std::vector<Entry> entries_;
     // Latest registration last, so look-up finds the one added last.
     QHash<TfsTextKey, std::vector<TfsCustomVariable*>> index_;
-    // The last names FindLocal was asked for, spelt as asked, and what it
-    // found: the report asks for "Value" and "Self" for every object it
-    // prints. Any change of the index forgets them.
-    struct LocalHit {
-        QString name;
-        TfsCustomVariable* variable = nullptr;
-    };
-    mutable LocalHit localHits_[4];
-    mutable unsigned nextLocalHit_ = 0;
     bool isRunning_ = false;
     QStringList lines_;
     bool mainProg_ = false;

@@ -224,35 +224,6 @@ TEST_F(ScriptObjectTest, LookUpFollowsTheParentChain)
     EXPECT_NE(child.Find(QStringLiteral("Integer")), nullptr);
 }
 
-// The report asks for the same few names for every object it prints; what
-// a look-up answered must follow every change of the script's items.
-TEST_F(ScriptObjectTest, LocalLookUpFollowsEveryChangeOfTheItems)
-{
-    const QString value = QStringLiteral("Value");
-    EXPECT_EQ(s.FindLocal(value), nullptr);
-
-    const TfsOwnerTag host = 7;
-    s.SetAddedBy(host);
-    s.AddVariable(value, QStringLiteral("Integer"), Variant(1));
-    s.SetAddedBy(TfsNoOwner);
-    TfsCustomVariable* first = s.FindLocal(value);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(s.FindLocal(QStringLiteral("VALUE")), first);
-
-    // The one added last is found, under any spelling.
-    s.Add(QStringLiteral("value"), std::make_unique<TfsVariable>(QStringLiteral("value"), fvtInt, QString()));
-    TfsCustomVariable* second = s.FindLocal(value);
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(s.FindLocal(QStringLiteral("VALUE")), second);
-
-    s.RemoveItems(host);
-    EXPECT_EQ(s.FindLocal(value), second);
-    s.Clear();
-    EXPECT_EQ(s.FindLocal(value), nullptr);
-    EXPECT_EQ(s.FindLocal(QStringLiteral("VALUE")), nullptr);
-}
-
 TEST_F(ScriptObjectTest, VariableValueHandlers)
 {
     s.SetOnGetVarValue([](const QString& name, TfsVarType, const Variant&) {
