@@ -5,6 +5,7 @@
 #include "platform/runtime/scope_guards.h"
 #include "vizadivive/model/texts/resources.h"
 #include "vizadivive/model/interfaces/shared_objects.h"
+#include "vizadivive/model/xml/diff_attributes.h"
 #include "vizadivive/model/xml/xml_document.h"
 #include "vizadivive/model/xml/xml_serializer.h"
 
@@ -95,17 +96,7 @@ bool SameFont(const platform::TFont& a, const platform::TFont& b)
 
 QString Attr(const char* name, const QString& value)
 {
-    const QLatin1String key(name);
-    QString out(key.size() + value.size() + 4, Qt::Uninitialized);
-    QChar* at = out.data();
-    *at++ = u' ';
-    for (char c : key)
-        *at++ = QLatin1Char(c);
-    *at++ = u'=';
-    *at++ = u'"';
-    at = std::copy(value.cbegin(), value.cend(), at);
-    *at = u'"';
-    return out;
+    return frxAttribute(name, value);
 }
 
 QString BoolText(bool value)

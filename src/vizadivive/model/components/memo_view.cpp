@@ -9,6 +9,7 @@
 #include "vizadivive/model/texts/resources.h"
 #include "vizadivive/model/interfaces/shared_objects.h"
 #include "vizadivive/model/texts/utils.h"
+#include "vizadivive/model/xml/diff_attributes.h"
 #include "vizadivive/model/xml/xml_document.h"
 #include "vizadivive/model/xml/xml_serializer.h"
 
@@ -32,17 +33,7 @@ int RoundInt(double value)
 
 QString Attr(const char* name, const QString& value)
 {
-    const QLatin1String key(name);
-    QString out(key.size() + value.size() + 4, Qt::Uninitialized);
-    QChar* at = out.data();
-    *at++ = u' ';
-    for (char c : key)
-        *at++ = QLatin1Char(c);
-    *at++ = u'=';
-    *at++ = u'"';
-    at = std::copy(value.cbegin(), value.cend(), at);
-    *at = u'"';
-    return out;
+    return frxAttribute(name, value);
 }
 
 QString BoolText(bool value)

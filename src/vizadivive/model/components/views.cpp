@@ -14,7 +14,6 @@
 
 #include <QFileInfo>
 #include <QPainterPath>
-#include <algorithm>
 #include <cmath>
 
 namespace vizadivive {
@@ -38,17 +37,7 @@ int RoundInt(double value)
 
 QString Attr(const char* name, const QString& value)
 {
-    const QLatin1String key(name);
-    QString out(key.size() + value.size() + 4, Qt::Uninitialized);
-    QChar* at = out.data();
-    *at++ = u' ';
-    for (char c : key)
-        *at++ = QLatin1Char(c);
-    *at++ = u'=';
-    *at++ = u'"';
-    at = std::copy(value.cbegin(), value.cend(), at);
-    *at = u'"';
-    return out;
+    return frxAttribute(name, value);
 }
 
 QChar SeparatorOf(const TfrxHyperlink& link)
