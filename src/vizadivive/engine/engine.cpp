@@ -2,6 +2,7 @@
 
 #include "vizadivive/engine/preview_pages.h"
 
+#include "platform/runtime/down_cast.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/widgets/forms.h"
@@ -24,10 +25,13 @@ namespace vizadivive {
 
 namespace {
 
+// The engine asks the same few classes of every band and object it
+// places, several times each: the cached cast answers from the object's
+// dynamic type.
 template <class T>
 T* As(platform::TObject* object)
 {
-    return dynamic_cast<T*>(object);
+    return platform::DownCast<T>(object);
 }
 
 // The key bands are ordered by: their position as "%9.2f" text, so bands

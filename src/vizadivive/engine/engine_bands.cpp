@@ -2,6 +2,7 @@
 // column or page or splitting it, the height calculation with stretching
 // objects and the objects they push down, subreports beside or merged into
 // a band, and the cells of vertical bands.
+#include "platform/runtime/down_cast.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/process.h"
 #include "platform/runtime/scope_guards.h"
@@ -21,10 +22,13 @@ namespace vizadivive {
 
 namespace {
 
+// The engine asks the same few classes of every band and object it
+// places, several times each: the cached cast answers from the object's
+// dynamic type.
 template <class T>
 T* As(platform::TObject* object)
 {
-    return dynamic_cast<T*>(object);
+    return platform::DownCast<T>(object);
 }
 
 // A dot-matrix text object with a bottom frame line prints a character

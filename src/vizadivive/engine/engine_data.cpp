@@ -2,6 +2,7 @@
 // data headers and footers, group headers and footers, drill-down groups,
 // multi-column rows, line numbers and keep-together of headers, records and
 // footers; and the walk over vertical data bands.
+#include "platform/runtime/down_cast.h"
 #include "platform/runtime/exceptions.h"
 #include "vizadivive/engine/engine.h"
 #include "vizadivive/model/data/aggregates.h"
@@ -16,10 +17,13 @@ namespace vizadivive {
 
 namespace {
 
+// The engine asks the same few classes of every band and object it
+// places, several times each: the cached cast answers from the object's
+// dynamic type.
 template <class T>
 T* As(platform::TObject* object)
 {
-    return dynamic_cast<T*>(object);
+    return platform::DownCast<T>(object);
 }
 
 bool IsTrue(const platform::Variant& value)

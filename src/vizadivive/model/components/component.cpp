@@ -5,6 +5,7 @@
 #include "platform/runtime/scope_guards.h"
 #include "vizadivive/model/texts/resources.h"
 #include "vizadivive/model/interfaces/shared_objects.h"
+#include "vizadivive/model/xml/diff_attributes.h"
 #include "vizadivive/model/xml/xml_document.h"
 #include "vizadivive/model/xml/xml_serializer.h"
 
@@ -95,7 +96,7 @@ bool SameFont(const platform::TFont& a, const platform::TFont& b)
 
 QString Attr(const char* name, const QString& value)
 {
-    return QStringLiteral(" %1=\"%2\"").arg(QString::fromLatin1(name), value);
+    return frxAttribute(name, value);
 }
 
 QString BoolText(bool value)

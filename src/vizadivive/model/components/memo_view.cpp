@@ -9,6 +9,7 @@
 #include "vizadivive/model/texts/resources.h"
 #include "vizadivive/model/interfaces/shared_objects.h"
 #include "vizadivive/model/texts/utils.h"
+#include "vizadivive/model/xml/diff_attributes.h"
 #include "vizadivive/model/xml/xml_document.h"
 #include "vizadivive/model/xml/xml_serializer.h"
 
@@ -32,7 +33,7 @@ int RoundInt(double value)
 
 QString Attr(const char* name, const QString& value)
 {
-    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), value);
+    return frxAttribute(name, value);
 }
 
 QString BoolText(bool value)

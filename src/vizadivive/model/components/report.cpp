@@ -1471,11 +1471,18 @@ void TfrxReport::GetDatasetAndField(const QString& complexName, TfrxDataSet*& da
 {
     dataSet = nullptr;
     field.clear();
-    const qsizetype at = complexName.indexOf(QStringLiteral(".\""));
-    if (at < 0)
+    // Asked for every value a report prints: the dot before the quote is
+    // looked for by hand.
+    const QChar* text = complexName.constData();
+    const qsizetype n = complexName.size();
+    qsizetype at = 0;
+    while (at + 1 < n && !(text[at] == u'.' && text[at + 1] == u'"'))
+        ++at;
+    if (at + 1 >= n)
         return;
-    dataSet = GetDataset(complexName.left(at));
-    field = complexName.mid(at + 2, complexName.size() - at - 3);
+    // The alias is only compared: it is read in place.
+    dataSet = GetDataset(QString::fromRawData(text, at));
+    field = complexName.mid(at + 2, n - at - 3);
 }
 
 void TfrxReport::GetDataSetList(platform::TStrings& list, bool onlyDB) const

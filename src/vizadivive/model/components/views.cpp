@@ -37,7 +37,7 @@ int RoundInt(double value)
 
 QString Attr(const char* name, const QString& value)
 {
-    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), value);
+    return frxAttribute(name, value);
 }
 
 QChar SeparatorOf(const TfrxHyperlink& link)

@@ -1,5 +1,6 @@
 #include "vizadivive/model/interfaces/report_base.h"
 
+#include "platform/runtime/down_cast.h"
 #include "vizadivive/model/data/datasets.h"
 
 namespace vizadivive {
@@ -21,13 +22,14 @@ TfrxDataSet* TfrxReportBase::FindReportDataSet(TfrxDataSet* dataSet, const QStri
 // Defined beside the report base, which it asks.
 TfrxDataSet* TfrxComponent::FindDataSet(TfrxDataSet* dataSet, const QString& name) const
 {
-    const auto* report = dynamic_cast<const TfrxReportBase*>(IsReport() ? this : Report());
+    const auto* report = platform::DownCast<const TfrxReportBase>(IsReport() ? this : Report());
     return report != nullptr ? report->FindReportDataSet(dataSet, name) : frxFindGlobalDataSet(dataSet, name, nullptr);
 }
 
 TfrxReportBase* frxReportOf(const TfrxComponent* component)
 {
-    return component ? dynamic_cast<TfrxReportBase*>(component->Report()) : nullptr;
+    // Asked for every text a report prints: the cached cast.
+    return component ? platform::DownCast<TfrxReportBase>(component->Report()) : nullptr;
 }
 
 } // namespace vizadivive

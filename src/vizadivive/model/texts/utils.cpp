@@ -150,18 +150,26 @@ void frxExtractBracketedText(const QString& s, const QString& openBracket, const
     bool inDouble = false;
     bool inSingle = false;
     int i = endPos;
+    int start = startPos;
+    // Most characters start neither bracket: their first characters are
+    // compared before the whole brackets are.
+    const QChar* text = s.constData();
+    const bool anyOpen = openBracket.isEmpty();
+    const bool anyClose = closeBracket.isEmpty();
+    const QChar openFirst = anyOpen ? QChar() : openBracket.front();
+    const QChar closeFirst = anyClose ? QChar() : closeBracket.front();
     while (true) {
-        const QStringView rest = QStringView(s).mid(i - 1);
+        const QChar c = text[i - 1];
         if (!inDouble && !inSingle) {
-            if (rest.startsWith(openBracket)) {
+            const QStringView rest(text + i - 1, length - i + 1);
+            if ((anyOpen || c == openFirst) && rest.startsWith(openBracket)) {
                 if (depth == 0)
-                    startPos = i;
+                    start = i;
                 ++depth;
-            } else if (rest.startsWith(closeBracket)) {
+            } else if ((anyClose || c == closeFirst) && rest.startsWith(closeBracket)) {
                 --depth;
             }
         }
-        const QChar c = s.at(i - 1);
         if (c == QLatin1Char('"') && !inSingle)
             inDouble = !inDouble;
         else if (c == QLatin1Char('\'') && !inDouble)
@@ -170,6 +178,7 @@ void frxExtractBracketedText(const QString& s, const QString& openBracket, const
             break;
         ++i;
     }
+    startPos = start;
     const int from = startPos + static_cast<int>(openBracket.size());
     if (i > from)
         result = s.mid(from - 1, i - from);

@@ -134,21 +134,23 @@ void TfrxWideStrings::SetText(const QString& text)
     Clear();
     constexpr char16_t lineSeparator = 0x2028;
     const qsizetype n = text.size();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
     qsizetype i = 0;
-    while (i < n && text.at(i).unicode() != 0) {
+    while (i < n && chars[i] != 0) {
         const qsizetype start = i;
         while (i < n) {
-            const char16_t c = text.at(i).unicode();
+            const char16_t c = chars[i];
             if (c == 0 || c == u'\r' || c == u'\n' || c == lineSeparator)
                 break;
             ++i;
         }
-        InsertObject(Count(), text.mid(start, i - start), nullptr);
-        if (i < n && text.at(i) == QLatin1Char('\r'))
+        // A text of one line without a break is kept as it came.
+        InsertObject(Count(), start == 0 && i == n ? text : text.mid(start, i - start), nullptr);
+        if (i < n && chars[i] == u'\r')
             ++i;
-        if (i < n && text.at(i) == QLatin1Char('\n'))
+        if (i < n && chars[i] == u'\n')
             ++i;
-        if (i < n && text.at(i).unicode() == lineSeparator)
+        if (i < n && chars[i] == lineSeparator)
             ++i;
     }
 }

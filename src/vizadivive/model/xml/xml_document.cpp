@@ -169,6 +169,10 @@ int FindUnloadMarker(QStringView text, int& length)
 
 QString frxEscapeXMLText(const QString& s)
 {
+    // Most texts need no escape: they are handed back shared.
+    const char16_t* text = QStringView(s).utf16();
+    if (!s.isNull() && std::none_of(text, text + s.size(), [](char16_t c) { return NeedsEscape(c); }))
+        return s;
     std::u16string result;
     result.reserve(static_cast<size_t>(s.size()) + 16);
     frxAppendEscapedXMLText(result, s);
