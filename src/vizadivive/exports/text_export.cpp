@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,8 @@ int Rnd(double value)
 {
     if (!(value == value))
         return 0;
-    return int(platform::RoundTiesToEven(std::clamp(value, -1e9, 1e9)));
+    // Ties to even: the default rounding mode, which the program keeps.
+    return int(std::nearbyint(std::clamp(value, -1e9, 1e9)));
 }
 
 // A line padded with spaces to width characters by the alignment (a line of
@@ -154,23 +156,41 @@ void TfrxTextGrid::Write(int x, int y, const QByteArray& bytes)
         Blank(last + 1, y);
 }
 
-bool TfrxTextGrid::ColumnIsBlank(int x) const
+void TfrxTextGrid::SqueezeBlankColumns()
 {
-    for (int y = 0; y < rows_; ++y)
-        if (bytes_[qsizetype(Index(x, y))] != ' ')
-            return false;
-    return true;
-}
-
-void TfrxTextGrid::DeleteColumn(int x)
-{
+    if (cols_ < 2)
+        return;
+    // Which columns hold anything, from one pass along the rows.
+    std::vector<quint8> inked(std::size_t(cols_), 0);
+    for (int y = 0; y < rows_; ++y) {
+        const char* row = bytes_.constData() + Index(0, y);
+        for (int x = 0; x < cols_; ++x)
+            inked[std::size_t(x)] |= quint8(row[x] != ' ');
+    }
+    std::vector<int> kept;
+    kept.reserve(std::size_t(cols_));
+    int blanks = 0;
+    for (int x = 0; x < cols_ - 1; ++x) {
+        if (inked[std::size_t(x)] != 0)
+            blanks = 0;
+        else if (++blanks > 2)
+            continue;
+        kept.push_back(x);
+    }
+    kept.push_back(cols_ - 1);
+    if (int(kept.size()) == cols_)
+        return;
+    const int count = int(kept.size());
     for (int y = 0; y < rows_; ++y) {
         char* row = bytes_.data() + Index(0, y);
         quint8* kinds = kinds_.data() + Index(0, y);
-        std::move(row + x + 1, row + cols_, row + x);
-        std::move(kinds + x + 1, kinds + cols_, kinds + x);
-        row[cols_ - 1] = ' ';
-        kinds[cols_ - 1] = Single;
+        // Kept columns never move right, so each lands on one already read.
+        for (int i = 0; i < count; ++i) {
+            row[i] = row[kept[std::size_t(i)]];
+            kinds[i] = kinds[kept[std::size_t(i)]];
+        }
+        std::fill(row + count, row + cols_, ' ');
+        std::fill(kinds + count, kinds + cols_, quint8(Single));
     }
 }
 
@@ -384,22 +404,8 @@ void TfrxSimpleTextExport::WritePageText(TfrxComponent* page)
     for (const auto& [cell, obj] : lastCell)
         DrawObject(grid, *obj);
 
-    if (DeleteEmptyColumns) {
-        int count = grid.Cols();
-        int blanks = 0;
-        int x = 0;
-        while (x < count - 1) {
-            if (!grid.ColumnIsBlank(x)) {
-                blanks = 0;
-                ++x;
-            } else if (++blanks <= 2) {
-                ++x;
-            } else {
-                grid.DeleteColumn(x);
-                --count;
-            }
-        }
-    }
+    if (DeleteEmptyColumns)
+        grid.SqueezeBlankColumns();
 
     QByteArray out;
     for (int y = 0; y < grid.Rows(); ++y) {

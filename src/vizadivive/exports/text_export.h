@@ -31,10 +31,10 @@ public:
     char At(int x, int y) const;
     // Writes the bytes of one run of text from column x of row y.
     void Write(int x, int y, const QByteArray& bytes);
-    // Removes column x: the rest of every row moves one column left and a
-    // space fills the row's end.
-    void DeleteColumn(int x);
-    bool ColumnIsBlank(int x) const;
+    // Squeezes every run of blank columns to its first two, the last column
+    // aside, which always stays: the kept columns move left in order and
+    // spaces fill each row's end.
+    void SqueezeBlankColumns();
     // The Cols() bytes of row y.
     const char* RowData(int y) const { return bytes_.constData() + Index(0, y); }
 
