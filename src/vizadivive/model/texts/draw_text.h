@@ -85,6 +85,9 @@ public:
     QString DeleteTags(const QString& text);
     // The wrapped lines, each followed by a line break.
     QString WrappedText() const;
+    // The wrapped lines as a list: the text as it was set when every
+    // paragraph came out as one line of itself.
+    QStringList WrappedLines() const;
 
     // Draws the wrapped lines into the scaled rectangle.
     void DrawText(platform::TCanvas& canvas, TfrxHAlign hAlign, TfrxVAlign vAlign);
@@ -109,6 +112,16 @@ private:
     // running sums instead. Returns the total.
     int MeasureAdvances(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags, int spacing,
                         bool cumulative, std::vector<int>& out) const;
+    // The advances of text by the style runs of tags, without spacing or
+    // the smaller size of sub- and superscripts; small tells whether a
+    // record asks for that size. Returns their sum.
+    qint64 MeasureRuns(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags, std::vector<int>& out,
+                       bool& small) const;
+    // What MeasureAdvances gives from the runs MeasureRuns measured.
+    int AddSpacing(const QString& text, const TfrxHTMLTags& tags, int spacing, bool cumulative,
+                   std::vector<int>& out) const;
+    // The text joined into paragraphs, made when first asked for.
+    QString& PlainText() const;
     // corners: what the canvas can show of the text (VisibleCorners).
     void DrawTextLine(platform::TCanvas& canvas, const QString& text, int tagLine, TfrxHAlign align, int width, int y,
                       int x, double cosR, double sinR, const std::array<QPointF, 4>& corners);
@@ -132,7 +145,11 @@ private:
     std::vector<int> work_;
     std::vector<int> work2_;
     std::vector<int> work3_;
-    QString plainText_;
+    // The text as set, and its paragraphs joined with line breaks once
+    // cutting at a page end needs them.
+    QStringList text_;
+    mutable QString plainText_;
+    mutable bool plainMade_ = false;
     int fontSize_ = 0;
     double charSpacing_ = 0;
     double lineSpacing_ = 0;
