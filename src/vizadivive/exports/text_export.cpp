@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -156,42 +157,51 @@ void TfrxTextGrid::Write(int x, int y, const QByteArray& bytes)
         Blank(last + 1, y);
 }
 
-void TfrxTextGrid::SqueezeBlankColumns()
+std::vector<std::pair<int, int>> TfrxTextGrid::SqueezedColumns() const
 {
-    if (cols_ < 2)
-        return;
-    // Which columns hold anything, from one pass along the rows.
-    std::vector<quint8> inked(std::size_t(cols_), 0);
+    std::vector<std::pair<int, int>> runs;
+    if (cols_ < 2) {
+        if (cols_ == 1)
+            runs.emplace_back(0, 1);
+        return runs;
+    }
+    // Which columns hold anything but a space: every row's bytes, eight at a
+    // time, differ from spaces where the column is inked.
+    constexpr quint64 kSpaces = 0x2020202020202020ULL;
+    const std::size_t words = (std::size_t(cols_) + 7) / 8;
+    std::vector<quint64> inked(words, 0);
+    const std::size_t whole = std::size_t(cols_) / 8;
     for (int y = 0; y < rows_; ++y) {
         const char* row = bytes_.constData() + Index(0, y);
-        for (int x = 0; x < cols_; ++x)
-            inked[std::size_t(x)] |= quint8(row[x] != ' ');
+        for (std::size_t w = 0; w < whole; ++w) {
+            quint64 chunk;
+            std::memcpy(&chunk, row + w * 8, 8);
+            inked[w] |= chunk ^ kSpaces;
+        }
+        if (whole < words) {
+            quint64 chunk = kSpaces;
+            std::memcpy(&chunk, row + whole * 8, std::size_t(cols_) - whole * 8);
+            inked[whole] |= chunk ^ kSpaces;
+        }
     }
-    std::vector<int> kept;
-    kept.reserve(std::size_t(cols_));
+    std::vector<unsigned char> column(words * 8);
+    std::memcpy(column.data(), inked.data(), words * 8);
+    const auto keep = [&runs](int x) {
+        if (!runs.empty() && runs.back().first + runs.back().second == x)
+            ++runs.back().second;
+        else
+            runs.emplace_back(x, 1);
+    };
     int blanks = 0;
     for (int x = 0; x < cols_ - 1; ++x) {
-        if (inked[std::size_t(x)] != 0)
+        if (column[std::size_t(x)] != 0)
             blanks = 0;
         else if (++blanks > 2)
             continue;
-        kept.push_back(x);
+        keep(x);
     }
-    kept.push_back(cols_ - 1);
-    if (int(kept.size()) == cols_)
-        return;
-    const int count = int(kept.size());
-    for (int y = 0; y < rows_; ++y) {
-        char* row = bytes_.data() + Index(0, y);
-        quint8* kinds = kinds_.data() + Index(0, y);
-        // Kept columns never move right, so each lands on one already read.
-        for (int i = 0; i < count; ++i) {
-            row[i] = row[kept[std::size_t(i)]];
-            kinds[i] = kinds[kept[std::size_t(i)]];
-        }
-        std::fill(row + count, row + cols_, ' ');
-        std::fill(kinds + count, kinds + cols_, quint8(Single));
-    }
+    keep(cols_ - 1);
+    return runs;
 }
 
 // --- TfrxSimpleTextExport ---
@@ -404,14 +414,27 @@ void TfrxSimpleTextExport::WritePageText(TfrxComponent* page)
     for (const auto& [cell, obj] : lastCell)
         DrawObject(grid, *obj);
 
+    // The columns written: with empty columns deleted, runs of blank
+    // columns shrink to two and the rest of each row moves left.
+    std::vector<std::pair<int, int>> runs;
     if (DeleteEmptyColumns)
-        grid.SqueezeBlankColumns();
-
+        runs = grid.SqueezedColumns();
+    else if (grid.Cols() > 0)
+        runs.emplace_back(0, grid.Cols());
+    const bool whole = runs.size() <= 1;
     QByteArray out;
+    QByteArray& squeezed = run_;
     for (int y = 0; y < grid.Rows(); ++y) {
         // The row without its trailing blanks and control bytes.
-        const char* row = grid.RowData(y);
-        int length = grid.Cols();
+        const char* row = grid.RowData(y) + (runs.empty() ? 0 : runs.front().first);
+        int length = runs.empty() ? 0 : runs.front().second;
+        if (!whole) {
+            squeezed.resize(0);
+            for (const auto& [first, count] : runs)
+                squeezed.append(grid.RowData(y) + first, count);
+            row = squeezed.constData();
+            length = int(squeezed.size());
+        }
         while (length > 0 && uchar(row[length - 1]) < 33)
             --length;
         if (length == 0 && !EmptyLines)

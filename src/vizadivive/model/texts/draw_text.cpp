@@ -213,7 +213,7 @@ void TfrxDrawText::WrapParagraph(const QString& paragraph, int firstWidth, int w
         // needs are made only when it does not fit.
         const TfrxHTMLTags& records = tags_.Lines().back();
         bool small = false;
-        const qint64 runs = MeasureRuns(*canvas_, s, records, work_, small);
+        const qint64 runs = MeasureRuns(*canvas_, s, records, !tags_.AllowTags, work_, small);
         int total = 0;
         if (!small && spacing == 0) {
             total = int(std::min<qint64>(runs, std::numeric_limits<int>::max()));
@@ -332,12 +332,12 @@ int TfrxDrawText::MeasureAdvances(platform::TCanvas& canvas, const QString& text
                                   bool cumulative, std::vector<int>& out) const
 {
     bool small = false;
-    MeasureRuns(canvas, text, tags, out, small);
+    MeasureRuns(canvas, text, tags, false, out, small);
     return AddSpacing(text, tags, spacing, cumulative, out);
 }
 
 qint64 TfrxDrawText::MeasureRuns(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags,
-                                 std::vector<int>& out, bool& small) const
+                                 bool uniform, std::vector<int>& out, bool& small) const
 {
     const int n = int(text.size());
     out.resize(size_t(n));
@@ -348,6 +348,14 @@ qint64 TfrxDrawText::MeasureRuns(platform::TCanvas& canvas, const QString& text,
     const quint8 style = font.Style();
     const int records = int(tags.size());
     qint64 sum = 0;
+    if (uniform && records >= n && (n == 1 || tags[1].Default)) {
+        // One run in the first record's style.
+        small = tags[0].Small;
+        font.SetStyle(tags[0].Style);
+        sum = RunAdvances(font, QStringView(text), out.data());
+        font.SetStyle(style);
+        return sum;
+    }
     int start = 0;
     while (start < n) {
         if (start < records)
@@ -360,10 +368,49 @@ qint64 TfrxDrawText::MeasureRuns(platform::TCanvas& canvas, const QString& text,
         }
         if (start < records)
             font.SetStyle(tags[size_t(start)].Style);
-        sum += platform::SizedFont(font)->Advances(QStringView(text).mid(start, end - start), 0, out.data() + start);
+        sum += RunAdvances(font, QStringView(text).mid(start, end - start), out.data() + start);
         start = end;
     }
     font.SetStyle(style);
+    return sum;
+}
+
+qint64 TfrxDrawText::RunAdvances(const platform::TFont& font, QStringView run, int* out) const
+{
+    // The sized font is found by what the resolver keys it by; the last few
+    // are kept here with their ASCII advances.
+    const int ppi = font.Height() == 0 ? font.PixelsPerInch() : 0;
+    TRunFont* entry = nullptr;
+    for (TRunFont& f : runFonts_) {
+        if (f.Sized && f.Style == font.Style() && f.Height == font.Height() && f.Width == font.Width()
+            && f.PixelsPerInch == ppi && f.Name == font.Name()) {
+            entry = &f;
+            break;
+        }
+    }
+    if (entry == nullptr) {
+        entry = &runFonts_[nextRunFont_];
+        nextRunFont_ = (nextRunFont_ + 1) % runFonts_.size();
+        entry->Name = font.Name();
+        entry->Style = font.Style();
+        entry->Height = font.Height();
+        entry->Width = font.Width();
+        entry->PixelsPerInch = ppi;
+        entry->Sized = platform::SizedFont(font);
+        entry->Ascii.fill(-1);
+    }
+    const qsizetype n = run.size();
+    const bool ascii = std::all_of(run.begin(), run.end(), [](QChar c) { return c.unicode() < 128; });
+    if (!ascii)
+        return entry->Sized->Advances(run, 0, out);
+    qint64 sum = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        int& a = entry->Ascii[run[i].unicode()];
+        if (a < 0)
+            a = entry->Sized->Advance(run[i].unicode());
+        out[i] = a;
+        sum += a;
+    }
     return sum;
 }
 

@@ -24,6 +24,10 @@
 // text anew, in that order, while holding Lock(). One process-wide,
 // re-entrant lock serves every renderer, because a text object that holds it
 // may measure other text objects on the same thread.
+namespace platform {
+class TSizedFont;
+}
+
 namespace vizadivive {
 
 // Horizontal and vertical alignment of text objects.
@@ -115,8 +119,12 @@ private:
     // The advances of text by the style runs of tags, without spacing or
     // the smaller size of sub- and superscripts; small tells whether a
     // record asks for that size. Returns their sum.
-    qint64 MeasureRuns(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags, std::vector<int>& out,
-                       bool& small) const;
+    // uniform: every record but the first is a copy of it at its own
+    // position, as a text without tags gets.
+    qint64 MeasureRuns(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags, bool uniform,
+                       std::vector<int>& out, bool& small) const;
+    // The advances of one run in the canvas font as it stands.
+    qint64 RunAdvances(const platform::TFont& font, QStringView run, int* out) const;
     // What MeasureAdvances gives from the runs MeasureRuns measured.
     int AddSpacing(const QString& text, const TfrxHTMLTags& tags, int spacing, bool cumulative,
                    std::vector<int>& out) const;
@@ -150,6 +158,19 @@ private:
     QStringList text_;
     mutable QString plainText_;
     mutable bool plainMade_ = false;
+    // The sized fonts runs were last measured in, by what picks one, with
+    // the advances of the ASCII characters asked for so far (-1 not yet).
+    struct TRunFont {
+        QString Name;
+        quint8 Style = 0;
+        int Height = 0;
+        int Width = 0;
+        int PixelsPerInch = 0;
+        std::shared_ptr<const platform::TSizedFont> Sized;
+        std::array<int, 128> Ascii{};
+    };
+    mutable std::array<TRunFont, 4> runFonts_;
+    mutable std::size_t nextRunFont_ = 0;
     int fontSize_ = 0;
     double charSpacing_ = 0;
     double lineSpacing_ = 0;
