@@ -167,7 +167,10 @@ void TfrxIEMStyle::Assign(const TfrxIEMStyle& source)
 bool TfrxIEMStyle::SameAs(const TfrxIEMStyle& o) const
 {
     // Font charset, pitch and the thousand separator are not part of the key.
-    return Font->Size() == o.Font->Size() && HAlign == o.HAlign && VAlign == o.VAlign
+    // Equal heights at one resolution are one size without working it out.
+    const bool sameSize = (Font->Height() == o.Font->Height() && Font->PixelsPerInch() == o.Font->PixelsPerInch())
+        || Font->Size() == o.Font->Size();
+    return sameSize && HAlign == o.HAlign && VAlign == o.VAlign
         && Font->Color() == o.Font->Color() && Font->Name() == o.Font->Name() && Font->Style() == o.Font->Style()
         && FrameTyp == o.FrameTyp && SameLine(*LeftLine(), *o.LeftLine()) && SameLine(*TopLine(), *o.TopLine())
         && SameLine(*RightLine(), *o.RightLine()) && SameLine(*BottomLine(), *o.BottomLine()) && Color == o.Color

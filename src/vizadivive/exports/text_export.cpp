@@ -422,6 +422,9 @@ void TfrxSimpleTextExport::WritePageText(TfrxComponent* page)
     else if (grid.Cols() > 0)
         runs.emplace_back(0, grid.Cols());
     const bool whole = runs.size() <= 1;
+    qsizetype kept = 0;
+    for (const auto& r : runs)
+        kept += r.second;
     QByteArray out;
     QByteArray& squeezed = run_;
     for (int y = 0; y < grid.Rows(); ++y) {
@@ -429,11 +432,14 @@ void TfrxSimpleTextExport::WritePageText(TfrxComponent* page)
         const char* row = grid.RowData(y) + (runs.empty() ? 0 : runs.front().first);
         int length = runs.empty() ? 0 : runs.front().second;
         if (!whole) {
-            squeezed.resize(0);
-            for (const auto& [first, count] : runs)
-                squeezed.append(grid.RowData(y) + first, count);
+            squeezed.resize(kept);
+            char* at = squeezed.data();
+            for (const auto& [first, count] : runs) {
+                std::memcpy(at, grid.RowData(y) + first, std::size_t(count));
+                at += count;
+            }
             row = squeezed.constData();
-            length = int(squeezed.size());
+            length = int(kept);
         }
         while (length > 0 && uchar(row[length - 1]) < 33)
             --length;

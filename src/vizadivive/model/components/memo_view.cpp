@@ -43,6 +43,7 @@ QString BoolText(bool value)
 QStringList LinesOf(const TfrxWideStrings& memo)
 {
     QStringList lines;
+    lines.reserve(memo.Count());
     for (int i = 0; i < memo.Count(); ++i)
         lines.append(memo.Get(i));
     return lines;

@@ -219,11 +219,11 @@ void TfrxHTMLTagsList::ExpandHTMLTags(QString& s)
         }
         AddTag();
         TfrxHTMLTags& line = items_.back();
-        TfrxHTMLTag tag = line.back();
-        for (qsizetype i = 1; i < s.size(); ++i) {
-            tag.Position = Position + int(i);
-            line.push_back(tag);
-        }
+        const size_t first = line.size();
+        const TfrxHTMLTag tag = line.back();
+        line.resize(first - 1 + size_t(s.size()), tag);
+        for (qsizetype i = 1; i < s.size(); ++i)
+            line[first - 1 + size_t(i)].Position = Position + int(i);
         Position += int(s.size());
         return;
     }
