@@ -381,33 +381,38 @@ qint64 TfrxDrawText::RunAdvances(const platform::TFont& font, QStringView run, i
     // are kept here with their ASCII advances.
     const int ppi = font.Height() == 0 ? font.PixelsPerInch() : 0;
     TRunFont* entry = nullptr;
+    std::shared_ptr<const platform::TSizedFont> sized;
     for (TRunFont& f : runFonts_) {
-        if (f.Sized && f.Style == font.Style() && f.Height == font.Height() && f.Width == font.Width()
+        if (f.Style == font.Style() && f.Height == font.Height() && f.Width == font.Width()
             && f.PixelsPerInch == ppi && f.Name == font.Name()) {
             entry = &f;
+            sized = f.Sized.lock();
             break;
         }
     }
-    if (entry == nullptr) {
-        entry = &runFonts_[nextRunFont_];
-        nextRunFont_ = (nextRunFont_ + 1) % runFonts_.size();
+    if (sized == nullptr) {
+        if (entry == nullptr) {
+            entry = &runFonts_[nextRunFont_];
+            nextRunFont_ = (nextRunFont_ + 1) % runFonts_.size();
+        }
+        sized = platform::SizedFont(font);
         entry->Name = font.Name();
         entry->Style = font.Style();
         entry->Height = font.Height();
         entry->Width = font.Width();
         entry->PixelsPerInch = ppi;
-        entry->Sized = platform::SizedFont(font);
+        entry->Sized = sized;
         entry->Ascii.fill(-1);
     }
     const qsizetype n = run.size();
     const bool ascii = std::all_of(run.begin(), run.end(), [](QChar c) { return c.unicode() < 128; });
     if (!ascii)
-        return entry->Sized->Advances(run, 0, out);
+        return sized->Advances(run, 0, out);
     qint64 sum = 0;
     for (qsizetype i = 0; i < n; ++i) {
         int& a = entry->Ascii[run[i].unicode()];
         if (a < 0)
-            a = entry->Sized->Advance(run[i].unicode());
+            a = sized->Advance(run[i].unicode());
         out[i] = a;
         sum += a;
     }

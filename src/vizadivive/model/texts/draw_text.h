@@ -160,13 +160,14 @@ private:
     mutable bool plainMade_ = false;
     // The sized fonts runs were last measured in, by what picks one, with
     // the advances of the ASCII characters asked for so far (-1 not yet).
+    // The resolver's caches own the sized fonts and decide when they go.
     struct TRunFont {
         QString Name;
         quint8 Style = 0;
         int Height = 0;
         int Width = 0;
         int PixelsPerInch = 0;
-        std::shared_ptr<const platform::TSizedFont> Sized;
+        std::weak_ptr<const platform::TSizedFont> Sized;
         std::array<int, 128> Ascii{};
     };
     mutable std::array<TRunFont, 4> runFonts_;
