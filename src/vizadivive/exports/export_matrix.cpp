@@ -167,7 +167,10 @@ void TfrxIEMStyle::Assign(const TfrxIEMStyle& source)
 bool TfrxIEMStyle::SameAs(const TfrxIEMStyle& o) const
 {
     // Font charset, pitch and the thousand separator are not part of the key.
-    return Font->Size() == o.Font->Size() && HAlign == o.HAlign && VAlign == o.VAlign
+    // Equal heights at one resolution are one size without working it out.
+    const bool sameSize = (Font->Height() == o.Font->Height() && Font->PixelsPerInch() == o.Font->PixelsPerInch())
+        || Font->Size() == o.Font->Size();
+    return sameSize && HAlign == o.HAlign && VAlign == o.VAlign
         && Font->Color() == o.Font->Color() && Font->Name() == o.Font->Name() && Font->Style() == o.Font->Style()
         && FrameTyp == o.FrameTyp && SameLine(*LeftLine(), *o.LeftLine()) && SameLine(*TopLine(), *o.TopLine())
         && SameLine(*RightLine(), *o.RightLine()) && SameLine(*BottomLine(), *o.BottomLine()) && Color == o.Color
@@ -754,14 +757,21 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
         // The view's highlight and format are read without creating them:
         // a view that has none would otherwise grow an item per export.
         const TfrxHighlight* highlight = memo.HighlightCount() > 0 ? memo.Highlights()->Items(0) : nullptr;
-        if (highlight != nullptr && highlight->Active() && highlight->Font() != nullptr) {
-            style->Font->Assign(highlight->Font());
-            style->Color = highlight->Color();
-        } else {
-            style->Font->Assign(memo.Font());
-            style->Color = memo.Color();
+        const bool highlighted = highlight != nullptr && highlight->Active() && highlight->Font() != nullptr;
+        const platform::TFont& font = highlighted ? *highlight->Font() : *memo.Font();
+        const platform::TColor color = highlighted ? highlight->Color() : memo.Color();
+        const TfrxFormat& format = memo.FormatCount() > 0 ? *memo.Formats()->Items(0) : *blank_->DisplayFormat;
+        // The cells of the next rows mostly repeat a recent style: that one is
+        // compared with the view's own values before a style is made of them.
+        if (!DotMatrix) {
+            for (const int index : recentStyles_)
+                if (index >= 0 && std::size_t(index) < styles_.size()
+                    && TextStyleMatches(*styles_[std::size_t(index)], memo, font, color, format))
+                    return MarkRecent(index);
         }
-        style->DisplayFormat->Assign(memo.FormatCount() > 0 ? memo.Formats()->Items(0) : blank_->DisplayFormat.get());
+        style->Font->Assign(&font);
+        style->Color = color;
+        style->DisplayFormat->Assign(&format);
         style->HAlign = memo.HAlign();
         style->VAlign = memo.VAlign();
         style->LineSpacing = memo.LineSpacing();
@@ -798,18 +808,44 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
     return FindOrAddStyle(*style);
 }
 
+bool TfrxIEMatrix::TextStyleMatches(const TfrxIEMStyle& style, const TfrxCustomMemoView& memo,
+                                    const platform::TFont& font, platform::TColor color, const TfrxFormat& format)
+{
+    // What SameAs compares of the style StyleFromView makes, each value
+    // taken as that style would hold it.
+    const platform::TFont& f = *style.Font;
+    if (f.PixelsPerInch() != font.PixelsPerInch())
+        return false;
+    if (!(f.Height() == font.Height() || f.Size() == font.Size()))
+        return false;
+    using S = TfrxIEMStyle;
+    const TfrxFrame& frame = *memo.Frame();
+    const auto sameLine = [](const TfrxFrameLine& a, const TfrxFrameLine& b) { return SameLine(a, b); };
+    if (!(style.HAlign == memo.HAlign() && style.VAlign == memo.VAlign() && f.Color() == font.Color()
+          && f.Name() == font.Name() && f.Style() == font.Style() && style.FrameTyp == decltype(S::FrameTyp)(frame.Typ())
+          && sameLine(*style.LeftLine(), *frame.LeftLine()) && sameLine(*style.TopLine(), *frame.TopLine())
+          && sameLine(*style.RightLine(), *frame.RightLine()) && sameLine(*style.BottomLine(), *frame.BottomLine())
+          && style.Color == color && style.DisplayFormat->Kind() == format.Kind()
+          && style.DisplayFormat->DecimalSeparator() == format.DecimalSeparator()
+          && style.DisplayFormat->FormatStr() == format.FormatStr()
+          && style.LineSpacing == decltype(S::LineSpacing)(memo.LineSpacing())
+          && style.GapX == decltype(S::GapX)(memo.GapX()) && style.GapY == decltype(S::GapY)(memo.GapY())
+          && style.ParagraphGap == decltype(S::ParagraphGap)(memo.ParagraphGap())
+          && style.CharSpacing == decltype(S::CharSpacing)(memo.CharSpacing())
+          && style.WordBreak == decltype(S::WordBreak)(memo.WordBreak())
+          && style.Rotation == decltype(S::Rotation)(memo.Rotation())
+          && style.WordWrap == decltype(S::WordWrap)(memo.WordWrap())
+          && style.BrushStyle == decltype(S::BrushStyle)(memo.BrushStyle())))
+        return false;
+    const int charset = font.Charset() == platform::DEFAULT_CHARSET ? GetFontCharset(font) : font.Charset();
+    return style.Charset == charset;
+}
+
 int TfrxIEMatrix::FindOrAddStyle(const TfrxIEMStyle& style)
 {
     // No two styles are the same: the ones found last, which the cells of
     // the next rows mostly ask for again, are tried first.
-    const auto found = [this](int index) {
-        auto at = std::find(recentStyles_.begin(), recentStyles_.end(), index);
-        if (at == recentStyles_.end())
-            at = recentStyles_.end() - 1;
-        std::rotate(recentStyles_.begin(), at, at + 1);
-        recentStyles_[0] = index;
-        return index;
-    };
+    const auto found = [this](int index) { return MarkRecent(index); };
     for (const int index : recentStyles_)
         if (index >= 0 && std::size_t(index) < styles_.size() && styles_[std::size_t(index)]->SameAs(style))
             return found(index);
@@ -820,6 +856,16 @@ int TfrxIEMatrix::FindOrAddStyle(const TfrxIEMStyle& style)
     copy->Assign(style);
     styles_.push_back(std::move(copy));
     return found(int(styles_.size()) - 1);
+}
+
+int TfrxIEMatrix::MarkRecent(int index)
+{
+    auto at = std::find(recentStyles_.begin(), recentStyles_.end(), index);
+    if (at == recentStyles_.end())
+        at = recentStyles_.end() - 1;
+    std::rotate(recentStyles_.begin(), at, at + 1);
+    recentStyles_[0] = index;
+    return index;
 }
 
 int TfrxIEMatrix::DerivedStyle(int index, quint64 change, const std::function<void(TfrxIEMStyle&)>& apply)

@@ -271,6 +271,12 @@ private:
     // The index of the style the same as style, added as a copy when there
     // is none.
     int FindOrAddStyle(const TfrxIEMStyle& style);
+    // Whether style is the one StyleFromView makes of a text view with this
+    // font, fill and format, told as SameAs tells styles apart.
+    bool TextStyleMatches(const TfrxIEMStyle& style, const TfrxCustomMemoView& memo, const platform::TFont& font,
+                          platform::TColor color, const TfrxFormat& format);
+    // Puts the style at index first among the recent ones and returns it.
+    int MarkRecent(int index);
     // A copy of the style at index with other frame sides or another fill,
     // through FindOrAddStyle; each distinct change of a style is worked out
     // once, as cells of every row ask for the same ones.

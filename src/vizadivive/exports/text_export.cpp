@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <algorithm>
+#include <cstring>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -24,7 +26,8 @@ int Rnd(double value)
 {
     if (!(value == value))
         return 0;
-    return int(platform::RoundTiesToEven(std::clamp(value, -1e9, 1e9)));
+    // Ties to even: the default rounding mode, which the program keeps.
+    return int(std::nearbyint(std::clamp(value, -1e9, 1e9)));
 }
 
 // A line padded with spaces to width characters by the alignment (a line of
@@ -154,24 +157,51 @@ void TfrxTextGrid::Write(int x, int y, const QByteArray& bytes)
         Blank(last + 1, y);
 }
 
-bool TfrxTextGrid::ColumnIsBlank(int x) const
+std::vector<std::pair<int, int>> TfrxTextGrid::SqueezedColumns() const
 {
-    for (int y = 0; y < rows_; ++y)
-        if (bytes_[qsizetype(Index(x, y))] != ' ')
-            return false;
-    return true;
-}
-
-void TfrxTextGrid::DeleteColumn(int x)
-{
-    for (int y = 0; y < rows_; ++y) {
-        char* row = bytes_.data() + Index(0, y);
-        quint8* kinds = kinds_.data() + Index(0, y);
-        std::move(row + x + 1, row + cols_, row + x);
-        std::move(kinds + x + 1, kinds + cols_, kinds + x);
-        row[cols_ - 1] = ' ';
-        kinds[cols_ - 1] = Single;
+    std::vector<std::pair<int, int>> runs;
+    if (cols_ < 2) {
+        if (cols_ == 1)
+            runs.emplace_back(0, 1);
+        return runs;
     }
+    // Which columns hold anything but a space: every row's bytes, eight at a
+    // time, differ from spaces where the column is inked.
+    constexpr quint64 kSpaces = 0x2020202020202020ULL;
+    const std::size_t words = (std::size_t(cols_) + 7) / 8;
+    std::vector<quint64> inked(words, 0);
+    const std::size_t whole = std::size_t(cols_) / 8;
+    for (int y = 0; y < rows_; ++y) {
+        const char* row = bytes_.constData() + Index(0, y);
+        for (std::size_t w = 0; w < whole; ++w) {
+            quint64 chunk;
+            std::memcpy(&chunk, row + w * 8, 8);
+            inked[w] |= chunk ^ kSpaces;
+        }
+        if (whole < words) {
+            quint64 chunk = kSpaces;
+            std::memcpy(&chunk, row + whole * 8, std::size_t(cols_) - whole * 8);
+            inked[whole] |= chunk ^ kSpaces;
+        }
+    }
+    std::vector<unsigned char> column(words * 8);
+    std::memcpy(column.data(), inked.data(), words * 8);
+    const auto keep = [&runs](int x) {
+        if (!runs.empty() && runs.back().first + runs.back().second == x)
+            ++runs.back().second;
+        else
+            runs.emplace_back(x, 1);
+    };
+    int blanks = 0;
+    for (int x = 0; x < cols_ - 1; ++x) {
+        if (column[std::size_t(x)] != 0)
+            blanks = 0;
+        else if (++blanks > 2)
+            continue;
+        keep(x);
+    }
+    keep(cols_ - 1);
+    return runs;
 }
 
 // --- TfrxSimpleTextExport ---
@@ -384,28 +414,33 @@ void TfrxSimpleTextExport::WritePageText(TfrxComponent* page)
     for (const auto& [cell, obj] : lastCell)
         DrawObject(grid, *obj);
 
-    if (DeleteEmptyColumns) {
-        int count = grid.Cols();
-        int blanks = 0;
-        int x = 0;
-        while (x < count - 1) {
-            if (!grid.ColumnIsBlank(x)) {
-                blanks = 0;
-                ++x;
-            } else if (++blanks <= 2) {
-                ++x;
-            } else {
-                grid.DeleteColumn(x);
-                --count;
-            }
-        }
-    }
-
+    // The columns written: with empty columns deleted, runs of blank
+    // columns shrink to two and the rest of each row moves left.
+    std::vector<std::pair<int, int>> runs;
+    if (DeleteEmptyColumns)
+        runs = grid.SqueezedColumns();
+    else if (grid.Cols() > 0)
+        runs.emplace_back(0, grid.Cols());
+    const bool whole = runs.size() <= 1;
+    qsizetype kept = 0;
+    for (const auto& r : runs)
+        kept += r.second;
     QByteArray out;
+    QByteArray& squeezed = run_;
     for (int y = 0; y < grid.Rows(); ++y) {
         // The row without its trailing blanks and control bytes.
-        const char* row = grid.RowData(y);
-        int length = grid.Cols();
+        const char* row = grid.RowData(y) + (runs.empty() ? 0 : runs.front().first);
+        int length = runs.empty() ? 0 : runs.front().second;
+        if (!whole) {
+            squeezed.resize(kept);
+            char* at = squeezed.data();
+            for (const auto& [first, count] : runs) {
+                std::memcpy(at, grid.RowData(y) + first, std::size_t(count));
+                at += count;
+            }
+            row = squeezed.constData();
+            length = int(kept);
+        }
         while (length > 0 && uchar(row[length - 1]) < 33)
             --length;
         if (length == 0 && !EmptyLines)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The plain-text export: every prepared page is laid out on the export
@@ -31,10 +32,10 @@ public:
     char At(int x, int y) const;
     // Writes the bytes of one run of text from column x of row y.
     void Write(int x, int y, const QByteArray& bytes);
-    // Removes column x: the rest of every row moves one column left and a
-    // space fills the row's end.
-    void DeleteColumn(int x);
-    bool ColumnIsBlank(int x) const;
+    // The columns that stay when every run of blank columns is squeezed to
+    // its first two (the last column always stays), as runs of first column
+    // and count in order.
+    std::vector<std::pair<int, int>> SqueezedColumns() const;
     // The Cols() bytes of row y.
     const char* RowData(int y) const { return bytes_.constData() + Index(0, y); }
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vizadivive {
@@ -264,6 +265,56 @@ TEST_F(MatrixTest, AStyleTakesNothingFromTheObjectBefore)
     EXPECT_EQ(framed->DisplayFormat->Kind(), TfrxFormatKind::fkText);
     EXPECT_EQ(framed->Font->Style(), 0);
     EXPECT_EQ(matrix.StylesCount(), 3);
+}
+
+// The cells of a row mostly repeat the style of a recent cell: a text that
+// differs from the one before in any single part of the style key gets a
+// style of its own, and the plain text after it the plain style again.
+TEST_F(MatrixTest, ATextDifferingInOnePartOfTheStyleKeyGetsItsOwnStyle)
+{
+    const std::vector<std::pair<const char*, std::function<void(TfrxMemoView&)>>> changes = {
+        {"font size", [](TfrxMemoView& m) { m.Font()->SetSize(14); }},
+        {"font colour", [](TfrxMemoView& m) { m.Font()->SetColor(platform::clRed); }},
+        {"font name", [](TfrxMemoView& m) { m.Font()->SetName(QStringLiteral("Courier New")); }},
+        {"font style", [](TfrxMemoView& m) { m.Font()->SetStyle(platform::fsItalic); }},
+        {"horizontal alignment", [](TfrxMemoView& m) { m.SetHAlign(TfrxHAlign::haRight); }},
+        {"vertical alignment", [](TfrxMemoView& m) { m.SetVAlign(TfrxVAlign::vaBottom); }},
+        {"frame sides", [](TfrxMemoView& m) { m.Frame()->SetTyp(ftTop); }},
+        {"frame line width", [](TfrxMemoView& m) { m.Frame()->LeftLine()->SetWidth(3); }},
+        {"frame line colour", [](TfrxMemoView& m) { m.Frame()->BottomLine()->SetColor(platform::clBlue); }},
+        {"frame line style", [](TfrxMemoView& m) { m.Frame()->RightLine()->SetStyle(TfrxFrameStyle::fsDot); }},
+        {"fill", [](TfrxMemoView& m) { m.SetColor(platform::clYellow); }},
+        {"format kind", [](TfrxMemoView& m) { m.DisplayFormat()->SetKind(TfrxFormatKind::fkNumeric); }},
+        {"format text", [](TfrxMemoView& m) { m.DisplayFormat()->SetFormatStr(QStringLiteral("%d")); }},
+        {"decimal separator", [](TfrxMemoView& m) { m.DisplayFormat()->SetDecimalSeparator(QStringLiteral(",")); }},
+        {"line spacing", [](TfrxMemoView& m) { m.SetLineSpacing(7); }},
+        {"horizontal gap", [](TfrxMemoView& m) { m.SetGapX(5); }},
+        {"vertical gap", [](TfrxMemoView& m) { m.SetGapY(5); }},
+        {"paragraph gap", [](TfrxMemoView& m) { m.SetParagraphGap(4); }},
+        {"character spacing", [](TfrxMemoView& m) { m.SetCharSpacing(1); }},
+        {"word break", [](TfrxMemoView& m) { m.SetWordBreak(!m.WordBreak()); }},
+        {"rotation", [](TfrxMemoView& m) { m.SetRotation(90); }},
+        {"word wrap", [](TfrxMemoView& m) { m.SetWordWrap(!m.WordWrap()); }},
+    };
+    // Short texts, so that no wrapping changes the first line they are found by.
+    Memo(0, 0, 50, 20, QStringLiteral("p"));
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const double top = 20 * double(i + 1);
+        changes[i].second(*Memo(0, top, 50, 20, QStringLiteral("c%1").arg(i)));
+        Memo(50, top, 50, 20, QStringLiteral("p%1").arg(i));
+    }
+    Prepare();
+    const auto style = [this](const QString& text) {
+        const int entry = EntryWithText(text);
+        EXPECT_GE(entry, 0) << text.toStdString();
+        return entry < 0 ? -2 : matrix.GetObjectById(entry)->StyleIndex;
+    };
+    const int plain = style(QStringLiteral("p"));
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_NE(style(QStringLiteral("c%1").arg(i)), plain) << changes[i].first;
+        EXPECT_EQ(style(QStringLiteral("p%1").arg(i)), plain) << changes[i].first;
+    }
+    EXPECT_EQ(matrix.StylesCount(), int(changes.size()) + 1);
 }
 
 TEST_F(MatrixTest, LeftAndTopAreTrueMinima)

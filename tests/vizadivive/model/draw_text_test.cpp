@@ -196,6 +196,36 @@ TEST_F(Renderer, WrapCases)
     }
 }
 
+// Whether a line fits is decided from its whole width, with character
+// spacing and the smaller size of sub- and superscripts counted in; the
+// list handed back is the text as given only when every paragraph stayed
+// one line of itself.
+TEST_F(Renderer, OneLineOrBrokenAndTheListOfLines)
+{
+    struct Case {
+        const char* name;
+        QStringList source;
+        QString fits;
+        double charSpacing;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"every paragraph fits", {"aaa bbb", "ccc"}, "aaa bbb", 0, {"aaa bbb", "ccc"}},
+        {"one paragraph breaks", {"ccc", "aaa bbb"}, "aaa b", 0, {"ccc", "aaa", "bbb"}},
+        {"an empty paragraph is a blank line", {"aaa", ""}, "aaa", 0, {"aaa", " "}},
+        {"tags are taken out", {"<b>aaa</b>"}, "aaa bbb", 0, {"aaa"}},
+        {"spacing makes a fitting text break", {"aaa bbb"}, "aaa bbb", 3, {"aaa", "bbb"}},
+        {"a subscript fits where its full size would not", {"<sub>aaa bbb</sub>"}, "aaa b", 0, {"aaa bbb"}},
+    };
+    for (const Case& c : cases) {
+        Rect(Doc(Width600(c.fits)), 100);
+        text.SetGaps(0, c.charSpacing, 0);
+        text.SetText(c.source);
+        EXPECT_EQ(Lines(), c.lines) << c.name;
+        EXPECT_EQ(text.WrappedLines(), c.lines) << c.name;
+    }
+}
+
 TEST(Hyphenation, RuleOverALatinTable)
 {
     const TfrxHyphenClasses latin{"AEIOUY", "BCDFGHJKLMNPQRSTVWXZ", "", ""};

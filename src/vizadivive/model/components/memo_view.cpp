@@ -44,6 +44,7 @@ QString BoolText(bool value)
 QStringList LinesOf(const TfrxWideStrings& memo)
 {
     QStringList lines;
+    lines.reserve(memo.Count());
     for (int i = 0; i < memo.Count(); ++i)
         lines.append(memo.Get(i));
     return lines;
@@ -747,15 +748,11 @@ bool TfrxCustomMemoView::WrappedLines(QStringList& lines)
     TfrxDrawText& renderer = Renderer();
     renderer.Lock();
     PrepareRenderer(nullptr, 1, 1, 0, 0);
-    lines.clear();
-    lines.reserve(renderer.LineCount());
-    bool plain = true;
-    for (int i = 0; i < renderer.LineCount() && plain; ++i) {
-        const QString& line = renderer.Line(i);
-        plain = !line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r'));
-        lines.append(line);
-    }
+    lines = renderer.WrappedLines();
     renderer.Unlock();
+    const bool plain = std::none_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return std::any_of(line.cbegin(), line.cend(), [](QChar c) { return c == u'\n' || c == u'\r'; });
+    });
     if (!plain)
         lines.clear();
     return plain;

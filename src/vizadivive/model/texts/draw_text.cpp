@@ -152,7 +152,9 @@ void TfrxDrawText::SetDimensions(double scaleX, double scaleY, double printScale
 
 void TfrxDrawText::SetText(const QStringList& text, bool firstParaBreak)
 {
+    text_ = text;
     plainText_.clear();
+    plainMade_ = false;
     lines_.clear();
     flags_.clear();
     idealWidths_.clear();
@@ -171,20 +173,30 @@ void TfrxDrawText::SetText(const QStringList& text, bool firstParaBreak)
     const int gapWidth = RoundInt(K * (w - paragraphGap_));
     idealSpacing_ = spacing;
     idealStyle_ = style;
-    qsizetype total = 0;
-    for (const QString& line : text)
-        total += line.size() + 2;
-    plainText_.reserve(total);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QString paragraph = text.at(i).isEmpty() ? QStringLiteral(" ") : text.at(i);
-        plainText_ += paragraph;
-        plainText_ += QLatin1String("\r\n");
         const size_t first = lines_.size();
         WrapParagraph(paragraph, i == 0 && firstParaBreak ? width : gapWidth, width, spacing);
         flags_[first] |= 1;
         flags_.back() |= 2;
     }
     font.SetStyle(style);
+}
+
+QString& TfrxDrawText::PlainText() const
+{
+    if (!plainMade_) {
+        plainMade_ = true;
+        qsizetype total = 0;
+        for (const QString& line : text_)
+            total += std::max<qsizetype>(line.size(), 1) + 2;
+        plainText_.reserve(total);
+        for (const QString& line : text_) {
+            plainText_ += line.isEmpty() ? QStringLiteral(" ") : line;
+            plainText_ += QLatin1String("\r\n");
+        }
+    }
+    return plainText_;
 }
 
 void TfrxDrawText::WrapParagraph(const QString& paragraph, int firstWidth, int width, int spacing)
@@ -197,8 +209,21 @@ void TfrxDrawText::WrapParagraph(const QString& paragraph, int firstWidth, int w
     bool oneLine = n <= 1 || !wordWrap_;
     qint64 measured = kUnmeasured;
     if (!oneLine) {
-        const int total = MeasureAdvances(*canvas_, s, tags_.Lines().back(), spacing, true, work_);
-        oneLine = total < firstWidth;
+        // The whole line's width decides; the running sums that breaking it
+        // needs are made only when it does not fit.
+        const TfrxHTMLTags& records = tags_.Lines().back();
+        bool small = false;
+        const qint64 runs = MeasureRuns(*canvas_, s, records, !tags_.AllowTags, work_, small);
+        int total = 0;
+        if (!small && spacing == 0) {
+            total = int(std::min<qint64>(runs, std::numeric_limits<int>::max()));
+            oneLine = total < firstWidth;
+            if (!oneLine)
+                AddSpacing(s, records, spacing, true, work_);
+        } else {
+            total = AddSpacing(s, records, spacing, true, work_);
+            oneLine = total < firstWidth;
+        }
         measured = total;
     }
     if (oneLine) {
@@ -306,24 +331,101 @@ void TfrxDrawText::WrapParagraph(const QString& paragraph, int firstWidth, int w
 int TfrxDrawText::MeasureAdvances(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags, int spacing,
                                   bool cumulative, std::vector<int>& out) const
 {
+    bool small = false;
+    MeasureRuns(canvas, text, tags, false, out, small);
+    return AddSpacing(text, tags, spacing, cumulative, out);
+}
+
+qint64 TfrxDrawText::MeasureRuns(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags,
+                                 bool uniform, std::vector<int>& out, bool& small) const
+{
     const int n = int(text.size());
     out.resize(size_t(n));
+    small = false;
     if (n == 0)
         return 0;
     platform::TFont& font = *canvas.Font();
     const quint8 style = font.Style();
     const int records = int(tags.size());
+    qint64 sum = 0;
+    if (uniform && records >= n && (n == 1 || tags[1].Default)) {
+        // One run in the first record's style.
+        small = tags[0].Small;
+        font.SetStyle(tags[0].Style);
+        sum = RunAdvances(font, QStringView(text), out.data());
+        font.SetStyle(style);
+        return sum;
+    }
     int start = 0;
     while (start < n) {
+        if (start < records)
+            small = small || tags[size_t(start)].Small;
         int end = start + 1;
-        while (end < n && (end >= records || tags[size_t(end)].Default))
+        while (end < n && (end >= records || tags[size_t(end)].Default)) {
+            if (end < records)
+                small = small || tags[size_t(end)].Small;
             ++end;
+        }
         if (start < records)
             font.SetStyle(tags[size_t(start)].Style);
-        platform::SizedFont(font)->Advances(QStringView(text).mid(start, end - start), 0, out.data() + start);
+        sum += RunAdvances(font, QStringView(text).mid(start, end - start), out.data() + start);
         start = end;
     }
     font.SetStyle(style);
+    return sum;
+}
+
+qint64 TfrxDrawText::RunAdvances(const platform::TFont& font, QStringView run, int* out) const
+{
+    // The sized font is found by what the resolver keys it by; the last few
+    // are kept here with their ASCII advances.
+    const int ppi = font.Height() == 0 ? font.PixelsPerInch() : 0;
+    TRunFont* entry = nullptr;
+    std::shared_ptr<const platform::TSizedFont> sized;
+    for (TRunFont& f : runFonts_) {
+        if (f.Style == font.Style() && f.Height == font.Height() && f.Width == font.Width()
+            && f.PixelsPerInch == ppi && f.Name == font.Name()) {
+            entry = &f;
+            sized = f.Sized.lock();
+            break;
+        }
+    }
+    if (sized == nullptr) {
+        if (entry == nullptr) {
+            entry = &runFonts_[nextRunFont_];
+            nextRunFont_ = (nextRunFont_ + 1) % runFonts_.size();
+        }
+        sized = platform::SizedFont(font);
+        entry->Name = font.Name();
+        entry->Style = font.Style();
+        entry->Height = font.Height();
+        entry->Width = font.Width();
+        entry->PixelsPerInch = ppi;
+        entry->Sized = sized;
+        entry->Ascii.fill(-1);
+    }
+    const qsizetype n = run.size();
+    const bool ascii = std::all_of(run.begin(), run.end(), [](QChar c) { return c.unicode() < 128; });
+    if (!ascii)
+        return sized->Advances(run, 0, out);
+    qint64 sum = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        int& a = entry->Ascii[run[i].unicode()];
+        if (a < 0)
+            a = sized->Advance(run[i].unicode());
+        out[i] = a;
+        sum += a;
+    }
+    return sum;
+}
+
+int TfrxDrawText::AddSpacing(const QString& text, const TfrxHTMLTags& tags, int spacing, bool cumulative,
+                             std::vector<int>& out) const
+{
+    const int n = int(text.size());
+    if (n == 0)
+        return 0;
+    const int records = int(tags.size());
     qint64 sum = 0;
     for (int i = 0; i < n; ++i) {
         int a = out[size_t(i)];
@@ -406,7 +508,8 @@ double TfrxDrawText::UnusedSpace() const
 QString TfrxDrawText::GetOutBoundsText(bool& paraBreak)
 {
     paraBreak = false;
-    if (plainText_.isEmpty() || lines_.empty())
+    QString& plainText = PlainText();
+    if (plainText.isEmpty() || lines_.empty())
         return {};
     const double lh = LineHeight();
     const double h = originalRect_.Bottom - originalRect_.Top + 1;
@@ -450,7 +553,7 @@ QString TfrxDrawText::GetOutBoundsText(bool& paraBreak)
 
 QString TfrxDrawText::GetInBoundsText() const
 {
-    return plainText_;
+    return PlainText();
 }
 
 QString TfrxDrawText::DeleteTags(const QString& text)
@@ -472,6 +575,20 @@ QString TfrxDrawText::WrappedText() const
         out += QLatin1String("\r\n");
     }
     return out;
+}
+
+QStringList TfrxDrawText::WrappedLines() const
+{
+    bool same = lines_.size() == size_t(text_.size());
+    for (size_t i = 0; i < lines_.size() && same; ++i)
+        same = lines_[i] == text_.at(qsizetype(i));
+    if (same)
+        return text_;
+    QStringList lines;
+    lines.reserve(qsizetype(lines_.size()));
+    for (const QString& line : lines_)
+        lines.append(line);
+    return lines;
 }
 
 TfrxDrawText& frxDrawText()

@@ -24,6 +24,10 @@
 // text anew, in that order, while holding Lock(). One process-wide,
 // re-entrant lock serves every renderer, because a text object that holds it
 // may measure other text objects on the same thread.
+namespace platform {
+class TSizedFont;
+}
+
 namespace vizadivive {
 
 // Horizontal and vertical alignment of text objects.
@@ -85,6 +89,9 @@ public:
     QString DeleteTags(const QString& text);
     // The wrapped lines, each followed by a line break.
     QString WrappedText() const;
+    // The wrapped lines as a list: the text as it was set when every
+    // paragraph came out as one line of itself.
+    QStringList WrappedLines() const;
 
     // Draws the wrapped lines into the scaled rectangle.
     void DrawText(platform::TCanvas& canvas, TfrxHAlign hAlign, TfrxVAlign vAlign);
@@ -109,6 +116,20 @@ private:
     // running sums instead. Returns the total.
     int MeasureAdvances(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags, int spacing,
                         bool cumulative, std::vector<int>& out) const;
+    // The advances of text by the style runs of tags, without spacing or
+    // the smaller size of sub- and superscripts; small tells whether a
+    // record asks for that size. Returns their sum.
+    // uniform: every record but the first is a copy of it at its own
+    // position, as a text without tags gets.
+    qint64 MeasureRuns(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags, bool uniform,
+                       std::vector<int>& out, bool& small) const;
+    // The advances of one run in the canvas font as it stands.
+    qint64 RunAdvances(const platform::TFont& font, QStringView run, int* out) const;
+    // What MeasureAdvances gives from the runs MeasureRuns measured.
+    int AddSpacing(const QString& text, const TfrxHTMLTags& tags, int spacing, bool cumulative,
+                   std::vector<int>& out) const;
+    // The text joined into paragraphs, made when first asked for.
+    QString& PlainText() const;
     // corners: what the canvas can show of the text (VisibleCorners).
     void DrawTextLine(platform::TCanvas& canvas, const QString& text, int tagLine, TfrxHAlign align, int width, int y,
                       int x, double cosR, double sinR, const std::array<QPointF, 4>& corners);
@@ -132,7 +153,25 @@ private:
     std::vector<int> work_;
     std::vector<int> work2_;
     std::vector<int> work3_;
-    QString plainText_;
+    // The text as set, and its paragraphs joined with line breaks once
+    // cutting at a page end needs them.
+    QStringList text_;
+    mutable QString plainText_;
+    mutable bool plainMade_ = false;
+    // The sized fonts runs were last measured in, by what picks one, with
+    // the advances of the ASCII characters asked for so far (-1 not yet).
+    // The resolver's caches own the sized fonts and decide when they go.
+    struct TRunFont {
+        QString Name;
+        quint8 Style = 0;
+        int Height = 0;
+        int Width = 0;
+        int PixelsPerInch = 0;
+        std::weak_ptr<const platform::TSizedFont> Sized;
+        std::array<int, 128> Ascii{};
+    };
+    mutable std::array<TRunFont, 4> runFonts_;
+    mutable std::size_t nextRunFont_ = 0;
     int fontSize_ = 0;
     double charSpacing_ = 0;
     double lineSpacing_ = 0;

@@ -5,6 +5,7 @@
 #include "vizadivive/model/texts/draw_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 // Helpers the renderer's layout and drawing files share.
 namespace vizadivive::drawtext {
@@ -13,13 +14,14 @@ namespace vizadivive::drawtext {
 constexpr double K = double(TfrxDrawText::DefPPI) / TfrxDrawText::ScrPPI;
 
 // Round with ties to even, kept inside the integer range: widths and gaps
-// come from templates and scripts and may be anything.
+// come from templates and scripts and may be anything. The program never
+// leaves the default rounding mode, in which nearbyint rounds ties to even.
 inline int RoundInt(double value)
 {
     if (!(value == value))
         return 0;
     constexpr double limit = 1e9;
-    return int(platform::RoundTiesToEven(std::clamp(value, -limit, limit)));
+    return int(std::nearbyint(std::clamp(value, -limit, limit)));
 }
 
 // Holds a canvas's own lock.

@@ -31,6 +31,17 @@ void TfrxHTMLTagsList::SetDefaults(platform::TColor color, int size, quint8 styl
 
 void TfrxHTMLTagsList::Clear()
 {
+    // A few small lines are kept; a long one gives its memory back.
+    constexpr size_t kSpares = 8;
+    constexpr size_t kLargest = 4096;
+    for (TfrxHTMLTags& line : items_) {
+        if (spare_.size() >= kSpares)
+            break;
+        if (line.capacity() <= kLargest) {
+            line.clear();
+            spare_.push_back(std::move(line));
+        }
+    }
     items_.clear();
     startLine_ = false;
 }
@@ -205,7 +216,12 @@ void TfrxHTMLTagsList::ExpandHTMLTags(QString& s)
     // Every call adds at least one record, so the line can be made here, at
     // most one record per character.
     if (items_.empty() || startLine_) {
-        items_.emplace_back();
+        if (spare_.empty()) {
+            items_.emplace_back();
+        } else {
+            items_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+        }
         startLine_ = false;
     }
     items_.back().reserve(items_.back().size() + size_t(std::max<qsizetype>(s.size(), 1)));
@@ -219,11 +235,11 @@ void TfrxHTMLTagsList::ExpandHTMLTags(QString& s)
         }
         AddTag();
         TfrxHTMLTags& line = items_.back();
-        TfrxHTMLTag tag = line.back();
-        for (qsizetype i = 1; i < s.size(); ++i) {
-            tag.Position = Position + int(i);
-            line.push_back(tag);
-        }
+        const size_t first = line.size();
+        const TfrxHTMLTag tag = line.back();
+        line.resize(first - 1 + size_t(s.size()), tag);
+        for (qsizetype i = 1; i < s.size(); ++i)
+            line[first - 1 + size_t(i)].Position = Position + int(i);
         Position += int(s.size());
         return;
     }

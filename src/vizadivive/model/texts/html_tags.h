@@ -70,6 +70,9 @@ private:
     void AddTag();
 
     std::vector<TfrxHTMLTags> items_;
+    // Emptied lines kept for the next ones, so a renderer laying out text
+    // after text does not allocate a line's records each time.
+    std::vector<TfrxHTMLTags> spare_;
     bool startLine_ = false;
     platform::TColor color_ = 0;
     int size_ = 0;
