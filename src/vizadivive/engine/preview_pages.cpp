@@ -771,7 +771,9 @@ std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPage(TfrxXMLItem* item)
         throw TfrxInvalidXMLException();
     std::unique_ptr<TfrxReportPage> page = NewOf<TfrxReportPage>(source->ClassInfo(), nullptr);
     page->Assign(source);
-    page->SetName(source->Name());
+    page->TakeName(*source);
+    // The walks look no names up: the page indexes them when asked first.
+    page->DeferNameIndex();
     serializer.SetOwner(page.get());
     // Bands naming a dataset look for it among the page's objects: one walk
     // of the page serves them all.
@@ -810,6 +812,7 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
     if (obj == nullptr)
         return;
     PlaceObject(obj, parent, page, source);
+    obj->ReserveObjects(size_t(item->Count()));
     for (int i = 0; i < item->Count(); ++i)
         BuildObject(serializer, item->Items(i), obj, page);
 }
@@ -821,15 +824,30 @@ void TfrxPreviewPages::PlaceObject(TfrxComponent* obj, TfrxComponent* parent, Tf
     // an unnamed object moves between parents without touching the name index.
     if (parent != page)
         obj->SetParent(parent);
-    if (source != nullptr) {
-        obj->SetName(source->Name());
-        if (auto* picture = platform::DownCast<TfrxPictureView>(obj);
-            picture != nullptr && picture->Picture()->Graphic() == nullptr)
-            pictureCache_->GetPicture(picture);
+    // Pages hold runs of a few classes: what each is, is worked out once
+    // per run.
+    struct TKind {
+        const platform::TClassInfo* cls = nullptr;
+        bool picture = false;
+        bool memo = false;
+        bool dataSet = false;
+    };
+    thread_local TKind kind;
+    if (&obj->ClassInfo() != kind.cls) {
+        kind = TKind{&obj->ClassInfo(), platform::DownCast<TfrxPictureView>(obj) != nullptr,
+                     platform::DownCast<TfrxMemoView>(obj) != nullptr, platform::DownCast<TfrxDataSet>(obj) != nullptr};
     }
-    if (auto* memo = platform::DownCast<TfrxMemoView>(obj))
-        memo->ApplyPreviewHighlight();
-    if (platform::DownCast<TfrxDataSet>(obj) != nullptr)
+    if (source != nullptr) {
+        obj->TakeName(*source);
+        if (kind.picture) {
+            auto* picture = static_cast<TfrxPictureView*>(obj);
+            if (picture->Picture()->Graphic() == nullptr)
+                pictureCache_->GetPicture(picture);
+        }
+    }
+    if (kind.memo)
+        static_cast<TfrxMemoView*>(obj)->ApplyPreviewHighlight();
+    if (kind.dataSet)
         if (TfrxDataSetScopeLookup* lookup = TfrxDataSetScopeLookup::For(page))
             lookup->Forget();
 }
@@ -866,7 +884,8 @@ std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPageFromRecord(const TfrxX
     TfrxXMLSerializer serializer(nullptr);
     std::unique_ptr<TfrxReportPage> page = NewOf<TfrxReportPage>(source->ClassInfo(), nullptr);
     page->Assign(source);
-    page->SetName(source->Name());
+    page->TakeName(*source);
+    page->DeferNameIndex();
     serializer.SetOwner(page.get());
     const TfrxDataSetScopeLookup dataSets(page.get());
     for (size_t pos = 0; pos < record.size();)
@@ -890,8 +909,10 @@ size_t TfrxPreviewPages::BuildRecordObject(TfrxXMLSerializer& serializer, const 
         } catch (const platform::Exception& e) {
             AddError(e.Message());
         }
-        if (obj != nullptr)
+        if (obj != nullptr) {
             PlaceObject(obj, parent, page, base.Source);
+            obj->ReserveObjects(children);
+        }
     }
     for (quint32 i = 0; i < children; ++i)
         pos = BuildRecordObject(serializer, record, pos, bases, obj, page);

@@ -316,10 +316,16 @@ const platform::TClassInfo& TfrxDataBand::StaticClassInfo()
     return info;
 }
 
-TfrxDataBand::TfrxDataBand(platform::TComponent* owner)
-    : TfrxBand(owner), virtualDataSet_(std::make_unique<TfrxUserDataSet>(nullptr))
+TfrxDataBand::TfrxDataBand(platform::TComponent* owner) : TfrxBand(owner) {}
+
+TfrxUserDataSet* TfrxDataBand::VirtualDataSet() const
 {
-    virtualDataSet_->SetRangeEnd(reCount);
+    if (virtualDataSet_ == nullptr) {
+        virtualDataSet_ = std::make_unique<TfrxUserDataSet>(nullptr);
+        virtualDataSet_->SetRangeEnd(reCount);
+        virtualDataSet_->SetRangeEndCount(rowCount_);
+    }
+    return virtualDataSet_.get();
 }
 
 TfrxDataBand::~TfrxDataBand()
@@ -343,7 +349,8 @@ void TfrxDataBand::SetCurColumn(int value)
 void TfrxDataBand::SetRowCount(int value)
 {
     rowCount_ = value;
-    virtualDataSet_->SetRangeEndCount(value);
+    if (virtualDataSet_ != nullptr)
+        virtualDataSet_->SetRangeEndCount(value);
 }
 
 void TfrxDataBand::SetDataSet(TfrxDataSet* value)

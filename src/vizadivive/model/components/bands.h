@@ -178,7 +178,9 @@ public:
     const QString& OnMasterDetail() const { return onMasterDetail_; }
     void SetOnMasterDetail(const QString& value) { onMasterDetail_ = value; }
     // The band's own record source: RowCount records when no dataset is bound.
-    TfrxUserDataSet* VirtualDataSet() const { return virtualDataSet_.get(); }
+    // Made when first asked for: most bands never are, and every dataset
+    // joins the process-wide list.
+    TfrxUserDataSet* VirtualDataSet() const;
 
     double MaxY = 0;
 
@@ -196,7 +198,7 @@ private:
     bool printIfDetailEmpty_ = false;
     int rowCount_ = 0;
     QString onMasterDetail_;
-    std::unique_ptr<TfrxUserDataSet> virtualDataSet_;
+    mutable std::unique_ptr<TfrxUserDataSet> virtualDataSet_;
 };
 
 #define KV_DECLARE_BAND(Name, Base)                                                                                    \

@@ -375,7 +375,9 @@ void TfrxComponent::JoinRootIndex()
 {
     TfrxComponent* root = Root();
     names_.reset();
-    if (root->HasState(platform::csDestroying)) {
+    // No longer a top: its names go to the new top's index.
+    namesDeferred_ = false;
+    if (root->HasState(platform::csDestroying) || root->namesDeferred_) {
         ownerHoldsName_ = false;
         ForEachDescendant(this, [](const TfrxComponent* c) { const_cast<TfrxComponent*>(c)->ownerHoldsName_ = false; });
         return;
@@ -424,6 +426,11 @@ void TfrxComponent::RebuildIndexes()
     EndFreeingMany();
     if (names_ == nullptr)
         return;
+    IndexDescendants();
+}
+
+void TfrxComponent::IndexDescendants()
+{
     // The numbers below which all names were taken start again from the
     // bottom: freed names gave theirs back.
     names_ = std::make_unique<TNameIndex>();
@@ -433,6 +440,25 @@ void TfrxComponent::RebuildIndexes()
         if (!d->ownerHoldsName_)
             names_->Add(d);
     });
+}
+
+void TfrxComponent::DeferNameIndex()
+{
+    if (parent_ != nullptr || names_ != nullptr || namesDeferred_)
+        return;
+    namesDeferred_ = true;
+    // Those below it leave nothing behind that a later index would miss.
+    ForEachDescendant(this, [](const TfrxComponent* c) { const_cast<TfrxComponent*>(c)->ownerHoldsName_ = false; });
+}
+
+void TfrxComponent::MakeDeferredIndex() const
+{
+    if (!namesDeferred_)
+        return;
+    auto* self = const_cast<TfrxComponent*>(this);
+    self->namesDeferred_ = false;
+    if (!HasState(platform::csDestroying))
+        self->IndexDescendants();
 }
 
 void TfrxComponent::LeaveRootIndex()
@@ -626,6 +652,7 @@ void TfrxComponent::Clear()
 TfrxComponent* TfrxComponent::FindObject(const QString& name) const
 {
     const TfrxComponent* root = Root();
+    root->MakeDeferredIndex();
     if (name.isEmpty() || !root->KeepsIndex())
         return FindObjectInTree(name);
     return FindIndexed(root, name, platform::TNameKey(name));
@@ -634,6 +661,7 @@ TfrxComponent* TfrxComponent::FindObject(const QString& name) const
 TfrxComponent* TfrxComponent::FindObject(const QString& name, const platform::TNameKey& key) const
 {
     const TfrxComponent* root = Root();
+    root->MakeDeferredIndex();
     if (name.isEmpty() || !root->KeepsIndex())
         return FindObjectInTree(name);
     return FindIndexed(root, name, key);
@@ -752,11 +780,24 @@ void TfrxComponent::SetName(const QString& value)
     if (platform::SameName(value, Name()))
         return;
     const TCheckedName* checked = std::exchange(checkedName, nullptr);
-    const bool known = checked != nullptr && checked->object == this && checked->name == &value;
-    platform::TNameKey madeKey;
-    if (!known)
-        madeKey = platform::TNameKey(value);
-    const platform::TNameKey& key = known ? *checked->key : madeKey;
+    if (checked != nullptr && checked->object == this && checked->name == &value)
+        RenameTo(*checked->key, true, checked->isIdent);
+    else
+        RenameTo(platform::TNameKey(value), false, false);
+}
+
+void TfrxComponent::TakeName(const TfrxComponent& source)
+{
+    const platform::TNameKey& key = source.IndexKey();
+    if (platform::SameName(key.Name(), Name()))
+        return;
+    // An object's name is an identifier (or empty): renames check it.
+    RenameTo(key, false, true);
+}
+
+void TfrxComponent::RenameTo(const platform::TNameKey& key, bool known, bool isIdent)
+{
+    const QString& value = key.Name();
     TfrxComponent* report = value.isEmpty() || (known && !IsAncestor()) ? nullptr : Report();
     // A report that owns its tree and is its top finds the tree's names in
     // its component index, so the rename's own look-up there is the check.
@@ -772,8 +813,8 @@ void TfrxComponent::SetName(const QString& value)
     }
     const platform::TNameKey old = IndexKey();
     if (!ownerChecks) {
-        Rename(key, known && checked->isIdent);
-    } else if (TComponent* holder = TryRename(key)) {
+        Rename(key, isIdent);
+    } else if (TComponent* holder = TryRename(key, isIdent)) {
         auto* held = platform::DownCast<TfrxComponent>(holder);
         if (held != nullptr && held->ownerHoldsName_)
             throw platform::EComponentError(frxResources().Get(QStringLiteral("prDupl")));
@@ -807,6 +848,7 @@ void TfrxComponent::CreateUniqueName()
     if (scope == nullptr)
         throw platform::EInvalidOperation(
             QStringLiteral("%1 has neither report nor parent to be named in").arg(ClassName()));
+    root->MakeDeferredIndex();
     // The numbers remembered as taken are those of the whole tree, which is
     // the scope when the scope is the top.
     const bool remembered = scope == root && this != root && root->KeepsIndex();
