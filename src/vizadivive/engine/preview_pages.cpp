@@ -109,6 +109,22 @@ bool FitsOnPage(const platform::TClassInfo& cls)
         && !cls.InheritsFrom(TfrxDialogControl::StaticClassInfo());
 }
 
+// Whether an object of the class may be made in its parent straight away
+// instead of on the page and then moved there: a plain text reads nothing of
+// its parent while it is made but the font it starts from, so it may when
+// the parent's font is the page's in every part.
+bool MadeInParent(const platform::TClassInfo& cls, const TfrxComponent* parent, const TfrxComponent* page)
+{
+    static const platform::TClassInfo* const text = &TfrxMemoView::StaticClassInfo();
+    if (parent == page || &cls != text)
+        return false;
+    const platform::TFont& a = *parent->Font();
+    const platform::TFont& b = *page->Font();
+    return a.PixelsPerInch() == b.PixelsPerInch() && a.Height() == b.Height() && a.Charset() == b.Charset()
+        && a.Color() == b.Color() && a.Style() == b.Style() && a.Escapement() == b.Escapement()
+        && a.Pitch() == b.Pitch() && a.Quality() == b.Quality() && a.Width() == b.Width() && a.Name() == b.Name();
+}
+
 // Frees a child element: the layer frees children through their parent only.
 void DeleteItem(TfrxXMLItem* item)
 {
@@ -803,7 +819,8 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
     }
     TfrxComponent* obj = nullptr;
     try {
-        obj = base ? serializer.ReadComponentOf(page, *base->Class, *base->Attributes, item->Text(), true)
+        obj = base ? serializer.ReadComponentOf(MadeInParent(*base->Class, parent, page) ? parent : page,
+                                                *base->Class, *base->Attributes, item->Text(), true)
                    : serializer.ReadComponentStr(page, form, true);
     } catch (const platform::Exception& e) {
         AddError(e.Message());
@@ -905,7 +922,8 @@ size_t TfrxPreviewPages::BuildRecordObject(TfrxXMLSerializer& serializer, const 
     TfrxComponent* obj = nullptr;
     if (parent != nullptr) {
         try {
-            obj = serializer.ReadComponentOf(page, *base.Class, *base.Attributes, text, true);
+            obj = serializer.ReadComponentOf(MadeInParent(*base.Class, parent, page) ? parent : page, *base.Class,
+                                             *base.Attributes, text, true);
         } catch (const platform::Exception& e) {
             AddError(e.Message());
         }
