@@ -473,6 +473,7 @@ void TfrxPreviewPages::Clear()
     spool_.Clear();
     recordAliases_.clear();
     recordAliasNumbers_.clear();
+    recentAliases_.fill(TRecentAlias{});
     dictionary_.Clear();
     pictureCache_->Clear();
     SetCurPage(-1);
@@ -745,19 +746,30 @@ std::vector<char16_t> TfrxPreviewPages::MakeRecord(const TfrxXMLItem* item)
 bool TfrxPreviewPages::AppendRecord(std::vector<char16_t>& record, const TfrxXMLItem* item)
 {
     const QString& name = item->Name();
-    auto number = recordAliasNumbers_.constFind(name);
-    if (number == recordAliasNumbers_.cend()) {
-        if (!dictionary_.Base(name))
-            return false;
-        number = recordAliasNumbers_.insert(name, quint32(recordAliases_.size()));
-        recordAliases_.push_back(name);
+    // Elements share their alias's text with the object they were made of.
+    quint32 number = 0;
+    const auto recent = std::find_if(recentAliases_.begin(), recentAliases_.end(), [&](const TRecentAlias& r) {
+        return r.name.constData() == name.constData() && r.name.size() == name.size() && !name.isEmpty();
+    });
+    if (recent != recentAliases_.end()) {
+        number = recent->number;
+    } else {
+        auto found = recordAliasNumbers_.constFind(name);
+        if (found == recordAliasNumbers_.cend()) {
+            if (!dictionary_.Base(name))
+                return false;
+            found = recordAliasNumbers_.insert(name, quint32(recordAliases_.size()));
+            recordAliases_.push_back(name);
+        }
+        number = *found;
+        recentAliases_[nextRecentAlias_++ % recentAliases_.size()] = TRecentAlias{name, number};
     }
     const QString& text = item->Text();
     const auto two = [&record](quint32 value) {
         record.push_back(char16_t(value & 0xFFFF));
         record.push_back(char16_t(value >> 16));
     };
-    two(*number);
+    two(number);
     two(quint32(item->Count()));
     two(quint32(text.size()));
     record.insert(record.end(), reinterpret_cast<const char16_t*>(text.utf16()),

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QPoint>
+#include <array>
 #include <QString>
 #include <map>
 #include <memory>
@@ -273,6 +274,14 @@ private:
     // The aliases records name, by number.
     std::vector<QString> recordAliases_;
     QHash<QString, quint32> recordAliasNumbers_;
+    // The aliases numbered last, each with its text kept alive, so that an
+    // element naming one by the same text is numbered without hashing.
+    struct TRecentAlias {
+        QString name;
+        quint32 number = 0;
+    };
+    std::array<TRecentAlias, 8> recentAliases_;
+    size_t nextRecentAlias_ = 0;
     bool oldVersion_ = false;
     // The pages section and its place among the root's children, found last.
     mutable TfrxXMLItem* pagesItem_ = nullptr;

@@ -1060,6 +1060,19 @@ int AlignmentOf(const TfrxComponent& view)
     return int(p->GetOrd(view));
 }
 
+// AlignmentOf a view, baNone for anything else; what the class is, is
+// worked out once per run of one class.
+int ViewAlignment(const TfrxComponent& c)
+{
+    thread_local const platform::TClassInfo* lastClass = nullptr;
+    thread_local bool lastIsView = false;
+    if (&c.ClassInfo() != lastClass) {
+        lastIsView = IsA(&c, "TfrxView");
+        lastClass = &c.ClassInfo();
+    }
+    return lastIsView ? AlignmentOf(c) : baNone;
+}
+
 bool OverlapVertically(const TfrxComponent& a, const TfrxComponent& b)
 {
     const bool aAbove = a.AbsTop() + a.Height() <= b.AbsTop() + 0.0001;
@@ -1079,7 +1092,7 @@ void TfrxComponent::AlignChildren()
     // Most objects keep their place: then there is nothing to sort or move.
     bool anyAligned = false;
     for (TfrxComponent* c : objects_) {
-        if (IsA(c, "TfrxView") && AlignmentOf(*c) != baNone) {
+        if (ViewAlignment(*c) != baNone) {
             anyAligned = true;
             break;
         }
