@@ -109,6 +109,28 @@ bool FitsOnPage(const platform::TClassInfo& cls)
         && !cls.InheritsFrom(TfrxDialogControl::StaticClassInfo());
 }
 
+// Whether a plain text may be made in parent straight away instead of on the
+// page and then moved there: it reads nothing of its parent while it is made
+// but the font it starts from, so it may when the parent's font is the
+// page's in every part.
+bool TextsMadeIn(const TfrxComponent* parent, const TfrxComponent* page)
+{
+    if (parent == page)
+        return false;
+    const platform::TFont& a = *parent->Font();
+    const platform::TFont& b = *page->Font();
+    return a.PixelsPerInch() == b.PixelsPerInch() && a.Height() == b.Height() && a.Charset() == b.Charset()
+        && a.Color() == b.Color() && a.Style() == b.Style() && a.Escapement() == b.Escapement()
+        && a.Pitch() == b.Pitch() && a.Quality() == b.Quality() && a.Width() == b.Width() && a.Name() == b.Name();
+}
+
+// Where an object of the class is made: see TextsMadeIn.
+TfrxComponent* MadeIn(const platform::TClassInfo& cls, TfrxComponent* parent, TfrxComponent* page, bool inParent)
+{
+    static const platform::TClassInfo* const text = &TfrxMemoView::StaticClassInfo();
+    return inParent && &cls == text ? parent : page;
+}
+
 // Frees a child element: the layer frees children through their parent only.
 void DeleteItem(TfrxXMLItem* item)
 {
@@ -335,7 +357,46 @@ TfrxReportPage* TfrxPreviewPages::SourcePage(int index) const
 {
     if (index < 0 || index >= SourcePageCount())
         return nullptr;
+    sourcesHandedOut_ = true;
     return sourcePages_[static_cast<size_t>(index)].get();
+}
+
+TfrxReportPage* TfrxPreviewPages::Source(int index) const
+{
+    if (index < 0 || index >= SourcePageCount())
+        return nullptr;
+    return sourcePages_[static_cast<size_t>(index)].get();
+}
+
+void TfrxPreviewPages::AssignSource(TfrxReportPage* page, int index)
+{
+    TfrxReportPage* source = sourcePages_[static_cast<size_t>(index)].get();
+    if (sourcesHandedOut_) {
+        sourceForms_.clear();
+        page->Assign(source);
+        return;
+    }
+    // Assign saves the source's settings and reads them back: the saved form
+    // is the same for every page of that source while only the store can
+    // change it.
+    if (sourceForms_.size() < sourcePages_.size())
+        sourceForms_.resize(sourcePages_.size());
+    QByteArray& form = sourceForms_[static_cast<size_t>(index)];
+    if (form.isEmpty()) {
+        platform::TMemoryStream saved;
+        source->SaveToStream(saved, false, true, false);
+        form = saved.Bytes();
+    }
+    platform::TMemoryStream stream;
+    stream.WriteBuffer(form);
+    stream.SetPosition(0);
+    page->LoadFromStream(stream);
+}
+
+void TfrxPreviewPages::DropSourceForm(int index)
+{
+    if (index >= 0 && static_cast<size_t>(index) < sourceForms_.size())
+        sourceForms_[static_cast<size_t>(index)].clear();
 }
 
 bool TfrxPreviewPages::EngineRunning() const
@@ -405,11 +466,14 @@ void TfrxPreviewPages::Clear()
     pageCache_.clear();
     readBack_.clear();
     sourcePages_.clear();
+    sourceForms_.clear();
+    sourcesHandedOut_ = false;
     pagesItem_ = nullptr;
     root_->Clear();
     spool_.Clear();
     recordAliases_.clear();
     recordAliasNumbers_.clear();
+    recentAliases_.fill(TRecentAlias{});
     dictionary_.Clear();
     pictureCache_->Clear();
     SetCurPage(-1);
@@ -516,6 +580,7 @@ void TfrxPreviewPages::AddToSourcePage(TfrxComponent* obj)
     if (sourcePages_.empty() || obj == nullptr)
         return;
     const int pageIndex = SourcePageCount() - 1;
+    DropSourceForm(pageIndex);
     // Owned by the source page from here on.
     TfrxComponent* c = NewOf<TfrxComponent>(obj->ClassInfo(), sourcePages_.back().get()).release();
     c->Assign(obj);
@@ -681,19 +746,30 @@ std::vector<char16_t> TfrxPreviewPages::MakeRecord(const TfrxXMLItem* item)
 bool TfrxPreviewPages::AppendRecord(std::vector<char16_t>& record, const TfrxXMLItem* item)
 {
     const QString& name = item->Name();
-    auto number = recordAliasNumbers_.constFind(name);
-    if (number == recordAliasNumbers_.cend()) {
-        if (!dictionary_.Base(name))
-            return false;
-        number = recordAliasNumbers_.insert(name, quint32(recordAliases_.size()));
-        recordAliases_.push_back(name);
+    // Elements share their alias's text with the object they were made of.
+    quint32 number = 0;
+    const auto recent = std::find_if(recentAliases_.begin(), recentAliases_.end(), [&](const TRecentAlias& r) {
+        return r.name.constData() == name.constData() && r.name.size() == name.size() && !name.isEmpty();
+    });
+    if (recent != recentAliases_.end()) {
+        number = recent->number;
+    } else {
+        auto found = recordAliasNumbers_.constFind(name);
+        if (found == recordAliasNumbers_.cend()) {
+            if (!dictionary_.Base(name))
+                return false;
+            found = recordAliasNumbers_.insert(name, quint32(recordAliases_.size()));
+            recordAliases_.push_back(name);
+        }
+        number = *found;
+        recentAliases_[nextRecentAlias_++ % recentAliases_.size()] = TRecentAlias{name, number};
     }
     const QString& text = item->Text();
     const auto two = [&record](quint32 value) {
         record.push_back(char16_t(value & 0xFFFF));
         record.push_back(char16_t(value >> 16));
     };
-    two(*number);
+    two(number);
     two(quint32(item->Count()));
     two(quint32(text.size()));
     record.insert(record.end(), reinterpret_cast<const char16_t*>(text.utf16()),
@@ -766,23 +842,26 @@ std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPage(TfrxXMLItem* item)
             AddError(line);
         return page;
     }
-    TfrxReportPage* source = SourcePage(SourceIndexOf(item));
+    const int sourceIndex = SourceIndexOf(item);
+    TfrxReportPage* source = Source(sourceIndex);
     if (source == nullptr)
         throw TfrxInvalidXMLException();
     std::unique_ptr<TfrxReportPage> page = NewOf<TfrxReportPage>(source->ClassInfo(), nullptr);
-    page->Assign(source);
-    page->SetName(source->Name());
+    AssignSource(page.get(), sourceIndex);
+    page->TakeName(*source);
+    // The walks look no names up: the page indexes them when asked first.
+    page->DeferNameIndex();
     serializer.SetOwner(page.get());
     // Bands naming a dataset look for it among the page's objects: one walk
     // of the page serves them all.
     const TfrxDataSetScopeLookup dataSets(page.get());
     for (int i = 0; i < item->Count(); ++i)
-        BuildObject(serializer, item->Items(i), page.get(), page.get());
+        BuildObject(serializer, item->Items(i), page.get(), page.get(), false);
     return page;
 }
 
 void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* item, TfrxComponent* parent,
-                                   TfrxComponent* page)
+                                   TfrxComponent* page, bool inParent)
 {
     const std::optional<TfrxDictionary::TBase> base = dictionary_.Base(item->Name());
     TfrxComponent* source = base ? base->Source : dictionary_.GetObject(item->Name());
@@ -801,7 +880,8 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
     }
     TfrxComponent* obj = nullptr;
     try {
-        obj = base ? serializer.ReadComponentOf(page, *base->Class, *base->Attributes, item->Text(), true)
+        obj = base ? serializer.ReadComponentOf(MadeIn(*base->Class, parent, page, inParent), *base->Class,
+                                                *base->Attributes, item->Text(), true)
                    : serializer.ReadComponentStr(page, form, true);
     } catch (const platform::Exception& e) {
         AddError(e.Message());
@@ -810,8 +890,12 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
     if (obj == nullptr)
         return;
     PlaceObject(obj, parent, page, source);
+    if (item->Count() == 0)
+        return;
+    obj->ReserveObjects(size_t(item->Count()));
+    const bool textsIn = TextsMadeIn(obj, page);
     for (int i = 0; i < item->Count(); ++i)
-        BuildObject(serializer, item->Items(i), obj, page);
+        BuildObject(serializer, item->Items(i), obj, page, textsIn);
 }
 
 void TfrxPreviewPages::PlaceObject(TfrxComponent* obj, TfrxComponent* parent, TfrxComponent* page,
@@ -821,15 +905,30 @@ void TfrxPreviewPages::PlaceObject(TfrxComponent* obj, TfrxComponent* parent, Tf
     // an unnamed object moves between parents without touching the name index.
     if (parent != page)
         obj->SetParent(parent);
-    if (source != nullptr) {
-        obj->SetName(source->Name());
-        if (auto* picture = platform::DownCast<TfrxPictureView>(obj);
-            picture != nullptr && picture->Picture()->Graphic() == nullptr)
-            pictureCache_->GetPicture(picture);
+    // Pages hold runs of a few classes: what each is, is worked out once
+    // per run.
+    struct TKind {
+        const platform::TClassInfo* cls = nullptr;
+        bool picture = false;
+        bool memo = false;
+        bool dataSet = false;
+    };
+    thread_local TKind kind;
+    if (&obj->ClassInfo() != kind.cls) {
+        kind = TKind{&obj->ClassInfo(), platform::DownCast<TfrxPictureView>(obj) != nullptr,
+                     platform::DownCast<TfrxMemoView>(obj) != nullptr, platform::DownCast<TfrxDataSet>(obj) != nullptr};
     }
-    if (auto* memo = platform::DownCast<TfrxMemoView>(obj))
-        memo->ApplyPreviewHighlight();
-    if (platform::DownCast<TfrxDataSet>(obj) != nullptr)
+    if (source != nullptr) {
+        obj->TakeName(*source);
+        if (kind.picture) {
+            auto* picture = static_cast<TfrxPictureView*>(obj);
+            if (picture->Picture()->Graphic() == nullptr)
+                pictureCache_->GetPicture(picture);
+        }
+    }
+    if (kind.memo)
+        static_cast<TfrxMemoView*>(obj)->ApplyPreviewHighlight();
+    if (kind.dataSet)
         if (TfrxDataSetScopeLookup* lookup = TfrxDataSetScopeLookup::For(page))
             lookup->Forget();
 }
@@ -846,7 +945,8 @@ quint32 RecordNumber(const std::vector<char16_t>& record, size_t pos)
 std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPageFromRecord(const TfrxXMLItem* item,
                                                                      const std::vector<char16_t>& record)
 {
-    TfrxReportPage* source = SourcePage(SourceIndexOf(item));
+    const int sourceIndex = SourceIndexOf(item);
+    TfrxReportPage* source = Source(sourceIndex);
     if (source == nullptr)
         return nullptr;
     // The bases of the aliases the record names, each found once; a record
@@ -865,18 +965,19 @@ std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPageFromRecord(const TfrxX
     }
     TfrxXMLSerializer serializer(nullptr);
     std::unique_ptr<TfrxReportPage> page = NewOf<TfrxReportPage>(source->ClassInfo(), nullptr);
-    page->Assign(source);
-    page->SetName(source->Name());
+    AssignSource(page.get(), sourceIndex);
+    page->TakeName(*source);
+    page->DeferNameIndex();
     serializer.SetOwner(page.get());
     const TfrxDataSetScopeLookup dataSets(page.get());
     for (size_t pos = 0; pos < record.size();)
-        pos = BuildRecordObject(serializer, record, pos, bases, page.get(), page.get());
+        pos = BuildRecordObject(serializer, record, pos, bases, page.get(), page.get(), false);
     return page;
 }
 
 size_t TfrxPreviewPages::BuildRecordObject(TfrxXMLSerializer& serializer, const std::vector<char16_t>& record,
                                            size_t pos, const std::vector<TfrxDictionary::TBase>& bases,
-                                           TfrxComponent* parent, TfrxComponent* page)
+                                           TfrxComponent* parent, TfrxComponent* page, bool inParent)
 {
     const TfrxDictionary::TBase& base = bases[RecordNumber(record, pos)];
     const quint32 children = RecordNumber(record, pos + 2);
@@ -886,15 +987,19 @@ size_t TfrxPreviewPages::BuildRecordObject(TfrxXMLSerializer& serializer, const 
     TfrxComponent* obj = nullptr;
     if (parent != nullptr) {
         try {
-            obj = serializer.ReadComponentOf(page, *base.Class, *base.Attributes, text, true);
+            obj = serializer.ReadComponentOf(MadeIn(*base.Class, parent, page, inParent), *base.Class,
+                                             *base.Attributes, text, true);
         } catch (const platform::Exception& e) {
             AddError(e.Message());
         }
-        if (obj != nullptr)
+        if (obj != nullptr) {
             PlaceObject(obj, parent, page, base.Source);
+            obj->ReserveObjects(children);
+        }
     }
+    const bool textsIn = obj != nullptr && children > 0 && TextsMadeIn(obj, page);
     for (quint32 i = 0; i < children; ++i)
-        pos = BuildRecordObject(serializer, record, pos, bases, obj, page);
+        pos = BuildRecordObject(serializer, record, pos, bases, obj, page, textsIn);
     return pos;
 }
 
@@ -909,7 +1014,7 @@ QPoint TfrxPreviewPages::GetPageSize(int index)
         return size > 0 ? int(platform::RoundTiesToEven(std::min(size, longest))) : 0;
     };
     TfrxXMLItem* item = PagesItem()->Items(index);
-    if (TfrxReportPage* source = SourcePage(SourceIndexOf(item)))
+    if (TfrxReportPage* source = Source(SourceIndexOf(item)))
         return {pixels(source->Width()), pixels(source->Height())};
     TfrxComponent* page = GetPage(index);
     if (page == nullptr)
@@ -995,8 +1100,10 @@ void TfrxPreviewPages::GetLastColumnPos(int& column, double& columnPos)
 
 void TfrxPreviewPages::UpdatePageDimensions(TfrxComponent* page, double width, double height)
 {
-    for (const auto& source : sourcePages_) {
+    for (size_t i = 0; i < sourcePages_.size(); ++i) {
+        const auto& source = sourcePages_[i];
         if (source->FOriginalComponent == page) {
+            DropSourceForm(int(i));
             source->SetPaperSize(256);
             source->SetPaperWidth(width / fr01cm);
             source->SetPaperHeight(height / fr01cm);
@@ -1463,7 +1570,7 @@ void TfrxPreviewPages::RestoreAfterLoad()
             throw TfrxInvalidXMLException();
         bool ok = false;
         const int pageIndex = sourceName.mid(4, dot - 4).toInt(&ok);
-        TfrxReportPage* page = ok ? SourcePage(pageIndex) : nullptr;
+        TfrxReportPage* page = ok ? Source(pageIndex) : nullptr;
         if (page == nullptr || entry->Name().isEmpty())
             throw TfrxInvalidXMLException();
         TfrxComponent* obj = page->FindObject(sourceName.mid(dot + 1));

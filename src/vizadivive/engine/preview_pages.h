@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QPoint>
+#include <array>
 #include <QString>
 #include <map>
 #include <memory>
@@ -165,6 +166,8 @@ public:
     TfrxDictionary& Dictionary() { return dictionary_; }
     TfrxPictureCache& PictureCache() { return *pictureCache_; }
     int SourcePageCount() const { return static_cast<int>(sourcePages_.size()); }
+    // The caller may change the page (the preview lends them to the
+    // designer): from then on pages take its settings from it afresh.
     TfrxReportPage* SourcePage(int index) const;
     // The document's root, "preparedreport".
     TfrxXMLItem* Root() const { return root_.get(); }
@@ -194,6 +197,13 @@ private:
     };
 
     TfrxXMLItem* PagesItem() const;
+    // The source page at index, or none, for the store's own use.
+    TfrxReportPage* Source(int index) const;
+    // Gives a page rebuilt from source page index that page's settings, as
+    // Assign does, from the settings' saved form kept while no one outside
+    // has been handed the source pages.
+    void AssignSource(TfrxReportPage* page, int index);
+    void DropSourceForm(int index);
     TfrxXMLItem* CurPageItem() { return PageItem(CurPage()); }
     bool FinalPassOfDoublePass() const;
     bool EngineRunning() const;
@@ -206,7 +216,8 @@ private:
     void UnloadFinishedPages(bool lastToo);
     void DropCacheEntry(size_t entry);
     std::unique_ptr<TfrxComponent> BuildPage(TfrxXMLItem* item);
-    void BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* page);
+    void BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* page,
+                     bool inParent);
     // What follows an object's reading: its parent, name, picture and
     // highlight.
     void PlaceObject(TfrxComponent* obj, TfrxComponent* parent, TfrxComponent* page, TfrxComponent* source);
@@ -224,9 +235,10 @@ private:
     std::unique_ptr<TfrxComponent> BuildPageFromRecord(const TfrxXMLItem* item, const std::vector<char16_t>& record);
     // Reads the object at pos (and its children) onto parent, or passes over
     // it when parent is none; gives the position after it.
+    // inParent: a plain text may be made in parent straight away.
     size_t BuildRecordObject(TfrxXMLSerializer& serializer, const std::vector<char16_t>& record, size_t pos,
                              const std::vector<TfrxDictionary::TBase>& bases, TfrxComponent* parent,
-                             TfrxComponent* page);
+                             TfrxComponent* page, bool inParent);
     void AddError(const QString& line);
     // Source page index of a page element named "page<n>", or -1.
     int SourceIndexOf(const TfrxXMLItem* item) const;
@@ -253,11 +265,23 @@ private:
     std::unique_ptr<TfrxPictureCache> pictureCache_;
     double printScale_ = 1;
     std::vector<std::unique_ptr<TfrxReportPage>> sourcePages_;
+    // Per source page, its settings as Assign saves them; empty until made.
+    std::vector<QByteArray> sourceForms_;
+    // SourcePage has handed a page out: the forms are not kept.
+    mutable bool sourcesHandedOut_ = false;
     std::unique_ptr<TfrxXMLItem> root_;
     TfrxPageSpool spool_;
     // The aliases records name, by number.
     std::vector<QString> recordAliases_;
     QHash<QString, quint32> recordAliasNumbers_;
+    // The aliases numbered last, each with its text kept alive, so that an
+    // element naming one by the same text is numbered without hashing.
+    struct TRecentAlias {
+        QString name;
+        quint32 number = 0;
+    };
+    std::array<TRecentAlias, 8> recentAliases_;
+    size_t nextRecentAlias_ = 0;
     bool oldVersion_ = false;
     // The pages section and its place among the root's children, found last.
     mutable TfrxXMLItem* pagesItem_ = nullptr;

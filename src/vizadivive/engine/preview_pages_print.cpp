@@ -935,6 +935,7 @@ public:
         });
         const bool threadSafe = report_.EngineOptions()->EnableThreadSafe();
         const int count = store_.Count();
+        count_ = count;
         for (int index = 0; index < count; ++index) {
             if (!pages_.isEmpty() && !pages_.contains(QString::number(index + 1)))
                 continue;
@@ -998,11 +999,15 @@ private:
     {
         if (filter_.DataOnly && !platform::DownCast<TfrxDataBand>(object->Parent()))
             return;
-        auto* view = platform::DownCast<TfrxView>(object);
-        if (view && !(view->Visibility() & vsExport))
+        // Pages hold runs of a few classes: what each is, is worked out once
+        // per run.
+        if (&object->ClassInfo() != kind_.cls)
+            kind_ = TKind{&object->ClassInfo(), platform::DownCast<TfrxView>(object) != nullptr,
+                          platform::DownCast<TfrxCustomMemoView>(object) != nullptr};
+        if (kind_.view && !(static_cast<TfrxView*>(object)->Visibility() & vsExport))
             return;
-        if (auto* memo = platform::DownCast<TfrxCustomMemoView>(object)) {
-            memo->TotalPages = store_.Count();
+        if (auto* memo = kind_.memo ? platform::DownCast<TfrxCustomMemoView>(object) : nullptr) {
+            memo->TotalPages = count_;
             memo->CopyNo = 1;
             memo->ExtractMacros();
             // Drawing once makes an auto-width text measure itself.
@@ -1014,10 +1019,19 @@ private:
             throw EExportTerminated(QStringLiteral("Export terminated"));
     }
 
+    struct TKind {
+        const platform::TClassInfo* cls = nullptr;
+        bool view = false;
+        bool memo = false;
+    };
+
     TfrxPreviewPages& store_;
     TfrxReport& report_;
     TfrxCustomExportFilter& filter_;
     const QStringList& pages_;
+    // The store's page count, which no export changes.
+    int count_ = 0;
+    TKind kind_;
     QImage scratchImage_{1, 1, QImage::Format_ARGB32};
     platform::TCanvas scratch_;
 };

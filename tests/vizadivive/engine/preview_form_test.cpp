@@ -513,6 +513,37 @@ TEST_F(PreviewFormTest, ShowTemplateLendsTheSourcePagesToTheDesigner)
     }
 }
 
+TEST_F(PreviewFormTest, PagesRebuiltAfterTheTemplateIsEditedFromThePreviewShowTheEdit)
+{
+    // Rebuilt pages take their settings from the source page: an edit made
+    // to it in the designer counts for every page rebuilt after it, also
+    // when pages were rebuilt before.
+    report->PreviewOptions()->AllowEdit = true;
+    TfrxPreviewForm* form = ShowBuilt();
+    ASSERT_NE(form, nullptr);
+    frxRegisteredDesignerClass() = &CreateStepDesigner;
+    const platform::TScopeExit unregister([] { frxRegisteredDesignerClass() = nullptr; });
+    auto* store = dynamic_cast<TfrxPreviewPages*>(form->Preview()->PreviewPages());
+    ASSERT_NE(store, nullptr);
+    const auto rebuiltMargin = [&] {
+        store->ClearPageCache();
+        auto* page = dynamic_cast<TfrxReportPage*>(store->GetPage(0));
+        return page != nullptr ? page->LeftMargin() : -1;
+    };
+    const double before = rebuiltMargin();
+    ASSERT_EQ(rebuiltMargin(), before);
+    StepDesigner::Step = [&](StepDesigner& designer) {
+        auto* page = dynamic_cast<TfrxReportPage*>(designer.Report()->Objects().front());
+        ASSERT_NE(page, nullptr);
+        page->SetLeftMargin(before + 7);
+    };
+    QTest::mouseRelease(form->DesignerB, Qt::RightButton);
+    ASSERT_TRUE(form->HiddenMenu->isVisible());
+    form->Showtemplate1->trigger();
+    form->HiddenMenu->hide();
+    EXPECT_EQ(rebuiltMargin(), before + 7);
+}
+
 TEST_F(PreviewFormTest, ToolBarButtonsAndOutlineItemsShowTheirPictures)
 {
     report->PreviewOptions()->Buttons = 4095;

@@ -638,6 +638,82 @@ TEST(ComponentNames, NamesStayUniqueAndFoundThroughAnyOrderOfChanges)
             delete c;
 }
 
+TEST(ComponentNames, APageThatPutsItsIndexOffAnswersAsOneThatKeepsIt)
+{
+    // Pages of no report whose names repeat band after band, as prepared
+    // pages are: one makes its name index when first asked, the other keeps
+    // it all along. Both go through the same random changes, and look-ups,
+    // unique names and moves between them and a third tree answer as a walk
+    // of the tree would, whenever the first question comes.
+    Registration registration;
+    std::mt19937 random(5);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<TfrxReportPage> pages[2];
+        for (int deferred = 0; deferred < 2; ++deferred) {
+            pages[deferred] = std::make_unique<TfrxReportPage>(nullptr);
+            if (deferred == 1)
+                pages[deferred]->DeferNameIndex();
+        }
+        TfrxReportPage other(nullptr);
+        (new TfrxMemoView(&other))->SetName("Memo1");
+        const QStringList pool{"MasterData1", "Memo1", "memo2", "Memo3", "Memo10", "X"};
+        const int quiet = int(random() % 12);
+        for (int step = 0; step < 24; ++step) {
+            SCOPED_TRACE(step);
+            const int op = int(random() % 6);
+            const QString name = pool[random() % pool.size()];
+            const size_t at = random();
+            for (auto& page : pages) {
+                std::vector<TfrxComponent*> all = page->AllObjects();
+                std::vector<TfrxComponent*> bands;
+                for (TfrxComponent* c : all)
+                    if (dynamic_cast<TfrxBand*>(c) != nullptr)
+                        bands.push_back(c);
+                if (op <= 1 || all.empty()) {
+                    TfrxComponent* parent = bands.empty() || op == 0 ? static_cast<TfrxComponent*>(page.get())
+                                                                     : bands[at % bands.size()];
+                    TfrxComponent* made = parent == page.get() ? static_cast<TfrxComponent*>(new TfrxMasterData(parent))
+                                                               : new TfrxMemoView(parent);
+                    made->SetName(name);
+                } else if (op == 2) {
+                    all[at % all.size()]->SetName(name);
+                } else if (op == 3) {
+                    delete all[at % all.size()];
+                } else if (op == 4 && step >= quiet) {
+                    // A unique name is a question too; without a report it
+                    // is unique below the parent.
+                    TfrxComponent* c = all[at % all.size()];
+                    c->SetName(QString());
+                    const QString expected = LowestFree(c->Parent(), c->BaseName());
+                    c->CreateUniqueName();
+                    EXPECT_EQ(c->Name(), expected);
+                } else if (op == 5) {
+                    // Out to another tree and back.
+                    TfrxComponent* c = all[at % all.size()];
+                    if (dynamic_cast<TfrxMemoView*>(c) != nullptr) {
+                        TfrxComponent* parent = c->Parent();
+                        c->SetParent(&other);
+                        ASSERT_EQ(other.FindObject(c->Name()), FirstNamed(&other, c->Name()));
+                        c->SetParent(parent);
+                    }
+                }
+            }
+            if (step < quiet)
+                continue;
+            for (auto& page : pages) {
+                std::vector<const TfrxComponent*> scopes{page.get()};
+                for (TfrxComponent* c : page->AllObjects())
+                    scopes.push_back(c);
+                for (const TfrxComponent* scope : scopes)
+                    for (const QString& n : pool)
+                        ASSERT_EQ(scope->FindObject(n), FirstNamed(scope, n)) << n.toStdString();
+            }
+            ASSERT_EQ(other.FindObject("Memo1"), other.Objects().front());
+        }
+    }
+}
+
 TEST(ComponentNames, ALargeTemplateLoadsToTheSameTreeAndSavesByteForByte)
 {
     SmallReport r;

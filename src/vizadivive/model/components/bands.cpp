@@ -127,12 +127,22 @@ const platform::TClassInfo& TfrxBand::StaticClassInfo()
     return info;
 }
 
-TfrxBand::TfrxBand(platform::TComponent* owner)
-    : TfrxReportComponent(owner)
-    , fill_(std::make_unique<TfrxBrushFill>())
-    , fillGap_(std::make_unique<TfrxFillGaps>())
-    , frame_(std::make_unique<TfrxFrame>())
+TfrxBand::TfrxBand(platform::TComponent* owner) : TfrxReportComponent(owner), frame_(std::make_unique<TfrxFrame>())
 {
+}
+
+TfrxCustomFill* TfrxBand::Fill() const
+{
+    if (fill_ == nullptr)
+        fill_ = std::make_unique<TfrxBrushFill>();
+    return fill_.get();
+}
+
+TfrxFillGaps* TfrxBand::FillGap() const
+{
+    if (fillGap_ == nullptr)
+        fillGap_ = std::make_unique<TfrxFillGaps>();
+    return fillGap_.get();
 }
 
 TfrxBand::~TfrxBand()
@@ -216,12 +226,22 @@ void TfrxBand::SetFill(const TfrxCustomFill* value)
     if (value == nullptr)
         return;
     SetFillType(frxFillKindOf(value));
-    fill_->Assign(value);
+    Fill()->Assign(value);
 }
 
 bool TfrxBand::OnDotMatrixPage() const
 {
-    return Parent() != nullptr && Parent()->ClassInfo().InheritsFrom(QStringLiteral("TfrxDMPPage"));
+    if (Parent() == nullptr)
+        return false;
+    // Asked for each band's every move: the answer is kept per page class.
+    thread_local const platform::TClassInfo* lastClass = nullptr;
+    thread_local bool lastAnswer = false;
+    const platform::TClassInfo& cls = Parent()->ClassInfo();
+    if (&cls != lastClass) {
+        lastAnswer = cls.InheritsFrom(QStringLiteral("TfrxDMPPage"));
+        lastClass = &cls;
+    }
+    return lastAnswer;
 }
 
 void TfrxBand::SetLeft(double value)
@@ -253,23 +273,24 @@ void TfrxBand::Draw(platform::TCanvas* canvas, double scaleX, double scaleY, dou
     const int y = RoundInt(offsetY + scaleY * AbsTop());
     const int x1 = RoundInt(offsetX + scaleX * (AbsLeft() + Width()));
     const int y1 = RoundInt(offsetY + scaleY * (AbsTop() + Height()));
-    fill_->Draw(*canvas, x, y, x1, y1, scaleX, scaleY);
+    Fill()->Draw(*canvas, x, y, x1, y1, scaleX, scaleY);
 }
 
 void TfrxBand::CreateFillMemo()
 {
     if (ClassInfo().InheritsFrom(TfrxNullBand::StaticClassInfo()))
         return;
-    if (fillType_ == TfrxFillType::ftBrush && BrushIsDefault(fill_.get()) && frame_->Typ() == 0)
+    if (fillType_ == TfrxFillType::ftBrush && BrushIsDefault(Fill()) && frame_->Typ() == 0)
         return;
     if (fillMemo_ == nullptr)
         fillMemo_ = new TfrxMemoView(this);
     fillMemo_->SetParent(this);
-    fillMemo_->SetFill(fill_.get());
+    fillMemo_->SetFill(Fill());
     fillMemo_->SetFrame(frame_.get());
     // The carrier sits inside the gaps on all four sides.
-    fillMemo_->SetBounds(fillGap_->Left(), fillGap_->Top(), Width() - fillGap_->Left() - fillGap_->Right(),
-                         Height() - fillGap_->Top() - fillGap_->Bottom());
+    const TfrxFillGaps& gaps = *FillGap();
+    fillMemo_->SetBounds(gaps.Left(), gaps.Top(), Width() - gaps.Left() - gaps.Right(),
+                         Height() - gaps.Top() - gaps.Bottom());
     MoveObjectToFront(fillMemo_);
 }
 
@@ -316,10 +337,16 @@ const platform::TClassInfo& TfrxDataBand::StaticClassInfo()
     return info;
 }
 
-TfrxDataBand::TfrxDataBand(platform::TComponent* owner)
-    : TfrxBand(owner), virtualDataSet_(std::make_unique<TfrxUserDataSet>(nullptr))
+TfrxDataBand::TfrxDataBand(platform::TComponent* owner) : TfrxBand(owner) {}
+
+TfrxUserDataSet* TfrxDataBand::VirtualDataSet() const
 {
-    virtualDataSet_->SetRangeEnd(reCount);
+    if (virtualDataSet_ == nullptr) {
+        virtualDataSet_ = std::make_unique<TfrxUserDataSet>(nullptr);
+        virtualDataSet_->SetRangeEnd(reCount);
+        virtualDataSet_->SetRangeEndCount(rowCount_);
+    }
+    return virtualDataSet_.get();
 }
 
 TfrxDataBand::~TfrxDataBand()
@@ -343,7 +370,8 @@ void TfrxDataBand::SetCurColumn(int value)
 void TfrxDataBand::SetRowCount(int value)
 {
     rowCount_ = value;
-    virtualDataSet_->SetRangeEndCount(value);
+    if (virtualDataSet_ != nullptr)
+        virtualDataSet_->SetRangeEndCount(value);
 }
 
 void TfrxDataBand::SetDataSet(TfrxDataSet* value)

@@ -95,12 +95,14 @@ public:
     void SetPrintChildIfInvisible(bool value) { printChildIfInvisible_ = value; }
     bool Vertical() const { return vertical_; }
     void SetVertical(bool value) { vertical_ = value; }
-    TfrxCustomFill* Fill() const { return fill_.get(); }
+    // The fill and the gaps are made when first asked for: most bands keep
+    // the plain ones all their life.
+    TfrxCustomFill* Fill() const;
     void SetFill(const TfrxCustomFill* value);
     TfrxFillType FillType() const { return fillType_; }
     void SetFillType(TfrxFillType value);
-    TfrxFillGaps* FillGap() const { return fillGap_.get(); }
-    void SetFillGap(const TfrxFillGaps* value) { fillGap_->Assign(value); }
+    TfrxFillGaps* FillGap() const;
+    void SetFillGap(const TfrxFillGaps* value) { FillGap()->Assign(value); }
     TfrxFrame* Frame() const { return frame_.get(); }
     void SetFrame(const TfrxFrame* value) { frame_->Assign(value); }
 
@@ -132,10 +134,11 @@ private:
     bool stretched_ = false;
     bool printChildIfInvisible_ = false;
     bool vertical_ = false;
-    std::unique_ptr<TfrxCustomFill> fill_;
+    // None stands for a plain brush fill, as fillType_ says.
+    mutable std::unique_ptr<TfrxCustomFill> fill_;
     TfrxFillType fillType_ = TfrxFillType::ftBrush;
     TfrxMemoView* fillMemo_ = nullptr;
-    std::unique_ptr<TfrxFillGaps> fillGap_;
+    mutable std::unique_ptr<TfrxFillGaps> fillGap_;
     std::unique_ptr<TfrxFrame> frame_;
 };
 
@@ -178,7 +181,9 @@ public:
     const QString& OnMasterDetail() const { return onMasterDetail_; }
     void SetOnMasterDetail(const QString& value) { onMasterDetail_ = value; }
     // The band's own record source: RowCount records when no dataset is bound.
-    TfrxUserDataSet* VirtualDataSet() const { return virtualDataSet_.get(); }
+    // Made when first asked for: most bands never are, and every dataset
+    // joins the process-wide list.
+    TfrxUserDataSet* VirtualDataSet() const;
 
     double MaxY = 0;
 
@@ -196,7 +201,7 @@ private:
     bool printIfDetailEmpty_ = false;
     int rowCount_ = 0;
     QString onMasterDetail_;
-    std::unique_ptr<TfrxUserDataSet> virtualDataSet_;
+    mutable std::unique_ptr<TfrxUserDataSet> virtualDataSet_;
 };
 
 #define KV_DECLARE_BAND(Name, Base)                                                                                    \

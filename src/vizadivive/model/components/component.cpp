@@ -376,7 +376,9 @@ void TfrxComponent::JoinRootIndex()
 {
     TfrxComponent* root = Root();
     names_.reset();
-    if (root->HasState(platform::csDestroying)) {
+    // No longer a top: its names go to the new top's index.
+    namesDeferred_ = false;
+    if (root->HasState(platform::csDestroying) || root->namesDeferred_) {
         ownerHoldsName_ = false;
         ForEachDescendant(this, [](const TfrxComponent* c) { const_cast<TfrxComponent*>(c)->ownerHoldsName_ = false; });
         return;
@@ -425,6 +427,11 @@ void TfrxComponent::RebuildIndexes()
     EndFreeingMany();
     if (names_ == nullptr)
         return;
+    IndexDescendants();
+}
+
+void TfrxComponent::IndexDescendants()
+{
     // The numbers below which all names were taken start again from the
     // bottom: freed names gave theirs back.
     names_ = std::make_unique<TNameIndex>();
@@ -434,6 +441,25 @@ void TfrxComponent::RebuildIndexes()
         if (!d->ownerHoldsName_)
             names_->Add(d);
     });
+}
+
+void TfrxComponent::DeferNameIndex()
+{
+    if (parent_ != nullptr || names_ != nullptr || namesDeferred_)
+        return;
+    namesDeferred_ = true;
+    // Those below it leave nothing behind that a later index would miss.
+    ForEachDescendant(this, [](const TfrxComponent* c) { const_cast<TfrxComponent*>(c)->ownerHoldsName_ = false; });
+}
+
+void TfrxComponent::MakeDeferredIndex() const
+{
+    if (!namesDeferred_)
+        return;
+    auto* self = const_cast<TfrxComponent*>(this);
+    self->namesDeferred_ = false;
+    if (!HasState(platform::csDestroying))
+        self->IndexDescendants();
 }
 
 void TfrxComponent::LeaveRootIndex()
@@ -627,6 +653,7 @@ void TfrxComponent::Clear()
 TfrxComponent* TfrxComponent::FindObject(const QString& name) const
 {
     const TfrxComponent* root = Root();
+    root->MakeDeferredIndex();
     if (name.isEmpty() || !root->KeepsIndex())
         return FindObjectInTree(name);
     return FindIndexed(root, name, platform::TNameKey(name));
@@ -635,6 +662,7 @@ TfrxComponent* TfrxComponent::FindObject(const QString& name) const
 TfrxComponent* TfrxComponent::FindObject(const QString& name, const platform::TNameKey& key) const
 {
     const TfrxComponent* root = Root();
+    root->MakeDeferredIndex();
     if (name.isEmpty() || !root->KeepsIndex())
         return FindObjectInTree(name);
     return FindIndexed(root, name, key);
@@ -753,11 +781,24 @@ void TfrxComponent::SetName(const QString& value)
     if (platform::SameName(value, Name()))
         return;
     const TCheckedName* checked = std::exchange(checkedName, nullptr);
-    const bool known = checked != nullptr && checked->object == this && checked->name == &value;
-    platform::TNameKey madeKey;
-    if (!known)
-        madeKey = platform::TNameKey(value);
-    const platform::TNameKey& key = known ? *checked->key : madeKey;
+    if (checked != nullptr && checked->object == this && checked->name == &value)
+        RenameTo(*checked->key, true, checked->isIdent);
+    else
+        RenameTo(platform::TNameKey(value), false, false);
+}
+
+void TfrxComponent::TakeName(const TfrxComponent& source)
+{
+    const platform::TNameKey& key = source.IndexKey();
+    if (platform::SameName(key.Name(), Name()))
+        return;
+    // An object's name is an identifier (or empty): renames check it.
+    RenameTo(key, false, true);
+}
+
+void TfrxComponent::RenameTo(const platform::TNameKey& key, bool known, bool isIdent)
+{
+    const QString& value = key.Name();
     TfrxComponent* report = value.isEmpty() || (known && !IsAncestor()) ? nullptr : Report();
     // A report that owns its tree and is its top finds the tree's names in
     // its component index, so the rename's own look-up there is the check.
@@ -773,8 +814,8 @@ void TfrxComponent::SetName(const QString& value)
     }
     const platform::TNameKey old = IndexKey();
     if (!ownerChecks) {
-        Rename(key, known && checked->isIdent);
-    } else if (TComponent* holder = TryRename(key)) {
+        Rename(key, isIdent);
+    } else if (TComponent* holder = TryRename(key, isIdent)) {
         auto* held = platform::DownCast<TfrxComponent>(holder);
         if (held != nullptr && held->ownerHoldsName_)
             throw platform::EComponentError(frxResources().Get(QStringLiteral("prDupl")));
@@ -808,6 +849,7 @@ void TfrxComponent::CreateUniqueName()
     if (scope == nullptr)
         throw platform::EInvalidOperation(
             QStringLiteral("%1 has neither report nor parent to be named in").arg(ClassName()));
+    root->MakeDeferredIndex();
     // The numbers remembered as taken are those of the whole tree, which is
     // the scope when the scope is the top.
     const bool remembered = scope == root && this != root && root->KeepsIndex();
@@ -1019,6 +1061,19 @@ int AlignmentOf(const TfrxComponent& view)
     return int(p->GetOrd(view));
 }
 
+// AlignmentOf a view, baNone for anything else; what the class is, is
+// worked out once per run of one class.
+int ViewAlignment(const TfrxComponent& c)
+{
+    thread_local const platform::TClassInfo* lastClass = nullptr;
+    thread_local bool lastIsView = false;
+    if (&c.ClassInfo() != lastClass) {
+        lastIsView = IsA(&c, "TfrxView");
+        lastClass = &c.ClassInfo();
+    }
+    return lastIsView ? AlignmentOf(c) : baNone;
+}
+
 bool OverlapVertically(const TfrxComponent& a, const TfrxComponent& b)
 {
     const bool aAbove = a.AbsTop() + a.Height() <= b.AbsTop() + 0.0001;
@@ -1038,7 +1093,7 @@ void TfrxComponent::AlignChildren()
     // Most objects keep their place: then there is nothing to sort or move.
     bool anyAligned = false;
     for (TfrxComponent* c : objects_) {
-        if (IsA(c, "TfrxView") && AlignmentOf(*c) != baNone) {
+        if (ViewAlignment(*c) != baNone) {
             anyAligned = true;
             break;
         }

@@ -80,6 +80,8 @@ public:
     // list), the others keeping their order; nothing for a stranger.
     void MoveObject(TfrxComponent* child, int index);
     const std::vector<TfrxComponent*>& Objects() const { return objects_; }
+    // Room for that many more children, for a caller that knows how many come.
+    void ReserveObjects(size_t count) { objects_.reserve(objects_.size() + count); }
     // Every descendant depth-first, parents before children; rebuilt on every call.
     std::vector<TfrxComponent*> AllObjects() const;
     virtual std::vector<TfrxComponent*> ContainerObjects() const { return objects_; }
@@ -96,6 +98,13 @@ public:
     // top of the tree keeps an index of its descendants' names, so this
     // takes constant time.
     TfrxComponent* FindObject(const QString& name) const;
+    // For the top of a tree that is built, walked and freed and mostly never
+    // asked for a name (a prepared page rebuilt for one walk): the index of
+    // its descendants' names is made only when a name is first looked up or
+    // a unique one is made below it, and kept from then on. Nothing else
+    // changes: look-ups and unique names come out as with the index kept
+    // all along. Joining another tree ends it.
+    void DeferNameIndex();
     // The dataset of that user name for this object's report: in the global
     // list (the report's default, or without a report) or in the report's
     // dataset list; dataSet when the global list has none of that name.
@@ -155,6 +164,9 @@ public:
     // The top of the tree remembers per base name up to where the numbers
     // are taken, so naming n new objects is linear.
     void CreateUniqueName();
+    // SetName(source.Name()), with the name's key and identifier check
+    // taken over from source instead of being worked out again.
+    void TakeName(const TfrxComponent& source);
 
     // --- copying, loading, saving ---
     // Copies source's own properties; loading clears this object's
@@ -264,6 +276,14 @@ private:
     bool IsBelow(const TfrxComponent* ancestor) const;
     // IsReport for a type not asked about before: works it out and keeps it.
     bool LearnIsReport() const;
+    // The rename of SetName with the new name's key; known: CreateUniqueName
+    // found it free in the report; isIdent: it is known to be an identifier.
+    void RenameTo(const platform::TNameKey& key, bool known, bool isIdent);
+    // Enters every descendant in this top's new name index.
+    void IndexDescendants();
+    // Makes the name index DeferNameIndex put off, if it still is; const
+    // because look-ups make it.
+    void MakeDeferredIndex() const;
 
     // In the object, one allocation fewer per component; mutable because the
     // type information edits it through the const getter.
@@ -294,6 +314,8 @@ private:
     bool ownerHoldsName_ = false;
     bool indexesDropped_ = false;
     mutable bool isReport_ = false;
+    // DeferNameIndex is in force: this top keeps no name index yet.
+    mutable bool namesDeferred_ = false;
     // One byte each (rare_value.h), so with the flags.
     TfrxRareString description_;
     TfrxRareString baseName_;

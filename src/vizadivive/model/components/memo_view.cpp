@@ -1010,10 +1010,7 @@ void TfrxCustomMemoView::ExtractMacros()
         return;
     // Both macros end in "#]": lines without a '#' hold neither, and the
     // text need not be joined to find that out.
-    bool marked = false;
-    for (int i = 0; i < memo_.Count() && !marked; ++i)
-        marked = memo_.Get(i).contains(QLatin1Char('#'));
-    if (!marked)
+    if (!memo_.Holds(QLatin1Char('#')))
         return;
     QString s = Text();
     bool changed = ReplaceMacro(

@@ -64,6 +64,16 @@ QString TfrxWideStrings::Get(int index) const
     return one_ ? lines_.one : lines_.items[static_cast<size_t>(index)].string;
 }
 
+bool TfrxWideStrings::Holds(QChar c) const
+{
+    if (one_)
+        return lines_.one.contains(c);
+    for (const Entry& entry : lines_.items)
+        if (entry.string.contains(c))
+            return true;
+    return false;
+}
+
 void TfrxWideStrings::InsertObject(int index, const QString& s, platform::TObject* object)
 {
     // The first line, or the only one replaced, without an object.

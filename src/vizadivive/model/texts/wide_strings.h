@@ -38,6 +38,8 @@ public:
     int IndexOf(const QString& s) const override;
 
     QString Get(int index) const;
+    // Whether any line holds c.
+    bool Holds(QChar c) const;
     void Insert(int index, const QString& s) { InsertObject(index, s, nullptr); }
 
     // Lines end at CR, LF, NUL or U+2028; after a line one CR, one LF and
