@@ -1645,6 +1645,15 @@ TPlacedGlyphs& PlacedGlyphs()
     return cache;
 }
 
+// Whether a font's glyphs are small enough to keep their pixels for the
+// next text that places them alike: drawn unclipped, a glyph costs as much
+// as its whole extent, which a damaged size or width can make enormous.
+bool KeepsGlyphPixels(const TSizedFont& sized)
+{
+    constexpr int kLargest = 512; // pixels to the em, and average width
+    return sized.Em() <= kLargest && sized.AverageCharWidth() <= kLargest;
+}
+
 // Faces without a style of their own are slanted and thickened alike on
 // every device (the PDF export writes the same slant and stroke).
 constexpr double kSyntheticSlant = 0.3333;
@@ -1800,8 +1809,11 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         // the width, which keeps the gaps between horizontal strokes open.
         const int overstrike = int(std::lround(boldWidth));
         // Kept glyphs are drawn unclipped: the raster clips to the clip
-        // region within the picture, which lies inside bounds.
+        // region within the picture, which lies inside bounds. Only glyphs
+        // of a sensible size are kept: an unclipped glyph of a huge or very
+        // wide font would be scanned over every line and column it spans.
         const QRect everywhere(QPoint(-(1 << 30), -(1 << 30)), QPoint(1 << 30, 1 << 30));
+        const bool keepPixels = KeepsGlyphPixels(*sized);
         for (const TGlyph& g : glyphs) {
             QPainterPath outline;
             bool made = false;
@@ -1817,7 +1829,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             const int copies = sized->SyntheticBold(g.Face) ? overstrike : 0;
             for (int k = 0; k <= copies; ++k) {
                 const QTransform place = QTransform::fromTranslate(g.X + k, 0) * t;
-                if (place.type() > QTransform::TxTranslate) {
+                if (place.type() > QTransform::TxTranslate || !keepPixels) {
                     if (!shape().isEmpty())
                         FillGlyph(shape(), place, bounds, ink);
                     continue;
