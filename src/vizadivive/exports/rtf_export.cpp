@@ -2,6 +2,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/code_pages.h"
+#include "platform/runtime/down_cast.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/graphics/metafile.h"
@@ -473,10 +474,10 @@ void TfrxRTFExport::ExportObject(TfrxComponent* obj)
         FMatrix->SetPageFooter(obj);
         return;
     }
-    auto* view = dynamic_cast<TfrxView*>(obj);
+    auto* view = platform::DownCast<TfrxView>(obj);
     if (view == nullptr || (view->Visibility() & vsExport) == 0)
         return;
-    if (dynamic_cast<TfrxCustomMemoView*>(view) != nullptr || ExportPictures) {
+    if (ExportPictures || platform::DownCast<TfrxCustomMemoView>(view) != nullptr) {
         TfrxExportFailGuard guard(target_);
         FMatrix->AddObject(view);
     }
@@ -599,21 +600,31 @@ QString TfrxRTFExport::MemoText(const TfrxIEMObject& obj) const
 void TfrxRTFExport::PrepareTables()
 {
     merged_.assign(std::size_t(FMatrix->ObjectsCount()), {});
+    // Objects in a run share their style, whose entries are in the tables
+    // after its first object.
+    const TfrxIEMStyle* lastStyle = nullptr;
+    bool lastFontAdded = false;
     for (int i = 0; i < FMatrix->ObjectsCount(); ++i) {
         TfrxIEMObject* obj = FMatrix->GetObjectById(i);
         obj->Counter = -1;
         const TfrxIEMStyle* style = obj->Style;
         if (style == nullptr)
             continue;
-        ColorIndex(style->Color);
-        for (const TfrxFrameLine* line : {style->LeftLine(), style->RightLine(), style->TopLine(), style->BottomLine()})
-            ColorIndex(line->Color());
-        if (obj->IsRichText || obj->IsText) {
+        if (style != lastStyle) {
+            ColorIndex(style->Color);
+            for (const TfrxFrameLine* line :
+                 {style->LeftLine(), style->RightLine(), style->TopLine(), style->BottomLine()})
+                ColorIndex(line->Color());
+            lastStyle = style;
+            lastFontAdded = false;
+        }
+        if ((obj->IsRichText || obj->IsText) && !lastFontAdded) {
             // Rich text cells also open with the object's font, and tagged
             // text switches colours: all of them are in the tables before
             // the tables are written.
             ColorIndex(style->Font->Color());
             GetFontIndex(style->Font->Name(), style->Charset);
+            lastFontAdded = true;
         }
         if (obj->IsRichText) {
             merged_[std::size_t(i)] = MergeRichText(platform::UnicodeToAnsi(MemoText(*obj)));
