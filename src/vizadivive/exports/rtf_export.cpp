@@ -2,6 +2,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/code_pages.h"
+#include "platform/runtime/down_cast.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/graphics/metafile.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <algorithm>
 #include <charconv>
+#include <string>
+#include <string_view>
 
 namespace vizadivive {
 
@@ -45,13 +48,31 @@ QByteArray Num(qint64 value)
     return QByteArray::number(value);
 }
 
-// A control word and its number, added to out without a text of its own.
-void AppendWord(QByteArray& out, const char* word, qint64 value)
+// Bytes, numbers and control words with their numbers, added to out.
+void Put(std::string& out, const QByteArray& bytes)
+{
+    out.append(bytes.constData(), std::size_t(bytes.size()));
+}
+
+void PutNumber(std::string& out, qint64 value)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, std::size_t(end - digits));
+}
+
+void PutWord(std::string& out, std::string_view word, qint64 value)
+{
     out += word;
-    out.append(digits, end - digits);
+    PutNumber(out, value);
+}
+
+// Blank as QByteArray::trimmed sees it.
+bool IsBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    });
 }
 
 QString StripTrailingLineBreak(const QString& text)
@@ -453,10 +474,10 @@ void TfrxRTFExport::ExportObject(TfrxComponent* obj)
         FMatrix->SetPageFooter(obj);
         return;
     }
-    auto* view = dynamic_cast<TfrxView*>(obj);
+    auto* view = platform::DownCast<TfrxView>(obj);
     if (view == nullptr || (view->Visibility() & vsExport) == 0)
         return;
-    if (dynamic_cast<TfrxCustomMemoView*>(view) != nullptr || ExportPictures) {
+    if (ExportPictures || platform::DownCast<TfrxCustomMemoView>(view) != nullptr) {
         TfrxExportFailGuard guard(target_);
         FMatrix->AddObject(view);
     }
@@ -518,6 +539,9 @@ void TfrxRTFExport::Finish()
 // so each table keeps an index by its case-folded entries.
 int TfrxRTFExport::GetFontIndex(const QString& name, int charset)
 {
+    // The cells of a report mostly share one font.
+    if (lastFontIndex_ >= 0 && name == lastFontName_)
+        return lastFontIndex_;
     const auto [at, added] = fontIndex_.try_emplace(name.toCaseFolded(), int(FFontTable.size()));
     if (added) {
         FFontTable.append(name);
@@ -527,6 +551,8 @@ int TfrxRTFExport::GetFontIndex(const QString& name, int charset)
             charset = platform::CodePageToCharset(platform::AnsiCodePage());
         FCharsetTable.append(QString::number(charset));
     }
+    lastFontName_ = name;
+    lastFontIndex_ = at->second;
     return at->second;
 }
 
@@ -547,6 +573,9 @@ void TfrxRTFExport::ClearTables()
     colorIndex_.clear();
     colorByRgb_.clear();
     merged_.clear();
+    styleWords_.clear();
+    lastFontName_.clear();
+    lastFontIndex_ = -1;
 }
 
 int TfrxRTFExport::ColorIndex(platform::TColor color)
@@ -571,21 +600,31 @@ QString TfrxRTFExport::MemoText(const TfrxIEMObject& obj) const
 void TfrxRTFExport::PrepareTables()
 {
     merged_.assign(std::size_t(FMatrix->ObjectsCount()), {});
+    // Objects in a run share their style, whose entries are in the tables
+    // after its first object.
+    const TfrxIEMStyle* lastStyle = nullptr;
+    bool lastFontAdded = false;
     for (int i = 0; i < FMatrix->ObjectsCount(); ++i) {
         TfrxIEMObject* obj = FMatrix->GetObjectById(i);
         obj->Counter = -1;
         const TfrxIEMStyle* style = obj->Style;
         if (style == nullptr)
             continue;
-        ColorIndex(style->Color);
-        for (const TfrxFrameLine* line : {style->LeftLine(), style->RightLine(), style->TopLine(), style->BottomLine()})
-            ColorIndex(line->Color());
-        if (obj->IsRichText || obj->IsText) {
+        if (style != lastStyle) {
+            ColorIndex(style->Color);
+            for (const TfrxFrameLine* line :
+                 {style->LeftLine(), style->RightLine(), style->TopLine(), style->BottomLine()})
+                ColorIndex(line->Color());
+            lastStyle = style;
+            lastFontAdded = false;
+        }
+        if ((obj->IsRichText || obj->IsText) && !lastFontAdded) {
             // Rich text cells also open with the object's font, and tagged
             // text switches colours: all of them are in the tables before
             // the tables are written.
             ColorIndex(style->Font->Color());
             GetFontIndex(style->Font->Name(), style->Charset);
+            lastFontAdded = true;
         }
         if (obj->IsRichText) {
             merged_[std::size_t(i)] = MergeRichText(platform::UnicodeToAnsi(MemoText(*obj)));
@@ -832,9 +871,13 @@ void TfrxRTFExport::WriteRows(int pass)
         }
         const double f = rowFactor_;
         const int h = Rnd((FMatrix->GetYPosById(r + 1) - FMatrix->GetYPosById(r)) * f);
-        QByteArray rowDef = (AutoSize ? "\\trrh" : "\\trrh-") + Num(h) + "\\trgaph15";
+        std::string& rowDef = rowDef_;
+        rowDef.clear();
+        PutWord(rowDef, AutoSize ? "\\trrh" : "\\trrh-", h);
+        rowDef += "\\trgaph15";
         const int leftOffset = Rnd(FMatrix->GetXPosById(0)) + Rnd(FMatrix->GetPageLMargin(currentPage_) * 56.48 / 15.05);
-        QByteArray cells;
+        std::string& cells = cells_;
+        cells.clear();
         // The first column is the strip left of the objects when the page
         // has a margin; without one it holds the leftmost objects.
         for (int c = 0; c < FMatrix->Width() - 1; ++c) {
@@ -849,37 +892,77 @@ void TfrxRTFExport::WriteRows(int pass)
                 continue;
             int x = 0, y = 0, dx = 0, dy = 0;
             FMatrix->GetObjectPos(id, x, y, dx, dy);
-            const TfrxRect bounds = FMatrix->GetObjectBounds(*obj);
-            const QByteArray cellx = "\\cellx" + Num(Rnd((bounds.Right - leftOffset) * 15.05));
             const TfrxIEMStyle* style = obj->Style;
             if (obj->Counter == -1) {
                 if (dy > 1)
                     rowDef += "\\clvmgf";
-                if (style != nullptr) {
-                    if (!IsWhite(style->Color))
-                        rowDef += "\\clcbpat" + Num(ColorIndex(style->Color));
-                    rowDef += VAlignToRTF(style->VAlign);
-                    rowDef += CellBordersToRTF(*style);
-                }
-                rowDef += "\\cltxlrtb" + cellx;
-                cells += obj->IsText ? TextCell(*obj, id) : PictureCell(*obj);
+                if (style != nullptr)
+                    rowDef += CellWords(*style);
+                rowDef += "\\cltxlrtb";
+                PutWord(rowDef, "\\cellx", Rnd((FMatrix->GetObjectBounds(*obj).Right - leftOffset) * 15.05));
+                if (obj->IsText)
+                    AppendTextCell(cells, *obj, id);
+                else
+                    Put(cells, PictureCell(*obj));
                 obj->Counter = r + 1;
             } else if (dy > 1 && obj->Counter != r + 1) {
                 rowDef += "\\clvmrg";
                 if (style != nullptr)
-                    rowDef += CellBordersToRTF(*style);
-                rowDef += "\\cltxlrtb" + cellx;
-                cells += "{\\fs" + Num(std::min(h / 15, 20)) + "\\cell}\r\n";
+                    rowDef += BorderWords(*style);
+                rowDef += "\\cltxlrtb";
+                PutWord(rowDef, "\\cellx", Rnd((FMatrix->GetObjectBounds(*obj).Right - leftOffset) * 15.05));
+                PutWord(cells, "{\\fs", std::min(h / 15, 20));
+                cells += "\\cell}\r\n";
                 obj->Counter = r + 1;
             }
         }
-        if (cells.isEmpty())
+        if (cells.empty())
             continue;
-        QByteArray row = "\\trowd" + rowDef + "\\pard\\intbl" + (pageBreakBefore_ ? "\\pagebb" : "") + "\r\n" + cells
-            + "\\pard\\intbl{\\trowd" + rowDef + "\\row}\r\n";
+        std::string& row = row_;
+        row.clear();
+        row += "\\trowd";
+        row += rowDef;
+        row += "\\pard\\intbl";
+        if (pageBreakBefore_)
+            row += "\\pagebb";
+        row += "\r\n";
+        row += cells;
+        row += "\\pard\\intbl{\\trowd";
+        row += rowDef;
+        row += "\\row}\r\n";
         pageBreakBefore_ = false;
-        target_.Stream().WriteBuffer(row);
+        target_.Stream().WriteBuffer(row.data(), qint64(row.size()));
     }
+}
+
+TfrxRTFExport::StyleWords& TfrxRTFExport::WordsOf(const TfrxIEMStyle& style)
+{
+    return styleWords_[&style];
+}
+
+const std::string& TfrxRTFExport::CellWords(const TfrxIEMStyle& style)
+{
+    StyleWords& words = WordsOf(style);
+    if (!words.cellReady) {
+        words.cell.clear();
+        if (!IsWhite(style.Color))
+            PutWord(words.cell, "\\clcbpat", ColorIndex(style.Color));
+        Put(words.cell, VAlignToRTF(style.VAlign));
+        Put(words.cell, CellBordersToRTF(style));
+        words.cellReady = true;
+    }
+    return words.cell;
+}
+
+const std::string& TfrxRTFExport::BorderWords(const TfrxIEMStyle& style)
+{
+    StyleWords& words = WordsOf(style);
+    if (!words.bordersReady) {
+        words.borders.clear();
+        Put(words.borders, CellBordersToRTF(style));
+        words.bordersReady = true;
+    }
+    return words.borders;
 }
 
 QByteArray TfrxRTFExport::FrameLineToRTF(const TfrxFrameLine& line)
@@ -906,54 +989,95 @@ QByteArray TfrxRTFExport::CellBordersToRTF(const TfrxIEMStyle& style)
     return out;
 }
 
-QByteArray TfrxRTFExport::TextCell(TfrxIEMObject& obj, int objectIndex)
+void TfrxRTFExport::AppendTextCell(std::string& out, TfrxIEMObject& obj, int objectIndex)
 {
     const TfrxIEMStyle* style = obj.Style;
     static TfrxIEMStyle plainStyle;
     if (style == nullptr)
         style = &plainStyle;
     const platform::TFont& font = *style->Font;
+    StyleWords& words = WordsOf(*style);
     // The font's table entries first: a tagged text's colours follow them.
-    const int fontIndex = GetFontIndex(font.Name(), style->Charset);
-    const int colorIndex = ColorIndex(font.Color());
-    QByteArray textPart;
+    if (!words.textReady) {
+        const int fontIndex = GetFontIndex(font.Name(), style->Charset);
+        const int colorIndex = ColorIndex(font.Color());
+        words.text.clear();
+        Put(words.text, HAlignToRTF(style->HAlign));
+        words.text += '{';
+        PutWord(words.text, "\\f", fontIndex);
+        PutWord(words.text, "\\fs", qint64(font.Size()) * 2);
+        Put(words.text, FontStyleToRTF(font.Style()));
+        PutWord(words.text, "\\cf", colorIndex);
+        words.textReady = true;
+    }
+    std::string& text = text_;
+    text.clear();
     if (obj.IsRichText) {
-        textPart = std::size_t(objectIndex) < merged_.size() ? merged_[std::size_t(objectIndex)] : QByteArray();
+        if (std::size_t(objectIndex) < merged_.size())
+            Put(text, merged_[std::size_t(objectIndex)]);
     } else if (obj.HTMLTags) {
-        textPart = TaggedText(obj, StripTrailingLineBreak(MemoText(obj)));
+        Put(text, TaggedText(obj, StripTrailingLineBreak(MemoText(obj))));
     } else {
-        textPart = EscapeRTFText(StripTrailingLineBreak(MemoText(obj)));
+        // The lines, as MemoText without its closing line break gives them,
+        // escaped as EscapeRTFText does.
+        const QString joined = obj.Memo.size() == 1 ? QString() : obj.Memo.join(QLatin1String("\r\n"));
+        const QString& all = obj.Memo.size() == 1 ? obj.Memo.front() : joined;
+        const qsizetype n = all.size();
+        const QChar* chars = all.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = chars[i].unicode();
+            if (c == u'\\')
+                text += "\\\\";
+            else if (c == u'{')
+                text += "\\{";
+            else if (c == u'}')
+                text += "\\}";
+            else if (c == u'\r' && i + 1 < n && chars[i + 1] == u'\n' && i < n - 2)
+                text += "\\line\r";
+            else if (c < 128)
+                text += char(c);
+            else {
+                PutWord(text, "\\u", c);
+                text += "\\'3f";
+            }
+        }
     }
     // Written into one text: alignment, font, paragraph, then the text.
-    QByteArray cell = HAlignToRTF(style->HAlign);
-    cell.reserve(cell.size() + 160 + textPart.size());
-    cell += '{';
-    AppendWord(cell, "\\f", fontIndex);
-    AppendWord(cell, "\\fs", qint64(font.Size()) * 2);
-    cell += FontStyleToRTF(font.Style());
-    AppendWord(cell, "\\cf", colorIndex);
-    if (!obj.IsRichText && !textPart.trimmed().isEmpty()) {
+    const std::size_t start = out.size();
+    out += words.text;
+    if (!obj.IsRichText && !IsBlank(text)) {
         const double f = rowFactor_;
-        const int c = Rnd(style->CharSpacing * 15);
-        const double g = style->GapY + style->LineSpacing - 1;
-        AppendWord(cell, "\\sb", g <= 0 ? 0 : Rnd(g * f));
-        AppendWord(cell, "\\li", Rnd(style->GapX / 2 * 15.05));
-        AppendWord(cell, "\\fi", Rnd(style->ParagraphGap * 15.05));
-        AppendWord(cell, "\\expnd", c / 5);
-        AppendWord(cell, "\\expndtw", c);
-        AppendWord(cell, "\\sl-", Rnd((font.Size() * 96.0 / 72 + style->LineSpacing) * f * 0.98));
-        cell += "\\slmult0";
-        if (style->WordBreak)
-            cell += "\\hyphauto1\\hyphcaps1";
+        if (words.paragraphFactor != f) {
+            std::string& p = words.paragraph;
+            p.clear();
+            const int c = Rnd(style->CharSpacing * 15);
+            const double g = style->GapY + style->LineSpacing - 1;
+            PutWord(p, "\\sb", g <= 0 ? 0 : Rnd(g * f));
+            PutWord(p, "\\li", Rnd(style->GapX / 2 * 15.05));
+            PutWord(p, "\\fi", Rnd(style->ParagraphGap * 15.05));
+            PutWord(p, "\\expnd", c / 5);
+            PutWord(p, "\\expndtw", c);
+            PutWord(p, "\\sl-", Rnd((font.Size() * 96.0 / 72 + style->LineSpacing) * f * 0.98));
+            p += "\\slmult0";
+            if (style->WordBreak)
+                p += "\\hyphauto1\\hyphcaps1";
+            words.paragraphFactor = f;
+        }
+        out += words.paragraph;
     }
-    cell += ' ';
-    cell += textPart;
-    cell += "\\cell}";
-    // A rich text's closing paragraph mark would add an empty line to the cell.
-    while (cell.contains("\\par\r\n\\cell"))
-        cell.replace("\\par\r\n\\cell", "\\cell");
-    cell += "\r\n";
-    return cell;
+    out += ' ';
+    out += text;
+    out += "\\cell}";
+    // A rich text's closing paragraph mark would add an empty line to the
+    // cell; only a text with a carriage return can hold one.
+    if (text.find('\r') != std::string::npos) {
+        QByteArray cell(out.data() + start, qsizetype(out.size() - start));
+        while (cell.contains("\\par\r\n\\cell"))
+            cell.replace("\\par\r\n\\cell", "\\cell");
+        out.resize(start);
+        Put(out, cell);
+    }
+    out += "\r\n";
 }
 
 QByteArray TfrxRTFExport::TaggedText(const TfrxIEMObject& obj, const QString& text)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -82,7 +83,8 @@ private:
     void WriteRows(int pass);
     void WriteRTFLine(const QByteArray& line);
     void WriteRTFLine(const QString& line);
-    QByteArray TextCell(TfrxIEMObject& obj, int objectIndex);
+    // A text cell's group, added to out.
+    void AppendTextCell(std::string& out, TfrxIEMObject& obj, int objectIndex);
     QByteArray TaggedText(const TfrxIEMObject& obj, const QString& text);
     QByteArray PictureCell(TfrxIEMObject& obj);
     QByteArray WritePictureBlip(TfrxIEMObject& obj);
@@ -93,6 +95,21 @@ private:
     int ColorIndex(platform::TColor color);
     QByteArray CellBordersToRTF(const TfrxIEMStyle& style);
     QByteArray FrameLineToRTF(const TfrxFrameLine& line);
+    // What every cell of one style writes the same, worked out the first
+    // time a cell of the style asks for it.
+    struct StyleWords {
+        bool cellReady = false;
+        std::string cell; // fill, vertical alignment, borders
+        bool bordersReady = false;
+        std::string borders;
+        bool textReady = false;
+        std::string text; // alignment, opening brace, font, size, style, colour
+        double paragraphFactor = -1; // the row factor paragraph was made for
+        std::string paragraph; // spacing and indents of a text that is not blank
+    };
+    StyleWords& WordsOf(const TfrxIEMStyle& style);
+    const std::string& CellWords(const TfrxIEMStyle& style);
+    const std::string& BorderWords(const TfrxIEMStyle& style);
     QString MemoText(const TfrxIEMObject& obj) const;
     bool Cancelled() const;
 
@@ -109,6 +126,15 @@ private:
     std::unordered_map<quint32, int> colorByRgb_;
     // The merged RTF of rich text objects, by matrix object.
     std::vector<QByteArray> merged_;
+    std::unordered_map<const TfrxIEMStyle*, StyleWords> styleWords_;
+    // The font name GetFontIndex found last and its index.
+    QString lastFontName_;
+    int lastFontIndex_ = -1;
+    // Reused by WriteRows for each row.
+    std::string rowDef_;
+    std::string cells_;
+    std::string row_;
+    std::string text_;
     std::unique_ptr<TfrxProgress> FProgress;
     TfrxExportTarget target_;
     double rowFactor_ = 15;

@@ -277,6 +277,13 @@ std::vector<RtfCase> Cases()
              EXPECT_GT(rtf.indexOf("Page two"), sect) << "the first row of a page without margin stays";
              EXPECT_LT(rtf.indexOf("\\trrh-300"), sect) << "15 twips a pixel before the last page";
              EXPECT_GT(rtf.indexOf("\\trrh-290"), sect) << "14.5 on the last page";
+             // Both texts have one style; its line spacing follows the page's factor too.
+             const auto spacing = [&rtf](const char* text) {
+                 const qsizetype at = rtf.lastIndexOf("\\sl-", rtf.indexOf(text));
+                 return rtf.mid(at, rtf.indexOf("\\slmult0", at) - at);
+             };
+             EXPECT_EQ(spacing("Page one"), "\\sl-225") << "(13.33 px + 2) * 15 * 0.98";
+             EXPECT_EQ(spacing("Page two"), "\\sl-218") << "(13.33 px + 2) * 14.5 * 0.98";
          },
          [](const Reading& r) {
              EXPECT_EQ(r.text.simplified(), QStringLiteral("Page one Page two"));
