@@ -3,6 +3,7 @@
 // band by band as the engine writes them. Reports objects stored per second
 // and the heap the store holds per stored object once the pages are written
 // (finished pages kept serialized in memory), then saving the whole report.
+#include "platform/runtime/component_storage.h"
 #include "platform/runtime/streams.h"
 #include "platform/runtime/typeinfo.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -18,6 +19,7 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cstdio>
 #include <tuple>
 #include <utility>
 
@@ -147,7 +149,25 @@ void BM_RebuildEndlessPage(benchmark::State& state)
         double First = 0;
         long FirstFaults = 0;
         double Second = 0;
+        long SecondFaults = 0;
         size_t Objects = 0;
+        size_t HeldBytes = 0;
+        double HugeMiB = 0;
+    };
+    // Beside the time: the second rebuild's page faults, the component slabs
+    // held with the page built, and the process's memory on huge pages (the
+    // slabs' chunks ask for them; one split into small pages makes walking
+    // and building over it slower without a single instruction more).
+    const auto hugeMiB = [] {
+        FILE* f = fopen("/proc/self/smaps_rollup", "r");
+        char line[256];
+        double kb = 0;
+        while (f != nullptr && fgets(line, sizeof line, f) != nullptr)
+            if (sscanf(line, "AnonHugePages: %lf", &kb) == 1)
+                break;
+        if (f != nullptr)
+            fclose(f);
+        return kb / 1024;
     };
     const auto faults = [] {
         rusage usage{};
@@ -163,10 +183,12 @@ void BM_RebuildEndlessPage(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             TfrxComponent* page = store.GetPage(0);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const long faulted = faults() - faultsBefore;
             (pass == 0 ? r.First : r.Second) = seconds;
-            if (pass == 0)
-                r.FirstFaults = faults() - faultsBefore;
+            (pass == 0 ? r.FirstFaults : r.SecondFaults) = faulted;
             r.Objects = page != nullptr ? page->AllObjects().size() : 0;
+            r.HeldBytes = platform::component_storage::HeldBytes();
+            r.HugeMiB = hugeMiB();
         }
         store.ClearPageCache();
         return r;
@@ -183,6 +205,9 @@ void BM_RebuildEndlessPage(benchmark::State& state)
     state.counters["x_8000"] = base.Second > 0 ? own.Second / base.Second : 0;
     state.counters["first_ms"] = own.First * 1000;
     state.counters["first_faults"] = double(own.FirstFaults);
+    state.counters["faults"] = double(own.SecondFaults);
+    state.counters["huge_MiB"] = own.HugeMiB;
+    state.counters["slabs_MiB"] = double(own.HeldBytes) / (1024 * 1024);
 }
 BENCHMARK(BM_RebuildEndlessPage)
     ->Arg(8000)

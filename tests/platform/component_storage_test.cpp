@@ -81,8 +81,9 @@ TEST(ComponentStorage, EmptySlabsAreKeptUpToTheLimitAndGoBackBeyondIt)
         storage::Free(b, size);
     const size_t after = storage::HeldBytes();
     // All but the slab blocks of this size are taken from went empty: what
-    // is beyond the kept amount was given back.
-    EXPECT_LE(after, peak - count * size + storage::kKeptEmptyBytes + storage::kSlabBytes);
+    // is beyond the kept amount was given back, but for the empty slabs of
+    // the chunks at either end, which share their chunk with slabs in use.
+    EXPECT_LE(after, peak - count * size + storage::kKeptEmptyBytes + 2 * storage::kChunkBytes);
     // A kept slab serves the next objects, of another size too.
     std::vector<void*> next;
     for (int i = 0; i < 100; ++i)

@@ -6,7 +6,9 @@
 #endif
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -74,6 +76,10 @@ struct TSlab {
     TSlab* prev;
     TSlab* next;
     bool listed;
+    // In a chunk's first slab only: how many of the chunk's slabs wait
+    // empty past the kept amount. Untouched by the links of the lists a
+    // slab waits in, and by a slab's making ready.
+    unsigned idleInChunk;
 };
 constexpr std::size_t kHeadBytes = (sizeof(TSlab) + 63) / 64 * 64;
 static_assert(kSlabBytes >= kHeadBytes + 16 * kLargestPooled);
@@ -133,20 +139,11 @@ private:
 };
 
 constinit TKeptMappings gKeptSlabs{kKeptEmptyBytes};
-// Empty slabs past the kept amount: their pages are the system's to take
-// back whenever it needs them, and until it does the next objects find them
-// already there instead of faulting fresh pages in.
-constinit TKeptMappings gLentSlabs{~std::size_t(0)};
 constinit std::atomic<std::size_t> gHeld{0};
 
 // Slabs are cut from chunks of 2 MB that the system is asked to back with
 // huge pages: a tree of tens of thousands of objects then spans a few dozen
 // address translations instead of thousands.
-constexpr std::size_t kChunkBytes = 2 * 1024 * 1024;
-// Pages are 4 KB here; a larger page size leaves MADV_FREE failing, and the
-// slab is unmapped as before.
-constexpr std::size_t kLinkPageBytes = 4096;
-static_assert(kLinkPageBytes >= sizeof(TKeptMapping) && kSlabBytes > kLinkPageBytes);
 static_assert(kChunkBytes % kSlabBytes == 0);
 
 struct TChunk {
@@ -184,14 +181,115 @@ TSlab* MapSlab()
     return slab;
 }
 
+// Empty slabs past the kept amount wait here until every slab of their chunk
+// does; the whole chunk is then lent back to the system (MADV_FREE): its
+// pages are the system's to take back whenever it needs them, and until it
+// does the next objects find them already there instead of faulting fresh
+// pages in. Lending only whole chunks keeps a chunk on its huge page: lending
+// part of one makes the system split it into small pages for good, and a
+// tree then walks and builds slower over those than over the kept slabs.
+// A lent chunk's pages may come back zeroed, so the list of lent chunks lies
+// outside them.
+struct TIdleSlab {
+    TIdleSlab* prev;
+    TIdleSlab* next;
+};
+static_assert(sizeof(TIdleSlab) <= offsetof(TSlab, idleInChunk));
+constexpr unsigned kSlabsPerChunk = kChunkBytes / kSlabBytes;
+
+struct TIdle {
+    TSpinLock lock;
+    TIdleSlab* first = nullptr;
+    char** lent = nullptr;
+    std::size_t lentCount = 0;
+    std::size_t lentRoom = 0;
+};
+constinit TIdle gIdle;
+
+TSlab* ChunkHead(void* slab)
+{
+    return reinterpret_cast<TSlab*>(reinterpret_cast<std::uintptr_t>(slab) & ~std::uintptr_t(kChunkBytes - 1));
+}
+
+void PushIdle(void* slab)
+{
+    auto* idle = static_cast<TIdleSlab*>(slab);
+    idle->prev = nullptr;
+    idle->next = gIdle.first;
+    if (gIdle.first != nullptr)
+        gIdle.first->prev = idle;
+    gIdle.first = idle;
+}
+
+void UnlinkIdle(TIdleSlab* idle)
+{
+    if (idle->prev != nullptr)
+        idle->prev->next = idle->next;
+    else
+        gIdle.first = idle->next;
+    if (idle->next != nullptr)
+        idle->next->prev = idle->prev;
+}
+
+// An empty slab past the kept amount, with its whole chunk lent when it is
+// the chunk's last to wait.
+void Idle(TSlab* slab)
+{
+    TSlab* head = ChunkHead(slab);
+    char* chunk = reinterpret_cast<char*>(head);
+    {
+        std::lock_guard guard(gIdle.lock);
+        PushIdle(slab);
+        if (++head->idleInChunk < kSlabsPerChunk)
+            return;
+        // Room for its entry first: a chunk with none stays waiting.
+        if (gIdle.lentCount == gIdle.lentRoom) {
+            const std::size_t room = gIdle.lentRoom == 0 ? 64 : 2 * gIdle.lentRoom;
+            void* grown = std::realloc(gIdle.lent, room * sizeof(char*));
+            if (grown == nullptr)
+                return;
+            gIdle.lent = static_cast<char**>(grown);
+            gIdle.lentRoom = room;
+        }
+        for (unsigned i = 0; i < kSlabsPerChunk; ++i)
+            UnlinkIdle(reinterpret_cast<TIdleSlab*>(chunk + i * kSlabBytes));
+        head->idleInChunk = 0;
+        gHeld.fetch_sub(kChunkBytes, std::memory_order_relaxed);
+        // Lent while still in no list, so that no one writes to it first.
+        if (madvise(chunk, kChunkBytes, MADV_FREE) != 0) {
+            munmap(chunk, kChunkBytes);
+            return;
+        }
+        gIdle.lent[gIdle.lentCount++] = chunk;
+    }
+}
+
+// A waiting slab, else one of a lent chunk (its other slabs then wait), or
+// null.
+TSlab* TakeIdle()
+{
+    std::lock_guard guard(gIdle.lock);
+    if (TIdleSlab* idle = gIdle.first) {
+        UnlinkIdle(idle);
+        --ChunkHead(idle)->idleInChunk;
+        return reinterpret_cast<TSlab*>(idle);
+    }
+    if (gIdle.lentCount == 0)
+        return nullptr;
+    char* chunk = gIdle.lent[--gIdle.lentCount];
+    gHeld.fetch_add(kChunkBytes, std::memory_order_relaxed);
+    for (unsigned i = 1; i < kSlabsPerChunk; ++i)
+        PushIdle(chunk + i * kSlabBytes);
+    auto* head = reinterpret_cast<TSlab*>(chunk);
+    head->idleInChunk = kSlabsPerChunk - 1;
+    return head;
+}
+
 TSlab* TakeSlab(std::size_t blockBytes)
 {
     auto* slab = static_cast<TSlab*>(gKeptSlabs.Take(kSlabBytes));
-    if (slab == nullptr) {
-        slab = static_cast<TSlab*>(gLentSlabs.Take(kSlabBytes));
-        if (slab != nullptr)
-            gHeld.fetch_add(kSlabBytes, std::memory_order_relaxed);
-    }
+    if (slab == nullptr)
+        slab = TakeIdle();
     if (slab == nullptr)
         slab = MapSlab();
     char* first = reinterpret_cast<char*>(slab) + kHeadBytes;
@@ -207,17 +305,8 @@ TSlab* TakeSlab(std::size_t blockBytes)
 
 void GiveBack(TSlab* slab)
 {
-    if (gKeptSlabs.Keep(slab, kSlabBytes))
-        return;
-    gHeld.fetch_sub(kSlabBytes, std::memory_order_relaxed);
-    // The first page holds the link of the list the slab waits in, so it
-    // stays; the rest the system may take and give back zeroed.
-    char* lent = reinterpret_cast<char*>(slab) + kLinkPageBytes;
-    if (madvise(lent, kSlabBytes - kLinkPageBytes, MADV_FREE) != 0) {
-        munmap(slab, kSlabBytes);
-        return;
-    }
-    gLentSlabs.Keep(slab, kSlabBytes);
+    if (!gKeptSlabs.Keep(slab, kSlabBytes))
+        Idle(slab);
 }
 
 void List(TSize& size, TSlab* slab)

@@ -14,8 +14,9 @@
 // every few objects.
 //
 // Empty slabs are kept for the next objects of any size, 64 MB of them as
-// they are (the next report costs no new pages), the rest lent back to the
-// system (MADV_FREE), to serve again until it takes their pages back.
+// they are (the next report costs no new pages); past that, a chunk whose
+// slabs are all empty is lent back to the system whole (MADV_FREE), to serve
+// again until it takes its pages back.
 //
 // A program that links this turns glibc's fast bins off as it starts, unless
 // built with AddressSanitizer (see component_storage.cpp): freed small
@@ -31,6 +32,8 @@ namespace platform::component_storage {
 inline constexpr std::size_t kLargestPooled = 4096;
 inline constexpr std::size_t kSlabBytes = 256 * 1024;
 inline constexpr std::size_t kKeptEmptyBytes = 64 * 1024 * 1024;
+// Slabs are cut from chunks of this size, lent back to the system whole.
+inline constexpr std::size_t kChunkBytes = 2 * 1024 * 1024;
 
 // Memory for an object of size bytes, aligned as operator new aligns it.
 // Throws std::bad_alloc when the system has none.
