@@ -81,9 +81,9 @@ bool RegisterChildBenchmark(const char* variable, const char* childBenchmark, vo
     return true;
 }
 
-long StatusKiB(const char* field)
+long StatusKiB(const char* field, const char* file)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QString::fromLatin1(file));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray key = QByteArray(field) + ':';

@@ -19,8 +19,9 @@ ChildRun RunChildBenchmark(const char* variable, const QStringList& arguments, c
 // hands `run` the parent's arguments; elsewhere registers nothing.
 bool RegisterChildBenchmark(const char* variable, const char* childBenchmark, void (*run)(const QStringList&));
 
-// Kibibytes of a line of /proc/self/status ("VmRSS", "VmHWM"); 0 when absent.
-long StatusKiB(const char* field);
+// Kibibytes of a line of /proc/self/status ("VmRSS", "VmHWM"), or of another
+// file of the same form ("/proc/self/smaps_rollup"); 0 when absent.
+long StatusKiB(const char* field, const char* file = "/proc/self/status");
 inline double StatusMiB(const char* field)
 {
     return double(StatusKiB(field)) / 1024.0;

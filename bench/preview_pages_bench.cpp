@@ -3,6 +3,7 @@
 // band by band as the engine writes them. Reports objects stored per second
 // and the heap the store holds per stored object once the pages are written
 // (finished pages kept serialized in memory), then saving the whole report.
+#include "child_process.h"
 #include "platform/runtime/component_storage.h"
 #include "platform/runtime/streams.h"
 #include "platform/runtime/typeinfo.h"
@@ -19,7 +20,6 @@
 #include <malloc.h>
 
 #include <chrono>
-#include <cstdio>
 #include <tuple>
 #include <utility>
 
@@ -158,17 +158,7 @@ void BM_RebuildEndlessPage(benchmark::State& state)
     // held with the page built, and the process's memory on huge pages (the
     // slabs' chunks ask for them; one split into small pages makes walking
     // and building over it slower without a single instruction more).
-    const auto hugeMiB = [] {
-        FILE* f = fopen("/proc/self/smaps_rollup", "r");
-        char line[256];
-        double kb = 0;
-        while (f != nullptr && fgets(line, sizeof line, f) != nullptr)
-            if (sscanf(line, "AnonHugePages: %lf", &kb) == 1)
-                break;
-        if (f != nullptr)
-            fclose(f);
-        return kb / 1024;
-    };
+    const auto hugeMiB = [] { return double(bench::StatusKiB("AnonHugePages", "/proc/self/smaps_rollup")) / 1024; };
     const auto faults = [] {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
