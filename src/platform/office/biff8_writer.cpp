@@ -2,6 +2,7 @@
 
 #include "platform/office/compound_file.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/process.h"
 #include "platform/runtime/streams.h"
 
 #include <QCryptographicHash>
@@ -9,10 +10,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <map>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace platform {
 
@@ -29,13 +26,6 @@ constexpr int kFixedXFs = 21;
 // mapping of its own, so the pages they leave are given back to the system,
 // not kept by the allocator beside it.
 constexpr std::size_t kCellsBetweenGivingBack = 65536;
-
-void GiveBackFreedPages()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 enum : quint16 {
     rtBOF = 0x0809,
@@ -790,7 +780,7 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
             const QString text = std::move(strings_.front());
             strings_.pop_front();
             if ((i + 1) % kCellsBetweenGivingBack == 0)
-                GiveBackFreedPages();
+                GiveBackFreedHeapPages();
             if (record.size() + 3 + 2 > kMaxRecordData)
                 flush();
             if (i % bucketSize == 0) {
@@ -821,7 +811,7 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
     // The texts are in the string table now: they go before the sheets'
     // records are added.
     std::deque<QString>().swap(strings_);
-    GiveBackFreedPages();
+    GiveBackFreedHeapPages();
 
     // --- sheets ---
     for (int s = 0; s < sheetCount; ++s) {
@@ -1013,7 +1003,7 @@ QByteArray TwawExcelWriter::WriteBIFF(const TwawXLSWorkbook& workbook)
                     --next;
                     // Every so many cells, the pages they leave go back to the system.
                     if (++dropped % kCellsBetweenGivingBack == 0)
-                        GiveBackFreedPages();
+                        GiveBackFreedHeapPages();
                 }
                 while (rowObject != rowObjects.cend() && rowObject->first < row)
                     ++rowObject;

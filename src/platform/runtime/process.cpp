@@ -12,6 +12,10 @@
 #include <QUrl>
 #include <atomic>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -27,6 +31,13 @@ bool IsWebAddress(const QString& text)
     return url.isValid()
            && (((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
                || (scheme == QLatin1String("mailto") && !url.path().isEmpty()));
+}
+
+void GiveBackFreedHeapPages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void ProcessMessages()

@@ -24,6 +24,13 @@ bool IsWebAddress(const QString& text);
 void SetTerminated(bool terminated);
 bool Terminated();
 
+// Gives the pages the heap holds free back to the system. A long export
+// frees a large structure spread among blocks it still holds (the matrix
+// among the sheet's cells, the sheet among the file's strings); the large
+// buffers made next are taken from the system anew, not from those pages,
+// unless they are given back first.
+void GiveBackFreedHeapPages();
+
 // A lock the same thread may take again while holding it.
 class TCriticalSection {
 public:

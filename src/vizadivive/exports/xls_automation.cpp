@@ -2,10 +2,7 @@
 
 #include "platform/office/biff8_writer.h"
 #include "platform/runtime/formatting.h"
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "platform/runtime/process.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -42,13 +39,6 @@ Variant TypedValue(const Variant& value)
 }
 
 } // namespace
-
-void frxReleaseFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 bool frxIsPlainNumber(const QString& text, double& value)
 {
@@ -650,7 +640,7 @@ void TfrxExcelWorkbook::SaveAs(platform::TStream& out, int fileFormat)
     platform::TwawExcelWriter writer;
     writer.StartCells(0);
     const std::unique_ptr<platform::TwawXLSWorkbook> book = BuildWorkbook(&writer);
-    frxReleaseFreedMemory();
+    platform::GiveBackFreedHeapPages();
     writer.SaveCellsToStream(*book, out);
 }
 

@@ -59,13 +59,6 @@ enum : int {
     xlLandscape = 2,
 };
 
-// Gives the pages the allocator holds free back to the system. A long
-// export frees a large structure spread among blocks it still holds (the
-// matrix among the sheet's cells, the sheet among the file's strings); the
-// large buffers made next are taken from the system anew, not from those
-// pages, unless they are given back first.
-void frxReleaseFreedMemory();
-
 // Whether the text is a plain number as the sheet takes one when typed
 // ("-12.5", ".5", "1e3"; no separators, signs only in front), and its value.
 bool frxIsPlainNumber(const QString& text, double& value);

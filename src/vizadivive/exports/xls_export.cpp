@@ -4,6 +4,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/formatting.h"
 #include "platform/graphics/metafile.h"
+#include "platform/runtime/process.h"
 #include "vizadivive/engine/progress.h"
 #include "vizadivive/exports/export_filter_support.h"
 #include "vizadivive/exports/export_matrix.h"
@@ -124,7 +125,7 @@ bool TfrxXLSExport::Start()
     // The sheet is built whole in memory: free pages the allocator still
     // holds from earlier work, scattered among pages in use, go back to the
     // system first instead of staying resident beneath the sheet.
-    frxReleaseFreedMemory();
+    platform::GiveBackFreedHeapPages();
     const auto* report = dynamic_cast<const TfrxReport*>(Report);
     FFirstPage = true;
     pictureCount_ = 0;
@@ -229,7 +230,7 @@ void TfrxXLSExport::Finish()
         // The sheet holds all the matrix gave it: the matrix goes before the
         // file is made, so the two are not held at once.
         FMatrix.reset();
-        frxReleaseFreedMemory();
+        platform::GiveBackFreedHeapPages();
         FExcel->SetRange(1, 1, 1, 1);
         FExcel->Range.Select();
         if (OpenExcelAfterExport)
@@ -255,7 +256,7 @@ void TfrxXLSExport::Finish()
     FExcel.reset();
     // The sheet, the writer's cells and the file's bytes are gone; the
     // allocator gives their pages back rather than keeping them for later.
-    frxReleaseFreedMemory();
+    platform::GiveBackFreedHeapPages();
     const bool written = target_.Close();
     if (written && OpenExcelAfterExport && Stream == nullptr)
         frxOpenExportedFile(FileName);
