@@ -31,22 +31,11 @@ quint8 KeyKind(const platform::Variant& v)
         return kKindOther;
     if (v.IsString())
         return kKindText;
-    switch (v.VarType()) {
-    case platform::varBoolean: return kKindBoolean;
-    case platform::varSmallint:
-    case platform::varInteger:
-    case platform::varShortInt:
-    case platform::varByte:
-    case platform::varWord:
-    case platform::varLongWord:
-    case platform::varInt64:
-    case platform::varUInt64:
-    case platform::varCurrency: return kKindNumber;
-    case platform::varSingle:
-    case platform::varDouble:
-    case platform::varDate: return std::isnan(v.AsDouble()) ? kKindOther : kKindNumber;
-    default: return kKindOther;
-    }
+    if (v.VarType() == platform::varBoolean)
+        return kKindBoolean;
+    if (platform::VarIsNumeric(v) || v.VarType() == platform::varDate)
+        return std::isnan(v.AsDouble()) ? kKindOther : kKindNumber;
+    return kKindOther;
 }
 
 size_t ValueHash(const platform::Variant& v)
