@@ -260,9 +260,11 @@ TEST_P(ZzHostileInput, EndsInBoundedMemoryAndSaysWhatItRefused)
         EXPECT_TRUE(told.isEmpty()) << told.left(2000).toStdString();
     // Every picture, metafile and PDF an export wrote holds a page; the CSV
     // of pages without text is empty.
-    for (const QFileInfo& file : QDir(dir.path()).entryInfoList({QStringLiteral("out*")}, QDir::Files))
-        if (file.suffix() != u"csv")
+    for (const QFileInfo& file : QDir(dir.path()).entryInfoList({QStringLiteral("out*")}, QDir::Files)) {
+        if (file.suffix() != u"csv") {
             EXPECT_GT(file.size(), 0) << file.fileName().toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ZzHostileInput, ::testing::ValuesIn(std::begin(kFiles) + 1, std::end(kFiles)),
