@@ -89,9 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             columns.push_back(ValueOf(data[i], data[i + 1]));
         for (int l = 0; l < k; ++l, i += 2)
             cells.push_back(ValueOf(data[i], data[i + 1]));
-        if (!rows.empty()) {
-            int index = 0;
-            const bool held = probe.FindItem(rows, index);
+        // Values the platform cannot compare ("a" and a date) make the scan
+        // raise; such a key is left out of the comparison.
+        int index = 0;
+        bool held = false;
+        bool comparable = !rows.empty();
+        try {
+            held = comparable && probe.FindItem(rows, index);
+        } catch (const platform::Exception&) {
+            comparable = false;
+        }
+        if (comparable) {
             const TRMCrossItem* scanned = held ? &probe.Items(index) : nullptr;
             const int before = probe.Count();
             const TRMCrossItem& found = probe.GetByValue(rows);
