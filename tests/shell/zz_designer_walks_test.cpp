@@ -254,6 +254,37 @@ void Press(TRMSpeedButton* button)
     QTest::mouseClick(button->Widget(), Qt::LeftButton, {}, QPoint(4, 4));
 }
 
+// Adds a dialog page with the standard toolbar's tool; it is shown.
+void AddDialogPageByTool(TRMDesignerForm& d)
+{
+    TRMToolbarButton* dialogTool = nullptr;
+    for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
+        if (!RMPageToolItem(tool->Tag())->IsReportPage)
+            dialogTool = tool;
+    ASSERT_NE(dialogTool, nullptr);
+    Press(dialogTool);
+    ASSERT_NE(dynamic_cast<TRMDialogPage*>(d.Page), nullptr);
+}
+
+// Puts an edit box on the shown dialog page with the palette's tool, by a
+// click at (40, 32); it is the one selected object.
+void PlaceEditBox(TRMDesignerForm& d)
+{
+    QToolButton* editTool = nullptr;
+    for (QToolButton* tool : Editor(d).FToolbarComponent->ObjectButtons()) {
+        const TRMAddInObjectInfo* entry = RMAddInObjectItem(tool->property("tag").toInt() - 100);
+        if (entry != nullptr && entry->ClassRef != nullptr && entry->ClassRef->ClassName == "TRMEditControl")
+            editTool = tool;
+    }
+    ASSERT_NE(editTool, nullptr);
+    QTest::mouseClick(editTool, Qt::LeftButton);
+    QWidget* surface = Editor(d).FWorkSpace;
+    QTest::mouseMove(surface, QPoint(40, 32));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 32));
+    QApplication::processEvents();
+    ASSERT_EQ(d.SelNum, 1);
+}
+
 // Chooses an entry of a box as the user does: opens its list and clicks.
 void Choose(QComboBox* box, const QString& text)
 {
@@ -913,26 +944,8 @@ TEST_F(ZzDesignerWalks, ADialogPagesControlIsPlacedInPixels)
 {
     std::vector<TStep> steps = OptionsInInches(QStringLiteral("0.1"), false);
     steps.push_back(On<TRMDesignerForm>("a dialog page and an edit box on it", [](TRMDesignerForm& d) {
-        TRMToolbarButton* dialogTool = nullptr;
-        for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
-            if (!RMPageToolItem(tool->Tag())->IsReportPage)
-                dialogTool = tool;
-        ASSERT_NE(dialogTool, nullptr);
-        Press(dialogTool);
-        ASSERT_NE(dynamic_cast<TRMDialogPage*>(d.Page), nullptr);
-        QToolButton* editTool = nullptr;
-        for (QToolButton* tool : Editor(d).FToolbarComponent->ObjectButtons()) {
-            const TRMAddInObjectInfo* entry = RMAddInObjectItem(tool->property("tag").toInt() - 100);
-            if (entry != nullptr && entry->ClassRef != nullptr && entry->ClassRef->ClassName == "TRMEditControl")
-                editTool = tool;
-        }
-        ASSERT_NE(editTool, nullptr);
-        QTest::mouseClick(editTool, Qt::LeftButton);
-        QWidget* surface = Editor(d).FWorkSpace;
-        QTest::mouseMove(surface, QPoint(40, 32));
-        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 32));
-        QApplication::processEvents();
-        ASSERT_EQ(d.SelNum, 1);
+        AddDialogPageByTool(d);
+        PlaceEditBox(d);
         TRMView* edit = nullptr;
         for (TRMView* view : d.Objects())
             if (view->Selected)
@@ -1044,10 +1057,7 @@ TEST_F(ZzDesignerWalks, ThePaletteShowsEachObjectByPictureAndName)
              return true;
          }},
         On<TRMDesignerForm>("the dialog page's palette", [](TRMDesignerForm& d) {
-            for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
-                if (!RMPageToolItem(tool->Tag())->IsReportPage)
-                    Press(tool);
-            ASSERT_NE(dynamic_cast<TRMDialogPage*>(d.Page), nullptr);
+            AddDialogPageByTool(d);
             ExpectPaletteNamesEachObject(d, QStringLiteral("DialogPage Additional"));
             Editor(d).FToolbarComponent->GroupMenu()->hide();
         }),
@@ -1065,22 +1075,9 @@ TEST_F(ZzDesignerWalks, ADialogPageShowsItsCaptionAndSize)
 {
     std::vector<TStep> steps = {
         On<TRMDesignerForm>("a dialog page with an edit box, its caption and size", [](TRMDesignerForm& d) {
-            for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
-                if (!RMPageToolItem(tool->Tag())->IsReportPage)
-                    Press(tool);
-            ASSERT_NE(dynamic_cast<TRMDialogPage*>(d.Page), nullptr);
-            QToolButton* editTool = nullptr;
-            for (QToolButton* tool : Editor(d).FToolbarComponent->ObjectButtons()) {
-                const TRMAddInObjectInfo* entry = RMAddInObjectItem(tool->property("tag").toInt() - 100);
-                if (entry != nullptr && entry->ClassRef != nullptr && entry->ClassRef->ClassName == "TRMEditControl")
-                    editTool = tool;
-            }
-            ASSERT_NE(editTool, nullptr);
-            QTest::mouseClick(editTool, Qt::LeftButton);
-            QWidget* surface = Editor(d).FWorkSpace;
-            QTest::mouseMove(surface, QPoint(40, 32));
-            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 32));
-            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(200, 150));
+            AddDialogPageByTool(d);
+            PlaceEditBox(d);
+            QTest::mouseClick(Editor(d).FWorkSpace, Qt::LeftButton, {}, QPoint(200, 150));
             QApplication::processEvents();
             ASSERT_EQ(d.SelNum, 0);
             EXPECT_EQ(Shown(d, "Caption"), "Form");
