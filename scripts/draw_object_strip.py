@@ -6,12 +6,14 @@ changing a drawing:
     scripts/draw_object_strip.py src/vizadivive/model/resources/object_buttons.bmp.gz
     scripts/draw_object_strip.py --zz src/zivurozuzidev/core/resources/object_buttons.bmp.gz
 
-The second engine's strip holds its add-in objects' palette pictures in the
-order of ZZ_CELLS, which RMLoadBitmapResource looks their names up in.
+The second engine's strip holds its designer palette's pictures (the
+built-in tools, the shapes and the add-in objects) in the order of
+ZZ_CELLS, which RMLoadBitmapResource looks their names up in.
 
 The lower-left pixel of every cell is the background, which the image lists
 leave out."""
 import gzip
+import math
 import struct
 import sys
 
@@ -297,6 +299,141 @@ def other_objects(c):
     c.fill(6, 11, 7, 12, NAVY)
 
 
+def pointer(c):
+    # The palette's arrow: a pointer with its white inside.
+    for y in range(1, 11):
+        c.line(3, y, 3 + min(y - 1, 6), y, WHITE)
+        c.put(3, y, BLACK)
+        c.put(3 + min(y - 1, 6), y, BLACK)
+    c.line(3, 11, 5, 9, BLACK)
+    c.line(6, 9, 9, 9, BLACK)
+    c.line(6, 10, 8, 14, BLACK)
+    c.line(7, 10, 9, 14, BLACK)
+
+
+def band(c):
+    # A band: its title strip over the band's area.
+    c.fill(1, 3, 14, 12, WHITE)
+    c.fill(1, 3, 14, 5, (200, 200, 255))
+    c.frame(1, 3, 14, 12, NAVY)
+    c.line(2, 4, 7, 4, NAVY)
+
+
+def letter_a(c, x, y, col):
+    c.line(x, y + 6, x + 2, y, col)
+    c.line(x + 3, y, x + 5, y + 6, col)
+    c.line(x + 1, y + 4, x + 4, y + 4, col)
+
+
+def text_box(c):
+    # A framed text with a letter A.
+    c.fill(1, 2, 14, 13, WHITE)
+    c.frame(1, 2, 14, 13, DARK)
+    letter_a(c, 3, 4, NAVY)
+    c.line(10, 6, 12, 6, DARK)
+    c.line(10, 9, 12, 9, DARK)
+
+
+def calc_box(c):
+    # A framed text with a sum sign.
+    c.fill(1, 2, 14, 13, WHITE)
+    c.frame(1, 2, 14, 13, DARK)
+    c.line(4, 4, 11, 4, RED)
+    c.line(4, 4, 7, 7, RED)
+    c.line(7, 8, 4, 11, RED)
+    c.line(4, 11, 11, 11, RED)
+
+
+def shapes(c):
+    # A rectangle behind a circle.
+    c.fill(1, 1, 9, 9, WHITE)
+    c.frame(1, 1, 9, 9, NAVY)
+    for x, y in circle_points(9, 9, 5):
+        c.put(x, y, RED)
+
+
+def circle_points(cx, cy, r):
+    points = []
+    for i in range(64):
+        a = 2 * math.pi * i / 64
+        points.append((round(cx + r * math.cos(a)), round(cy + r * math.sin(a))))
+    return points
+
+
+def sub_report(c):
+    # A page holding a smaller page.
+    c.fill(1, 1, 12, 14, WHITE)
+    c.frame(1, 1, 12, 14, DARK)
+    c.fill(5, 6, 14, 14, LIGHT)
+    c.frame(5, 6, 14, 14, NAVY)
+    c.line(7, 9, 12, 9, NAVY)
+    c.line(7, 11, 12, 11, NAVY)
+
+
+def ole_object(c):
+    # A document with an embedded frame.
+    c.fill(2, 1, 13, 14, WHITE)
+    c.frame(2, 1, 13, 14, DARK)
+    c.fill(4, 4, 11, 10, YELLOW)
+    c.frame(4, 4, 11, 10, NAVY)
+    c.line(4, 12, 11, 12, DARK)
+
+
+def arrow_head(c, x, y, dx, dy):
+    c.line(x, y, x - 3 * dx, y, RED)
+    c.line(x, y, x, y - 3 * dy, RED)
+
+
+def shape_line(c, kind):
+    # Kind 0 a plain line; 1 a diagonal; 2 with an end arrow, 3 a start
+    # arrow, 4 both.
+    if kind == 0:
+        c.line(2, 8, 13, 8, NAVY)
+        return
+    c.line(2, 13, 13, 2, NAVY)
+    if kind in (2, 4):
+        c.line(13, 2, 10, 2, RED)
+        c.line(13, 2, 13, 5, RED)
+    if kind in (3, 4):
+        c.line(2, 13, 5, 13, RED)
+        c.line(2, 13, 2, 10, RED)
+
+
+def shape_rectangle(c):
+    c.fill(2, 3, 13, 12, WHITE)
+    c.frame(2, 3, 13, 12, NAVY)
+
+
+def shape_rounded(c):
+    c.fill(3, 3, 12, 12, WHITE)
+    c.line(4, 3, 11, 3, NAVY)
+    c.line(4, 12, 11, 12, NAVY)
+    c.line(2, 4, 2, 11, NAVY)
+    c.line(13, 4, 13, 11, NAVY)
+    for x, y in ((3, 3), (12, 3), (3, 12), (12, 12)):
+        c.put(x, y, NAVY)
+    c.line(3, 4, 3, 11, WHITE)
+    c.line(12, 4, 12, 11, WHITE)
+
+
+def shape_ellipse(c):
+    for x, y in circle_points(7.5, 7.5, 6):
+        c.put(x, y, NAVY)
+
+
+def shape_triangle(c):
+    c.line(7, 2, 2, 13, NAVY)
+    c.line(8, 2, 13, 13, NAVY)
+    c.line(2, 13, 13, 13, NAVY)
+
+
+def shape_diamond(c):
+    c.line(7, 1, 1, 7, NAVY)
+    c.line(1, 8, 7, 14, NAVY)
+    c.line(8, 14, 14, 8, NAVY)
+    c.line(14, 7, 8, 1, NAVY)
+
+
 ZZ_CELLS = [("RM_BARCODEOBJECT", barcode), ("RM_DiagonalObject", diagonal_cell),
             ("RM_ChineseMoneyMemo", money_cells), ("RM_CHBOXOBJECT", check_mark),
             ("RM_ANGLEDLABLE", angled_label), ("RM_2BARCODEOBJECT", matrix_code),
@@ -307,7 +444,14 @@ ZZ_CELLS = [("RM_BARCODEOBJECT", barcode), ("RM_DiagonalObject", diagonal_cell),
             ("RM_GroupBoxControl", group_box), ("RM_MASKEDITCONTROL", mask_edit),
             ("RM_CHECKLISTBOXCONTROL", check_list), ("RM_DATEEDITCONTROL", date_edit), ("RM_IMAGECONTROL", picture),
             ("RM_BevelControl", bevel), ("RM_SpeedButtonControl", speed_button), ("RM_BitbtnControl", bit_button),
-            ("RM_CrossObject", lambda c: cross(c, LIGHT)), ("RM_DBCrossObject", lambda c: cross(c, GREY))]
+            ("RM_CrossObject", lambda c: cross(c, LIGHT)), ("RM_DBCrossObject", lambda c: cross(c, GREY)),
+            ("RM_OLEObject", ole_object), ("RM_ComponentNoSelect", pointer), ("RM_ComponentBand", band),
+            ("RM_ComponentMemo", text_box), ("RM_ComponentCalcMemo", calc_box), ("RM_ComponentPicture", picture),
+            ("RM_ComponentShape", shapes), ("RM_ComponentSubReport", sub_report),
+            ("RM_Shape1", lambda c: shape_line(c, 0)), ("RM_Shape2", lambda c: shape_line(c, 1)),
+            ("RM_Shape3", lambda c: shape_line(c, 2)), ("RM_Shape4", lambda c: shape_line(c, 3)),
+            ("RM_Shape5", lambda c: shape_line(c, 4)), ("RM_Shape6", shape_rectangle), ("RM_Shape7", shape_rounded),
+            ("RM_Shape8", shape_ellipse), ("RM_Shape9", shape_triangle), ("RM_Shape10", shape_diamond)]
 
 
 def generic(c, index):

@@ -31,6 +31,7 @@
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 #include "zivurozuzidev/designer/window/standard_toolbar.h"
+#include "zivurozuzidev/objects/barcode/st_barcode_form.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/preview/preview_panel.h"
@@ -48,6 +49,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -250,6 +252,37 @@ void Press(TRMSpeedButton* button)
 {
     ASSERT_TRUE(button->Widget()->isVisible()) << button->Name().toStdString();
     QTest::mouseClick(button->Widget(), Qt::LeftButton, {}, QPoint(4, 4));
+}
+
+// Adds a dialog page with the standard toolbar's tool; it is shown.
+void AddDialogPageByTool(TRMDesignerForm& d)
+{
+    TRMToolbarButton* dialogTool = nullptr;
+    for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
+        if (!RMPageToolItem(tool->Tag())->IsReportPage)
+            dialogTool = tool;
+    ASSERT_NE(dialogTool, nullptr);
+    Press(dialogTool);
+    ASSERT_NE(dynamic_cast<TRMDialogPage*>(d.Page), nullptr);
+}
+
+// Puts an edit box on the shown dialog page with the palette's tool, by a
+// click at (40, 32); it is the one selected object.
+void PlaceEditBox(TRMDesignerForm& d)
+{
+    QToolButton* editTool = nullptr;
+    for (QToolButton* tool : Editor(d).FToolbarComponent->ObjectButtons()) {
+        const TRMAddInObjectInfo* entry = RMAddInObjectItem(tool->property("tag").toInt() - 100);
+        if (entry != nullptr && entry->ClassRef != nullptr && entry->ClassRef->ClassName == "TRMEditControl")
+            editTool = tool;
+    }
+    ASSERT_NE(editTool, nullptr);
+    QTest::mouseClick(editTool, Qt::LeftButton);
+    QWidget* surface = Editor(d).FWorkSpace;
+    QTest::mouseMove(surface, QPoint(40, 32));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 32));
+    QApplication::processEvents();
+    ASSERT_EQ(d.SelNum, 1);
 }
 
 // Chooses an entry of a box as the user does: opens its list and clicks.
@@ -911,26 +944,8 @@ TEST_F(ZzDesignerWalks, ADialogPagesControlIsPlacedInPixels)
 {
     std::vector<TStep> steps = OptionsInInches(QStringLiteral("0.1"), false);
     steps.push_back(On<TRMDesignerForm>("a dialog page and an edit box on it", [](TRMDesignerForm& d) {
-        TRMToolbarButton* dialogTool = nullptr;
-        for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
-            if (!RMPageToolItem(tool->Tag())->IsReportPage)
-                dialogTool = tool;
-        ASSERT_NE(dialogTool, nullptr);
-        Press(dialogTool);
-        ASSERT_NE(dynamic_cast<TRMDialogPage*>(d.Page), nullptr);
-        QToolButton* editTool = nullptr;
-        for (QToolButton* tool : Editor(d).FToolbarComponent->ObjectButtons()) {
-            const TRMAddInObjectInfo* entry = RMAddInObjectItem(tool->property("tag").toInt() - 100);
-            if (entry != nullptr && entry->ClassRef != nullptr && entry->ClassRef->ClassName == "TRMEditControl")
-                editTool = tool;
-        }
-        ASSERT_NE(editTool, nullptr);
-        QTest::mouseClick(editTool, Qt::LeftButton);
-        QWidget* surface = Editor(d).FWorkSpace;
-        QTest::mouseMove(surface, QPoint(40, 32));
-        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 32));
-        QApplication::processEvents();
-        ASSERT_EQ(d.SelNum, 1);
+        AddDialogPageByTool(d);
+        PlaceEditBox(d);
         TRMView* edit = nullptr;
         for (TRMView* view : d.Objects())
             if (view->Selected)
@@ -959,4 +974,136 @@ TEST_F(ZzDesignerWalks, ADialogPagesControlIsPlacedInPixels)
     }));
     Walk(steps);
     EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('\n').toStdString();
+}
+
+namespace {
+
+bool HasChinese(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() >= 0x4E00 && ch.unicode() <= 0x9FFF; });
+}
+
+// Every button of the palette shows a picture and names its object in
+// Chinese, no two alike; so do the entries of its group menus.
+void ExpectPaletteNamesEachObject(TRMDesignerForm& d, const QString& group)
+{
+    TRMToolbarComponent& palette = *Editor(d).FToolbarComponent;
+    QStringList hints;
+    QToolButton* groupButton = nullptr;
+    for (QToolButton* button : palette.ObjectButtons()) {
+        EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
+        EXPECT_TRUE(HasChinese(button->toolTip())) << button->toolTip().toStdString();
+        EXPECT_FALSE(hints.contains(button->toolTip())) << button->toolTip().toStdString();
+        hints << button->toolTip();
+        const TRMAddInObjectInfo* entry = RMAddInObjectItem(button->property("tag").toInt() - 100);
+        if (entry != nullptr && entry->ClassRef == nullptr && entry->Page == group)
+            groupButton = button;
+    }
+    ASSERT_NE(groupButton, nullptr) << group.toStdString();
+    while (!groupButton->isVisible() && palette.BtnDown()->isEnabled())
+        QTest::mouseClick(palette.BtnDown(), Qt::LeftButton);
+    QTest::mouseClick(groupButton, Qt::LeftButton);
+    QMenu* menu = palette.GroupMenu();
+    ASSERT_TRUE(menu->isVisible());
+    QStringList entries;
+    for (const QAction* item : menu->actions()) {
+        EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+        EXPECT_TRUE(HasChinese(item->text())) << item->text().toStdString();
+        EXPECT_FALSE(entries.contains(item->text())) << item->text().toStdString();
+        entries << item->text();
+    }
+    EXPECT_FALSE(entries.isEmpty());
+}
+
+} // namespace
+
+// The palettes of a band page and of a dialog page: a picture and a Chinese
+// name on every button and group entry, the five barcodes told apart; the
+// first barcode, put on the page, opens its editor from Edit > 编辑.
+TEST_F(ZzDesignerWalks, ThePaletteShowsEachObjectByPictureAndName)
+{
+    std::vector<TStep> steps = {
+        On<TRMDesignerForm>("the band page's palette, a barcode placed and edited", [](TRMDesignerForm& d) {
+            ShowTab(d, 2);
+            ExpectPaletteNamesEachObject(d, QStringLiteral("ReportPage Additional"));
+            QMenu* menu = Editor(d).FToolbarComponent->GroupMenu();
+            QStringList barcodes;
+            QAction* barcode = nullptr;
+            for (QAction* item : menu->actions()) {
+                barcodes << item->text();
+                const TRMAddInObjectInfo* entry = RMAddInObjectItem(item->data().toInt() - 100);
+                if (entry->ClassRef->ClassName == QLatin1String("TRMBarCodeView"))
+                    barcode = item;
+            }
+            EXPECT_EQ(barcodes.size(), 5);
+            for (const QString& text : barcodes)
+                EXPECT_TRUE(text.startsWith(QStringLiteral("条码"))) << text.toStdString();
+            ASSERT_NE(barcode, nullptr);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(barcode).center());
+            QWidget* surface = Editor(d).FWorkSpace;
+            const QPoint at(300, 500);
+            QTest::mouseMove(surface, at);
+            QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+            QApplication::processEvents();
+            ASSERT_EQ(d.SelNum, 1);
+            ASSERT_TRUE(Editor(d).padEdit->isEnabled());
+            Editor(d).padEdit->trigger();
+        }),
+        {"the barcode's editor", [](QWidget& modal) {
+             auto* form = dynamic_cast<TRMBarCodeForm*>(platform::TControl::FromWidget(&modal));
+             if (form == nullptr)
+                 return false;
+             modal.close();
+             return true;
+         }},
+        On<TRMDesignerForm>("the dialog page's palette", [](TRMDesignerForm& d) {
+            AddDialogPageByTool(d);
+            ExpectPaletteNamesEachObject(d, QStringLiteral("DialogPage Additional"));
+            Editor(d).FToolbarComponent->GroupMenu()->hide();
+        }),
+    };
+    steps.push_back(On<TRMDesignerForm>("close unsaved", [this](TRMDesignerForm& d) {
+        prompts->answers = {platform::IDNO};
+        d.close();
+    }));
+    Walk(steps);
+}
+
+// A dialog page's caption and size typed in the inspector are what the
+// dialog shows when the report runs.
+TEST_F(ZzDesignerWalks, ADialogPageShowsItsCaptionAndSize)
+{
+    std::vector<TStep> steps = {
+        On<TRMDesignerForm>("a dialog page with an edit box, its caption and size", [](TRMDesignerForm& d) {
+            AddDialogPageByTool(d);
+            PlaceEditBox(d);
+            QTest::mouseClick(Editor(d).FWorkSpace, Qt::LeftButton, {}, QPoint(200, 150));
+            QApplication::processEvents();
+            ASSERT_EQ(d.SelNum, 0);
+            EXPECT_EQ(Shown(d, "Caption"), "Form");
+            TypeRow(d, "Caption", QStringLiteral("请选择"));
+            TypeRow(d, "Width", "320");
+            TypeRow(d, "Height", "210");
+            auto* page = static_cast<TRMDialogPage*>(d.Page);
+            EXPECT_EQ(page->Caption, QStringLiteral("请选择"));
+            EXPECT_EQ(page->Width, 320);
+            QTimer::singleShot(0, &d, [&d] { Press(d.ToolbarStandard->btnPreview); });
+        }),
+        {"the dialog as the report runs", [](QWidget& modal) {
+             auto* form = dynamic_cast<platform::TForm*>(platform::TControl::FromWidget(&modal));
+             if (form == nullptr || dynamic_cast<TRMPreviewWindow*>(form) != nullptr)
+                 return false;
+             EXPECT_EQ(modal.windowTitle(), QStringLiteral("请选择"));
+             EXPECT_EQ(form->Width(), 320);
+             EXPECT_EQ(form->Height(), 210);
+             form->SetModalResult(platform::mrOk);
+             return true;
+         }},
+        OnPreview("close the preview", [](TRMPreviewWindow& window) { window.Close(); }),
+    };
+    steps.push_back(On<TRMDesignerForm>("close unsaved", [this](TRMDesignerForm& d) {
+        prompts->answers = {platform::IDNO};
+        d.close();
+    }));
+    Walk(steps);
 }

@@ -52,8 +52,25 @@ public:
 };
 
 // Every key pressed in the window reaches the preview's key commands first.
-// In its edit boxes typing and moving the caret stay theirs.
+// In its edit boxes typing, moving the caret and the editing keys (Ctrl+A,
+// the clipboard, undo) stay theirs; only the preview's own commands pass.
 class TKeyPreview : public QObject {
+    static bool PreviewCommandKey(const QKeyEvent& key)
+    {
+        switch (key.key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_F3: return true;
+        case Qt::Key_P:
+        case Qt::Key_O:
+        case Qt::Key_S:
+        case Qt::Key_F:
+        case Qt::Key_D: return (key.modifiers() & Qt::ControlModifier) != 0;
+        default: return false;
+        }
+    }
+
 public:
     TKeyPreview(QWidget& window, TRMPreview& viewer) : window_(window), viewer_(viewer) {}
 
@@ -66,9 +83,7 @@ protected:
         if (widget == nullptr || widget->window() != &window_)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if (qobject_cast<QLineEdit*>(widget) != nullptr && !ctrl && key->key() != Qt::Key_Escape &&
-            key->key() != Qt::Key_PageUp && key->key() != Qt::Key_PageDown && key->key() != Qt::Key_F3)
+        if (qobject_cast<QLineEdit*>(widget) != nullptr && !PreviewCommandKey(*key))
             return false;
         return viewer_.DoKeyDownEvent(key->key(), key->modifiers());
     }

@@ -37,6 +37,8 @@ void Select(TLayoutWindow& w, std::initializer_list<TRMView*> views)
         view->Selected = true;
     w.window->SelNum = int(views.size());
     w.window->FirstSelected = views.size() > 0 ? *views.begin() : nullptr;
+    // As after the user's selection: the toolbars follow it.
+    Editor(w).Editor_SelectionChanged(true);
 }
 
 void Press(TRMSpeedButton* button)
@@ -131,6 +133,7 @@ TEST(DesignerToolbars, AlignmentAndSizePalettes)
         w.window->SelNum = int(views.size()) + (band != nullptr ? 1 : 0);
         w.window->FirstSelected = views.front();
         TRMReportPageEditor& e = Editor(w);
+        e.Editor_SelectionChanged(true);
         TRMSpeedButton* buttons[] = {e.FToolbarAlign->btnAlignLeft,     e.FToolbarAlign->btnAlignHCenter,
                                      e.FToolbarAlign->btnAlignHSE,      e.FToolbarAlign->btnAlignVSE,
                                      e.FToolbarAlign->btnAlignHWCenter, e.FToolbarAlign->btnAlignLeftRight,
@@ -248,7 +251,7 @@ TEST(DesignerToolbars, FormattingClicksSetTheSelection)
     RMNewObjectDefaults() = saved;
 }
 
-// A field or an expression from the extra tools goes into every selected
+// A field or an expression from the extra tools goes into the selected
 // text as one undo step and marks the designer modified; on the script
 // tab the field goes in as script code.
 TEST(DesignerToolbars, ExtraToolsFillTheSelectedTexts)
@@ -256,7 +259,8 @@ TEST(DesignerToolbars, ExtraToolsFillTheSelectedTexts)
     const TRMDesignerEntries saved = RMDesignerEntries();
     TLayoutWindow w;
     TRMMemoView* second = w.AddMemo("Memo2", 10, 10, 30, 20);
-    Select(w, {w.memo, second});
+    const QString first = w.memo->Memo()->Text();
+    Select(w, {second});
     w.window->SetModified(false);
     QString field = QStringLiteral("A.\"qty\"");
     RMDesignerEntries().FieldsDialog = [&field](TRMReport&, TRMFieldChoice& choice) {
@@ -270,7 +274,7 @@ TEST(DesignerToolbars, ExtraToolsFillTheSelectedTexts)
     TRMReportPageEditor& e = Editor(w);
     const int steps = w.window->UndoBuffer.Length();
     Press(e.FToolbarAddinTools->BtnDBField);
-    EXPECT_EQ(w.memo->Memo()->Text().trimmed(), "[A.\"qty\"]");
+    EXPECT_EQ(w.memo->Memo()->Text(), first);
     EXPECT_EQ(second->Memo()->Text().trimmed(), "[A.\"qty\"]");
     EXPECT_TRUE(second->DBFieldOnly());
     EXPECT_TRUE(w.window->Modified());

@@ -10,9 +10,14 @@
 #include "zivurozuzidev/designer/inspector/code_gen_engine.h"
 #include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/inspector/property_inspector.h"
+#include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/preview/controls/dock_sites.h"
+#include "zivurozuzidev/preview/controls/menu_items.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QTabBar>
 #include <QToolButton>
@@ -38,6 +43,12 @@ struct TInspWindow : TLayoutWindow {
     {
         TRMPropertyInspectorItem* item = Insp().FindItem(prop);
         ASSERT_NE(item, nullptr) << prop.toStdString();
+        TypeIn(item, text);
+    }
+    // Clicks the row's caption, types the text over its value and presses
+    // Enter.
+    void TypeIn(TRMPropsPageItem* item, const QString& text)
+    {
         Insp().SetTopRow(item->Row());
         QTest::mouseClick(Insp().viewport(), Qt::LeftButton, {}, Insp().CellRect(0, item->Row()).center());
         QLineEdit* edit = Insp().InplaceEditor()->Edit();
@@ -400,6 +411,186 @@ TEST(InspForm, GridMatchesItsGoldensWithLocalizedNamesOffAndOn)
         EXPECT_TRUE(testsupport::MatchesGolden(sheet, golden));
     }
     RMApplication()->SetRMLocalizedPropertyNames(false);
+}
+
+// An inspector write on a protected object is cancelled without a word:
+// its value stays, no undo step is left and the report is not modified.
+// Only the protection itself may be lifted, after which the object takes
+// values again.
+TEST(InspForm, AProtectedObjectKeepsItsValues)
+{
+    TPromptsScope prompts;
+    const struct {
+        const char* name;
+        bool objectProtected;
+        bool designerProtected;
+        const char* row;
+        const char* typed;
+        bool written;
+    } cases[] = {
+        {"plain", false, false, "Name", "Total", true},
+        {"protected object, its name", true, false, "Name", "Total", false},
+        {"protected object, its place", true, false, "Left", "300", false},
+        {"no object may change", false, true, "Name", "Total", false},
+        {"no object may change, its place", false, true, "Left", "300", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRMDesigner component(nullptr);
+        if (c.designerProtected)
+            component.SetDesignerRestrictions(RMDesignerRestrictionBit(rmdrDontModifyObj));
+        TInspWindow w;
+        if (c.objectProtected)
+            w.memo->SetRestrictions(1u << rmrtDontModify);
+        const int steps = w.window->UndoBuffer.Length();
+        const QString before = w.Shown(c.row);
+        const QString nameBefore = w.memo->Name();
+        const int leftBefore = w.memo->spLeft();
+        w.Type(c.row, c.typed);
+        EXPECT_EQ(w.memo->Name() != nameBefore || w.memo->spLeft() != leftBefore, c.written);
+        EXPECT_EQ(w.window->UndoBuffer.Length(), steps + (c.written ? 1 : 0));
+        EXPECT_EQ(w.window->Modified(), c.written);
+        if (!c.written) {
+            EXPECT_EQ(w.Shown(c.row), before);
+        }
+        w.window.reset();
+    }
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('\n').toStdString();
+
+    TInspWindow w;
+    w.memo->SetRestrictions(1u << rmrtDontModify);
+    TRMPropertyInspectorItem* restrictions = w.Insp().FindItem("Restrictions");
+    ASSERT_NE(restrictions, nullptr);
+    restrictions->Expand();
+    TRMPropsPageItem* dontModify = nullptr;
+    for (int i = 0; i < restrictions->Count(); ++i)
+        if (restrictions->Items(i)->Caption() == "rmrtDontModify")
+            dontModify = restrictions->Items(i);
+    ASSERT_NE(dontModify, nullptr);
+    w.TypeIn(dontModify, "False");
+    EXPECT_FALSE(w.memo->HasRestriction(rmrtDontModify));
+    w.Type("Name", "Total");
+    EXPECT_EQ(w.memo->Name(), "Total");
+}
+
+// With several objects selected the inspector is read-only when one beside
+// the topmost is protected; a protected topmost object alone leaves the
+// rows writable (its writes are cancelled one by one).
+TEST(InspForm, ReadOnlyWhenAFurtherSelectedObjectIsProtected)
+{
+    for (const bool protectTheFurther : {true, false}) {
+        SCOPED_TRACE(protectTheFurther ? "the further one protected" : "the topmost protected");
+        TInspWindow w;
+        TRMMemoView* second = w.AddMemo("Memo2", 100, 200, 96, 24);
+        (protectTheFurther ? w.memo : second)->SetRestrictions(1u << rmrtDontModify);
+        w.Drag(QPoint(140, 210), {}, Qt::ShiftModifier);
+        QApplication::processEvents();
+        ASSERT_EQ(w.window->SelNum, 2);
+        EXPECT_EQ(w.Insp().Objects(0), second) << "the topmost selected object comes first";
+        EXPECT_EQ(w.Insp().ReadOnly(), protectTheFurther);
+        EXPECT_TRUE(w.Form().CmbObjects()->currentText().startsWith("Memo2"));
+        w.Type("FillColor", "clRed");
+        EXPECT_EQ(w.memo->FillColor() == platform::clRed, false);
+    }
+}
+
+// A row's drop-down list shows its entries as text: enumerations and
+// booleans alike.
+TEST(InspForm, DropDownListsShowTheirEntries)
+{
+    TInspWindow w;
+    for (const char* prop : {"HAlign", "VAlign", "Visible"}) {
+        SCOPED_TRACE(prop);
+        TRMPropertyInspectorItem* row = w.Insp().FindItem(prop);
+        ASSERT_NE(row, nullptr);
+        w.Insp().SetTopRow(row->Row());
+        QTest::mouseClick(w.Insp().viewport(), Qt::LeftButton, {}, w.Insp().CellRect(0, row->Row()).center());
+        QTest::mouseClick(w.Insp().InplaceEditor()->Button(), Qt::LeftButton);
+        QListWidget* list = w.Insp().InplaceEditor()->PickList();
+        ASSERT_TRUE(list->isVisible());
+        ASSERT_GE(list->count(), 2);
+        const QImage shown = list->viewport()->grab().toImage();
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect cell = list->visualItemRect(list->item(i)) & shown.rect();
+            int dark = 0;
+            int light = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    (qGray(shown.pixel(x, y)) < 128 ? dark : light) += 1;
+            EXPECT_GT(dark, 0) << list->item(i)->text().toStdString() << " shows no text";
+            EXPECT_GT(light, 0) << list->item(i)->text().toStdString();
+        }
+        QTest::keyClick(list, Qt::Key_Escape);
+    }
+}
+
+// A name the inspector gave shows at once in its object list, in the
+// status bar and, for a page, on the page's tab; a dialog page's caption
+// and place go into the page and its form.
+TEST(InspForm, ANewNameShowsEverywhere)
+{
+    TInspWindow w;
+    w.Type("Name", "Total");
+    EXPECT_EQ(w.memo->Name(), "Total");
+    EXPECT_EQ(w.Form().CmbObjects()->currentText().section(' ', 0, 0), "Total");
+    EXPECT_TRUE(w.window->StatusText(1).startsWith("Total")) << w.window->StatusText(1).toStdString();
+
+    auto* dialog = static_cast<TRMDialogPage*>(w.report->AddDialogPage());
+    dialog->SetName(QStringLiteral("Dialog1"));
+    w.window->SetPageTabs();
+    const int tab = w.report->Pages().Count();
+    QTest::mouseClick(w.window->FTab1, Qt::LeftButton, {}, w.window->FTab1->tabRect(tab).center());
+    ASSERT_EQ(w.window->Page, dialog);
+    EXPECT_EQ(w.Insp().Objects(0), dialog);
+    for (const char* row : {"Caption", "Left", "Top", "Width", "Height", "Position", "BorderStyle", "Color"})
+        EXPECT_NE(w.Insp().FindItem(row), nullptr) << row;
+    w.Type("Name", "Ask");
+    EXPECT_EQ(dialog->Name(), "Ask");
+    EXPECT_EQ(w.window->FTab1->tabText(tab), "Ask");
+    EXPECT_EQ(w.Form().CmbObjects()->currentText().section(' ', 0, 0), "Ask");
+    w.Type("Caption", "Choose");
+    EXPECT_EQ(dialog->Caption, "Choose");
+    w.Type("Width", "250");
+    EXPECT_EQ(dialog->Width, 250);
+    auto* editor = dynamic_cast<TRMReportPageEditor*>(w.window->PageEditor());
+    ASSERT_NE(editor->DialogForm(), nullptr);
+    EXPECT_EQ(editor->DialogForm()->width(), 250);
+}
+
+// A click on the grip of the inspector's dock splitter folds the site to
+// nothing; F11 and Tools > Tools bar > Object Inspector bring the
+// inspector back with room to show it.
+TEST(InspForm, TheInspectorComesBackAfterItsSiteFolded)
+{
+    TInspWindow w;
+    TRMDockSite* site = RMHostDockSite(&w.Form());
+    ASSERT_NE(site, nullptr);
+    QWidget* splitter = site->Splitter()->Widget();
+    const auto fold = [&] {
+        const QPoint grip(3, splitter->height() / 2);
+        QMouseEvent hover(QEvent::MouseMove, QPointF(grip), splitter->mapToGlobal(QPointF(grip)), Qt::NoButton,
+                          Qt::NoButton, {});
+        QApplication::sendEvent(splitter, &hover);
+        QTest::mouseClick(splitter, Qt::LeftButton, {}, grip);
+        QApplication::processEvents();
+        ASSERT_LE(site->Width(), 10);
+        EXPECT_FALSE(w.window->InspectorShown());
+    };
+    fold();
+    QTest::keyClick(w.Surface(), Qt::Key_F11);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.window->InspectorShown());
+    EXPECT_GT(site->Width(), 100);
+    EXPECT_TRUE(w.Form().Widget()->isVisible());
+
+    fold();
+    auto* editor = dynamic_cast<TRMReportPageEditor*>(w.window->PageEditor());
+    ASSERT_NE(editor->Pan5, nullptr);
+    emit editor->padSetToolbar->SubMenu()->aboutToShow();
+    EXPECT_FALSE(editor->Pan5->isChecked()) << "a folded inspector is not ticked as shown";
+    editor->Pan5->trigger();
+    EXPECT_TRUE(w.window->InspectorShown());
+    EXPECT_GT(site->Width(), 100);
 }
 
 } // namespace

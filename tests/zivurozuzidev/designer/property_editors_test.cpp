@@ -216,7 +216,10 @@ TEST(PropertyEditors, CaptionWritesAsItIsTyped)
     TInspected a;
     TShownInspector s({&a});
     int writes = 0;
-    s.insp.OnBeforeModify = [&](TRMPropertyInspectorItem*, const QString&) { ++writes; };
+    s.insp.OnBeforeModify = [&](TRMPropertyInspectorItem*, const QString&) {
+        ++writes;
+        return true;
+    };
     s.Select("Caption");
     QLineEdit* edit = s.insp.InplaceEditor()->Edit();
     QTest::keyClicks(edit, "abc");

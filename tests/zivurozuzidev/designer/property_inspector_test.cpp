@@ -128,7 +128,10 @@ TEST(PropertyInspector, ModifyEventsLockAndReadOnly)
     a.SetCount(4);
     TShownInspector s({&a});
     QStringList events;
-    s.insp.OnBeforeModify = [&](TRMPropertyInspectorItem*, const QString& name) { events << "before " + name; };
+    s.insp.OnBeforeModify = [&](TRMPropertyInspectorItem*, const QString& name) {
+        events << "before " + name;
+        return true;
+    };
     s.insp.OnAfterModify = [&](TRMCustomPropertyInspector* sender, const QString& name, const QString& value) {
         events << "after " + name + "=" + value;
         EXPECT_THROW(sender->Clear(), ERMPropsPage);

@@ -25,8 +25,7 @@ QStringList Shown(const TRMToolbarComponent& palette)
 }
 
 // Report pages offer every built-in tool, data pages the text and the
-// shapes; an armed tool stays armed from one report page to the next and
-// goes when the page kind changes.
+// shapes; an armed tool goes when the page is left.
 TEST(ObjectPalette, ButtonsFollowThePageKind)
 {
     TLayoutWindow w;
@@ -41,8 +40,9 @@ TEST(ObjectPalette, ButtonsFollowThePageKind)
     EXPECT_EQ(palette.SelectedObjIndex(), 0);
     EXPECT_FALSE(palette.btnNoSelect()->isChecked());
     w.window->SetCurPage(2);
-    EXPECT_EQ(palette.SelectedObjIndex(), 0);
-    EXPECT_TRUE(palette.BtnMemoView()->isChecked());
+    EXPECT_EQ(palette.SelectedObjIndex(), -1);
+    EXPECT_FALSE(palette.BtnMemoView()->isChecked());
+    palette.BtnMemoView()->click();
     w.window->SetCurPage(0);
     EXPECT_EQ(palette.SelectedObjIndex(), -1);
     EXPECT_TRUE(palette.btnNoSelect()->isChecked());

@@ -174,8 +174,11 @@ TEST_F(GridEditorScript, EnabledStatesOnTheScriptTab)
     f.report->AddReportPage(QStringLiteral("TRMReportPage"))->SetName(QStringLiteral("Bands"));
     window().SetPageTabs();
     window().SetCurPage(3);
-    EXPECT_TRUE(standard.btnUndo->Enabled());
-    EXPECT_TRUE(standard.btnCut->Enabled());
+    // The report page editor's own rules: nothing selected, no step taken,
+    // but its objects can all be selected.
+    EXPECT_FALSE(standard.btnUndo->Enabled());
+    EXPECT_FALSE(standard.btnCut->Enabled());
+    EXPECT_TRUE(standard.btnSelectAll->Enabled());
 }
 
 // The field and expression buttons put their text at the script's caret as
@@ -290,7 +293,7 @@ TEST_F(GridEditorScript, InspectorFollowsTheGrid)
     EXPECT_FALSE(form.Visible());
     EXPECT_FALSE(bars().itmToolbarInspector->isChecked());
     f.ClickCell(3, 4);
-    EXPECT_EQ(objects(), QStringList{b3}) << "a hidden inspector is not refilled";
+    EXPECT_TRUE(objects().isEmpty()) << "a hidden inspector is not refilled, and holds nothing that could go";
     QTest::keyClick(&f.Control(), Qt::Key_F11);
     EXPECT_TRUE(form.Visible());
     EXPECT_TRUE(bars().itmToolbarInspector->isChecked());

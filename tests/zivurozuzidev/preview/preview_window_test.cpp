@@ -163,6 +163,23 @@ TEST_F(PreviewWindow, TypedZoomsAreReadAndKeptInRange)
     EXPECT_EQ(view.CurPage(), 3);
 }
 
+// The zoom box keeps the editing keys: Ctrl+A selects its text, Ctrl+X
+// cuts it; Esc still closes the window.
+TEST_F(PreviewWindow, EditingKeysStayInTheZoomBox)
+{
+    TRMPreview& view = Open();
+    QLineEdit* edit = view.cmbZoom->lineEdit();
+    edit->setFocus();
+    edit->setText(QStringLiteral("150%"));
+    edit->setCursorPosition(0);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("150%"));
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QString());
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(window->Widget()->isVisible());
+}
+
 // The report's preview buttons decide which controls there are; the
 // toolbar closes up over the missing ones and the keys still navigate.
 TEST_F(PreviewWindow, PreviewButtonsWithoutTheNavigator)

@@ -447,8 +447,53 @@ private:
 
 const platform::TClassInfo& TRMDialogPage::StaticClassInfo()
 {
-    static const platform::TClassInfo info =
-        platform::TClassInfo::Plain(QStringLiteral("TRMDialogPage"), TRMCustomPage::StaticClassInfo(), {});
+    using P = platform::TPropBuilder<TRMDialogPage>;
+    using C = TRMDialogPage;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMDialogPage"), TRMCustomPage::StaticClassInfo(),
+        {
+            P::Enum(
+                 "BorderStyle", platform::TypeInfoTFormBorderStyle(), [](const C& page) { return page.BorderStyle; },
+                 [](C& page, platform::TBorderStyle value) { page.BorderStyle = value; })
+                .Default(platform::bsDialog),
+            P::String(
+                "Caption", [](const C& page) { return page.Caption; },
+                [](C& page, const QString& value) { page.Caption = value; }, platform::TypeInfoTCaption()),
+            P::Ordinal(
+                "Color", platform::TypeInfoTColor(), [](const C& page) { return page.Color; },
+                [](C& page, platform::TColor value) { page.Color = value; }),
+            P::Integer(
+                "Left", [](const C& page) { return page.Left; }, [](C& page, int value) { page.Left = value; }),
+            P::Integer(
+                "Top", [](const C& page) { return page.Top; }, [](C& page, int value) { page.Top = value; }),
+            // A form narrower or lower than nothing cannot be shown.
+            P::Integer(
+                "Width", [](const C& page) { return page.Width; },
+                [](C& page, int value) { page.Width = std::max(value, 0); }),
+            P::Integer(
+                "Height", [](const C& page) { return page.Height; },
+                [](C& page, int value) { page.Height = std::max(value, 0); }),
+            P::Enum(
+                 "Position", platform::TypeInfoTPosition(), [](const C& page) { return page.Position; },
+                 [](C& page, int value) { page.Position = value; })
+                .Default(platform::poScreenCenter),
+            // A name another page or object holds is refused, as an
+            // object's is.
+            P::String(
+                "Name", [](const C& page) { return page.Name(); },
+                [](C& page, const QString& value) {
+                    const TRMReport* report = page.ParentReport();
+                    if (value.isEmpty()
+                        || (report != nullptr && value.compare(page.Name(), Qt::CaseInsensitive) != 0
+                            && (report->Pages().FindPage(value) != nullptr || report->FindObject(value) != nullptr)))
+                        return;
+                    page.SetName(value);
+                },
+                platform::TypeInfoTComponentName()),
+            P::Method(
+                "OnActivate", platform::TypeInfoTNotifyEvent(), [](const C& page) { return page.OnActivate; },
+                [](C& page, const platform::TMethod& value) { page.OnActivate = value; }),
+        });
     return info;
 }
 

@@ -420,8 +420,9 @@ void RMEnableControls(platform::TWinControl& container, bool enabled)
 
 namespace {
 
-// The add-in objects' palette pictures: cells of 16 × 16 pixels in one strip,
-// in the order scripts/draw_object_strip.py draws them (its ZZ_CELLS).
+// The designer palette's pictures (add-in objects, built-in tools, shapes):
+// cells of 16 × 16 pixels in one strip, in the order
+// scripts/draw_object_strip.py draws them (its ZZ_CELLS).
 const char* const kObjectButtons[] = {
     "RM_BARCODEOBJECT",   "RM_DiagonalObject",     "RM_ChineseMoneyMemo",    "RM_CHBOXOBJECT",
     "RM_ANGLEDLABLE",     "RM_2BARCODEOBJECT",     "RM_OtherComponent",      "RM_LABELCONTROL",
@@ -429,7 +430,11 @@ const char* const kObjectButtons[] = {
     "RM_RADIOBUTTONCONTROL", "RM_LISTBOXCONTROL",  "RM_COMBOBOXCONTROL",     "RM_PanelControl",
     "RM_GroupBoxControl", "RM_MASKEDITCONTROL",    "RM_CHECKLISTBOXCONTROL", "RM_DATEEDITCONTROL",
     "RM_IMAGECONTROL",    "RM_BevelControl",       "RM_SpeedButtonControl",  "RM_BitbtnControl",
-    "RM_CrossObject",     "RM_DBCrossObject"};
+    "RM_CrossObject",     "RM_DBCrossObject",      "RM_OLEObject",           "RM_ComponentNoSelect",
+    "RM_ComponentBand",   "RM_ComponentMemo",      "RM_ComponentCalcMemo",   "RM_ComponentPicture",
+    "RM_ComponentShape",  "RM_ComponentSubReport", "RM_Shape1",              "RM_Shape2",
+    "RM_Shape3",          "RM_Shape4",             "RM_Shape5",              "RM_Shape6",
+    "RM_Shape7",          "RM_Shape8",             "RM_Shape9",              "RM_Shape10"};
 constexpr int ObjectButtonSize = 16;
 
 // The strip, unpacked once from its gzip container; empty when it cannot be.

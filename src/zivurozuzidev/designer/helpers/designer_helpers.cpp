@@ -1,5 +1,6 @@
 #include "zivurozuzidev/designer/helpers/designer_helpers.h"
 
+#include "platform/graphics/bitmap.h"
 #include "platform/runtime/ini_files.h"
 #include "platform/runtime/streams.h"
 #include "platform/widgets/forms.h"
@@ -28,6 +29,17 @@ QString ToolWindowSection(const platform::TCustomForm& form)
 }
 
 } // namespace
+
+QPixmap RMResourcePixmap(const QString& name)
+{
+    const std::unique_ptr<platform::TBitmap> bitmap = RMLoadBitmapResource(name);
+    const QImage image = bitmap != nullptr ? bitmap->ToImage() : QImage();
+    if (image.isNull())
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setMask(pixmap.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
+    return pixmap;
+}
 
 bool RMDirectoryExists(const QString& path)
 {

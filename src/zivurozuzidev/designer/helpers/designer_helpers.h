@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QScrollArea>
 #include <QString>
 #include <functional>
@@ -17,6 +18,10 @@ class TCustomForm;
 namespace zivurozuzidev {
 
 class TRMDockSite;
+
+// A picture of the library's resources with its background colour (the
+// lower left pixel) left out; a null pixmap for a name without one.
+QPixmap RMResourcePixmap(const QString& name);
 
 // The path names an existing folder.
 bool RMDirectoryExists(const QString& path);

@@ -225,8 +225,8 @@ void TRMPropertyInspectorItem::DoSetDisplayValue(const QString& value)
     if (FEditor == nullptr || value == FDisplayValue)
         return;
     TRMCustomPropertyInspector* inspector = Inspector();
-    if (inspector->OnBeforeModify)
-        inspector->OnBeforeModify(this, Caption());
+    if (inspector->OnBeforeModify && !inspector->OnBeforeModify(this, Caption()))
+        return;
     const QString old = FDisplayValue;
     inspector->FObjectsLocked = true;
     try {
@@ -285,8 +285,8 @@ void TRMPropertyInspectorItem::EditButtonClick()
     if (FEditor == nullptr || Inspector()->ReadOnly())
         return;
     TRMCustomPropertyInspector* inspector = Inspector();
-    if (inspector->OnBeforeModify)
-        inspector->OnBeforeModify(this, Caption());
+    if (inspector->OnBeforeModify && !inspector->OnBeforeModify(this, Caption()))
+        return;
     inspector->FObjectsLocked = true;
     inspector->FEditorModified = false;
     try {

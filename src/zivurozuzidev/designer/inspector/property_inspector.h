@@ -64,7 +64,9 @@ private:
 
 class TRMCustomPropertyInspector : public TRMCustomPropsPage {
 public:
-    using TOnBeforeModify = std::function<void(TRMPropertyInspectorItem* sender, const QString& propName)>;
+    // Raised before a row writes its value or opens its dialog; false
+    // cancels the change silently.
+    using TOnBeforeModify = std::function<bool(TRMPropertyInspectorItem* sender, const QString& propName)>;
     using TOnAfterModify =
         std::function<void(TRMCustomPropertyInspector* sender, const QString& propName, const QString& propValue)>;
     using TOnFilterProp =

@@ -59,7 +59,8 @@ int TextHeightIn(const platform::TFont& font, const QString& text)
     return c.canvas.TextHeight(text);
 }
 
-// Draws the entries of an owner-drawn list through the row's item.
+// Draws the entries of an owner-drawn list through the row's item; the
+// entries of any other list are plain text.
 class TPickListDelegate : public QStyledItemDelegate {
 public:
     TPickListDelegate(TRMCustomPropsPage* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
@@ -67,8 +68,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         TRMPropsPageItem* item = grid_->ActiveItem();
-        if (item == nullptr)
+        if (item == nullptr || !item->OwnerDrawPickList()) {
+            QStyledItemDelegate::paint(painter, option, index);
             return;
+        }
         const QRect r = option.rect;
         TImageCanvas c(r.size(), grid_->GridFont());
         const bool selected = option.state & QStyle::State_Selected;
@@ -82,7 +85,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (TRMPropsPageItem* item = grid_->ActiveItem()) {
+        if (TRMPropsPageItem* item = grid_->ActiveItem(); item != nullptr && item->OwnerDrawPickList()) {
             TImageCanvas c(QSize(1, 1), grid_->GridFont());
             int height = size.height();
             item->MeasureHeight(index.data().toString(), c.canvas, height);

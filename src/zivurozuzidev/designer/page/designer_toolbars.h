@@ -3,6 +3,7 @@
 #include "zivurozuzidev/preview/controls/edit_controls.h"
 #include "zivurozuzidev/preview/controls/toolbars.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QToolBar>
 
@@ -25,7 +26,9 @@ class TRMToolBarPanel;
 class TRMCustomMemoView;
 class TRMView;
 
-// The scalable font families of the system, sorted.
+// The scalable font families of the system, sorted. The open list shows
+// each family in its own face, after the mark of its kind (an outline or
+// a printer face).
 class TRMFontComboBox : public TRMComboBox97 {
 public:
     explicit TRMFontComboBox(QWidget* parent = nullptr);
@@ -34,6 +37,13 @@ public:
     // Selects the listed family of that name in any letter case; a name not
     // listed is shown as it stands.
     void SetFontName(const QString& name);
+    // An item's kind bits: raster 1, printer 2, outline 4, and 256 for a
+    // family that is no symbol set.
+    static constexpr int FontTypeRole = Qt::UserRole + 1;
+    // The height of "a" in the preview face, which the list's items add 6 to.
+    int FFontHeight = 0;
+    QPixmap FTrueTypeBMP;
+    QPixmap FDeviceBMP;
 };
 
 // Common to the page editor's toolbars: the window and the editor they

@@ -7,6 +7,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/helpers/designer_helpers.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
@@ -14,7 +15,10 @@
 #include "zivurozuzidev/preview/controls/pickers.h"
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 
+#include <QAbstractItemView>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 
 namespace zivurozuzidev {
@@ -31,12 +35,72 @@ QString ShortText(const QString& hint)
 
 } // namespace
 
+namespace {
+
+constexpr int kFontPreviewPixels = 21; // size 16 at 96 pixels per inch
+constexpr int kNoMarkWidth = 15;
+constexpr int kFontListWidth = 240;
+constexpr int kFontListRows = 18;
+
+// The open list's items: the kind mark, then the family in its own face.
+class TFontItemDelegate : public QStyledItemDelegate {
+public:
+    explicit TFontItemDelegate(TRMFontComboBox& box) : QStyledItemDelegate(&box), box_(box) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect r = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->fillRect(r, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+        const int kind = index.data(TRMFontComboBox::FontTypeRole).toInt();
+        const QPixmap& mark = (kind & 4) ? box_.FTrueTypeBMP : (kind & 2) ? box_.FDeviceBMP : QPixmap();
+        if (!mark.isNull())
+            painter->drawPixmap(r.left() + 2, r.top() + (r.height() - mark.height()) / 2, mark);
+        const int textLeft = r.left() + (mark.isNull() ? kNoMarkWidth : mark.width()) + 6;
+        const QString family = index.data(Qt::DisplayRole).toString();
+        QFont face(family);
+        face.setPixelSize(kFontPreviewPixels);
+        painter->setFont(face);
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QRect(textLeft, r.top(), r.right() - textLeft, r.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, family);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), box_.FFontHeight + 6};
+    }
+
+private:
+    TRMFontComboBox& box_;
+};
+
+} // namespace
+
 TRMFontComboBox::TRMFontComboBox(QWidget* parent) : TRMComboBox97(parent)
 {
+    FTrueTypeBMP = RMResourcePixmap(QStringLiteral("RM_TRUETYPE_FNT"));
+    FDeviceBMP = RMResourcePixmap(QStringLiteral("RM_DEVICE_FNT"));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(kFontPreviewPixels);
+    FFontHeight = QFontMetrics(arial).height();
+    QStringList families;
     for (const QString& family : QFontDatabase::families())
-        if (QFontDatabase::isSmoothlyScalable(family))
-            addItem(family);
+        if (QFontDatabase::isSmoothlyScalable(family) && !families.contains(family))
+            families << family;
+    families.sort(Qt::CaseInsensitive);
+    for (const QString& family : families) {
+        // Every face the list offers is an outline face.
+        int kind = 4;
+        if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol))
+            kind |= 256;
+        addItem(family);
+        setItemData(count() - 1, kind, FontTypeRole);
+    }
     setInsertPolicy(QComboBox::NoInsert);
+    SetDropDownCount(kFontListRows);
+    setItemDelegate(new TFontItemDelegate(*this));
+    view()->setMinimumWidth(kFontListWidth);
 }
 
 void TRMFontComboBox::SetFontName(const QString& name)

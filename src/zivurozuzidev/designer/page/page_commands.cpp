@@ -17,6 +17,7 @@
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
+#include "zivurozuzidev/designer/window/script_editor.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -69,9 +70,26 @@ int ToPixels(double value)
 
 } // namespace
 
+bool TRMReportPageEditor::ClipboardHasObjects() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasFormat(ClipboardFormat());
+}
+
+bool TRMReportPageEditor::RunScriptCommand(TRMScriptCommand command)
+{
+    TRMDesignerForm& d = *FDesignerForm;
+    if (d.FTab1 == nullptr || d.FTab1->currentIndex() != 0 || d.FCodeMemo == nullptr)
+        return false;
+    d.FCodeMemo->RunCommand(command);
+    Editor_ShowPosition();
+    d.EnableControls();
+    return true;
+}
+
 void TRMReportPageEditor::Editor_BtnCopyClick(platform::TObject*)
 {
-    if (!OnPageTab(*FDesignerForm))
+    if (RunScriptCommand(TRMScriptCommand::Copy) || !OnPageTab(*FDesignerForm))
         return;
     std::vector<TRMView*> selected;
     for (TRMView* view : FDesignerForm->Objects())
@@ -87,7 +105,7 @@ void TRMReportPageEditor::Editor_BtnCopyClick(platform::TObject*)
 
 void TRMReportPageEditor::Editor_BtnCutClick(platform::TObject* sender)
 {
-    if (!OnPageTab(*FDesignerForm) || FDesignerForm->SelNum == 0)
+    if (RunScriptCommand(TRMScriptCommand::Cut) || !OnPageTab(*FDesignerForm) || FDesignerForm->SelNum == 0)
         return;
     Editor_BtnCopyClick(sender);
     DeleteSelection();
@@ -95,7 +113,7 @@ void TRMReportPageEditor::Editor_BtnCutClick(platform::TObject* sender)
 
 void TRMReportPageEditor::DeleteSelection()
 {
-    if (!OnPageTab(*FDesignerForm) || FDesignerForm->SelNum == 0)
+    if (RunScriptCommand(TRMScriptCommand::Delete) || !OnPageTab(*FDesignerForm) || FDesignerForm->SelNum == 0)
         return;
     FWorkSpace->DeleteObjects(true);
     FDesignerForm->FirstSelected = nullptr;
@@ -106,13 +124,13 @@ void TRMReportPageEditor::DeleteSelection()
 
 void TRMReportPageEditor::SelectAll()
 {
-    if (OnPageTab(*FDesignerForm))
+    if (!RunScriptCommand(TRMScriptCommand::SelectAll) && OnPageTab(*FDesignerForm))
         FWorkSpace->SelectAll();
 }
 
 void TRMReportPageEditor::Editor_BtnPasteClick(platform::TObject*)
 {
-    if (!OnPageTab(*FDesignerForm))
+    if (RunScriptCommand(TRMScriptCommand::Paste) || !OnPageTab(*FDesignerForm))
         return;
     QPoint at = FWorkSpace->mapFromGlobal(QCursor::pos());
     if (!FWorkSpace->rect().contains(at)) {

@@ -93,38 +93,38 @@ void TRMReportPageEditor::CreateMenus()
     };
 
     barEdit = top(QStringLiteral("barEdit"), QStringLiteral("编辑(&E)"), 2);
-    add(barEdit, QStringLiteral("padUndo"), QStringLiteral("取消(&Undo)"), QStringLiteral("Ctrl+Z"),
+    padUndo = add(barEdit, QStringLiteral("padUndo"), QStringLiteral("取消(&Undo)"), QStringLiteral("Ctrl+Z"),
         [&form] { form.Undo(); });
-    add(barEdit, QStringLiteral("padRedo"), QStringLiteral("重做(&Redo)"), QStringLiteral("Ctrl+Shift+Z"),
+    padRedo = add(barEdit, QStringLiteral("padRedo"), QStringLiteral("重做(&Redo)"), QStringLiteral("Ctrl+Shift+Z"),
         [&form] { form.Redo(); });
     separator(barEdit, QStringLiteral("N1"));
-    add(barEdit, QStringLiteral("padCut"), QStringLiteral("剪切(&U)"), QStringLiteral("Ctrl+X"),
+    padCut = add(barEdit, QStringLiteral("padCut"), QStringLiteral("剪切(&U)"), QStringLiteral("Ctrl+X"),
         [this] { Editor_BtnCutClick(nullptr); });
-    add(barEdit, QStringLiteral("padCopy"), QStringLiteral("复制(&C)"), QStringLiteral("Ctrl+C"),
+    padCopy = add(barEdit, QStringLiteral("padCopy"), QStringLiteral("复制(&C)"), QStringLiteral("Ctrl+C"),
         [this] { Editor_BtnCopyClick(nullptr); });
-    add(barEdit, QStringLiteral("padPaste"), QStringLiteral("粘贴(&P)"), QStringLiteral("Ctrl+V"),
+    padPaste = add(barEdit, QStringLiteral("padPaste"), QStringLiteral("粘贴(&P)"), QStringLiteral("Ctrl+V"),
         [this] { Editor_BtnPasteClick(nullptr); });
-    add(barEdit, QStringLiteral("padDelete"), QStringLiteral("删除(&D)"), QStringLiteral("Ctrl+Del"),
+    padDelete = add(barEdit, QStringLiteral("padDelete"), QStringLiteral("删除(&D)"), QStringLiteral("Ctrl+Del"),
         [this] { DeleteSelection(); });
-    add(barEdit, QStringLiteral("padSelectAll"), QStringLiteral("全选(&a)"), QStringLiteral("Ctrl+A"),
+    padSelectAll = add(barEdit, QStringLiteral("padSelectAll"), QStringLiteral("全选(&a)"), QStringLiteral("Ctrl+A"),
         [this] { SelectAll(); });
-    add(barEdit, QStringLiteral("padEdit"), QStringLiteral("编辑(&E)..."), QStringLiteral("F2"),
+    padEdit = add(barEdit, QStringLiteral("padEdit"), QStringLiteral("编辑(&E)..."), QStringLiteral("F2"),
         [this] { EditObject(); });
     separator(barEdit, QStringLiteral("N3"));
     padEditReplace = add(barEdit, QStringLiteral("padEditReplace"), QStringLiteral("查找&&替换..."), QString(),
                          [this] { EditReplace(); });
     separator(barEdit, QStringLiteral("N2"));
-    add(barEdit, QStringLiteral("padBringtoFront"), QStringLiteral("放到最前面(&f)"), QString(),
+    padBringtoFront = add(barEdit, QStringLiteral("padBringtoFront"), QStringLiteral("放到最前面(&f)"), QString(),
         [this] { Editor_btnBringtoFrontClick(nullptr); });
-    add(barEdit, QStringLiteral("padSendtoBack"), QStringLiteral("放到最后面(&b)"), QString(),
+    padSendtoBack = add(barEdit, QStringLiteral("padSendtoBack"), QStringLiteral("放到最后面(&b)"), QString(),
         [this] { Editor_btnSendtoBackClick(nullptr); });
     separator(barEdit, QStringLiteral("N4"));
     itmEditLockControls = add(barEdit, QStringLiteral("itmEditLockControls"), QStringLiteral("锁定对象"), QString(),
                               [this] { SetControlsLocked(itmEditLockControls->isChecked()); });
     itmEditLockControls->setCheckable(true);
     QObject::connect(barEdit->SubMenu(), &QMenu::aboutToShow, barEdit, [this] {
+        FDesignerForm->EnableControls();
         itmEditLockControls->setChecked(ControlsLocked());
-        padEditReplace->setEnabled(OnPage(*FDesignerForm));
     });
 
     barTools = top(QStringLiteral("barTools"), QStringLiteral("工具(&T)"), 21);
@@ -157,13 +157,15 @@ void TRMReportPageEditor::CreateMenus()
         item->setCheckable(true);
         if (inspector)
             Pan5 = item;
+        if (qstrcmp(tool.name, "Pan9") == 0)
+            Pan9 = item;
         const std::function<QWidget*()> window = tool.window;
         QObject::connect(item, &QAction::triggered, item, [this, item, window](bool checked) {
             QWidget* shown = window();
             if (shown == nullptr)
                 return;
             if (item == Pan5) {
-                if (shown->isVisible() != checked)
+                if (FDesignerForm->InspectorShown() != checked)
                     ToggleInspector();
                 return;
             }
@@ -178,9 +180,11 @@ void TRMReportPageEditor::CreateMenus()
         });
         items.emplace_back(item, window);
     }
-    QObject::connect(padSetToolbar->SubMenu(), &QMenu::aboutToShow, padSetToolbar, [items] {
+    QObject::connect(padSetToolbar->SubMenu(), &QMenu::aboutToShow, padSetToolbar, [this, items] {
         for (const auto& [item, window] : items)
-            if (QWidget* shown = window())
+            if (item == Pan5)
+                item->setChecked(FDesignerForm->InspectorShown());
+            else if (QWidget* shown = window())
                 item->setChecked(shown->isVisible());
     });
     auto* addTools = add(barTools, QStringLiteral("padAddTools"), QStringLiteral("工具箱(&l)"), QString(), {});

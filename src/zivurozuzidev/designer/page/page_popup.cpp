@@ -42,21 +42,22 @@ void TRMReportPageEditor::ShowPopupMenu(const QPoint& globalPos)
     d.EnableControls();
     QMenu& menu = *FPopupMenu;
     menu.clear();
-    const bool any = d.SelNum > 0;
+    // The fixed items are enabled as their twins of the Edit menu.
     AddItem(menu, QStringLiteral("padpopCut"), QStringLiteral("剪切(&U)"), [this] { Editor_BtnCutClick(nullptr); })
-        ->setEnabled(any);
+        ->setEnabled(padCut->isEnabled());
     AddItem(menu, QStringLiteral("padpopCopy"), QStringLiteral("复制(&C)"), [this] { Editor_BtnCopyClick(nullptr); })
-        ->setEnabled(any);
-    AddItem(menu, QStringLiteral("padpopPaste"), QStringLiteral("粘贴(&P)"), [this] { Editor_BtnPasteClick(nullptr); });
+        ->setEnabled(padCopy->isEnabled());
+    AddItem(menu, QStringLiteral("padpopPaste"), QStringLiteral("粘贴(&P)"), [this] { Editor_BtnPasteClick(nullptr); })
+        ->setEnabled(padPaste->isEnabled());
     AddItem(menu, QStringLiteral("padpopDelete"), QStringLiteral("删除(&D)"), [this] { DeleteSelection(); })
-        ->setEnabled(any);
+        ->setEnabled(padDelete->isEnabled());
     menu.addSeparator();
     AddItem(menu, QStringLiteral("padpopFrame"), QStringLiteral("边框..."), [this] { EditFrame(); })
-        ->setEnabled(any && FToolbarBorder->btnSetFrame->Enabled());
+        ->setEnabled(FToolbarBorder->btnSetFrame->Enabled());
     AddItem(menu, QStringLiteral("padpopEdit"), QStringLiteral("编辑(&E)..."), [this] { EditObject(); })
-        ->setEnabled(d.SelNum == 1);
+        ->setEnabled(padEdit->isEnabled());
     AddItem(menu, QStringLiteral("padpopClearContents"), QStringLiteral("清除内容"), [this] { ClearContents(); })
-        ->setEnabled(any);
+        ->setEnabled(padEdit->isEnabled());
 
     std::vector<TRMView*> selected;
     for (TRMView* view : d.Objects())
@@ -98,7 +99,7 @@ void TRMReportPageEditor::ShowPopupMenu(const QPoint& globalPos)
     menu.addSeparator();
     QAction* properties = AddItem(menu, QStringLiteral("padpopProperty"), QStringLiteral("属性..."), [this] { ToggleInspector(); });
     properties->setCheckable(true);
-    properties->setChecked(d.FInspForm != nullptr && d.FInspForm->Visible());
+    properties->setChecked(d.InspectorShown());
     menu.popup(globalPos);
 }
 

@@ -8,6 +8,7 @@
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/designer/window/script_editor.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 
@@ -116,6 +117,8 @@ void TRMReportPageEditor::AddAction(TRMUndoBuffer& buffer, TRMUndoAction action,
 
 void TRMReportPageEditor::Editor_BtnUndoClick(platform::TObject*)
 {
+    if (RunScriptCommand(TRMScriptCommand::Undo))
+        return;
     if (FDesignerForm->FTab1 != nullptr && FDesignerForm->FTab1->currentIndex() > 0 &&
         FDesignerForm->UndoBuffer.Length() > 0)
         Undo(FDesignerForm->UndoBuffer);
@@ -123,6 +126,8 @@ void TRMReportPageEditor::Editor_BtnUndoClick(platform::TObject*)
 
 void TRMReportPageEditor::Editor_BtnRedoClick(platform::TObject*)
 {
+    if (RunScriptCommand(TRMScriptCommand::Redo))
+        return;
     if (FDesignerForm->FTab1 != nullptr && FDesignerForm->FTab1->currentIndex() > 0 &&
         FDesignerForm->RedoBuffer.Length() > 0)
         Undo(FDesignerForm->RedoBuffer);

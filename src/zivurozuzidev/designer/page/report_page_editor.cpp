@@ -1,11 +1,13 @@
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 
 #include "platform/graphics/colors.h"
+#include "platform/runtime/ini_files.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/string_list.h"
 #include "platform/runtime/typeinfo.h"
 #include "platform/widgets/controls.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
@@ -14,6 +16,9 @@
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/dialogs/find_replace_form.h"
+#include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
+#include "zivurozuzidev/designer/inspector/property_inspector.h"
 #include "zivurozuzidev/designer/helpers/designer_helpers.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
@@ -25,6 +30,7 @@
 
 #include <QGridLayout>
 #include <QLayout>
+#include <QListWidget>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +43,16 @@ namespace {
 const QString kEditorClass = QStringLiteral("TRMReportPageEditor");
 constexpr int kWheelStep = 16;
 constexpr int kRulerStrip = 29;
+// The editor's settings: the selection shape and whether the palette shows.
+const QString kSettingsKey = QStringLiteral("\\RMReport");
+const QString kEditorName = QStringLiteral("RMReportPageEditor");
+const QString kSelectionValue = QStringLiteral("Selection");
+const QString kPaletteVisibleValue = QStringLiteral("TRMToolbarComponent_Visible");
+
+QString SettingsSection()
+{
+    return QStringLiteral("Form\\") + kEditorName;
+}
 
 } // namespace
 
@@ -118,12 +134,30 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
     if (designerForm->IsPreviewDesign)
         FToolbarModifyPrepared = new TRMToolbarModifyPrepared(*this);
     CreateMenus();
+    SetName(kEditorName);
+    LoadSettings();
+}
+
+void TRMReportPageEditor::LoadSettings()
+{
+    const platform::TRegistryIniFile ini(RMRegistryBaseKey() + kSettingsKey);
+    const int shape = ini.ReadInteger(SettingsSection(), kSelectionValue, smFrame);
+    FShapeMode = shape == smAll ? smAll : smFrame;
+    FToolbarComponent->setVisible(ini.ReadBool(SettingsSection(), kPaletteVisibleValue, true));
+}
+
+void TRMReportPageEditor::SaveSettings() const
+{
+    platform::TRegistryIniFile ini(RMRegistryBaseKey() + kSettingsKey);
+    ini.WriteInteger(SettingsSection(), kSelectionValue, FShapeMode);
+    ini.WriteBool(SettingsSection(), kPaletteVisibleValue, !FToolbarComponent->isHidden());
 }
 
 // The window frees the editor while its host panel lives on: the panel
 // goes with the editor.
 TRMReportPageEditor::~TRMReportPageEditor()
 {
+    SaveSettings();
     delete FFindReplaceForm;
     delete barEdit;
     delete barTools;
@@ -183,12 +217,31 @@ void TRMReportPageEditor::Editor_OnFormMouseWheelUp(bool up)
 void TRMReportPageEditor::Editor_DisableDraw()
 {
     FWorkSpace->FDisableDraw = true;
+    FWorkSpace->ForgetCurrentView();
+    FToolbarComponent->ClickNoSelect();
+    FHRuler->setEnabled(false);
+    FVRuler->setEnabled(false);
+    FWorkSpace->FieldListBox()->hide();
 }
 
 void TRMReportPageEditor::Editor_EnableDraw()
 {
     FWorkSpace->FDisableDraw = false;
     FWorkSpace->update();
+    EnableRulers();
+}
+
+void TRMReportPageEditor::EnableRulers()
+{
+    FHRuler->setEnabled(true);
+    FVRuler->setEnabled(true);
+    FHRuler->update();
+    FVRuler->update();
+}
+
+void TRMReportPageEditor::Editor_InitToolbarComponent()
+{
+    FToolbarComponent->ClickNoSelect();
 }
 
 void TRMReportPageEditor::Editor_RedrawPage()
@@ -246,6 +299,7 @@ void TRMReportPageEditor::Editor_SetCurPage()
     PlaceRulers();
     FWorkSpace->FDisableDraw = false;
     FDesignerForm->ResetSelection();
+    EnableRulers();
     FWorkSpace->update();
     PlacePositionDisplay();
 }
@@ -300,17 +354,30 @@ void TRMReportPageEditor::DialogFormResized()
     FDesignerForm->EnableControls();
 }
 
-void TRMReportPageEditor::Editor_OnInspAfterModify(platform::TObject*, const QString&, const platform::Variant&)
+void TRMReportPageEditor::Editor_OnInspAfterModify(platform::TObject*, const QString& propName,
+                                                  const platform::Variant& value)
 {
-    if (auto* page = dynamic_cast<TRMDialogPage*>(FDesignerForm->Page); page != nullptr && FDialogForm != nullptr) {
+    TRMDesignerForm& d = *FDesignerForm;
+    TRMInspForm* inspector = d.FInspForm;
+    platform::TObject* first =
+        inspector != nullptr && inspector->Insp()->ObjectCount() > 0 ? inspector->Insp()->Objects(0) : nullptr;
+    if (auto* page = dynamic_cast<TRMDialogPage*>(first); page != nullptr && page == d.Page && FDialogForm != nullptr) {
         FBusy = true;
         SetUpDialogForm(*page);
         FBusy = false;
         FWorkSpace->SetPage();
     }
-    // The position display shows the place the inspector gave.
+    if (inspector != nullptr && propName.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && first != nullptr)
+        inspector->SetCurrentObject(first->ClassInfo().ClassName(), value.AsString());
+    d.SetModified(true);
+    FWorkSpace->update();
+    if (dynamic_cast<TRMCustomPage*>(first) != nullptr)
+        d.SetPageTabs();
+    Editor_ShowContent();
     Editor_ShowPosition();
     Editor_SelectionChanged(false);
+    if (d.FFieldForm != nullptr && d.FFieldForm->Visible())
+        d.FFieldForm->RefreshData();
 }
 
 void TRMReportPageEditor::Editor_Tab1Changed()

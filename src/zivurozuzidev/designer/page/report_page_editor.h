@@ -69,6 +69,9 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 };
 
+// How a rubber band picks objects: those it frames, or all it touches.
+enum TRMShapeMode : quint8 { smFrame, smAll };
+
 // What is selected: bits of rmssBand, rmssMemo, rmssOther, rmssMultiple.
 enum TRMSelectionType : quint8 { rmssBand = 1, rmssMemo = 2, rmssOther = 4, rmssMultiple = 8 };
 using TRMSelectionStatus = quint8;
@@ -80,6 +83,11 @@ public:
     ~TRMReportPageEditor() override;
 
     void Editor_BeforeFormDestroy() override;
+    // Puts the palette's arrow down: no tool is armed.
+    void Editor_InitToolbarComponent() override;
+    // Kept in the settings ("Selection"), read when the editor is made and
+    // written when it goes, with whether the palette is shown.
+    TRMShapeMode FShapeMode = smFrame;
     void Editor_OnFormMouseWheelUp(bool up) override;
     void Editor_DisableDraw() override;
     void Editor_EnableDraw() override;
@@ -119,6 +127,12 @@ public:
     void Editor_DoClick(platform::TObject* sender) override;
 
     TRMSelectionStatus SelStatus() const;
+    // The palette, the page's buttons and menu items enabled by the tab,
+    // the selection, the undo steps, the clipboard and the grid options;
+    // on the script tab the edit commands by what the script editor can do.
+    void Editor_EnableControls() override;
+    // Whether the clipboard holds objects of the designer.
+    bool ClipboardHasObjects() const;
 
     // --- undo and redo
     // Records the selected objects (every object for a z-order step) before
@@ -137,6 +151,10 @@ public:
     bool FUndoBusy = false;
 
     // --- commands
+    // On the script tab the edit commands act on the script's text: runs
+    // the command there (when it can act) and answers true; false on a
+    // page tab.
+    bool RunScriptCommand(TRMScriptCommand command);
     void Editor_BtnCutClick(platform::TObject* sender) override;
     void Editor_BtnCopyClick(platform::TObject* sender) override;
     // Pastes at the pointer when it is over the page, else at the visible
@@ -185,6 +203,17 @@ public:
     // The editor's Edit and Tools menus in the window's main menu.
     menus::TRMMenuItem* barEdit = nullptr;
     menus::TRMMenuItem* barTools = nullptr;
+    menus::TRMMenuItem* padUndo = nullptr;
+    menus::TRMMenuItem* padRedo = nullptr;
+    menus::TRMMenuItem* padCut = nullptr;
+    menus::TRMMenuItem* padCopy = nullptr;
+    menus::TRMMenuItem* padPaste = nullptr;
+    menus::TRMMenuItem* padDelete = nullptr;
+    menus::TRMMenuItem* padSelectAll = nullptr;
+    menus::TRMMenuItem* padEdit = nullptr;
+    menus::TRMMenuItem* padBringtoFront = nullptr;
+    menus::TRMMenuItem* padSendtoBack = nullptr;
+    menus::TRMMenuItem* Pan9 = nullptr;
     menus::TRMMenuItem* padEditReplace = nullptr;
     menus::TRMMenuItem* itmEditLockControls = nullptr;
     menus::TRMMenuItem* padSetToolbar = nullptr;
@@ -220,6 +249,9 @@ public:
     void Editor_BeforeShowReport() override;
 
 private:
+    void LoadSettings();
+    void SaveSettings() const;
+    void EnableRulers();
     void HostDialogForm(TRMDialogPage& page);
     void SetUpDialogForm(TRMDialogPage& page);
     void ReleaseDialogForm();

@@ -4,10 +4,12 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/designer/helpers/designer_helpers.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 
+#include <QIcon>
 #include <QMenu>
 #include <QToolButton>
 
@@ -21,13 +23,49 @@ const QString kShapeGroup = QStringLiteral("Shape");
 
 enum TPageKind { pkDialog = 1, pkData = 2, pkReport = 3 };
 
-// The hint of an add-in entry: its text, else its class's name.
+// The Chinese names of the palette's objects and groups, from the user
+// texts that follow kFirstPaletteName, each "key=name": the key is a class
+// name, a class name and a default value ("TRMLineView,1"), or a group's
+// name.
+constexpr int kFirstPaletteName = 47700;
+
+QString PaletteName(const QString& key)
+{
+    for (int id = kFirstPaletteName;; ++id) {
+        const QString entry = RMLoadStr(id);
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            return {};
+        if (QStringView(entry).left(equals) == key)
+            return entry.mid(equals + 1);
+    }
+}
+
+// The hint of an add-in entry: its text with the object's Chinese name, so
+// that entries of one text (the five barcodes) and texts in English name
+// what they make; a group without a text is named by its Chinese name.
 QString EntryText(const TRMAddInObjectInfo& entry)
 {
     const QString text = entry.ButtonHint >= 0 ? RMLoadStr(entry.ButtonHint) : QString();
-    if (!text.isEmpty())
+    QString name;
+    if (entry.ClassRef != nullptr) {
+        name = PaletteName(entry.ClassRef->ClassName + QLatin1Char(',') + QString::number(entry.DefaultValue));
+        if (name.isEmpty())
+            name = PaletteName(entry.ClassRef->ClassName);
+    } else {
+        name = PaletteName(entry.Page);
+    }
+    if (text.isEmpty())
+        return !name.isEmpty() ? name : entry.ClassRef != nullptr ? entry.ClassRef->ClassName : entry.Page;
+    if (name.isEmpty() || name == text)
         return text;
-    return entry.ClassRef != nullptr ? entry.ClassRef->ClassName : entry.Page;
+    return text + QStringLiteral("（") + name + QStringLiteral("）");
+}
+
+QIcon Glyph(const QString& resource)
+{
+    const QPixmap pixmap = RMResourcePixmap(resource);
+    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
 bool FitsPage(const TRMAddInObjectInfo& entry, int kind)
@@ -52,7 +90,8 @@ TRMToolbarComponent::TRMToolbarComponent(TRMReportPageEditor& editor, QWidget* p
     FBtnNoSelect = new QToolButton(this);
     FBtnNoSelect->setObjectName(QStringLiteral("btnNoSelect"));
     FBtnNoSelect->setToolTip(QStringLiteral("选择对象"));
-    FBtnNoSelect->setText(QStringLiteral("↖"));
+    FBtnNoSelect->setText(QStringLiteral("选择对象"));
+    FBtnNoSelect->setIcon(Glyph(QStringLiteral("RM_ComponentNoSelect")));
     FBtnNoSelect->setCheckable(true);
     FBtnNoSelect->setAutoRaise(true);
     FBtnNoSelect->setGeometry(3, 3, kButton, kButton);
@@ -105,13 +144,14 @@ void TRMToolbarComponent::ToolClick(int tag)
     editor_.FWorkSpace->FSelectedObjIndex = tag;
 }
 
-QToolButton* TRMToolbarComponent::AddButton(int tag, const QString& hint, const QString& name)
+QToolButton* TRMToolbarComponent::AddButton(int tag, const QString& hint, const QString& name, const QString& glyph)
 {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setProperty("tag", tag);
     button->setToolTip(hint);
-    button->setText(hint.left(2));
+    button->setText(hint);
+    button->setIcon(Glyph(glyph));
     button->setAutoRaise(true);
     button->setCheckable(true);
     button->resize(kButton, kButton);
@@ -141,18 +181,29 @@ void TRMToolbarComponent::CreateObjects()
         return button;
     };
     const auto shapes = [this] {
-        QToolButton* button = AddButton(kShapeGroupTag, QStringLiteral("Shape图形"), QStringLiteral("btnShape"));
+        QToolButton* button = AddButton(kShapeGroupTag, QStringLiteral("Shape图形"), QStringLiteral("btnShape"),
+                                        QStringLiteral("RM_ComponentShape"));
         QObject::connect(button, &QToolButton::clicked, this, [this, button] { GroupClick(button, kShapeGroup); });
     };
+    const auto memo = [&] {
+        return tool(AddButton(0, QStringLiteral("文本框"), QStringLiteral("btnMemo"), QStringLiteral("RM_ComponentMemo")),
+                    0);
+    };
     if (kind == pkReport) {
-        FObjectBand = tool(AddButton(5, QStringLiteral("边条"), QStringLiteral("btnBand")), 5);
-        FBtnMemoView = tool(AddButton(0, QStringLiteral("文本框"), QStringLiteral("btnMemo")), 0);
-        tool(AddButton(4, QStringLiteral("计算文本框"), QStringLiteral("btnCalcMemo")), 4);
-        tool(AddButton(1, QStringLiteral("图片"), QStringLiteral("btnPicture")), 1);
+        FObjectBand =
+            tool(AddButton(5, QStringLiteral("边条"), QStringLiteral("btnBand"), QStringLiteral("RM_ComponentBand")), 5);
+        FBtnMemoView = memo();
+        tool(AddButton(4, QStringLiteral("计算文本框"), QStringLiteral("btnCalcMemo"),
+                       QStringLiteral("RM_ComponentCalcMemo")),
+             4);
+        tool(AddButton(1, QStringLiteral("图片"), QStringLiteral("btnPicture"), QStringLiteral("RM_ComponentPicture")),
+             1);
         shapes();
-        tool(AddButton(2, QStringLiteral("子报表"), QStringLiteral("btnSubReport")), 2);
+        tool(AddButton(2, QStringLiteral("子报表"), QStringLiteral("btnSubReport"),
+                       QStringLiteral("RM_ComponentSubReport")),
+             2);
     } else if (kind == pkData) {
-        FBtnMemoView = tool(AddButton(0, QStringLiteral("文本框"), QStringLiteral("btnMemo")), 0);
+        FBtnMemoView = memo();
         shapes();
     }
     const int count = RMAddInObjectCount();
@@ -162,7 +213,8 @@ void TRMToolbarComponent::CreateObjects()
             if (entry == nullptr || !entry->IsPage || (entry->ClassRef != nullptr) != withClass ||
                 !FitsPage(*entry, kind))
                 continue;
-            QToolButton* button = AddButton(100 + i, EntryText(*entry), QStringLiteral("btnAddIn%1").arg(i));
+            QToolButton* button =
+                AddButton(100 + i, EntryText(*entry), QStringLiteral("btnAddIn%1").arg(i), entry->ButtonBmpRes);
             if (entry->ClassRef == nullptr && !entry->Page.isEmpty()) {
                 const QString group = entry->Page;
                 QObject::connect(button, &QToolButton::clicked, this,
@@ -186,7 +238,7 @@ void TRMToolbarComponent::GroupClick(QToolButton* button, const QString& group)
         const TRMAddInObjectInfo* entry = RMAddInObjectItem(i);
         if (entry == nullptr || entry->IsPage || entry->Page != group)
             continue;
-        QAction* item = FPopupMenuComponent->addAction(EntryText(*entry));
+        QAction* item = FPopupMenuComponent->addAction(Glyph(entry->ButtonBmpRes), EntryText(*entry));
         item->setData(100 + i);
         QObject::connect(item, &QAction::triggered, this, [this, i] { ToolClick(100 + i); });
     }

@@ -38,7 +38,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QToolButton* AddButton(int tag, const QString& hint, const QString& name);
+    // A tool button showing the picture of the resource glyph.
+    QToolButton* AddButton(int tag, const QString& hint, const QString& name, const QString& glyph);
     void ToolClick(int tag);
     void GroupClick(QToolButton* button, const QString& group);
     void Layout();

@@ -28,17 +28,23 @@
 #include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -53,6 +59,25 @@ public:
     int From;
     int To;
 };
+
+// A control the user types into or moves about in.
+bool TakesTyping(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QComboBox*>(widget) != nullptr
+           || qobject_cast<const QAbstractSpinBox*>(widget) != nullptr
+           || qobject_cast<const QTextEdit*>(widget) != nullptr
+           || qobject_cast<const QPlainTextEdit*>(widget) != nullptr
+           || qobject_cast<const QAbstractItemView*>(widget) != nullptr;
+}
+
+// The keys such a control leaves to the page editor.
+bool PassesTyping(const QKeyEvent& event)
+{
+    const int key = event.key();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return true;
+    return (key == Qt::Key_Return || key == Qt::Key_Enter) && (event.modifiers() & ~Qt::KeypadModifier) == 0;
+}
 
 } // namespace
 
@@ -599,9 +624,13 @@ bool TRMDesignerForm::eventFilter(QObject* watched, QEvent* event)
     // the page editor first.
     if (event->type() == QEvent::KeyPress && FCurPageEditor && FTab1->currentIndex() > 0) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        // Keys typed in the inspector edit its value, never the page.
-        if (widget != nullptr && widget->window() == this && !(FInspForm != nullptr && FInspForm->Owns(widget))) {
-            auto* keyEvent = static_cast<QKeyEvent*>(event);
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        // Keys typed in the inspector edit its value, never the page; an
+        // edit box or list keeps its keys too (Ctrl+A selects its text, the
+        // arrows move in it), passing on only Enter, which applies the size
+        // box, and the function keys.
+        if (widget != nullptr && widget->window() == this && !(FInspForm != nullptr && FInspForm->Owns(widget))
+            && (!TakesTyping(widget) || PassesTyping(*keyEvent))) {
             if (keyEvent->matches(QKeySequence::Undo) || keyEvent->matches(QKeySequence::Redo))
                 return false;
             quint16 key = platform::QtKeyToVK(keyEvent->key(), keyEvent->modifiers() & Qt::KeypadModifier);
@@ -821,15 +850,19 @@ bool TRMDesignerForm::ReplayPageMove(TRMUndoBuffer& from, TRMUndoBuffer& into)
     return true;
 }
 
+// On the script tab the page editor undoes in the script; the window's
+// own page moves are undone from a page tab only.
 void TRMDesignerForm::Undo()
 {
-    if (!ReplayPageMove(UndoBuffer, RedoBuffer) && FCurPageEditor)
+    const bool onPage = FTab1->currentIndex() > 0;
+    if (!(onPage && ReplayPageMove(UndoBuffer, RedoBuffer)) && FCurPageEditor)
         FCurPageEditor->Editor_BtnUndoClick(this);
 }
 
 void TRMDesignerForm::Redo()
 {
-    if (!ReplayPageMove(RedoBuffer, UndoBuffer) && FCurPageEditor)
+    const bool onPage = FTab1->currentIndex() > 0;
+    if (!(onPage && ReplayPageMove(RedoBuffer, UndoBuffer)) && FCurPageEditor)
         FCurPageEditor->Editor_BtnRedoClick(this);
 }
 

@@ -248,6 +248,8 @@ public:
     // Shows or hides the object inspector; shown, it is brought to the front
     // and the current page editor fills it. Returns whether it is shown.
     bool ToggleInspector();
+    // Whether the inspector is shown with room to be seen.
+    bool InspectorShown() const;
     void InspGetObjects(platform::TStrings* list);
 
     // Holds a page editor's toolbar in the top toolbar area.

@@ -1,5 +1,7 @@
+#include "platform/runtime/scope_guards.h"
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
+#include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
@@ -10,6 +12,7 @@
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
+#include "zivurozuzidev/preview/controls/dock_sites.h"
 
 #include <memory>
 
@@ -46,14 +49,22 @@ void TRMDesignerForm::CreateInspector()
         bool modified = false;
     };
     auto step = std::make_shared<TRowStep>();
-    insp.OnBeforeModify = [this, step](TRMPropertyInspectorItem* item, const QString&) {
+    insp.OnBeforeModify = [this, step, &insp](TRMPropertyInspectorItem* item, const QString& propName) {
+        // Protected objects keep their values; only their protection
+        // itself may be lifted.
+        if ((DesignerRestrictions() & RMDesignerRestrictionBit(rmdrDontModifyObj)) != 0)
+            return false;
+        const auto* view = insp.ObjectCount() > 0 ? dynamic_cast<const TRMView*>(insp.Objects(0)) : nullptr;
+        if (view != nullptr && view->HasRestriction(rmrtDontModify) && !propName.startsWith(QLatin1String("rmrtDont")))
+            return false;
         if (item->AutoUpdate() && autoUpdateRow_ == item)
-            return;
+            return true;
         autoUpdateRow_ = item->AutoUpdate() ? item : nullptr;
         const int before = UndoBuffer.Length();
         const bool modified = Modified();
         BeforeChange();
         *step = {item, UndoBuffer.Length() > before, UndoBuffer.Length(), modified};
+        return true;
     };
     insp.OnEditEnded = [this, step](TRMPropertyInspectorItem* item, bool changed) {
         if (step->row != item)
@@ -95,13 +106,25 @@ void TRMDesignerForm::CreateInspector()
     };
 }
 
+bool TRMDesignerForm::InspectorShown() const
+{
+    if (FInspForm == nullptr || !FInspForm->Visible())
+        return false;
+    const TRMDockSite* site = RMHostDockSite(FInspForm);
+    return site == nullptr || !site->Collapsed();
+}
+
 bool TRMDesignerForm::ToggleInspector()
 {
     if (FInspForm == nullptr)
         return false;
-    const bool shown = !FInspForm->Visible();
+    // An inspector whose dock site was collapsed to nothing counts as
+    // hidden: showing it gives the site its width back.
+    const bool shown = !InspectorShown();
     FInspForm->SetVisible(shown);
     if (shown) {
+        if (TRMDockSite* site = RMHostDockSite(FInspForm))
+            site->Expand();
         if (QWidget* window = FInspForm->Widget())
             window->raise();
         if (FCurPageEditor)
@@ -114,19 +137,54 @@ void TRMDesignerForm::InspFill()
 {
     if (FInspForm == nullptr || FInspBusy)
         return;
-    std::vector<platform::TObject*> objects;
-    for (TRMView* view : Objects())
-        if (view != nullptr && view->Selected)
-            objects.push_back(view);
-    if (objects.empty() && Page != nullptr)
-        objects.push_back(Page);
-    FInspForm->AssignObjects(objects);
-    if (objects.size() == 1) {
-        if (const auto* persistent = dynamic_cast<const TRMPersistent*>(objects[0]))
-            FInspForm->SetCurrentObject(objects[0]->ClassInfo().ClassName(), persistent->Name());
-    } else {
-        FInspForm->SetCurrentObject(QString(), QString());
+    TRMPropertyInspector& insp = *FInspForm->Insp();
+    // A hidden inspector is filled when it shows; meanwhile it holds
+    // nothing that a deletion could take from under it.
+    if (!FInspForm->Visible()) {
+        if (insp.ObjectCount() > 0)
+            FInspForm->ClearObjects();
+        return;
     }
+    FInspBusy = true;
+    const platform::TScopeExit done([this] { FInspBusy = false; });
+    const std::vector<TRMView*>& list = PageObjects();
+    const int top = TopSelected();
+    TRMView* first = SelNum > 0 && top >= 0 && top < int(list.size()) && list[size_t(top)]->Selected
+                         ? list[size_t(top)]
+                         : nullptr;
+    if (first != nullptr && SelNum == 1 && insp.ObjectCount() == 1 && insp.Objects(0) == first) {
+        insp.UpdateItems();
+        return;
+    }
+    bool readOnly = false;
+    std::vector<platform::TObject*> objects;
+    QString className;
+    QString name;
+    if (first != nullptr) {
+        readOnly = (DesignerRestrictions() & RMDesignerRestrictionBit(rmdrDontModifyObj)) != 0;
+        objects.push_back(first);
+        for (TRMView* view : list)
+            if (view != first && view->Selected) {
+                objects.push_back(view);
+                readOnly = readOnly || view->HasRestriction(rmrtDontModify);
+            }
+        className = first->ClassName();
+        name = first->Name();
+    } else if (Page != nullptr) {
+        objects.push_back(Page);
+        className = Page->ClassName();
+        name = Page->Name();
+    }
+    FInspForm->BeginUpdate();
+    {
+        const platform::TScopeExit updated([this] { FInspForm->EndUpdate(); });
+        // A row being written keeps its editor: the new list waits for the
+        // write to end (AssignObjects), and so does the new mode.
+        if (!insp.ObjectsLocked())
+            insp.SetReadOnly(readOnly);
+        FInspForm->AssignObjects(objects);
+    }
+    FInspForm->SetCurrentObject(className, name);
 }
 
 TRMCodeGenEngine& TRMDesignerForm::CodeGenEngine()

@@ -30,6 +30,10 @@ namespace zivurozuzidev {
 class TRMDesignerForm;
 class TRMView;
 
+// The edit commands that act on the script's text while the script tab is
+// shown (the toolbar's, the Edit menu's).
+enum class TRMScriptCommand { Undo, Redo, Cut, Copy, Paste, Delete, SelectAll };
+
 class TRMCustomPageEditor : public platform::TComponent {
 public:
     KELVORA_CLASS(TRMCustomPageEditor)

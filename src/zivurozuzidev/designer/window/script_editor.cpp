@@ -3,10 +3,12 @@
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexersql.h>
 
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <vector>
 
@@ -50,6 +52,37 @@ TRMSynEditor::TRMSynEditor(QWidget* parent) : QsciScintilla(parent)
     setTabWidth(2);
     setIndentationsUseTabs(false);
     setAcceptDrops(true);
+}
+
+bool TRMSynEditor::CommandAllowed(TRMScriptCommand command) const
+{
+    const bool writable = !isReadOnly();
+    switch (command) {
+    case TRMScriptCommand::Undo: return writable && isUndoAvailable();
+    case TRMScriptCommand::Redo: return writable && isRedoAvailable();
+    case TRMScriptCommand::Cut:
+    case TRMScriptCommand::Delete: return writable && hasSelectedText();
+    case TRMScriptCommand::Copy: return hasSelectedText();
+    case TRMScriptCommand::Paste: return writable && !QGuiApplication::clipboard()->text().isEmpty();
+    case TRMScriptCommand::SelectAll: return true;
+    }
+    return false;
+}
+
+bool TRMSynEditor::RunCommand(TRMScriptCommand command)
+{
+    if (!CommandAllowed(command))
+        return false;
+    switch (command) {
+    case TRMScriptCommand::Undo: undo(); break;
+    case TRMScriptCommand::Redo: redo(); break;
+    case TRMScriptCommand::Cut: cut(); break;
+    case TRMScriptCommand::Copy: copy(); break;
+    case TRMScriptCommand::Paste: paste(); break;
+    case TRMScriptCommand::Delete: removeSelectedText(); break;
+    case TRMScriptCommand::SelectAll: selectAll(); break;
+    }
+    return true;
 }
 
 void TRMSynEditor::SetHighLighter(TRMHighLighter value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zivurozuzidev/designer/window/page_editor.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QRect>
@@ -65,6 +67,12 @@ public:
     // selection.
     void SetSelText(const QString& text);
     void ClearUndo();
+    // Whether a command can act now: changes only while the editor is
+    // writable, cut, copy and delete with a selection, paste with text on
+    // the clipboard, undo and redo with a step to take.
+    bool CommandAllowed(TRMScriptCommand command) const;
+    // Runs the command when it can act; whether it ran.
+    bool RunCommand(TRMScriptCommand command);
     // The caret's place in the viewport: its left edge, the line's top and
     // height.
     QRect CaretRect() const;

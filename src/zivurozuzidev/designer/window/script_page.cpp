@@ -9,7 +9,9 @@
 #include "zivurozuzidev/designer/window/page_tabs.h"
 #include "zivurozuzidev/designer/window/script_editor.h"
 
+#include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QVBoxLayout>
@@ -55,6 +57,15 @@ void TRMDesignerForm::BuildScriptPage(QVBoxLayout& column)
     QObject::connect(FCodeMemo, &QsciScintilla::cursorPositionChanged, this, [this] {
         if (!settingScript_)
             ShowPosition();
+    });
+    // Cut, copy and paste follow the script's selection and the clipboard.
+    QObject::connect(FCodeMemo, &QsciScintilla::selectionChanged, this, [this] {
+        if (!settingScript_ && !FBusy && FTab1 != nullptr && FTab1->currentIndex() == 0)
+            EnableControls();
+    });
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (!FBusy && FTab1 != nullptr && ToolbarStandard != nullptr)
+            EnableControls();
     });
     // Only a field of the insert-fields window may be dropped.
     FCodeMemo->OnDragOver = [](const QMimeData& data) {

@@ -617,7 +617,7 @@ QWidget* TRMGridReportPageEditor::BarWindow(int window) const
 void TRMGridReportPageEditor::ShowBarWindow(int window, bool visible)
 {
     if (window == kInspectorWindow) {
-        if (FDesignerForm->FInspForm != nullptr && FDesignerForm->FInspForm->Visible() != visible)
+        if (FDesignerForm->FInspForm != nullptr && FDesignerForm->InspectorShown() != visible)
             ToggleInspector();
         return;
     }
@@ -630,7 +630,7 @@ void TRMGridReportPageEditor::CheckBarWindows()
     for (int window = 0; window < 7; ++window)
         if (MenuItem* item = FBars->ToolbarItems[size_t(window)]) {
             if (window == kInspectorWindow) {
-                item->setChecked(FDesignerForm->FInspForm != nullptr && FDesignerForm->FInspForm->Visible());
+                item->setChecked(FDesignerForm->InspectorShown());
                 continue;
             }
             const QWidget* widget = BarWindow(window);

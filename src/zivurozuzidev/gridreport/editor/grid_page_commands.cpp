@@ -910,7 +910,7 @@ void TRMGridReportPageEditor::ShowSelectionMenu(const QPoint& globalPos)
     auto* properties = new menus::TRMMenuItem(&menu);
     properties->SetCaption(RMGridText(45211, "属性..."));
     properties->setCheckable(true);
-    properties->setChecked(d.FInspForm != nullptr && d.FInspForm->Visible());
+    properties->setChecked(d.InspectorShown());
     QObject::connect(properties, &QAction::triggered, properties, [this] { ToggleInspector(); });
     properties->AddToMenu(&menu);
     Editor_EnableControls();

@@ -118,7 +118,7 @@ public:
     bool OnPageTab() const;
 
     // --- the script tab: the edit commands work on the script's text
-    enum class TScriptCommand { Undo, Redo, Cut, Copy, Paste, Delete, SelectAll };
+    using TScriptCommand = TRMScriptCommand;
     TRMSynEditor* ScriptEditor() const;
     // Whether the command may run in the script now (never on a page tab).
     bool ScriptCommandAllowed(TScriptCommand command) const;

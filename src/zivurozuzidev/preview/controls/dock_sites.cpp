@@ -16,6 +16,12 @@ using namespace platform;
 
 namespace {
 
+// A site at most this wide shows nothing of its controls; a click on the
+// grip collapses a wider one.
+constexpr int kCollapsedWidth = 10;
+// The width a collapsed site gets back when it never had a wider one.
+constexpr int kRestoredWidth = 160;
+
 bool Sideways(TAlign align)
 {
     return align == alLeft || align == alRight;
@@ -267,6 +273,21 @@ void TRMDockSite::SetSiteWidth(int width)
         SetBounds(Left() + Width() - width, Top(), width, Height());
     else
         SetBounds(Left(), Top(), width, Height());
+}
+
+bool TRMDockSite::Collapsed() const
+{
+    return VisibleDockClientCount() > 0 && Width() <= kCollapsedWidth;
+}
+
+void TRMDockSite::Expand()
+{
+    if (!Collapsed())
+        return;
+    const int width = savedSize_ > kCollapsedWidth ? savedSize_ : std::max(panelSize_, kRestoredWidth);
+    autoSize_ = false;
+    SetSiteWidth(width);
+    SetAutoSize(true);
 }
 
 void TRMDockSite::ApplyFixedSize()
@@ -524,13 +545,12 @@ void TDockSplitter::MouseDown(int, int)
     // A press on the grip collapses the site or gives it its width back.
     down_ = false;
     TRMDockSite& site = *dockSite_;
-    site.autoSize_ = false;
-    if (site.Width() > 10) {
+    if (site.Width() > kCollapsedWidth) {
+        site.autoSize_ = false;
         site.savedSize_ = site.Width();
         site.SetSiteWidth(0);
     } else {
-        site.SetSiteWidth(site.savedSize_);
-        site.SetAutoSize(true);
+        site.Expand();
         SetLeft(align_ == alLeft ? site.Left() + site.Width() : site.Left() - Width());
     }
 }

@@ -48,6 +48,12 @@ public:
     int PanelSize() const { return panelSize_; }
     // The width before the splitter's grip collapsed the site.
     int SavedSize() const { return savedSize_; }
+    // Whether the site shows a docked control but has no room for it, as
+    // after a click on its splitter's grip.
+    bool Collapsed() const;
+    // A collapsed site gets its width back (the width saved when it
+    // collapsed, else the width its controls dock with).
+    void Expand();
     bool DontUpdate() const { return dontUpdate_; }
     TDockSplitter* Splitter() const { return splitter_; }
 
