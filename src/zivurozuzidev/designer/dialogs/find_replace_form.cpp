@@ -184,6 +184,26 @@ QTreeWidgetItem* TRMFindReplaceForm::Row(const TRMView& view, const QString& tex
     return row;
 }
 
+QList<QTreeWidgetItem*> TRMFindReplaceForm::FoundRows(std::vector<TRMView*>* found) const
+{
+    QList<QTreeWidgetItem*> rows;
+    const QString search = cmbSearch->currentText();
+    if (!chkMemo->isChecked() || search.isEmpty())
+        return rows;
+    // The boxes are read once, and each text is taken once for the test
+    // and its row.
+    const Qt::CaseSensitivity sensitivity = chkCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (TRMView* view : FDesigner.Objects()) {
+        const QString text = RMSearchText(*view);
+        if (!text.contains(search, sensitivity))
+            continue;
+        rows << Row(*view, text);
+        if (found != nullptr)
+            found->push_back(view);
+    }
+    return rows;
+}
+
 void TRMFindReplaceForm::Changed(const std::vector<TRMView*>& views)
 {
     if (views.empty())
@@ -206,11 +226,7 @@ void TRMFindReplaceForm::Search()
     ListView1->clear();
     // The rows go into the list at once: one insertion instead of one per
     // object found.
-    QList<QTreeWidgetItem*> rows;
-    for (TRMView* view : FDesigner.Objects())
-        if (Comparator(*view))
-            rows << Row(*view, RMSearchText(*view));
-    ListView1->addTopLevelItems(rows);
+    ListView1->addTopLevelItems(FoundRows(nullptr));
     Stop();
 }
 
@@ -287,13 +303,7 @@ void TRMFindReplaceForm::ReplaceAll()
     SetScanning(true);
     ListView1->clear();
     std::vector<TRMView*> found;
-    QList<QTreeWidgetItem*> rows;
-    for (TRMView* view : FDesigner.Objects())
-        if (Comparator(*view)) {
-            rows << Row(*view, RMSearchText(*view));
-            found.push_back(view);
-        }
-    ListView1->addTopLevelItems(rows);
+    ListView1->addTopLevelItems(FoundRows(&found));
     Changed(found);
     Stop();
 }

@@ -70,6 +70,10 @@ private:
     // The shown page's object of that name (any case), or none.
     TRMView* FindView(const QString& name) const;
     static QTreeWidgetItem* Row(const TRMView& view, const QString& text);
+    // A result row for every object of the shown page whose text holds the
+    // search text, in page order; the objects themselves into found when
+    // given.
+    QList<QTreeWidgetItem*> FoundRows(std::vector<TRMView*>* found) const;
     void Changed(const std::vector<TRMView*>& views);
     void OpenRow();
 

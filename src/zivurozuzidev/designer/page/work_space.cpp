@@ -34,6 +34,9 @@ namespace zivurozuzidev {
 namespace {
 
 constexpr platform::TColor kFrameColor = 0x808080;
+// The corner of an object's box its markers may cover.
+constexpr int kMarkersWidth = 32;
+constexpr int kMarkersHeight = 16;
 
 } // namespace
 
@@ -168,6 +171,18 @@ void TRMWorkSpace::Draw(QImage& image, const QRect& area)
             auto* view = dynamic_cast<TRMView*>(page->Objects(i));
             if (view == nullptr || view->IsSubObject())
                 continue;
+            // A band fills its whole box pixel by pixel, which on a long page
+            // cost more than all its text objects: one that paints nothing
+            // in the area is only kept to the page's width, as its paint
+            // would. Its pixels lie within its extended region (title strip
+            // and frame) and its markers at its top left corner.
+            if (auto* band = dynamic_cast<TRMCustomBandView*>(view)) {
+                band->StretchAcrossPage();
+                const QRect painted = band->GetClipRgn(TRMRgnType::rmrtExtended).boundingRect().united(
+                    QRect(band->spLeft_Designer(), band->spTop_Designer(), kMarkersWidth, kMarkersHeight));
+                if (!painted.intersects(area))
+                    continue;
+            }
             // An object that clips itself leaves the canvas unclipped.
             canvas.SetClipRect(clip);
             view->Draw(&canvas);
