@@ -308,6 +308,7 @@ void TRMReportPageEditor::Editor_OnInspAfterModify(platform::TObject*, const QSt
         FBusy = false;
         FWorkSpace->SetPage();
     }
+    MoveBandContents();
     // The position display shows the place the inspector gave.
     Editor_ShowPosition();
     Editor_SelectionChanged(false);
