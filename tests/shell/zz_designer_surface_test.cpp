@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <memory>
 #include <string>
 
@@ -663,7 +664,6 @@ TEST_F(ZzDesignerSurface, ADesignedPreviewGivesTheDesignerItsOwnReportBack)
     const auto save = [this](const QString& name, const QString& text) {
         platform::TComponent owner(nullptr);
         auto* report = new TRMReport(&owner);
-        report->SetPreviewButtons(report->PreviewButtons() | (1u << rmpbDesign));
         auto* page = static_cast<TRMReportPage*>(
             report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
         page->SetName(QStringLiteral("Page1"));
@@ -685,6 +685,9 @@ TEST_F(ZzDesignerSurface, ADesignedPreviewGivesTheDesignerItsOwnReportBack)
     bool opened = false;
     bool designed = false;
     InDesigner(own, [&](TRMDesignerForm& outer) {
+        // The program's own reports leave the preview's design button out;
+        // a host may offer it.
+        outer.Report()->SetPreviewButtons(outer.Report()->PreviewButtons() | (1u << rmpbDesign));
         // A change not yet saved, so that Save is offered afterwards.
         TRMView* memo = Object(outer, QStringLiteral("OwnText"));
         ASSERT_NE(memo, nullptr);

@@ -876,14 +876,16 @@ void TRMWorkSpace::DeleteObjects(bool addUndoAction)
     FCurrentView = nullptr;
     FCurrentBand = nullptr;
     for (TRMView* view : going) {
-        bool onPage = false;
-        for (int i = 0; i < page->Count() && !onPage; ++i)
-            onPage = page->Objects(i) == view;
-        if (!onPage)
+        int at = page->Count() - 1;
+        while (at >= 0 && page->Objects(at) != view)
+            --at;
+        if (at < 0)
             continue;
         if (view->IsContainerControl())
             containers << view->Name();
-        page->DeleteObj(view);
+        // Freed in its place, so that it still knows its page and takes its
+        // sub-objects along.
+        page->Delete(at);
         designer_.SetModified(true);
     }
     for (int i = page->Count() - 1; i >= 0 && !containers.isEmpty(); --i)

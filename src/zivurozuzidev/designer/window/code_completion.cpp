@@ -470,18 +470,22 @@ bool TRMCompletionList::Execute()
         auto* item = new QListWidgetItem(shown_.Items[i], this);
         item->setData(Qt::UserRole, int(shown_.Kinds[size_t(i)]));
     }
-    const int rowHeight = std::max(sizeHintForRow(0), fontMetrics().height() + 4);
-    resize(450, rowHeight * 16 + 2 * frameWidth());
-    // Under the caret's line, or over it when the editor ends first.
-    const QRect caretBox = editor_.CaretRect();
-    QPoint at = editor_.viewport()->mapTo(&editor_, caretBox.bottomLeft());
-    if (at.y() + height() > editor_.height())
-        at.setY(std::max(0, editor_.viewport()->mapTo(&editor_, caretBox.topLeft()).y() - height()));
-    move(at);
+    caret_ = editor_.CaretRect();
     show();
     raise();
     Narrow();
     return isVisible();
+}
+
+void TRMCompletionList::Place(int rows)
+{
+    const int rowHeight = std::max(sizeHintForRow(0), fontMetrics().height() + 4);
+    resize(450, rowHeight * std::clamp(rows, 1, 16) + 2 * frameWidth());
+    // Under the caret's line, or over it when the editor ends first.
+    QPoint at = editor_.viewport()->mapTo(&editor_, caret_.bottomLeft());
+    if (at.y() + height() > editor_.height())
+        at.setY(std::max(0, editor_.viewport()->mapTo(&editor_, caret_.topLeft()).y() - height()));
+    move(at);
 }
 
 QStringList TRMCompletionList::Offered() const
@@ -507,9 +511,11 @@ void TRMCompletionList::Narrow()
         return;
     }
     int first = -1;
+    int matches = 0;
     for (int row = 0; row < count(); ++row) {
         const bool match = shown_.Inserts.value(row).startsWith(typed, Qt::CaseInsensitive);
         setRowHidden(row, !match);
+        matches += match ? 1 : 0;
         if (match && first < 0)
             first = row;
     }
@@ -517,6 +523,7 @@ void TRMCompletionList::Narrow()
         hide();
         return;
     }
+    Place(matches);
     if (currentRow() < 0 || isRowHidden(currentRow()))
         setCurrentRow(first);
     scrollToItem(currentItem());

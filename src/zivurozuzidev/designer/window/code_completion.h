@@ -81,8 +81,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-// The completion list of the script page's editor: 16 rows in a box 450
-// pixels wide in "Courier New" 10 under the caret, opened by Ctrl+L or a
+// The completion list of the script page's editor: up to 16 rows in a box
+// 450 pixels wide in "Courier New" 10 under the caret, opened by Ctrl+L or a
 // typed full stop, filled from the report the getter answers. The editor
 // keeps the focus and every key it is typed: the list narrows to the
 // members whose names begin with what is typed after the full stop, and
@@ -112,6 +112,10 @@ private:
     void Narrow();
     // The next shown row from the current one, steps down (or up).
     void Step(int steps);
+    // As many rows high as are shown (16 at most), under the caret's line
+    // where the list opened, or over it when the editor ends first.
+    void Place(int rows);
+    QRect caret_;
     TRMSynEditor& editor_;
     std::function<TRMReport*()> report_;
     TRMCompletionItems shown_;

@@ -216,8 +216,10 @@ void TRMDesignerForm::RestorePreviewedReport()
     // Nothing of the window may hold the objects that are about to go.
     if (FInspForm != nullptr)
         FInspForm->AssignObjects({});
-    if (FCurPageEditor)
+    if (FCurPageEditor) {
         FCurPageEditor->Editor_DisableDraw();
+        FCurPageEditor->Editor_BeforeShowReport();
+    }
     FBusy = true;
     FInspBusy = true;
     Page = nullptr;
