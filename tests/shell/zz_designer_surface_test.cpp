@@ -1,4 +1,3 @@
-#include "../zivurozuzidev/designer/dialog_user.h"
 #include "platform/runtime/string_list.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
@@ -23,10 +22,9 @@
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
-#include "zz_walk_steps.h"
+#include "zz_program_designer.h"
 
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,68 +49,23 @@ namespace {
 
 using namespace zivurozuzidev;
 
-class ZzDesignerSurface : public ::testing::Test {
+class ZzDesignerSurface : public shelltest::TZzProgramDesigner {
 protected:
-    static void SetUpTestSuite() { shell::ProgramStartup(); }
-    static void TearDownTestSuite() { shell::ProgramShutdown(); }
-
-    void SetUp() override
-    {
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-        auto user = std::make_unique<zzdesigner::TDialogUser>();
-        prompts = user.get();
-        previousPrompts = platform::SetPromptService(std::move(user));
-        seedPath = shelltest::LaySeedFolder(exe);
-        folder = exe + QStringLiteral("report/zivurozuzidev/");
-    }
     void TearDown() override
     {
         RMSetShowDropDownField(true);
-        platform::SetPromptService(std::move(previousPrompts));
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
+        TZzProgramDesigner::TearDown();
     }
-
-    // Starts the program on the template and runs walk in its designer;
-    // the designer is closed afterwards without saving. A walk that loses
-    // its way has every window closed after two minutes.
+    // The designer large enough to show what a test points at: a part of
+    // the page out of sight is not painted, and a cross-tab lays its
+    // templates out as it paints.
     void InDesigner(const QString& path, const std::function<void(TRMDesignerForm&)>& walk)
     {
-        shell::ShellServices services;
-        services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
-        services.exitProcess = [](int) {};
-        shell::TfrmMain main(shell::ShellEnvironment{exe, {QStringLiteral("zivurozuzidev"), path}},
-                             std::move(services));
-        bool walked = false;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (clock.elapsed() > 120000) {
-                ADD_FAILURE() << "the walk did not end";
-                while (QWidget* modal = QApplication::activeModalWidget())
-                    modal->close();
-                return;
-            }
-            auto* window = dynamic_cast<TRMDesignerForm*>(QApplication::activeModalWidget());
-            if (window == nullptr || walked)
-                return;
-            walked = true;
-            poll.stop();
-            window->resize(1200, 900);
+        TZzProgramDesigner::InDesigner(path, [&walk](TRMDesignerForm& d) {
+            d.resize(1200, 900);
             QApplication::processEvents();
-            walk(*window);
-            prompts->answers.push_back(platform::IDNO);
-            window->close();
+            walk(d);
         });
-        poll.start();
-        main.show();
-        main.Timer_showreportTimer();
-        EXPECT_TRUE(walked);
     }
 
     // A report page "Page1" of bands (a page header, a master-data band on
@@ -123,27 +76,20 @@ protected:
     {
         platform::TComponent owner(nullptr);
         auto* report = new TRMReport(&owner);
-        auto* page = static_cast<TRMReportPage*>(
-            report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
-        page->SetName(QStringLiteral("Page1"));
-        const auto band = [page](TRMBandType kind, const char* bandName, int left, int top, int width, int height) {
-            auto* made = static_cast<TRMBand*>(page->AddObject(RMNewBand(kind)));
-            made->SetName(QString::fromLatin1(bandName));
-            made->SetspBounds(left, top, width, height);
-            return made;
+        TRMReportPage* page = shelltest::AddA4Page(*report, QStringLiteral("Page1"));
+        const auto band = [page](TRMBandType kind, const char* bandName, QRect bounds) {
+            return shelltest::AddBand(*page, kind, QString::fromLatin1(bandName), bounds);
         };
-        band(TRMBandType::rmbtPageHeader, "PageHeader1", 0, 20, 600, 30);
-        band(TRMBandType::rmbtMasterData, "MasterData1", 0, 80, 600, 40)->SetDataSetName(QStringLiteral("A"));
-        band(TRMBandType::rmbtGroupHeader, "GroupHeader1", 0, 150, 600, 30)
+        band(TRMBandType::rmbtPageHeader, "PageHeader1", {0, 20, 600, 30});
+        band(TRMBandType::rmbtMasterData, "MasterData1", {0, 80, 600, 40})->SetDataSetName(QStringLiteral("A"));
+        band(TRMBandType::rmbtGroupHeader, "GroupHeader1", {0, 150, 600, 30})
             ->SetGroupCondition(QStringLiteral("[A.\"name\"]"));
-        band(TRMBandType::rmbtGroupFooter, "GroupFooter1", 0, 208, 600, 24);
-        band(TRMBandType::rmbtCrossHeader, "CrossHeader1", 640, 260, 40, 120);
+        band(TRMBandType::rmbtGroupFooter, "GroupFooter1", {0, 208, 600, 24});
+        band(TRMBandType::rmbtCrossHeader, "CrossHeader1", {640, 260, 40, 120});
         auto* sub = static_cast<TRMSubReportView*>(page->AddObject(std::make_unique<TRMSubReportView>()));
         sub->SetName(QStringLiteral("SubReport1"));
         sub->SetspBounds(400, 280, 160, 60);
-        auto* second = report->Pages().Add(
-            std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait));
-        second->SetName(QStringLiteral("Page2"));
+        TRMReportPage* second = shelltest::AddA4Page(*report, QStringLiteral("Page2"));
         sub->SubPage = report->Pages().IndexOf(second);
         auto* cross = static_cast<TRMCrossView*>(page->AddObject(std::make_unique<TRMCrossView>()));
         cross->SetName(QStringLiteral("Cross1"));
@@ -157,14 +103,6 @@ protected:
         EXPECT_TRUE(report->SaveToFile(path));
         return path;
     }
-
-    QTemporaryDir dir;
-    QByteArray configHome;
-    const QString exe = dir.filePath(QStringLiteral("bin/"));
-    QString folder;
-    QString seedPath;
-    zzdesigner::TDialogUser* prompts = nullptr;
-    std::unique_ptr<platform::TPromptService> previousPrompts;
 };
 
 TRMReportPageEditor& Editor(TRMDesignerForm& d)
@@ -664,12 +602,8 @@ TEST_F(ZzDesignerSurface, ADesignedPreviewGivesTheDesignerItsOwnReportBack)
     const auto save = [this](const QString& name, const QString& text) {
         platform::TComponent owner(nullptr);
         auto* report = new TRMReport(&owner);
-        auto* page = static_cast<TRMReportPage*>(
-            report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
-        page->SetName(QStringLiteral("Page1"));
-        auto* title = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
-        title->SetName(QStringLiteral("ReportTitle1"));
-        title->SetspBounds(0, 20, 600, 40);
+        TRMReportPage* page = shelltest::AddA4Page(*report, QStringLiteral("Page1"));
+        shelltest::AddBand(*page, TRMBandType::rmbtReportTitle, QStringLiteral("ReportTitle1"), {0, 20, 600, 40});
         auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
         memo->SetName(text);
         memo->SetspBounds(10, 25, 200, 24);
