@@ -378,6 +378,9 @@ void TRMReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
 {
     if (FDesignerForm->FBusy)
         return;
+    // The bands' places as shown now: what the inspector changes next is
+    // measured from them.
+    NoteBandPlaces(FDesignerForm->Objects());
     FDesignerForm->FBusy = true;
     FDesignerForm->EnableControls();
     const std::vector<TRMView*>& objects = FDesignerForm->Objects();

@@ -136,8 +136,8 @@ public:
     void Undo(TRMUndoBuffer& buffer);
     bool FUndoBusy = false;
     // Where the selected bands stood, and the objects inside each, when the
-    // last edit step was recorded: a band the inspector then moved takes
-    // them along.
+    // selection was last shown or an edit step recorded: a band the
+    // inspector then moved takes them along.
     struct TRMBandPlace {
         qint32 BandID = 0;
         qint32 Left = 0;

@@ -14,11 +14,11 @@
 #include "zivurozuzidev/script/script_values.h"
 
 #include <QKeyEvent>
-#include <algorithm>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 
 namespace zivurozuzidev {
 
