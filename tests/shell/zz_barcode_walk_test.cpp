@@ -13,6 +13,7 @@
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/objects/barcode/bar2d_view.h"
 #include "zivurozuzidev/objects/barcode/st_barcode_view.h"
+#include "zz_program_designer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,12 +64,8 @@ protected:
         // A report title holding a Code 128 symbol and a PDF417 symbol.
         platform::TComponent owner(nullptr);
         auto* report = new TRMReport(&owner);
-        auto* page = static_cast<TRMReportPage*>(
-            report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
-        page->SetName(QStringLiteral("Page1"));
-        auto* title = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
-        title->SetName(QStringLiteral("ReportTitle1"));
-        title->SetspBounds(0, 20, 700, 300);
+        TRMReportPage* page = shelltest::AddA4Page(*report, QStringLiteral("Page1"));
+        shelltest::AddBand(*page, TRMBandType::rmbtReportTitle, QStringLiteral("ReportTitle1"), {0, 20, 700, 300});
         auto* linear = static_cast<TRMBarCodeView*>(page->AddObject(std::make_unique<TRMBarCodeView>()));
         linear->SetName(QStringLiteral("BarCode1"));
         linear->SetspBounds(40, 40, 260, 90);

@@ -333,7 +333,7 @@ TEST_F(ZzDesignerWalk, TheSimpleGridReportWizardMakesAGridThatIsPreviewedSavedAn
         QTRY_VERIFY(completion->isVisible());
         offered = completion->Shown().Inserts;
         completion->setCurrentRow(int(offered.indexOf(QStringLiteral("ModalPreview"))));
-        QTest::keyClick(completion, Qt::Key_Return);
+        QTest::keyClick(editor.viewport(), Qt::Key_Return);
         typed = editor.Text();
     });
     EXPECT_EQ(reopened, made);

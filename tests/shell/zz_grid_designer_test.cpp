@@ -1,8 +1,4 @@
-#include "../zivurozuzidev/designer/dialog_user.h"
 #include "platform/widgets/dialogs.h"
-#include "quiet_shell_prompts.h"
-#include "shell/main_window.h"
-#include "shell/program_startup.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "platform/runtime/string_list.h"
@@ -24,6 +20,7 @@
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/preview/controls/spin_controls.h"
 #include "zivurozuzidev/preview/virtual_preview.h"
+#include "zz_program_designer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,78 +50,12 @@ namespace {
 using namespace shell;
 using namespace zivurozuzidev;
 
-class ZzGridDesigner : public ::testing::Test {
+class ZzGridDesigner : public shelltest::TZzProgramDesigner {
 protected:
-    static void SetUpTestSuite() { ProgramStartup(); }
-    static void TearDownTestSuite() { ProgramShutdown(); }
-
-    void SetUp() override
-    {
-        // The designer's settings of one run (last files, window places)
-        // must not change the next: each test keeps its own.
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-        auto user = std::make_unique<zzdesigner::TDialogUser>();
-        prompts = user.get();
-        previousPrompts = platform::SetPromptService(std::move(user));
-        QDir().mkpath(exe + "report/zivurozuzidev");
-        testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
-        const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
-        path = exe + "report/zivurozuzidev/test.rls";
-        ASSERT_TRUE(QFile::copy(seed + "test.rls", path));
-        ASSERT_TRUE(QFile::copy(seed + "test.rls.data", path + ".data"));
-    }
-    void TearDown() override
-    {
-        platform::SetPromptService(std::move(previousPrompts));
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
-    }
-
-    // Starts the program on the template and runs walk in its designer once
-    // it shows; the designer is closed afterwards (a watchdog closes every
-    // window after two minutes and fails the test).
     void InDesigner(const std::function<void(TRMDesignerForm&)>& walk)
     {
-        ShellServices services;
-        services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
-        services.exitProcess = [](int) {};
-        TfrmMain main(ShellEnvironment{exe, {QStringLiteral("zivurozuzidev"), path}}, std::move(services));
-        bool walked = false;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (clock.elapsed() > 120000) {
-                poll.stop();
-                ADD_FAILURE() << "the walk did not end";
-                while (QWidget* modal = QApplication::activeModalWidget())
-                    modal->close();
-                return;
-            }
-            auto* window = dynamic_cast<TRMDesignerForm*>(QApplication::activeModalWidget());
-            if (window == nullptr || walked)
-                return;
-            walked = true;
-            poll.stop();
-            walk(*window);
-            window->close();
-        });
-        poll.start();
-        main.show();
-        main.Timer_showreportTimer();
-        EXPECT_TRUE(walked);
+        TZzProgramDesigner::InDesigner(seedPath, walk);
     }
-
-    QTemporaryDir dir;
-    QByteArray configHome;
-    const QString exe = dir.filePath(QStringLiteral("bin/"));
-    QString path;
-    zzdesigner::TDialogUser* prompts = nullptr;
-    std::unique_ptr<platform::TPromptService> previousPrompts;
 };
 
 // The grid page's tab clicked; its editor.
@@ -301,7 +232,7 @@ TEST_F(ZzGridDesigner, TheSeedsGridPageIsEditedPreviewedAndSaved)
     EXPECT_TRUE(shown.contains(QStringLiteral("示例 2 2"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("sample 3 3"))) << shown.toStdString();
 
-    const QByteArray saved = testsupport::ReadFileBytes(path);
+    const QByteArray saved = testsupport::ReadFileBytes(seedPath);
     InDesigner([&](TRMDesignerForm& window) {
         TRMGridReportPageEditor& editor = ShowGridPage(window);
         EXPECT_EQ(editor.Grid()->Cells(3, 2)->Text(), QStringLiteral("[A.\"qty\"]"));
@@ -316,7 +247,7 @@ TEST_F(ZzGridDesigner, TheSeedsGridPageIsEditedPreviewedAndSaved)
         window.padFileSave->trigger();
     });
     // Saved again, the template is the one saved before, byte for byte.
-    const QByteArray again = testsupport::ReadFileBytes(path);
+    const QByteArray again = testsupport::ReadFileBytes(seedPath);
     EXPECT_EQ(again, saved);
     InDesigner([&](TRMDesignerForm& window) {
         TRMGridReportPageEditor& editor = ShowGridPage(window);

@@ -218,6 +218,7 @@ TRMGridControl::TRMGridControl(QWidget* parent) : QAbstractScrollArea(parent)
     setFrameShadow(QFrame::Sunken);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAcceptDrops(true);
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { ScrollAction(false, action); });
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { ScrollAction(true, action); });
     connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this,

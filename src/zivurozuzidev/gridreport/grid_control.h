@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QMimeData;
 class QPainter;
 
 // The grid on screen: a scroll area that shows one grid model as a
@@ -147,6 +148,11 @@ public:
     std::function<void(int& key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
     // True when the owner handled the wheel.
     std::function<bool(int delta)> OnMouseWheel;
+    // Whether the owner takes what is dragged over the grid; without an
+    // owner's handler nothing is taken.
+    std::function<bool(const QMimeData& data)> OnDragOver;
+    // What the owner took is dropped at a point of the cells' area.
+    std::function<void(const QMimeData& data, int x, int y)> OnDragDrop;
 
     // --- what the model tells its view
     void InvalidateCells(const TRMGridRect& cells) override;
@@ -170,6 +176,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -6,11 +6,40 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 
 namespace zivurozuzidev {
+
+void TRMGridControl::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (grid_ != nullptr && event->mimeData() != nullptr && OnDragOver && OnDragOver(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TRMGridControl::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (grid_ != nullptr && event->mimeData() != nullptr && OnDragOver && OnDragOver(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TRMGridControl::dropEvent(QDropEvent* event)
+{
+    if (grid_ == nullptr || event->mimeData() == nullptr || !OnDragOver || !OnDragOver(*event->mimeData()) ||
+        !OnDragDrop) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const QPoint at = event->position().toPoint();
+    RunGuarded([&] { OnDragDrop(*event->mimeData(), at.x(), at.y()); });
+}
 
 void TRMGridControl::mousePressEvent(QMouseEvent* event)
 {

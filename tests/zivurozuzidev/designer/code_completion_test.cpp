@@ -47,7 +47,7 @@ TEST(CompletionExpression, TakesTheNamesBeforeTheCaretAndSkipsArguments)
     EXPECT_EQ(RMCompletionExpression(QStringLiteral("Page1.Name := 1"), 6), QStringLiteral("Page1"));
 }
 
-TEST(CompletionInsertText, EndsAtTheLastParenthesisOrColon)
+TEST(CompletionInsertText, IsTheMembersNameAlone)
 {
     struct Case {
         const char* entry;
@@ -55,8 +55,10 @@ TEST(CompletionInsertText, EndsAtTheLastParenthesisOrColon)
     };
     const Case cases[] = {
         {"CurrPageNo: Integer", "CurrPageNo"},
-        {"FindObject(aObjectName: string): TRMView;", "FindObject(aObjectName: string)"},
-        {"LoadFromFile(aFileName: String);", "LoadFromFile(aFileName: String)"},
+        {"FindObject(aObjectName: string): TRMView;", "FindObject"},
+        {"LoadFromFile(aFileName: String);", "LoadFromFile"},
+        {"Assign(Source: TPersistent);", "Assign"},
+        {"Create: TFont;", "Create"},
         {"Font: TFont", "Font"},
         {"Next;", "Next"},
     };
@@ -200,6 +202,8 @@ TEST_F(Completion, TheWalkReadsPropertiesAndCallsNothingElse)
         {"M1..Next", false, ""},
         {"1.5", false, ""},
         {"M1 x", false, ""},
+        {"if M1", true, ""},
+        {"if not M1 . Next", true, ""},
         {"Nobody", false, ""},
     };
     for (const Case& c : cases) {
@@ -224,7 +228,7 @@ TEST_F(Completion, FillingGivesLabelledItemsAndInsertTexts)
     EXPECT_EQ(items.Kinds[size_t(row)], rmmkVar);
     const qsizetype find = items.Items.indexOf(QStringLiteral("function    FindObject(aObjectName: string): TRMView;"));
     ASSERT_GE(find, 0);
-    EXPECT_EQ(items.Inserts[find], QStringLiteral("FindObject(aObjectName: string)"));
+    EXPECT_EQ(items.Inserts[find], QStringLiteral("FindObject"));
     EXPECT_FALSE(RMFillCompletion(report, QStringLiteral("Nobody."), 7, items));
     EXPECT_TRUE(items.Items.isEmpty());
 }

@@ -167,14 +167,14 @@ TEST(ScriptPage, CompletionListsTheMembersOfTheNameBeforeTheCaret)
     QTest::keyClick(editor.viewport(), Qt::Key_Period, {}, '.');
     QTRY_VERIFY(list->isVisible());
     EXPECT_EQ(list->width(), 450);
-    // Below the caret's line (the window's frame may shift it a little).
+    // Below the caret's line.
     const QPoint caret = editor.viewport()->mapToGlobal(editor.CaretRect().bottomLeft());
-    EXPECT_LE((list->pos() - caret).manhattanLength(), 6) << list->pos().x() << ',' << list->pos().y();
+    EXPECT_LE((list->mapToGlobal(QPoint(0, 0)) - caret).manhattanLength(), 2);
     EXPECT_TRUE(editor.viewport()->rect().contains(editor.CaretRect()));
     const qsizetype name = list->Shown().Items.indexOf(QStringLiteral("property    Name: TComponentName"));
     ASSERT_GE(name, 0) << list->Shown().Items.join(u'\n').toStdString();
     list->setCurrentRow(int(name));
-    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(editor.viewport(), Qt::Key_Return);
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(editor.Text(), QStringLiteral("begin\n  x := M1.Name\nend."));
     EXPECT_EQ(editor.SelStart(), 20);
@@ -184,8 +184,8 @@ TEST(ScriptPage, CompletionListsTheMembersOfTheNameBeforeTheCaret)
     editor.setCursorPosition(0, 3);
     QTest::keyClick(editor.viewport(), Qt::Key_L, Qt::ControlModifier);
     ASSERT_TRUE(list->isVisible());
-    EXPECT_TRUE(list->Shown().Inserts.contains(QStringLiteral("FindObject(aObjectName: string)")));
-    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(list->Shown().Inserts.contains(QStringLiteral("FindObject")));
+    QTest::keyClick(editor.viewport(), Qt::Key_Escape);
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(editor.Text(), QStringLiteral("P1.\nNobody."));
     editor.setCursorPosition(1, 7);

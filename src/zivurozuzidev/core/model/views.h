@@ -305,6 +305,9 @@ public:
     void SetSubObject(bool value) { SetFlag(rmflags::SubObject, value); }
     bool IsExcludedFromUndo() const { return Flag(rmflags::ExcludedFromUndo); }
     void SetExcludedFromUndo(bool value) { SetFlag(rmflags::ExcludedFromUndo, value); }
+    // Whether view is one of the sub-objects this object keeps on its page
+    // and writes in its own record.
+    virtual bool OwnsSubObject(const TRMView&) const { return false; }
     // True when any event binding of the object names a procedure.
     bool HasEventHandlers() const;
 

@@ -78,79 +78,50 @@ bool RMAtHandle(int px, int py, int hx, int hy, int tolerance)
     return px >= hx - tolerance && px <= hx + tolerance + 1 && py >= hy - tolerance && py <= hy + tolerance + 1;
 }
 
-TRMCursorType RMResizeBounds(int cursor, TRMCursorType held, int lastX, int lastY, TRMBoundsF& b, double dx,
-                             double dy, bool isLine)
+TRMCursorType RMHeldPart(int cursor, TRMCursorType held, int lastX, int lastY, const TRMBoundsF& b)
 {
     const int left = ToInt(b.Left);
     const int top = ToInt(b.Top);
     const int w = ToInt(b.Width);
     const int h = ToInt(b.Height);
     const auto at = [&](int hx, int hy) { return RMAtHandle(lastX, lastY, hx, hy, 3); };
-    TRMCursorType normal = held;
-    TRMCursorType flipped = held;
-    const auto moveLeft = [&] {
+    switch (cursor) {
+    case -8: return held == ct1 || (held != ct2 && at(left, top)) ? ct1 : ct2;
+    case -6: return held == ct3 || (held != ct4 && at(left + w, top)) ? ct3 : ct4;
+    case -9: return held != ct6 && (held == ct5 || at(left, top + h / 2)) ? ct5 : ct6;
+    case -7: return held != ct8 && (held == ct7 || at(left + w / 2, top)) ? ct7 : ct8;
+    case 12: return at(left, top) ? ct1 : ct2;
+    default: return ctNone;
+    }
+}
+
+TRMCursorType RMResizeBounds(int cursor, TRMCursorType held, int lastX, int lastY, TRMBoundsF& b, double dx,
+                             double dy, bool isLine)
+{
+    const TRMCursorType part = RMHeldPart(cursor, held, lastX, lastY, b);
+    if (part == ctNone)
+        return held;
+    const bool left = part == ct1 || part == ct4 || part == ct5;
+    const bool right = part == ct2 || part == ct3 || part == ct6;
+    const bool top = part == ct1 || part == ct3 || part == ct7;
+    const bool bottom = part == ct2 || part == ct4 || part == ct8;
+    if (left) {
         b.Left += dx;
         b.Width -= dx;
-    };
-    const auto moveTop = [&] {
+    } else if (right) {
+        b.Width += dx;
+    }
+    if (top) {
         b.Top += dy;
         b.Height -= dy;
-    };
-    switch (cursor) {
-    case -8:
-        if (held == ct1 || (held != ct2 && at(left, top))) {
-            moveLeft();
-            moveTop();
-            normal = ct1, flipped = ct2;
-        } else {
-            b.Width += dx;
-            b.Height += dy;
-            normal = ct2, flipped = ct1;
-        }
-        break;
-    case -6:
-        if (held == ct3 || (held != ct4 && at(left + w, top))) {
-            moveTop();
-            b.Width += dx;
-            normal = ct3, flipped = ct4;
-        } else {
-            moveLeft();
-            b.Height += dy;
-            normal = ct4, flipped = ct3;
-        }
-        break;
-    case -9:
-        if (held != ct6 && (held == ct5 || at(left, top + h / 2))) {
-            moveLeft();
-            normal = ct5, flipped = ct6;
-        } else {
-            b.Width += dx;
-            normal = ct6, flipped = ct5;
-        }
-        break;
-    case -7:
-        if (held != ct8 && (held == ct7 || at(left + w / 2, top))) {
-            moveTop();
-            normal = ct7, flipped = ct8;
-        } else {
-            b.Height += dy;
-            normal = ct8, flipped = ct7;
-        }
-        break;
-    case 12:
-        if (at(left, top)) {
-            moveLeft();
-            moveTop();
-        } else {
-            b.Width += dx;
-            b.Height += dy;
-        }
-        return held;
-    default:
-        return held;
+    } else if (bottom) {
+        b.Height += dy;
     }
+    // A line's end points keep no part: each move decides it again.
+    if (cursor == 12)
+        return held;
     if (b.Width >= 0 && b.Height >= 0)
-        return normal;
+        return part;
     if (!isLine) {
         if (b.Width < 0) {
             b.Width = -b.Width;
@@ -161,7 +132,8 @@ TRMCursorType RMResizeBounds(int cursor, TRMCursorType held, int lastX, int last
             b.Top -= b.Height;
         }
     }
-    return flipped;
+    static const TRMCursorType opposite[] = {ctNone, ct2, ct1, ct4, ct3, ct6, ct5, ct8, ct7};
+    return opposite[part];
 }
 
 double RMLimitBandShrink(double dy, const TRMEdges& band, const std::vector<TRMEdges>& inside)

@@ -61,6 +61,12 @@ struct TRMBoundsF {
 // tolerance … hx + tolerance + 1.
 bool RMAtHandle(int px, int py, int hx, int hy, int tolerance);
 
+// The part a resize step holds: the one held so far, or on the first move
+// (held ctNone) the one the reference point lies at; for a line's end
+// points (cursor 12) ct1 at the start point, else ct2; ctNone for a
+// cursor that resizes nothing.
+TRMCursorType RMHeldPart(int cursor, TRMCursorType held, int lastX, int lastY, const TRMBoundsF& bounds);
+
 // One resize step: cursor is the hover cursor the drag began on (−8, −6,
 // −9, −7, or 12 for a line's end points), held the part held so far
 // (ctNone on the first move), (lastX, lastY) the drag's reference point.

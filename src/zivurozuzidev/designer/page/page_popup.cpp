@@ -4,6 +4,7 @@
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/dialogs/object_editing.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/inspector/insp_form.h"
@@ -182,9 +183,7 @@ void TRMReportPageEditor::EditObject()
             d.SetCurPage(sub->SubPage);
         return;
     }
-    if (view->IsBand())
-        return;
-    view->ShowEditor();
+    RMEditObject(*view);
     FWorkSpace->update();
     Editor_ShowPosition();
     Editor_ShowContent();

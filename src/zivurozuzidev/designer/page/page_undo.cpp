@@ -1,4 +1,5 @@
 #include "platform/runtime/exceptions.h"
+#include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/object_factory.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/report_parts.h"
@@ -62,15 +63,25 @@ std::vector<TRMView*> ZOrderObjects(TRMCustomPage& page)
 
 void TRMReportPageEditor::Editor_AddUndoAction(TRMUndoAction action)
 {
+    if (action == rmacEdit && FDesignerForm->Page != nullptr)
+        NoteBandPlaces(FDesignerForm->Objects());
     if (UndoSwitchedOff() || FDesignerForm->Page == nullptr)
         return;
     std::vector<TRMView*> objects;
     if (action == rmacZOrder) {
         objects = ZOrderObjects(*FDesignerForm->Page);
     } else {
-        for (TRMView* view : FDesignerForm->Objects())
+        const std::vector<TRMView*> all = FDesignerForm->Objects();
+        for (TRMView* view : all)
             if (view->Selected)
                 objects.push_back(view);
+        // A band's objects move with it, whichever way the band is changed:
+        // its step holds them too, so that undoing it puts them back.
+        if (action == rmacEdit)
+            for (TRMView* view : all)
+                if (view->Selected && view->IsBand())
+                    for (TRMView* inside : RMObjectsInsideBand(all, *view))
+                        objects.push_back(inside);
     }
     AddUndoStep(action, objects);
 }
@@ -80,10 +91,25 @@ void TRMReportPageEditor::AddUndoStep(TRMUndoAction action, const std::vector<TR
     if (UndoSwitchedOff() || FDesignerForm->Page == nullptr)
         return;
     FDesignerForm->ClearRedoBuffer();
+    // A sub-object is recorded through the object that owns it, whose record
+    // holds all of its sub-objects: a resized template and the others its
+    // owner resized along come back together. Objects a deletion leaves on
+    // the page (sub-objects go only with their owner) are not named by its
+    // step.
+    const std::vector<TRMView*> all = FDesignerForm->Objects();
     std::vector<TRMView*> kept;
-    for (TRMView* view : objects)
-        if (!view->IsExcludedFromUndo() && !(action == rmacDelete && view->HasRestriction(rmrtDontDelete)))
+    for (TRMView* view : objects) {
+        if (action == rmacDelete && (view->HasRestriction(rmrtDontDelete) || view->IsSubObject()))
+            continue;
+        if (view->IsSubObject())
+            for (TRMView* owner : all)
+                if (owner != view && owner->OwnsSubObject(*view)) {
+                    view = owner;
+                    break;
+                }
+        if (std::find(kept.begin(), kept.end(), view) == kept.end())
             kept.push_back(view);
+    }
     if (!kept.empty())
         AddAction(FDesignerForm->UndoBuffer, action, kept);
 }
@@ -113,6 +139,47 @@ void TRMReportPageEditor::AddAction(TRMUndoBuffer& buffer, TRMUndoAction action,
     buffer.Add(std::move(rec));
     FUndoBusy = false;
     FDesignerForm->SetModified(true);
+}
+
+void TRMReportPageEditor::NoteBandPlaces(const std::vector<TRMView*>& objects)
+{
+    FBandPlaces.clear();
+    for (TRMView* band : objects) {
+        if (!band->Selected || !band->IsBand())
+            continue;
+        TRMBandPlace place{band->ObjectID, band->nmLeft(), band->nmTop(), {}};
+        for (const TRMView* inside : RMObjectsInsideBand(objects, *band))
+            place.Inside.push_back(inside->ObjectID);
+        FBandPlaces.push_back(std::move(place));
+    }
+}
+
+void TRMReportPageEditor::MoveBandContents()
+{
+    TRMCustomPage* page = FDesignerForm->Page;
+    if (page == nullptr)
+        return;
+    for (TRMBandPlace& place : FBandPlaces) {
+        TRMView* band = FindByID(*page, place.BandID);
+        if (band == nullptr || !band->IsBand())
+            continue;
+        const qint32 dy = band->nmTop() - place.Top;
+        // Only the bands that stand anywhere across the page move sideways.
+        const auto* kind = dynamic_cast<const TRMCustomBandView*>(band);
+        const bool across = band->IsCrossBand() || (kind != nullptr && kind->BandType() == TRMBandType::rmbtOverlay);
+        const qint32 dx = across ? band->nmLeft() - place.Left : 0;
+        place.Top = band->nmTop();
+        place.Left = band->nmLeft();
+        if (dx == 0 && dy == 0)
+            continue;
+        for (const qint32 id : place.Inside) {
+            TRMView* view = FindByID(*page, id);
+            if (view == nullptr || view == band || view->Selected || view->HasRestriction(rmrtDontMove))
+                continue;
+            view->SetnmLeft(view->nmLeft() + dx);
+            view->SetnmTop(view->nmTop() + dy);
+        }
+    }
 }
 
 void TRMReportPageEditor::Editor_BtnUndoClick(platform::TObject*)

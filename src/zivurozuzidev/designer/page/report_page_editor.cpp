@@ -367,6 +367,7 @@ void TRMReportPageEditor::Editor_OnInspAfterModify(platform::TObject*, const QSt
         FBusy = false;
         FWorkSpace->SetPage();
     }
+    MoveBandContents();
     if (inspector != nullptr && propName.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && first != nullptr)
         inspector->SetCurrentObject(first->ClassInfo().ClassName(), value.AsString());
     d.SetModified(true);
@@ -444,6 +445,9 @@ void TRMReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
 {
     if (FDesignerForm->FBusy)
         return;
+    // The bands' places as shown now: what the inspector changes next is
+    // measured from them.
+    NoteBandPlaces(FDesignerForm->Objects());
     FDesignerForm->FBusy = true;
     FDesignerForm->EnableControls();
     const std::vector<TRMView*>& objects = FDesignerForm->Objects();

@@ -149,6 +149,18 @@ public:
     // opposite step into the other buffer.
     void Undo(TRMUndoBuffer& buffer);
     bool FUndoBusy = false;
+    // Where the selected bands stood, and the objects inside each, when the
+    // selection was last shown or an edit step recorded: a band the
+    // inspector then moved takes them along.
+    struct TRMBandPlace {
+        qint32 BandID = 0;
+        qint32 Left = 0;
+        qint32 Top = 0;
+        std::vector<qint32> Inside;
+    };
+    std::vector<TRMBandPlace> FBandPlaces;
+    void NoteBandPlaces(const std::vector<TRMView*>& objects);
+    void MoveBandContents();
 
     // --- commands
     // On the script tab the edit commands act on the script's text: runs
@@ -183,7 +195,9 @@ public:
     // and the context menu's "属性..."); shown, it is brought to the front
     // and filled.
     void ToggleInspector();
-    // Opens the top selected object's editor; a sub-report shows its page.
+    // Opens the top selected object's editor (a master-data or cross-header
+    // band its data source, a group header its group, other bands nothing);
+    // a sub-report shows its page.
     void EditObject();
     // The frame dialog on the top selected object (the context menu's "边框...").
     void EditFrame();

@@ -15,6 +15,7 @@
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/core/engine/graphic_drawing.h"
 #include "zivurozuzidev/core/model/styles.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
@@ -347,6 +348,20 @@ bool RMPointOnView(TRMView& view, int x, int y)
     return view.GetClipRgn(TRMRgnType::rmrtNormal).contains(QPoint(x, y));
 }
 
+std::vector<TRMView*> RMObjectsInsideBand(const std::vector<TRMView*>& objects, const TRMView& band)
+{
+    const int left = band.spLeft_Designer();
+    const int top = band.spTop_Designer();
+    const int right = band.spRight_Designer();
+    const int bottom = band.spBottom_Designer();
+    std::vector<TRMView*> inside;
+    for (TRMView* view : objects)
+        if (view != &band && !IsBand(*view) && view->spLeft_Designer() >= left && view->spRight_Designer() <= right &&
+            view->spTop_Designer() >= top && view->spBottom_Designer() <= bottom)
+            inside.push_back(view);
+    return inside;
+}
+
 bool RMBandTouchesView(const TRMView& view, const QRect& band)
 {
     const int left = view.spLeft_Designer();
@@ -420,7 +435,7 @@ void TRMWorkSpace::FindCurrentView(const QPoint& at)
     TRMReportView* previous = FCurrentView;
     FCurrentView = nullptr;
     FCurrentBand = nullptr;
-    if (dynamic_cast<TRMDialogPage*>(designer_.Page) == nullptr) {
+    if (RMShowDropDownField() && dynamic_cast<TRMDialogPage*>(designer_.Page) == nullptr) {
         const std::vector<TRMView*>& objects = designer_.Objects();
         for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
             TRMView* view = *it;

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QListWidget;
 class QPainter;
@@ -36,6 +37,9 @@ void RMDrawObjectMarkers(platform::TCanvas& canvas, const TRMView& view);
 // (and of its box), a straight line only on its own pixels, any other
 // object inside its clip region.
 bool RMPointOnView(TRMView& view, int x, int y);
+// The objects that are not bands and lie wholly inside the band (edges
+// included): the contents that move with it.
+std::vector<TRMView*> RMObjectsInsideBand(const std::vector<TRMView*>& objects, const TRMView& band);
 // Whether a rubber band touches an object: boxes overlap (edges count),
 // and a diagonal line must pass between the band's corners.
 bool RMBandTouchesView(const TRMView& view, const QRect& band);
@@ -138,6 +142,9 @@ private:
     void CollectAlignLines(int dx, int dy);
     void CollectInsertAlignLines();
     void InsertLine();
+    // A new object whose top left lies in a band is kept wholly inside it:
+    // moved up, and no taller than the band.
+    void KeepInsideBand(TRMView& view);
     void ApplySplit();
     void ToolDone();
     void SetCursorNumber(int number);

@@ -12,7 +12,6 @@
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/dialogs/band_types_form.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
-#include "zivurozuzidev/designer/dialogs/object_editing.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
@@ -456,15 +455,11 @@ void TRMWorkSpace::MoveSelection(int dx, int dy, bool alt)
             if (view->Selected && view->IsBand())
                 band = view;
         if (band != nullptr) {
-            const TRMEdges b = EdgesOf(*band);
-            for (TRMView* view : objects) {
-                const TRMEdges e = EdgesOf(*view);
-                if (!view->IsBand() && !view->Selected && e.Left >= b.Left && e.Right <= b.Right &&
-                    e.Top >= b.Top && e.Bottom <= b.Bottom) {
+            for (TRMView* view : RMObjectsInsideBand(objects, *band))
+                if (!view->Selected) {
                     view->Selected = true;
                     ++designer_.SelNum;
                 }
-            }
             GetMultipleSelected();
         }
     }
@@ -513,6 +508,17 @@ void TRMWorkSpace::ResizeSelected(int dx, int dy)
     designer_.SetModified(true);
     TRMBoundsF bounds{view->spLeft_Designer1(), view->spTop_Designer1(), view->spWidth_Designer1(),
                       view->spHeight_Designer1()};
+    // The owner of a sub-object keeps its other sub-objects in line with the
+    // right or bottom edge being dragged, while that edge is where it was.
+    if (view->IsSubObject() && view->OnDesignerChangeSize().Assigned()) {
+        const TRMCursorType part = RMHeldPart(cursor_, FCursorType, FLastX, FLastY, bounds);
+        const int flag = cursor_ == -9 && part == ct6 ? 0 : cursor_ == -7 && part == ct8 ? 1 : -1;
+        if (flag >= 0 && (flag == 0 ? ddx : ddy) != 0) {
+            std::vector<platform::Variant> args{platform::Variant::FromObject(view), platform::Variant(flag),
+                                                platform::Variant(flag == 0 ? ddx : ddy)};
+            view->OnDesignerChangeSize().Invoke(args);
+        }
+    }
     FCursorType = RMResizeBounds(cursor_, FCursorType, FLastX, FLastY, bounds, ddx, ddy, view->Typ == 3);
     view->SetspLeft_Designer1(bounds.Left);
     view->SetspTop_Designer1(bounds.Top);
@@ -734,6 +740,8 @@ void TRMWorkSpace::InsertObject()
             h = ToPixels(grid.Y);
         view->SetspWidth_Designer1(snapX(w));
         view->SetspHeight_Designer1(snapY(h));
+        if (!view->IsBand() && dynamic_cast<TRMReportPage*>(page) != nullptr)
+            KeepInsideBand(*view);
         if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view)) {
             const TRMNewObjectDefaults& d = RMNewObjectDefaults();
             const std::pair<TRMFrameLine*, bool> lines[] = {{view->LeftFrame(), d.LeftFrame},
@@ -788,6 +796,28 @@ void TRMWorkSpace::InsertObject()
     SelectionChanged();
 }
 
+void TRMWorkSpace::KeepInsideBand(TRMView& view)
+{
+    // A report prints an object only with a band that holds it whole: one
+    // that stuck out of the band its top left is in would print once, at
+    // its page place, without its data. Cross bands are columns, not rows.
+    const qint64 top = view.nmTop();
+    TRMView* band = nullptr;
+    for (TRMView* other : designer_.Objects())
+        if (other->IsBand() && !other->IsCrossBand() && top >= other->nmTop() &&
+            top < qint64(other->nmTop()) + other->nmHeight())
+            band = other;
+    if (band == nullptr)
+        return;
+    const qint64 bandBottom = qint64(band->nmTop()) + band->nmHeight();
+    if (view.nmHeight() > band->nmHeight()) {
+        view.SetnmTop(band->nmTop());
+        view.SetnmHeight(band->nmHeight());
+    } else if (top + view.nmHeight() > bandBottom) {
+        view.SetnmTop(qint32(bandBottom - view.nmHeight()));
+    }
+}
+
 void TRMWorkSpace::InsertLine()
 {
     const TRMEdges r = drag_;
@@ -835,15 +865,27 @@ void TRMWorkSpace::DeleteObjects(bool addUndoAction)
         designer_.AddUndoAction(rmacDelete);
     TRMCustomPage* page = designer_.Page;
     QStringList containers;
+    // Taken first: an object that goes takes its sub-objects along, from
+    // anywhere in the page's list. A sub-object goes only with its owner.
+    std::vector<TRMView*> going;
     for (int i = page->Count() - 1; i >= 0; --i) {
         auto* view = dynamic_cast<TRMView*>(page->Objects(i));
-        if (view == nullptr || !view->Selected || view->HasRestriction(rmrtDontDelete))
+        if (view != nullptr && view->Selected && !view->HasRestriction(rmrtDontDelete) && !view->IsSubObject())
+            going.push_back(view);
+    }
+    FCurrentView = nullptr;
+    FCurrentBand = nullptr;
+    for (TRMView* view : going) {
+        int at = page->Count() - 1;
+        while (at >= 0 && page->Objects(at) != view)
+            --at;
+        if (at < 0)
             continue;
-        if (view == FCurrentView)
-            FCurrentView = nullptr;
         if (view->IsContainerControl())
             containers << view->Name();
-        page->Delete(i);
+        // Freed in its place, so that it still knows its page and takes its
+        // sub-objects along.
+        page->Delete(at);
         designer_.SetModified(true);
     }
     for (int i = page->Count() - 1; i >= 0 && !containers.isEmpty(); --i)
@@ -862,15 +904,13 @@ void TRMWorkSpace::mouseDoubleClickEvent(QMouseEvent* event)
     selecting_ = false;
     FMouseButtonDown = false;
     FDoubleClickFlag = true;
-    // With one object selected a double click edits it.
+    // With one object selected a double click runs the edit command, as F2
+    // does.
     if (event->button() != Qt::LeftButton || designer_.SelNum != 1)
         return;
-    for (TRMView* view : designer_.Objects())
-        if (view->Selected) {
-            RMEditObject(*view);
-            update();
-            return;
-        }
+    if (auto* editor = dynamic_cast<TRMReportPageEditor*>(designer_.PageEditor()))
+        editor->EditObject();
+    update();
 }
 
 void TRMWorkSpace::leaveEvent(QEvent*)

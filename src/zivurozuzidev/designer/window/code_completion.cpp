@@ -15,8 +15,10 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 
 namespace zivurozuzidev {
 
@@ -293,8 +295,14 @@ QString RMCompletionExpression(const QString& line, int caretColumn)
 std::vector<TRMMemberEntry> RMGetMemberList(TRMReport& report, const QString& expression)
 {
     std::vector<TRMMemberEntry> list;
-    const QString trimmed = expression.trimmed();
-    if (trimmed.isEmpty() || (expression.size() >= 2 && expression[expression.size() - 2] == u' '))
+    // Blanks around a full stop belong to the expression; any other blank
+    // ends a word before it ("if", "not", a name and an operator the scan
+    // kept), and only the last word is completed.
+    static const QRegularExpression aroundStops(QStringLiteral("\\s*\\.\\s*"));
+    QString words = expression.trimmed();
+    words.replace(aroundStops, QStringLiteral("."));
+    const QString trimmed = words.mid(words.lastIndexOf(u' ') + 1);
+    if (trimmed.isEmpty())
         return list;
     const QStringList names = trimmed.split(QLatin1Char('.'));
     platform::TObject* object = nullptr;
@@ -334,20 +342,13 @@ QString RMCompletionKindLabel(TRMMemberKind kind)
 
 QString RMCompletionInsertText(const QString& entry)
 {
-    const qsizetype paren = entry.lastIndexOf(u')');
-    const qsizetype colon = entry.lastIndexOf(u':');
-    const qsizetype last = std::max(paren, colon);
-    if (last < 0) {
-        // A member shown as its name and ";": the name.
-        QString name = entry.trimmed();
-        if (name.endsWith(u';'))
-            name.chop(1);
-        return name.trimmed();
+    qsizetype end = entry.size();
+    for (const QChar stop : {QChar(u'('), QChar(u':'), QChar(u';')}) {
+        const qsizetype at = entry.indexOf(stop);
+        if (at >= 0)
+            end = std::min(end, at);
     }
-    QString text = entry.left(last).trimmed();
-    if (last == paren)
-        text += u')';
-    return text;
+    return entry.left(end).trimmed();
 }
 
 bool RMFillCompletion(TRMReport& report, const QString& line, int caretColumn, TRMCompletionItems& items)
@@ -407,16 +408,35 @@ void TRMCompletionItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
 
 // --- the list --------------------------------------------------------------------
 
+namespace {
+
+bool NamePart(QChar c)
+{
+    return c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+} // namespace
+
 TRMCompletionList::TRMCompletionList(TRMSynEditor& editor, std::function<TRMReport*()> report)
     : QListWidget(&editor), editor_(editor), report_(std::move(report))
 {
     setObjectName(QStringLiteral("CodeCompletion"));
-    setWindowFlags(Qt::Popup);
+    // A box inside the editor, never a window of its own: the editor keeps
+    // the focus and every key the list does not use.
+    setFocusPolicy(Qt::NoFocus);
     setFont(QFont(QStringLiteral("Courier New"), 10));
     setItemDelegate(new TRMCompletionItemDelegate(this));
     setUniformItemSizes(true);
+    hide();
     editor_.installEventFilter(this);
-    connect(this, &QListWidget::itemActivated, this, [this] { Choose(); });
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        setCurrentItem(item);
+        Choose();
+    });
+    connect(&editor_, &QsciScintilla::cursorPositionChanged, this, [this] {
+        if (isVisible())
+            Narrow();
+    });
 }
 
 bool TRMCompletionList::Execute()
@@ -430,60 +450,150 @@ bool TRMCompletionList::Execute()
     QString text = editor_.text(line);
     while (text.endsWith(u'\n') || text.endsWith(u'\r'))
         text.chop(1);
+    // Ctrl+L within a name after a full stop completes that name: the list
+    // is of the members before the full stop, narrowed to the typed part.
+    const int caret = std::min(column, int(text.size()));
+    int start = caret;
+    while (start > 0 && NamePart(text[start - 1]))
+        --start;
+    const int stop = start > 0 && text[start - 1] == u'.' ? start : caret;
     TRMCompletionItems items;
-    if (!RMFillCompletion(*report, text, column, items))
+    if (!RMFillCompletion(*report, text, stop, items)) {
+        hide();
         return false;
+    }
     shown_ = std::move(items);
+    line_ = line;
+    column_ = stop;
     clear();
     for (qsizetype i = 0; i < shown_.Items.size(); ++i) {
         auto* item = new QListWidgetItem(shown_.Items[i], this);
         item->setData(Qt::UserRole, int(shown_.Kinds[size_t(i)]));
     }
-    setCurrentRow(0);
-    const int rowHeight = std::max(sizeHintForRow(0), fontMetrics().height() + 4);
-    resize(450, rowHeight * 16 + 2 * frameWidth());
-    move(editor_.viewport()->mapToGlobal(editor_.CaretRect().bottomLeft()));
+    caret_ = editor_.CaretRect();
     show();
-    setFocus();
-    return true;
+    raise();
+    Narrow();
+    return isVisible();
+}
+
+void TRMCompletionList::Place(int rows)
+{
+    const int rowHeight = std::max(sizeHintForRow(0), fontMetrics().height() + 4);
+    resize(450, rowHeight * std::clamp(rows, 1, 16) + 2 * frameWidth());
+    // Under the caret's line, or over it when the editor ends first.
+    QPoint at = editor_.viewport()->mapTo(&editor_, caret_.bottomLeft());
+    if (at.y() + height() > editor_.height())
+        at.setY(std::max(0, editor_.viewport()->mapTo(&editor_, caret_.topLeft()).y() - height()));
+    move(at);
+}
+
+QStringList TRMCompletionList::Offered() const
+{
+    QStringList names;
+    for (int row = 0; row < count(); ++row)
+        if (!isRowHidden(row))
+            names << shown_.Inserts.value(row);
+    return names;
+}
+
+void TRMCompletionList::Narrow()
+{
+    int line = 0;
+    int column = 0;
+    editor_.getCursorPosition(&line, &column);
+    const QString typed = line == line_ && column >= column_ ? editor_.text(line).mid(column_, column - column_)
+                                                             : QString();
+    const bool inName = line == line_ && column >= column_ &&
+                        std::all_of(typed.begin(), typed.end(), [](QChar c) { return NamePart(c); });
+    if (!inName) {
+        hide();
+        return;
+    }
+    int first = -1;
+    int matches = 0;
+    for (int row = 0; row < count(); ++row) {
+        const bool match = shown_.Inserts.value(row).startsWith(typed, Qt::CaseInsensitive);
+        setRowHidden(row, !match);
+        matches += match ? 1 : 0;
+        if (match && first < 0)
+            first = row;
+    }
+    if (first < 0) {
+        hide();
+        return;
+    }
+    Place(matches);
+    if (currentRow() < 0 || isRowHidden(currentRow()))
+        setCurrentRow(first);
+    scrollToItem(currentItem());
+}
+
+void TRMCompletionList::Step(int steps)
+{
+    int row = currentRow();
+    const int direction = steps < 0 ? -1 : 1;
+    for (int left = std::abs(steps); left > 0;) {
+        int next = row + direction;
+        while (next >= 0 && next < count() && isRowHidden(next))
+            next += direction;
+        if (next < 0 || next >= count())
+            break;
+        row = next;
+        --left;
+    }
+    if (row >= 0)
+        setCurrentRow(row);
 }
 
 void TRMCompletionList::Choose()
 {
     const int row = currentRow();
-    if (row >= 0 && row < shown_.Inserts.size())
-        editor_.SetSelText(shown_.Inserts[row]);
+    const bool chosen = isVisible() && row >= 0 && row < shown_.Inserts.size() && !isRowHidden(row);
     hide();
+    if (!chosen)
+        return;
+    int line = 0;
+    int column = 0;
+    editor_.getCursorPosition(&line, &column);
+    if (line == line_ && column >= column_)
+        editor_.setSelection(line_, column_, line, column);
+    editor_.SetSelText(shown_.Inserts[row]);
     editor_.setFocus();
 }
 
 bool TRMCompletionList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &editor_ && event->type() == QEvent::KeyPress) {
+    if (watched != &editor_)
+        return QListWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut && isVisible()) {
+        hide();
+    } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_L && (key->modifiers() & Qt::ControlModifier)) {
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_L && modifiers == Qt::ControlModifier) {
             Execute();
             return true;
+        }
+        if (isVisible() && modifiers == Qt::NoModifier) {
+            const int page = 15;
+            switch (key->key()) {
+            case Qt::Key_Up: Step(-1); return true;
+            case Qt::Key_Down: Step(1); return true;
+            case Qt::Key_PageUp: Step(-page); return true;
+            case Qt::Key_PageDown: Step(page); return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab: Choose(); return true;
+            case Qt::Key_Escape: hide(); return true;
+            default: break;
+            }
         }
         // A typed full stop opens the list once the editor has taken it.
         if (key->text() == QStringLiteral("."))
             QTimer::singleShot(0, this, [this] { Execute(); });
     }
     return QListWidget::eventFilter(watched, event);
-}
-
-void TRMCompletionList::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Choose();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        hide();
-        editor_.setFocus();
-        return;
-    }
-    QListWidget::keyPressEvent(event);
 }
 
 } // namespace zivurozuzidev

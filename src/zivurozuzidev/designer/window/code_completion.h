@@ -52,12 +52,14 @@ struct TRMMemberEntry {
 // parenthesised arguments are skipped, any other character ends it (so a
 // name in Chinese is not completed).
 QString RMCompletionExpression(const QString& line, int caretColumn);
-// The members of the object the expression names; empty when it names none.
+// The members of the object the expression's last word names (blanks
+// around full stops belong to the word, so "if Memo1." names Memo1); empty
+// when it names none.
 std::vector<TRMMemberEntry> RMGetMemberList(TRMReport& report, const QString& expression);
 // The 12-character label of a kind: "property    ", "procedure   "…
 QString RMCompletionKindLabel(TRMMemberKind kind);
-// What choosing an entry inserts: up to its last ")" (kept) or ":", or its
-// name for an entry with neither.
+// What choosing an entry inserts: the member's name alone, the entry up to
+// its first "(", ":" or ";".
 QString RMCompletionInsertText(const QString& entry);
 
 // The completion list's rows: item texts (label and entry), insert texts
@@ -79,11 +81,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-// The completion list of the script page's editor: a popup of 16 rows in a
-// window 450 pixels wide in "Courier New" 10 below the caret, opened by
-// Ctrl+L or a typed full stop, filled from the report the getter answers;
-// Enter or a double click inserts the chosen entry at the caret, Escape
-// closes it. A read-only editor offers nothing.
+// The completion list of the script page's editor: up to 16 rows in a box
+// 450 pixels wide in "Courier New" 10 under the caret, opened by Ctrl+L or a
+// typed full stop, filled from the report the getter answers. The editor
+// keeps the focus and every key it is typed: the list narrows to the
+// members whose names begin with what is typed after the full stop, and
+// closes when none does or the caret leaves the name. Up, Down, Page Up and
+// Page Down move in the list, Enter or Tab (or a click) puts the chosen
+// member's name in place of what was typed, Escape closes it. A read-only
+// editor offers nothing.
 class TRMCompletionList : public QListWidget {
 public:
     TRMCompletionList(TRMSynEditor& editor, std::function<TRMReport*()> report);
@@ -92,17 +98,31 @@ public:
     // nothing to offer.
     bool Execute();
     const TRMCompletionItems& Shown() const { return shown_; }
-    // Inserts the current row's entry and closes.
+    // The names the list offers now, as narrowed by what was typed.
+    QStringList Offered() const;
+    // Puts the current row's name in place of what was typed and closes.
     void Choose();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Narrows the list to what is typed between the full stop and the
+    // caret; closes it when the caret left that name or nothing matches.
+    void Narrow();
+    // The next shown row from the current one, steps down (or up).
+    void Step(int steps);
+    // As many rows high as are shown (16 at most), under the caret's line
+    // where the list opened, or over it when the editor ends first.
+    void Place(int rows);
+    QRect caret_;
     TRMSynEditor& editor_;
     std::function<TRMReport*()> report_;
     TRMCompletionItems shown_;
+    // Where the name being completed starts: the line and column after the
+    // full stop.
+    int line_ = -1;
+    int column_ = -1;
 };
 
 } // namespace zivurozuzidev

@@ -116,20 +116,23 @@ void TRMDesignerForm::FileNew()
     Report()->SaveToStream(before);
     bool made = false;
     try {
-        if (form.atype == 1) {
-            // A template brings pages, dictionary and styles only: the rest
-            // of the old report must not ride along.
-            Report()->NewReport();
-            made = Report()->LoadTemplate(form.TemplName, nullptr, nullptr);
-        } else if (form.WizardClass != nullptr) {
-            std::unique_ptr<TRMCustomReportWizard> wizard = form.WizardClass->Create();
-            if (wizard->DoCreateReport()) {
-                platform::TMemoryStream stream;
-                wizard->GetReportStream(stream);
-                stream.SetPosition(0);
-                made = Report()->LoadFromStream(stream);
+        made = KeepingPreviewedReport([&] {
+            if (form.atype == 1) {
+                // A template brings pages, dictionary and styles only: the
+                // rest of the old report must not ride along.
+                Report()->NewReport();
+                return Report()->LoadTemplate(form.TemplName, nullptr, nullptr);
             }
-        }
+            if (form.WizardClass == nullptr)
+                return false;
+            std::unique_ptr<TRMCustomReportWizard> wizard = form.WizardClass->Create();
+            if (!wizard->DoCreateReport())
+                return false;
+            platform::TMemoryStream stream;
+            wizard->GetReportStream(stream);
+            stream.SetPosition(0);
+            return Report()->LoadFromStream(stream);
+        });
     } catch (const std::exception& failure) {
         made = false;
         ShowError(QString::fromUtf8(failure.what()));
@@ -168,23 +171,27 @@ void TRMDesignerForm::Open(const QString& fileName)
     QString name = fileName;
     TRMDesigner* component = RMActiveDesignerComponent();
     try {
-        if (component != nullptr && component->OnLoadReport)
-            component->OnLoadReport(Report(), name, opened);
-        if (!opened && !name.isEmpty()) {
-            opened = Report()->LoadFromFile(name);
-        } else if (!opened) {
-            platform::TOpenDialog dialog(nullptr);
-            dialog.SetFilter(RMLoadStr(47213) + QStringLiteral("|*.rls"));
-            if (component != nullptr && !component->OpenDir().isEmpty())
-                dialog.SetInitialDir(component->OpenDir());
-            if (dialog.Execute()) {
-                name = dialog.FileName();
-                if (QFileInfo(name).suffix().isEmpty())
-                    name += QStringLiteral(".rls");
-                if (QFileInfo::exists(name))
-                    opened = Report()->LoadFromFile(name);
+        opened = KeepingPreviewedReport([&] {
+            bool loaded = false;
+            if (component != nullptr && component->OnLoadReport)
+                component->OnLoadReport(Report(), name, loaded);
+            if (!loaded && !name.isEmpty()) {
+                loaded = Report()->LoadFromFile(name);
+            } else if (!loaded) {
+                platform::TOpenDialog dialog(nullptr);
+                dialog.SetFilter(RMLoadStr(47213) + QStringLiteral("|*.rls"));
+                if (component != nullptr && !component->OpenDir().isEmpty())
+                    dialog.SetInitialDir(component->OpenDir());
+                if (dialog.Execute()) {
+                    name = dialog.FileName();
+                    if (QFileInfo(name).suffix().isEmpty())
+                        name += QStringLiteral(".rls");
+                    if (QFileInfo::exists(name))
+                        loaded = Report()->LoadFromFile(name);
+                }
             }
-        }
+            return loaded;
+        });
     } catch (const std::exception& failure) {
         opened = false;
         ShowError(QString::fromUtf8(failure.what()));

@@ -5,6 +5,7 @@
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
 
@@ -76,7 +77,10 @@ void TRMDesignerForm::CreateNewReport()
         PageEditor()->Editor_BeforeShowReport();
     }
     ClearScriptError();
-    Report()->NewReport();
+    KeepingPreviewedReport([this] {
+        Report()->NewReport();
+        return true;
+    });
     CheckReportPages();
     TRMDesigner* component = RMActiveDesignerComponent();
     if (component != nullptr && !component->DefaultDictionaryFile().isEmpty() &&
@@ -186,6 +190,47 @@ bool TRMDesignerForm::SaveReportAs()
     ClearUndoBuffer();
     ClearRedoBuffer();
     return true;
+}
+
+bool TRMDesignerForm::KeepingPreviewedReport(const std::function<bool()>& replace)
+{
+    if (!IsPreviewDesignReport || FOldReportStream)
+        return replace();
+    // Taken before, kept only when the report was replaced: a refused file
+    // leaves the report as it was, and the edits made to it afterwards must
+    // not be undone by closing.
+    auto copy = std::make_unique<platform::TMemoryStream>();
+    Report()->SaveToStream(*copy);
+    const QString fileName = Report()->FileName();
+    if (!replace())
+        return false;
+    FOldReportStream = std::move(copy);
+    FOldReportFileName = fileName;
+    return true;
+}
+
+void TRMDesignerForm::RestorePreviewedReport()
+{
+    if (!FOldReportStream)
+        return;
+    // Nothing of the window may hold the objects that are about to go.
+    if (FInspForm != nullptr)
+        FInspForm->AssignObjects({});
+    if (FCurPageEditor) {
+        FCurPageEditor->Editor_DisableDraw();
+        FCurPageEditor->Editor_BeforeShowReport();
+    }
+    FBusy = true;
+    FInspBusy = true;
+    Page = nullptr;
+    SelNum = 0;
+    FirstSelected = nullptr;
+    const bool modified = Modified();
+    FOldReportStream->SetPosition(0);
+    Report()->LoadFromStream(*FOldReportStream);
+    Report()->SetFileName(FOldReportFileName);
+    Report()->SetModified(modified);
+    FOldReportStream.reset();
 }
 
 void TRMDesignerForm::AddRecentFile(const QString& fileName)

@@ -1,6 +1,7 @@
 #include "zivurozuzidev/designer/window/designer_form.h"
 
 #include "platform/runtime/scope_guards.h"
+#include "platform/runtime/streams.h"
 #include "platform/runtime/string_list.h"
 #include "platform/runtime/typeinfo.h"
 #include "platform/widgets/control_events.h"
@@ -583,6 +584,8 @@ void TRMDesignerForm::FormClose()
 {
     if (TRMDesigner* component = RMActiveDesignerComponent(); component != nullptr && component->OnClose)
         component->OnClose(this);
+    if (IsPreviewDesignReport)
+        RestorePreviewedReport();
 }
 
 void TRMDesignerForm::closeEvent(QCloseEvent* event)

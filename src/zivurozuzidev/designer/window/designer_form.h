@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@ class QToolBar;
 namespace platform {
 class TControl;
 class TImageList;
+class TMemoryStream;
 class TPanel;
 } // namespace platform
 
@@ -183,6 +185,12 @@ public:
     void ShowReplacedReport(const QString& docName);
     // Opens recent entry tag - 1 when that file exists.
     void OpenRecentFile(int tag);
+    // Designing a previewed report, the report as it was before the first
+    // command that replaced it (another file, a new report), and its file
+    // name; the report gets it back when the window closes, so the preview
+    // and the designer it came from never hold another file's report.
+    std::unique_ptr<platform::TMemoryStream> FOldReportStream;
+    QString FOldReportFileName;
     // The dictionary of the File menu: edited in the dictionary dialog,
     // loaded from, merged with or saved to a ".rmd" file.
     void EditDictionary();
@@ -375,6 +383,10 @@ private:
     void RunReport(bool preview);
     QString DocFileName() const;
     int AskSaveChanges();
+    // Runs replace, which answers whether it replaced the report; the first
+    // replaced report of a previewed-report design is kept beforehand.
+    bool KeepingPreviewedReport(const std::function<bool()>& replace);
+    void RestorePreviewedReport();
 
     std::unique_ptr<TRMCustomPageEditor> FCurPageEditor;
     QString curEditorClass_;

@@ -19,6 +19,9 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/core/scripting/script_model_bindings.h"
+#include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 #include "zivurozuzidev/designer/window/script_editor.h"
@@ -31,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -240,6 +244,8 @@ void TRMGridReportPageEditor::SetGridHandlers(bool on)
         g.OnDropDownField = nullptr;
         g.OnDropDownFieldClick = nullptr;
         g.OnMouseDown = nullptr;
+        g.OnDragOver = nullptr;
+        g.OnDragDrop = nullptr;
         return;
     }
     g.OnDblClick = [this] { EditCurrentCell(); };
@@ -255,7 +261,7 @@ void TRMGridReportPageEditor::SetGridHandlers(bool on)
             AddCellUndo(cell->StartCol(), cell->StartRow());
     };
     g.OnDropDownField = [this](int col, int row) {
-        if (FGrid == nullptr || !FieldListQualifies(row))
+        if (FGrid == nullptr || !RMShowDropDownField() || !FieldListQualifies(row))
             return;
         TRMCellInfo* cell = FGrid->Cells(col, row);
         if (cell != nullptr && cell->View() != nullptr && cell->View()->HasProperty(QStringLiteral("DataField"))) {
@@ -264,6 +270,11 @@ void TRMGridReportPageEditor::SetGridHandlers(bool on)
         }
     };
     g.OnDropDownFieldClick = [this](bool dropDown, int x, int y) { DropDownFieldClick(dropDown, x, y); };
+    g.OnDragOver = [this](const QMimeData& data) {
+        return data.hasFormat(QString::fromLatin1(RMFieldReferenceMimeType)) &&
+               (FDesignerForm->DesignerRestrictions() & RMDesignerRestrictionBit(rmdrDontCreateObj)) == 0;
+    };
+    g.OnDragDrop = [this](const QMimeData& data, int x, int y) { FieldDropped(data, x, y); };
     g.OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
         // A header press selects a whole row or column without a click of
         // the cells: the selection follows it here.
@@ -751,7 +762,7 @@ bool TRMGridReportPageEditor::FieldListQualifies(int row) const
 
 void TRMGridReportPageEditor::DropDownFieldClick(bool dropDown, int x, int y)
 {
-    if (!dropDown || FGrid == nullptr) {
+    if (!dropDown || FGrid == nullptr || !RMShowDropDownField()) {
         FFieldListBox->hide();
         return;
     }
@@ -802,6 +813,34 @@ void TRMGridReportPageEditor::FieldListChosen(int index)
         memo->SetDBFieldOnly(true);
     FDesignerForm->AfterChange();
     FGrid->InvalidateCell(cell->StartCol(), cell->StartRow());
+}
+
+void TRMGridReportPageEditor::FieldDropped(const QMimeData& data, int x, int y)
+{
+    if (FGrid == nullptr)
+        return;
+    const platform::TPoint at = FGridControl->MouseCoord(x, y);
+    if (at.X <= 0 || at.Y <= 0)
+        return;
+    TRMCellInfo* cell = FGrid->GetCellInfo(at.X, at.Y);
+    if (cell == nullptr || dynamic_cast<TRMCustomMemoView*>(cell->View()) == nullptr)
+        return;
+    // Any program can drag data of the type: a reference that would not
+    // read back as the same field is refused.
+    const QString reference = QString::fromUtf8(data.data(QString::fromLatin1(RMFieldReferenceMimeType)));
+    if (reference.isEmpty() || !RMFieldReferenceReadsBack(reference)) {
+        RMRefuseFieldReference(reference);
+        return;
+    }
+    if (FGrid->Col() != cell->StartCol() || FGrid->Row() != cell->StartRow()) {
+        FGrid->SetSelection({cell->StartCol(), cell->StartRow(), cell->EndCol(), cell->EndRow()});
+        GridClick();
+    }
+    FDesignerForm->BeforeChange();
+    cell->SetText(QLatin1Char('[') + reference + QLatin1Char(']'));
+    static_cast<TRMCustomMemoView*>(cell->View())->SetDBFieldOnly(true);
+    FGrid->InvalidateCell(cell->StartCol(), cell->StartRow());
+    FDesignerForm->AfterChange();
 }
 
 // --- registration ----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QListWidget;
+class QMimeData;
 class QPoint;
 class QToolBar;
 class QWidget;
@@ -138,6 +139,10 @@ public:
     void DropDownFieldClick(bool dropDown, int x, int y);
     // The list's item chosen: the cell's data field becomes it.
     void FieldListChosen(int index);
+    // A field of the insert-fields window dropped on a text cell becomes
+    // its whole text, as one undo step; other cells and the headers take
+    // nothing.
+    void FieldDropped(const QMimeData& data, int x, int y);
     QListWidget* FieldListBox() const { return FFieldListBox; }
 
     // --- undo

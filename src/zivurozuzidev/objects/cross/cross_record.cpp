@@ -76,6 +76,15 @@ void TRMCrossView::DeleteTemplates()
     }
 }
 
+bool TRMCrossView::OwnsSubObject(const TRMView& view) const
+{
+    for (const auto* list : {&cornerMemos_, &columnMemos_, &columnTotalMemos_, &rowMemos_, &rowTotalMemos_,
+                             &cellMemos_, &cellHeaderMemos_})
+        if (std::find(list->begin(), list->end(), &view) != list->end())
+            return true;
+    return false;
+}
+
 platform::TMethod TRMCrossView::ResizeHandler()
 {
     return platform::TMethod([this](std::vector<platform::Variant>& args) {

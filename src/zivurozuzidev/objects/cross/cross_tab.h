@@ -173,6 +173,8 @@ public:
     void AfterLoad() override;
     void SetParentPage(TRMCustomPage* page) override;
     bool IsContainerObject() const override { return true; }
+    // The template memos.
+    bool OwnsSubObject(const TRMView& view) const override;
     // The template memos leave the page; a view taken off its page leaves
     // them behind otherwise.
     void DeleteTemplates();

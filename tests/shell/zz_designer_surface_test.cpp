@@ -1,0 +1,663 @@
+#include "platform/runtime/string_list.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/core/model/units.h"
+#include "zivurozuzidev/core/scripting/script_model_bindings.h"
+#include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
+#include "zivurozuzidev/designer/inspector/property_inspector.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/page/toolbar_component.h"
+#include "zivurozuzidev/designer/page/work_space.h"
+#include "zivurozuzidev/designer/window/code_completion.h"
+#include "zivurozuzidev/designer/window/script_editor.h"
+#include "zivurozuzidev/designer/window/standard_toolbar.h"
+#include "zivurozuzidev/gridreport/editor/grid_page_bars.h"
+#include "zivurozuzidev/gridreport/editor/grid_page_editor.h"
+#include "zivurozuzidev/gridreport/grid_control.h"
+#include "zivurozuzidev/gridreport/model/grid_cells.h"
+#include "zivurozuzidev/gridreport/model/grid_report_page.h"
+#include "zivurozuzidev/objects/cross/cross_tab.h"
+#include "zivurozuzidev/preview/controls/menu_items.h"
+#include "zz_program_designer.h"
+
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <memory>
+#include <string>
+
+// The second engine's design surface in the running program: the template
+// opened from the program's command line, its designer driven with the
+// mouse and keys as a user does. A cross-tab's template edge dragged keeps
+// the others in line and comes back with Undo, as does the cross-tab
+// deleted; bands open their dialogs by F2 and the menus, a sub-report its
+// page by a double-click; an object made in a thin band lands inside it; a
+// band's objects go where the band goes and come back with it; a field
+// dropped from the field list fills a grid cell; the field drop-down shows
+// only while its option is on; completion narrows as the user types and
+// inserts names; a previewed report designed over with another file gives
+// the designer its own report back.
+namespace {
+
+using namespace zivurozuzidev;
+
+class ZzDesignerSurface : public shelltest::TZzProgramDesigner {
+protected:
+    void TearDown() override
+    {
+        RMSetShowDropDownField(true);
+        TZzProgramDesigner::TearDown();
+    }
+    // The designer large enough to show what a test points at: a part of
+    // the page out of sight is not painted, and a cross-tab lays its
+    // templates out as it paints.
+    void InDesigner(const QString& path, const std::function<void(TRMDesignerForm&)>& walk)
+    {
+        TZzProgramDesigner::InDesigner(path, [&walk](TRMDesignerForm& d) {
+            d.resize(1200, 900);
+            QApplication::processEvents();
+            walk(d);
+        });
+    }
+
+    // A report page "Page1" of bands (a page header, a master-data band on
+    // "A", a group header, a thin group footer, a cross header), a
+    // sub-report showing "Page2" and a cross-tab of one level each way,
+    // saved as name.
+    QString SaveBandsTemplate(const QString& name)
+    {
+        platform::TComponent owner(nullptr);
+        auto* report = new TRMReport(&owner);
+        TRMReportPage* page = shelltest::AddA4Page(*report, QStringLiteral("Page1"));
+        const auto band = [page](TRMBandType kind, const char* bandName, QRect bounds) {
+            return shelltest::AddBand(*page, kind, QString::fromLatin1(bandName), bounds);
+        };
+        band(TRMBandType::rmbtPageHeader, "PageHeader1", {0, 20, 600, 30});
+        band(TRMBandType::rmbtMasterData, "MasterData1", {0, 80, 600, 40})->SetDataSetName(QStringLiteral("A"));
+        band(TRMBandType::rmbtGroupHeader, "GroupHeader1", {0, 150, 600, 30})
+            ->SetGroupCondition(QStringLiteral("[A.\"name\"]"));
+        band(TRMBandType::rmbtGroupFooter, "GroupFooter1", {0, 208, 600, 24});
+        band(TRMBandType::rmbtCrossHeader, "CrossHeader1", {640, 260, 40, 120});
+        auto* sub = static_cast<TRMSubReportView*>(page->AddObject(std::make_unique<TRMSubReportView>()));
+        sub->SetName(QStringLiteral("SubReport1"));
+        sub->SetspBounds(400, 280, 160, 60);
+        TRMReportPage* second = shelltest::AddA4Page(*report, QStringLiteral("Page2"));
+        sub->SubPage = report->Pages().IndexOf(second);
+        auto* cross = static_cast<TRMCrossView*>(page->AddObject(std::make_unique<TRMCrossView>()));
+        cross->SetName(QStringLiteral("Cross1"));
+        cross->SetspBounds(20, 420, 200, 100);
+        cross->SetRowLevel(1);
+        cross->SetColumnLevel(1);
+        cross->SetCellLevel(1);
+        // The templates keep the sizes the user gives them.
+        cross->SetAutoSize(false);
+        const QString path = folder + name;
+        EXPECT_TRUE(report->SaveToFile(path));
+        return path;
+    }
+};
+
+TRMReportPageEditor& Editor(TRMDesignerForm& d)
+{
+    auto* editor = dynamic_cast<TRMReportPageEditor*>(d.PageEditor());
+    if (editor == nullptr)
+        throw std::runtime_error("the page shown has no report page editor");
+    return *editor;
+}
+
+TRMWorkSpace& Surface(TRMDesignerForm& d)
+{
+    return *Editor(d).FWorkSpace;
+}
+
+TRMView* Object(TRMDesignerForm& d, const QString& name)
+{
+    return dynamic_cast<TRMView*>(d.Report()->FindObject(name));
+}
+
+QRect Box(const TRMView& view)
+{
+    return {view.spLeft_Designer(), view.spTop_Designer(), view.spWidth_Designer(), view.spHeight_Designer()};
+}
+
+void Hover(TRMDesignerForm& d, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QWidget& surface = Surface(d);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), surface.mapToGlobal(QPointF(at)), Qt::NoButton, buttons, {});
+    QApplication::sendEvent(&surface, &move);
+}
+
+void ClickAt(TRMDesignerForm& d, QPoint at)
+{
+    Hover(d, at);
+    QTest::mouseClick(&Surface(d), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+// Hovers at from, presses, moves to to in eight steps and releases there.
+void DragOnSurface(TRMDesignerForm& d, QPoint from, QPoint to)
+{
+    Hover(d, from);
+    QTest::mousePress(&Surface(d), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 8; ++i)
+        Hover(d, from + (to - from) * i / 8, Qt::LeftButton);
+    QTest::mouseRelease(&Surface(d), Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+}
+
+// A point of the object that no other object covers.
+QPoint FreePointIn(TRMDesignerForm& d, const TRMView& view)
+{
+    const QRect box = Box(view);
+    for (int y = box.top() + 3; y < box.bottom() - 2; y += 3)
+        for (int x = box.left() + 8; x < box.right() - 8; x += 4) {
+            bool covered = false;
+            for (TRMView* other : d.Objects())
+                covered = covered || (other != &view && !other->IsBand() && Box(*other).adjusted(-4, -4, 4, 4).contains(x, y));
+            if (!covered)
+                return {x, y};
+        }
+    ADD_FAILURE() << "no free point in " << view.Name().toStdString();
+    return box.center();
+}
+
+void PressButton(TRMToolbarButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->Enabled()) << button->Name().toStdString();
+    QTest::mouseClick(button->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+}
+
+void ShowPage(TRMDesignerForm& d, const QString& name)
+{
+    QTabBar& tabs = *d.FTab1;
+    for (int i = 0; i < tabs.count(); ++i)
+        if (tabs.tabText(i) == name) {
+            QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(i).center());
+            QApplication::processEvents();
+            return;
+        }
+    ADD_FAILURE() << "no tab " << name.toStdString();
+}
+
+QString CurrentPageName(TRMDesignerForm& d)
+{
+    return d.Page != nullptr ? d.Page->Name() : QString();
+}
+
+// The cross-tab's template sizes that show its layout, in thousandths of a
+// millimetre: the column header's width and the row header's height.
+struct CrossSizes {
+    qint32 columnWidth = 0;
+    qint32 rowHeight = 0;
+};
+
+CrossSizes SizesOf(TRMDesignerForm& d)
+{
+    auto* cross = dynamic_cast<TRMCrossView*>(Object(d, QStringLiteral("Cross1")));
+    if (cross == nullptr || cross->ColumnMemoViews().empty() || cross->RowMemoViews().empty())
+        return {};
+    return {cross->ColumnMemoViews()[0]->nmWidth(), cross->RowMemoViews()[0]->nmHeight()};
+}
+
+int PageObjectCount(TRMDesignerForm& d)
+{
+    return d.Page != nullptr ? d.Page->Count() : 0;
+}
+
+// A cell template's right edge dragged 16 pixels widens its column, its
+// bottom edge dragged 8 pixels deepens its row (the cross-tab lines the
+// other templates up with the edge); its left edge changes neither. Each
+// drag is one undo step. The cross-tab deleted goes with its 14 templates
+// and comes back whole with Undo; Redo deletes it again.
+TEST_F(ZzDesignerSurface, ACrossTabsTemplatesFollowADraggedEdgeAndComeBackWithUndo)
+{
+    const QString path = SaveBandsTemplate(QStringLiteral("cross.rls"));
+    InDesigner(path, [&](TRMDesignerForm& d) {
+        ASSERT_EQ(CurrentPageName(d), QStringLiteral("Page1"));
+        struct Case {
+            const char* edge;
+            QPoint handle;  // of the cell's box: 0 left or top, 1 middle, 2 right or bottom
+            QPoint by;
+            int widthGrows;
+            int heightGrows;
+        };
+        const Case cases[] = {
+            {"right", {2, 1}, {16, 0}, 16, 0},
+            {"bottom", {1, 2}, {0, 8}, 0, 8},
+            {"left", {0, 1}, {-16, 0}, 0, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.edge);
+            auto* cross = dynamic_cast<TRMCrossView*>(Object(d, QStringLiteral("Cross1")));
+            ASSERT_NE(cross, nullptr);
+            ASSERT_EQ(cross->CellMemoViews().size(), 4u);
+            const CrossSizes before = SizesOf(d);
+            const QRect cell = Box(*cross->CellMemoViews()[0]);
+            ClickAt(d, cell.center());
+            ASSERT_EQ(d.SelNum, 1);
+            const QPoint handle(cell.left() + cell.width() * c.handle.x() / 2, cell.top() + cell.height() * c.handle.y() / 2);
+            const int steps = d.UndoBuffer.Length();
+            DragOnSurface(d, handle, handle + c.by);
+            const CrossSizes after = SizesOf(d);
+            EXPECT_NEAR(after.columnWidth - before.columnWidth, RMFromPixels(c.widthGrows), 2);
+            EXPECT_NEAR(after.rowHeight - before.rowHeight, RMFromPixels(c.heightGrows), 2);
+            EXPECT_EQ(d.UndoBuffer.Length(), steps + 1);
+            PressButton(d.ToolbarStandard->btnUndo);
+            const CrossSizes undone = SizesOf(d);
+            EXPECT_EQ(undone.columnWidth, before.columnWidth);
+            EXPECT_EQ(undone.rowHeight, before.rowHeight);
+        }
+
+        const int objects = PageObjectCount(d);
+        ClickAt(d, Box(*Object(d, QStringLiteral("Cross1"))).topLeft() + QPoint(5, 5));
+        ASSERT_EQ(d.SelNum, 1);
+        QTest::keyClick(&Surface(d), Qt::Key_Delete);
+        EXPECT_EQ(Object(d, QStringLiteral("Cross1")), nullptr);
+        EXPECT_EQ(PageObjectCount(d), objects - 15);
+        PressButton(d.ToolbarStandard->btnUndo);
+        auto* back = dynamic_cast<TRMCrossView*>(Object(d, QStringLiteral("Cross1")));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(PageObjectCount(d), objects);
+        EXPECT_EQ(back->CellMemoViews().size(), 4u);
+        PressButton(d.ToolbarStandard->btnRedo);
+        EXPECT_EQ(Object(d, QStringLiteral("Cross1")), nullptr);
+        EXPECT_EQ(PageObjectCount(d), objects - 15);
+    });
+}
+
+// F2, the Edit menu's and the context menu's 编辑... open a master-data or
+// cross-header band's data source and a group header's group; other bands
+// open nothing. A double-click on a sub-report shows its page.
+TEST_F(ZzDesignerSurface, BandsOpenTheirDialogsAndASubReportItsPage)
+{
+    const QString path = SaveBandsTemplate(QStringLiteral("bands.rls"));
+    InDesigner(path, [&](TRMDesignerForm& d) {
+        enum How { F2, EditMenu, ContextMenu };
+        struct Case {
+            const char* band;
+            How how;
+            const char* dialog;
+        };
+        const Case cases[] = {
+            {"MasterData1", F2, "RMBandEditorForm"},   {"MasterData1", ContextMenu, "RMBandEditorForm"},
+            {"MasterData1", EditMenu, "RMBandEditorForm"}, {"CrossHeader1", F2, "RMBandEditorForm"},
+            {"GroupHeader1", F2, "RMGroupEditorForm"}, {"GroupHeader1", ContextMenu, "RMGroupEditorForm"},
+            {"PageHeader1", F2, ""},                   {"GroupFooter1", ContextMenu, ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.band) + " " + std::to_string(c.how));
+            TRMView* band = Object(d, QString::fromLatin1(c.band));
+            ASSERT_NE(band, nullptr);
+            const QPoint at = FreePointIn(d, *band);
+            ClickAt(d, at);
+            ASSERT_EQ(d.SelNum, 1);
+            QString opened;
+            prompts->scripts.push_back([&opened](QDialog& dialog) {
+                opened = dialog.objectName();
+                dialog.reject();
+            });
+            if (c.how == F2) {
+                QTest::keyClick(&Surface(d), Qt::Key_F2);
+            } else if (c.how == EditMenu) {
+                QAction* edit = d.findChild<QAction*>(QStringLiteral("padEdit"));
+                ASSERT_NE(edit, nullptr);
+                edit->trigger();
+            } else {
+                QTest::mouseClick(&Surface(d), Qt::RightButton, {}, at);
+                QMenu& menu = *Editor(d).FPopupMenu;
+                QAction* edit = nullptr;
+                for (QAction* item : menu.actions())
+                    if (item->objectName() == QLatin1String("padpopEdit"))
+                        edit = item;
+                ASSERT_NE(edit, nullptr);
+                ASSERT_TRUE(edit->isEnabled());
+                if (menu.isVisible())
+                    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(edit).center());
+                else
+                    edit->trigger();
+                menu.hide();
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(opened, QString::fromLatin1(c.dialog));
+            prompts->scripts.clear();
+        }
+
+        TRMView* sub = Object(d, QStringLiteral("SubReport1"));
+        ASSERT_NE(sub, nullptr);
+        const QPoint at = Box(*sub).center();
+        ClickAt(d, at);
+        QTest::mouseDClick(&Surface(d), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_EQ(CurrentPageName(d), QStringLiteral("Page2"));
+        EXPECT_EQ(d.FTab1->tabText(d.FTab1->currentIndex()), QStringLiteral("Page2"));
+    });
+}
+
+// The text tool clicked near the bottom of a 24-pixel group footer, and a
+// text drawn taller than it: each new text lies wholly inside the band
+// its top left is in, so it prints with the band.
+TEST_F(ZzDesignerSurface, AnObjectMadeInAThinBandLandsInsideIt)
+{
+    const QString path = SaveBandsTemplate(QStringLiteral("thin.rls"));
+    InDesigner(path, [&](TRMDesignerForm& d) {
+        struct Case {
+            const char* what;
+            QPoint from;
+            QPoint to;
+        };
+        const Case cases[] = {
+            {"a click near the bottom edge", {100, 228}, {100, 228}},
+            {"a text drawn taller than the band", {300, 212}, {420, 300}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            TRMView* footer = Object(d, QStringLiteral("GroupFooter1"));
+            ASSERT_NE(footer, nullptr);
+            const int before = PageObjectCount(d);
+            QTest::mouseClick(Editor(d).FToolbarComponent->BtnMemoView(), Qt::LeftButton);
+            Hover(d, c.from);
+            Hover(d, c.from + QPoint(1, 0));
+            Hover(d, c.from);
+            if (c.from == c.to)
+                QTest::mouseClick(&Surface(d), Qt::LeftButton, {}, c.from);
+            else
+                DragOnSurface(d, c.from, c.to);
+            QApplication::processEvents();
+            ASSERT_EQ(PageObjectCount(d), before + 1);
+            auto* made = dynamic_cast<TRMMemoView*>(d.Page->Objects(d.Page->Count() - 1));
+            ASSERT_NE(made, nullptr);
+            EXPECT_GE(made->nmTop(), footer->nmTop());
+            EXPECT_LE(qint64(made->nmTop()) + made->nmHeight(), qint64(footer->nmTop()) + footer->nmHeight());
+            EXPECT_GT(made->nmHeight(), 0);
+        }
+    });
+}
+
+// The seed's master-data band dragged 48 pixels down takes its texts along;
+// Undo puts band and texts back, Redo moves them again. The page footer's
+// Top changed in the object inspector moves its text by as much, and Undo
+// puts both back.
+TEST_F(ZzDesignerSurface, ABandsObjectsGoWhereTheBandGoesAndComeBackWithIt)
+{
+    InDesigner(seedPath, [&](TRMDesignerForm& d) {
+        ShowPage(d, QStringLiteral("Page1"));
+        const QStringList texts = {"Memo_name", "Memo_qty", "Memo_price"};
+        const auto tops = [&] {
+            QList<qint32> all{Object(d, QStringLiteral("MasterData1"))->nmTop()};
+            for (const QString& name : texts)
+                all << Object(d, name)->nmTop();
+            return all;
+        };
+        const QList<qint32> before = tops();
+        TRMView* band = Object(d, QStringLiteral("MasterData1"));
+        const QPoint at = FreePointIn(d, *band);
+        DragOnSurface(d, at, at + QPoint(0, 48));
+        const QList<qint32> moved = tops();
+        for (int i = 0; i < before.size(); ++i)
+            EXPECT_NEAR(moved[i] - before[i], RMFromPixels(48), 2) << i;
+        PressButton(d.ToolbarStandard->btnUndo);
+        EXPECT_EQ(tops(), before);
+        PressButton(d.ToolbarStandard->btnRedo);
+        EXPECT_EQ(tops(), moved);
+
+        if (!d.FInspForm->Visible())
+            QTest::keyClick(&Surface(d), Qt::Key_F11);
+        ASSERT_TRUE(d.FInspForm->Visible());
+        TRMView* footer = Object(d, QStringLiteral("PageFooter1"));
+        const qint32 footerTop = footer->nmTop();
+        const qint32 textTop = Object(d, QStringLiteral("Memo_page"))->nmTop();
+        ClickAt(d, FreePointIn(d, *footer));
+        TRMPropertyInspector& insp = *d.FInspForm->Insp();
+        TRMPropertyInspectorItem* row = insp.FindItem(QStringLiteral("Top"));
+        ASSERT_NE(row, nullptr);
+        const double shown = row->DisplayValue().toDouble();
+        insp.SetTopRow(row->Row());
+        QTest::mouseClick(insp.viewport(), Qt::LeftButton, {}, insp.CellRect(0, row->Row()).center());
+        QLineEdit* edit = insp.InplaceEditor()->Edit();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::number(shown * 0.8, 'f', 2));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        const qint32 by = footer->nmTop() - footerTop;
+        ASSERT_NE(by, 0);
+        EXPECT_EQ(Object(d, QStringLiteral("Memo_page"))->nmTop() - textTop, by);
+        PressButton(d.ToolbarStandard->btnUndo);
+        EXPECT_EQ(footer->nmTop(), footerTop);
+        EXPECT_EQ(Object(d, QStringLiteral("Memo_page"))->nmTop(), textTop);
+    });
+}
+
+// The insert-fields window's field dragged onto the seed's grid: dropped on
+// a text cell it becomes the cell's whole text, as one undo step; on the
+// header row or column nothing changes.
+TEST_F(ZzDesignerSurface, TheGridTakesAFieldDraggedFromTheFieldList)
+{
+    InDesigner(seedPath, [&](TRMDesignerForm& d) {
+        ShowPage(d, QStringLiteral("Page2"));
+        auto* editor = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
+        ASSERT_NE(editor, nullptr);
+        if (!d.FFieldForm->Visible())
+            editor->Bars()->itmToolbarInsField->trigger();
+        ASSERT_TRUE(d.FFieldForm->Visible());
+        zzdesigner::ClickItem(d.FFieldForm->lstDatasets, QStringLiteral("A"));
+        zzdesigner::ClickItem(d.FFieldForm->FlstFields, QStringLiteral("qty"));
+        QListWidget& fields = *d.FFieldForm->FlstFields;
+        const std::unique_ptr<QMimeData> dragged(fields.model()->mimeData(fields.selectionModel()->selectedIndexes()));
+        ASSERT_NE(dragged, nullptr);
+        TRMGridEx& grid = *editor->Grid();
+        TRMGridControl& control = *editor->GridControl();
+        const auto dropOn = [&](QPoint at) {
+            QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(control.viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(control.viewport(), &move);
+            QDropEvent drop(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(control.viewport(), &drop);
+            QApplication::processEvents();
+            return drop.isAccepted();
+        };
+        const auto centre = [&](int col, int row) {
+            const platform::TRect r = control.GetCellRect(*grid.Cells(col, row));
+            return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        };
+        const QString before = grid.Cells(2, 2)->Text();
+        const int steps = d.UndoBuffer.Length();
+        EXPECT_TRUE(dropOn(centre(2, 2)));
+        EXPECT_EQ(grid.Cells(2, 2)->Text(), QStringLiteral("[A.\"qty\"]"));
+        auto* memo = dynamic_cast<TRMCustomMemoView*>(grid.Cells(2, 2)->View());
+        ASSERT_NE(memo, nullptr);
+        EXPECT_TRUE(memo->DBFieldOnly());
+        EXPECT_EQ(grid.Col(), 2);
+        EXPECT_EQ(grid.Row(), 2);
+        EXPECT_EQ(d.UndoBuffer.Length(), steps + 1);
+        PressButton(d.ToolbarStandard->btnUndo);
+        EXPECT_EQ(grid.Cells(2, 2)->Text(), before);
+
+        const QString corner = grid.Cells(0, 2)->Text();
+        const QString header = grid.Cells(2, 0)->Text();
+        dropOn(centre(0, 2));
+        dropOn(centre(2, 0));
+        EXPECT_EQ(grid.Cells(0, 2)->Text(), corner);
+        EXPECT_EQ(grid.Cells(2, 0)->Text(), header);
+        EXPECT_EQ(grid.Cells(2, 2)->Text(), before);
+    });
+}
+
+// With the option "显示下拉字段列表" on, the pointer over a data-bound text
+// shows its field drop-down, on the report page as on the grid; off, it
+// shows none on either.
+TEST_F(ZzDesignerSurface, TheFieldDropDownShowsOnlyWhileItsOptionIsOn)
+{
+    InDesigner(seedPath, [&](TRMDesignerForm& d) {
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(on);
+            ShowPage(d, QStringLiteral("Page1"));
+            bool set = false;
+            prompts->scripts.push_back([on, &set](QDialog& dialog) {
+                auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("chkShowDropDownField"));
+                ASSERT_NE(box, nullptr);
+                if (box->isChecked() != on)
+                    zzdesigner::Click(box);
+                set = true;
+                dialog.accept();
+            });
+            QAction* options = d.findChild<QAction*>(QStringLiteral("padOptions"));
+            ASSERT_NE(options, nullptr);
+            options->trigger();
+            ASSERT_TRUE(set);
+            ASSERT_EQ(RMShowDropDownField(), on);
+            TRMView* text = Object(d, QStringLiteral("Memo_qty"));
+            ASSERT_NE(text, nullptr);
+            Hover(d, Box(*text).center());
+            EXPECT_EQ(Surface(d).CurrentView() != nullptr, on);
+
+            ShowPage(d, QStringLiteral("Page2"));
+            auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
+            ASSERT_NE(grid, nullptr);
+            TRMGridControl& control = *grid->GridControl();
+            const platform::TRect r = control.GetCellRect(*grid->Grid()->Cells(3, 2));
+            const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), control.viewport()->mapToGlobal(QPointF(at)),
+                             Qt::NoButton, Qt::NoButton, {});
+            QApplication::sendEvent(control.viewport(), &move);
+            EXPECT_EQ(grid->Grid()->CurrentCol == 3 && grid->Grid()->CurrentRow == 2, on);
+        }
+    });
+}
+
+// On the script page "if Memo_qty." opens the list while the editor keeps
+// the keys: what is typed after the full stop narrows it, Down and Enter
+// put only the member's name in; a name nothing starts with closes the list
+// and stays typed; a function's entry inserts its name without its
+// declaration.
+TEST_F(ZzDesignerSurface, CompletionNarrowsAsTheUserTypesAndInsertsNames)
+{
+    InDesigner(seedPath, [&](TRMDesignerForm& d) {
+        QTest::mouseClick(d.FTab1, Qt::LeftButton, {}, d.FTab1->tabRect(0).center());
+        QApplication::processEvents();
+        TRMSynEditor& editor = *d.FCodeMemo;
+        auto* list = editor.findChild<TRMCompletionList*>(QStringLiteral("CodeCompletion"));
+        ASSERT_NE(list, nullptr);
+        struct Case {
+            const char* line;
+            const char* typed;
+            int downs;
+            const char* offered;  // a name the list must offer; none: the list closed
+        };
+        const Case cases[] = {
+            {"  if Memo_qty", ".Na", 0, "Name"},
+            {"  if Memo_qty", ".F", 1, "Font"},
+            {"  x := Report", ".AddA", 0, "AddAnchor"},
+            {"  if Memo_qty", ".Zq", 0, ""},
+        };
+        for (const Case& c : cases) {
+            const QString line = QString::fromLatin1(c.line);
+            const QString typed = QString::fromLatin1(c.typed);
+            SCOPED_TRACE((line + typed).toStdString());
+            editor.SetText(QStringLiteral("begin\n") + line + QStringLiteral("\nend."));
+            editor.setCursorPosition(1, int(line.size()));
+            editor.setFocus();
+            for (const QChar ch : typed) {
+                QTest::keyClick(editor.viewport(), ch.toLatin1());
+                QApplication::processEvents();
+            }
+            EXPECT_NE(QApplication::focusWidget(), list);
+            QString expected = line + typed;
+            if (qstrlen(c.offered) > 0) {
+                ASSERT_TRUE(list->isVisible());
+                const QStringList names = list->Offered();
+                EXPECT_TRUE(names.contains(QString::fromLatin1(c.offered))) << names.join(u' ').toStdString();
+                for (const QString& name : names)
+                    EXPECT_TRUE(name.startsWith(typed.mid(1), Qt::CaseInsensitive)) << name.toStdString();
+                ASSERT_GT(names.size(), c.downs);
+                for (int i = 0; i < c.downs; ++i)
+                    QTest::keyClick(editor.viewport(), Qt::Key_Down);
+                QTest::keyClick(editor.viewport(), Qt::Key_Return);
+                expected = line + QLatin1Char('.') + names[c.downs];
+            }
+            EXPECT_FALSE(list->isVisible());
+            EXPECT_EQ(editor.Text().split(u'\n').value(1), expected);
+        }
+    });
+}
+
+// A report previewed from its designer and designed over from the preview,
+// where another file is opened: when that designer closes, the preview and
+// the designer it came from have their own report again, and Save writes
+// it to its own file.
+TEST_F(ZzDesignerSurface, ADesignedPreviewGivesTheDesignerItsOwnReportBack)
+{
+    const auto save = [this](const QString& name, const QString& text) {
+        platform::TComponent owner(nullptr);
+        auto* report = new TRMReport(&owner);
+        TRMReportPage* page = shelltest::AddA4Page(*report, QStringLiteral("Page1"));
+        shelltest::AddBand(*page, TRMBandType::rmbtReportTitle, QStringLiteral("ReportTitle1"), {0, 20, 600, 40});
+        auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+        memo->SetName(text);
+        memo->SetspBounds(10, 25, 200, 24);
+        memo->Memo()->SetText(text);
+        const QString path = folder + name;
+        EXPECT_TRUE(report->SaveToFile(path));
+        return path;
+    };
+    const QString own = save(QStringLiteral("own.rls"), QStringLiteral("OwnText"));
+    const QString other = save(QStringLiteral("other.rls"), QStringLiteral("OtherText"));
+    const QByteArray otherBytes = testsupport::ReadFileBytes(other);
+
+    bool opened = false;
+    bool designed = false;
+    InDesigner(own, [&](TRMDesignerForm& outer) {
+        // The program's own reports leave the preview's design button out;
+        // a host may offer it.
+        outer.Report()->SetPreviewButtons(outer.Report()->PreviewButtons() | (1u << rmpbDesign));
+        // A change not yet saved, so that Save is offered afterwards.
+        TRMView* memo = Object(outer, QStringLiteral("OwnText"));
+        ASSERT_NE(memo, nullptr);
+        const QPoint at = Box(*memo).center();
+        DragOnSurface(outer, at, at + QPoint(16, 0));
+        ASSERT_TRUE(outer.Modified());
+        shelltest::WhenShown<TRMPreviewWindow>(
+            [&](TRMPreviewWindow& preview) {
+                shelltest::WhenShown<TRMDesignerForm>(
+                    [&](TRMDesignerForm& inner) {
+                        designed = true;
+                        prompts->files << other;
+                        inner.padFileOpen->trigger();
+                        opened = inner.Report()->FindObject(QStringLiteral("OtherText")) != nullptr;
+                        inner.close();
+                    },
+                    [&outer](TRMDesignerForm& window) { return &window != &outer; });
+                shelltest::ClickToolButton(preview.Viewer()->btnDesign);
+                QTimer::singleShot(0, [&preview] { preview.Close(); });
+            },
+            shelltest::Built);
+        outer.padPreview->trigger();
+        EXPECT_TRUE(designed);
+        EXPECT_TRUE(opened);
+        EXPECT_NE(outer.Report()->FindObject(QStringLiteral("OwnText")), nullptr);
+        EXPECT_EQ(outer.Report()->FindObject(QStringLiteral("OtherText")), nullptr);
+        EXPECT_EQ(QFileInfo(outer.Report()->FileName()), QFileInfo(own));
+        outer.padFileSave->trigger();
+    });
+    const auto holds = [](const QByteArray& bytes, const char16_t* name) {
+        return bytes.contains(QByteArray(reinterpret_cast<const char*>(name), qsizetype(std::char_traits<char16_t>::length(name) * 2)));
+    };
+    const QByteArray saved = testsupport::ReadFileBytes(own);
+    EXPECT_TRUE(holds(saved, u"OwnText"));
+    EXPECT_FALSE(holds(saved, u"OtherText"));
+    EXPECT_EQ(testsupport::ReadFileBytes(other), otherBytes);
+}
+
+} // namespace
