@@ -77,6 +77,35 @@ void TfrxEngine::FireAfterPrint(TfrxReportComponent* component)
     report_->DoAfterPrint(component);
 }
 
+bool TfrxEngine::TakeObjectData(TfrxReportComponent* object)
+{
+    try {
+        object->GetData();
+        report_->DoNotifyEvent(object, object->OnAfterData);
+        return true;
+    } catch (const platform::EAbort&) {
+        throw;
+    } catch (const platform::Exception& e) {
+        // An expression's fault is in the list already, named by the report.
+        const QString named = e.Message().startsWith(object->Name() + QStringLiteral(": "))
+            ? e.Message()
+            : object->Name() + QStringLiteral(": ") + e.Message();
+        if (!report_->Errors().contains(named))
+            report_->Errors().append(named);
+    }
+    return false;
+}
+
+void TfrxEngine::RestoreFaulted(TfrxBand* band)
+{
+    std::erase_if(faulted_, [band](TfrxReportComponent* object) {
+        if (band != nullptr && object->Parent() != band)
+            return false;
+        object->SetVisible(true);
+        return true;
+    });
+}
+
 void TfrxEngine::ShowBand(TfrxBandClass bandClass)
 {
     if (page_ != nullptr && bandClass != nullptr)
@@ -236,9 +265,11 @@ bool TfrxEngine::CalcBandHeight(TfrxBand* band, bool moveFirst)
             object->BeforePrint();
             if (band->Visible()) {
                 FireBeforePrint(object);
-                if (object->Visible()) {
-                    object->GetData();
-                    report_->DoNotifyEvent(object, object->OnAfterData);
+                // An object without its data prints nothing, rather than
+                // whatever its template held (a barcode's sample code).
+                if (object->Visible() && !TakeObjectData(object)) {
+                    object->SetVisible(false);
+                    faulted_.push_back(object);
                 }
             }
         }
@@ -253,6 +284,10 @@ bool TfrxEngine::CalcBandHeight(TfrxBand* band, bool moveFirst)
             } else {
                 stretcheable->ShiftAmount = 0;
             }
+        } else if (stretcheable == nullptr && object->ShiftAmount > 0) {
+            // An object that prints itself (a cross-tab) and took more room
+            // than its own height says so; what lies below it moves down.
+            grew = true;
         }
     }
     if (!band->Visible())
@@ -368,6 +403,7 @@ void TfrxEngine::FinishBand(TfrxBand* band)
         if (auto* object = As<TfrxReportComponent>(objects[i]))
             object->AfterPrint();
     }
+    RestoreFaulted(band);
     report_->SetCurObject(band->Name());
     FireAfterPrint(band);
     band->AfterPrint();
@@ -683,8 +719,10 @@ void TfrxEngine::DoShowVBand(TfrxBand* band)
             report_->SetCurObject(cell->Name());
             cell->BeforePrint();
             FireBeforePrint(cell);
-            cell->GetData();
-            report_->DoNotifyEvent(cell, cell->OnAfterData);
+            if (!TakeObjectData(cell)) {
+                cell->AfterPrint();
+                continue;
+            }
             auto* copy = static_cast<TfrxComponent*>(cell->ClassInfo().CreateComponent(vMasterBand_));
             copy->Assign(cell);
             copy->SetParent(vMasterBand_);

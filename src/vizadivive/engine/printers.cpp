@@ -413,6 +413,13 @@ bool TfrxPrinter::EndRAWDoc()
 
 // --- TfrxVirtualPrinter ---------------------------------------------------
 
+TfrxVirtualPrinter::TfrxVirtualPrinter(platform::PrinterSystem& system, const QString& AName, const QString& APort)
+    : TfrxCustomPrinter(AName, APort), FSystem(system)
+{
+}
+
+TfrxVirtualPrinter::~TfrxVirtualPrinter() = default;
+
 void TfrxVirtualPrinter::Init()
 {
     if (FInitialized)
@@ -428,6 +435,72 @@ void TfrxVirtualPrinter::Init()
     FBin = -1;
     FDuplex = -1;
     FInitialized = true;
+}
+
+void TfrxVirtualPrinter::BeginDoc()
+{
+    FPrinting = true;
+    FLastError.clear();
+}
+
+void TfrxVirtualPrinter::BeginPage()
+{
+    // Without a file there is nowhere to print to: the pages are only measured.
+    if (FFileName.isEmpty())
+        return;
+    if (!FDocument)
+        FDocument = std::make_unique<platform::TSpooledDocument>(FSystem, QString(), FDPI.x());
+    const bool landscape = FPaperWidth > FPaperHeight;
+    const QPageSize size(QSizeF(std::min(FPaperWidth, FPaperHeight), std::max(FPaperWidth, FPaperHeight)),
+                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    platform::TDeviceMode mode;
+    mode.dmPaperSize = FPaper;
+    mode.dmOrientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    mode.dmCopies = FCopies;
+    platform::PrintJobSettings settings;
+    settings.title = FTitle.isEmpty() ? QStringLiteral("Vozo Durudu Document") : FTitle;
+    settings.copies = FCopies;
+    settings.fileName = FFileName;
+    QPainter* painter = FDocument->BeginPage(mode, QPageLayout(size, mode.dmOrientation, QMarginsF()), settings);
+    if (!painter) {
+        if (FLastError.isEmpty())
+            FLastError = FDocument->ErrorText();
+        return;
+    }
+    // As on a printer's device, the origin is the corner of the printable area.
+    painter->translate(FLeftMargin * FDPI.x() / 25.4, FTopMargin * FDPI.y() / 25.4);
+    FCanvas->SetPainterDevice(painter, platform::TCanvasKind::ckPrinter);
+}
+
+void TfrxVirtualPrinter::EndPage()
+{
+    if (!FDocument || !FDocument->PageOpen())
+        return;
+    FCanvas->ReleaseDevice();
+    FDocument->EndPage();
+}
+
+bool TfrxVirtualPrinter::EndDoc()
+{
+    EndPage();
+    if (FDocument) {
+        if (!FDocument->Finish() && FLastError.isEmpty())
+            FLastError = FDocument->ErrorText();
+        FDocument.reset();
+    }
+    FPrinting = false;
+    return FLastError.isEmpty();
+}
+
+void TfrxVirtualPrinter::Abort()
+{
+    if (FDocument) {
+        if (FDocument->PageOpen())
+            FCanvas->ReleaseDevice();
+        FDocument->Abort();
+        FDocument.reset();
+    }
+    EndDoc();
 }
 
 void TfrxVirtualPrinter::SetViewParams(int APaperSize, double APaperWidth, double APaperHeight,
@@ -451,10 +524,11 @@ void TfrxVirtualPrinter::SetViewParams(int APaperSize, double APaperWidth, doubl
 }
 
 void TfrxVirtualPrinter::SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
-                                        TPrinterOrientation AOrientation, int ABin, int, int)
+                                        TPrinterOrientation AOrientation, int ABin, int, int ACopies)
 {
     SetViewParams(APaperSize, APaperWidth, APaperHeight, AOrientation);
     FBin = ABin;
+    FCopies = std::max(1, ACopies);
 }
 
 // --- TfrxPrinters ---------------------------------------------------------
@@ -490,7 +564,7 @@ void TfrxPrinters::FillPrinters()
     } else {
         const QString name = frxResources().Get(QStringLiteral("prVirtual"));
         FPrinters << name;
-        FPrinterList.push_back(std::make_unique<TfrxVirtualPrinter>(name, QString()));
+        FPrinterList.push_back(std::make_unique<TfrxVirtualPrinter>(FSystem, name, QString()));
         FHasPhysicalPrinters = false;
         SetPrinterIndex(0);
     }

@@ -200,18 +200,22 @@ private:
     QByteArray FRawData;
 };
 
-// Stands in when no printer is installed, so that pages can still be measured.
+// Stands in when no printer is installed, so that pages can still be
+// measured; a job given a file name is drawn into that file as a PDF by the
+// platform's printer, so a machine without printers can still print to a
+// file.
 class TfrxVirtualPrinter : public TfrxCustomPrinter {
 public:
-    using TfrxCustomPrinter::TfrxCustomPrinter;
+    TfrxVirtualPrinter(platform::PrinterSystem& system, const QString& AName, const QString& APort);
+    ~TfrxVirtualPrinter() override;
 
     void Init() override;
-    void Abort() override {}
-    void BeginDoc() override {}
-    void BeginPage() override {}
+    void Abort() override;
+    void BeginDoc() override;
+    void BeginPage() override;
     void BeginRAWDoc() override {}
-    bool EndDoc() override { return true; }
-    void EndPage() override {}
+    bool EndDoc() override;
+    void EndPage() override;
     bool EndRAWDoc() override { return true; }
     void WriteRAWDoc(const QByteArray&) override {}
     void PropertiesDlg() override {}
@@ -219,6 +223,11 @@ public:
                        TPrinterOrientation AOrientation) override;
     void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight, TPrinterOrientation AOrientation,
                         int ABin, int ADuplex, int ACopies) override;
+
+private:
+    platform::PrinterSystem& FSystem;
+    std::unique_ptr<platform::TSpooledDocument> FDocument;
+    int FCopies = 1;
 };
 
 class TfrxPrinters {

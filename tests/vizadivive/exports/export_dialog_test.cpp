@@ -379,6 +379,32 @@ TEST_F(ExportDialog, ThePageRangeHintShowsAllItsLinesInEveryDialog)
     }
 }
 
+// Every shown check box of every dialog shows its whole text and keeps clear
+// of the OK and Cancel buttons: none sits under a button, none is cut short.
+TEST_F(ExportDialog, EveryCheckBoxShowsWholeBesideTheButtons)
+{
+    auto rtf = TfrxRTFExport::CreateNoRegister();
+    auto xls = TfrxXLSExport::CreateNoRegister();
+    for (TfrxCustomExportFilter* filter : std::initializer_list<TfrxCustomExportFilter*>{
+             csv.get(), text.get(), pdf.get(), rtf.get(), xls.get()}) {
+        filter->Report = pages.report.get();
+        RunDialog(*filter, [](QDialog& d) {
+            const QRect ok = Find<QPushButton>(d, "OkB")->geometry();
+            const QRect cancel = Find<QPushButton>(d, "CancelB")->geometry();
+            for (QCheckBox* box : d.findChildren<QCheckBox*>()) {
+                if (!box->isVisibleTo(&d))
+                    continue;
+                const std::string name = (d.objectName() + u' ' + box->objectName()).toStdString();
+                EXPECT_GE(box->width(), box->sizeHint().width()) << name;
+                const QRect placed(box->mapTo(&d, QPoint(0, 0)), box->size());
+                EXPECT_FALSE(placed.intersects(ok) || placed.intersects(cancel)) << name;
+                EXPECT_TRUE(d.rect().contains(placed)) << name;
+            }
+            QTest::mouseClick(Find<QPushButton>(d, "CancelB"), Qt::LeftButton);
+        });
+    }
+}
+
 TEST_F(ExportDialog, RtfDialogShowsItsControlsAndPrintedHeadersForceContinuous)
 {
     SavePrompt& prompt = Answer(QStringLiteral("/tmp/chosen.rtf"));

@@ -1,0 +1,540 @@
+#include "barcode_reader.h"
+#include "office_reader.h"
+#include "platform/widgets/dialogs.h"
+#include "printer_system_fake.h"
+#include "quiet_shell_prompts.h"
+#include "shell/main_window.h"
+#include "shell/program_startup.h"
+#include "summary_page_report.h"
+#include "test_support.h"
+#include "vizadivive/designer/window/designer_form.h"
+#include "vizadivive/designer/workspace/designer_workspace.h"
+#include "vizadivive/engine/printers.h"
+#include "vizadivive/exports/export_target.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+// The summary-page report in the running program: the shell opens it, the
+// designer previews it with Ctrl+P, and the preview's pages, its exports read
+// by outside programs and its printing are what a user gets.
+namespace {
+
+using namespace vizadivive;
+using shelltest::QuietShellPrompts;
+
+// The file dialogs of the walk: each file goes into the test's folder under
+// the next number.
+class FilePrompts : public platform::TPromptService {
+public:
+    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
+    {
+        asked << msg;
+        return platform::mrCancel;
+    }
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        QString extension = dialog.DefaultExt();
+        if (extension.isEmpty())
+            extension = QStringLiteral(".pdf");
+        if (!extension.startsWith(QLatin1Char('.')))
+            extension.prepend(QLatin1Char('.'));
+        const QString name = QStringLiteral("%1/out%2%3").arg(folder).arg(chosen.size()).arg(extension);
+        chosen << name;
+        dialog.Accept({name}, 1);
+        return true;
+    }
+    QString folder;
+    QStringList chosen;
+    QStringList asked;
+};
+
+// One object of a prepared page: its page, class, name, place and text.
+struct Printed {
+    int page;
+    QString className;
+    QString name;
+    double left;
+    double top;
+    double width;
+    double height;
+    QString text;
+};
+
+std::vector<Printed> PrintedObjects(TfrxCustomPreviewPages& pages)
+{
+    std::vector<Printed> out;
+    for (int i = 0; i < pages.GetCount(); ++i) {
+        const std::function<void(TfrxComponent*)> walk = [&](TfrxComponent* parent) {
+            for (TfrxComponent* c : parent->Objects()) {
+                QString text;
+                if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c))
+                    text = memo->Text().trimmed();
+                out.push_back({i, c->ClassName(), c->Name(), c->AbsLeft(), c->AbsTop(), c->Width(), c->Height(), text});
+                walk(c);
+            }
+        };
+        walk(pages.GetPage(i));
+    }
+    return out;
+}
+
+const Printed* Find(const std::vector<Printed>& objects, const QString& name)
+{
+    for (const Printed& p : objects)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+class SummaryPageProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::ProgramStartup(); }
+    static void TearDownTestSuite() { shell::ProgramShutdown(); }
+
+    void SetUp() override
+    {
+        configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        path = exe + QStringLiteral("report/vizadivive/summary.fr3");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        TfrxReport report(nullptr);
+        shelltest::BuildSummaryReport(report);
+        report.SaveToFile(path);
+        ASSERT_TRUE(testsupport::WriteFileBytes(path + QStringLiteral(".data"), shelltest::SummarySample()));
+        ASSERT_TRUE(testsupport::WriteFileBytes(exe + QStringLiteral("config.ini"), "[config]\n"));
+        auto installed = std::make_unique<FilePrompts>();
+        prompts = installed.get();
+        prompts->folder = dir.path();
+        previousPrompts = platform::SetPromptService(std::move(installed));
+        frxSetExportFileOpener([](const QString&) {});
+    }
+    void TearDown() override
+    {
+        platform::SetPromptService(std::move(previousPrompts));
+        frxSetExportFileOpener(nullptr);
+        if (configHome.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
+    }
+
+    // The shell opens the template with Enter; inDesigner runs in the
+    // designer, then Ctrl+P previews and inPreview runs once the pages are
+    // built. Message boxes are read and closed with their first button, as a
+    // user would; their texts collect in boxes.
+    void Walk(const std::function<void(TfrxDesignerForm*)>& inDesigner,
+              const std::function<void(TfrxReport*, QWidget*)>& inPreview)
+    {
+        shell::ShellServices services;
+        auto shellPrompts = std::make_unique<QuietShellPrompts>();
+        QuietShellPrompts* shellShown = shellPrompts.get();
+        services.prompts = std::move(shellPrompts);
+        services.exitProcess = [](int) {};
+        shell::TfrmMain main(shell::ShellEnvironment{exe, {}}, std::move(services));
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        main.findChild<QTabWidget*>(QStringLiteral("Pg1"))->setCurrentIndex(1);
+        auto* list = main.findChild<QListWidget*>(QStringLiteral("lb_vizadivive"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+
+        QTimer boxes;
+        boxes.setInterval(20);
+        QObject::connect(&boxes, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible())
+                return;
+            shown << box->text();
+            QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+        });
+        boxes.start();
+        bool previewed = false;
+        QTimer driver;
+        driver.setInterval(50);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            TfrxDesignerForm* form = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = dynamic_cast<TfrxDesignerForm*>(w); f != nullptr && f->isVisible())
+                    form = f;
+            if (form == nullptr)
+                return;
+            driver.stop();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+            form->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+            if (inDesigner)
+                inDesigner(form);
+            TfrxReport* report = form->FReport();
+            QTimer poll;
+            poll.setInterval(20);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                QWidget* preview = report->PreviewForm();
+                if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
+                    || report->PreviewPages()->GetCount() == 0
+                    || qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr)
+                    return;
+                poll.stop();
+                previewed = true;
+                inPreview(report, preview);
+                preview->close();
+            });
+            poll.start();
+            form->activateWindow();
+            QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+            poll.stop();
+            form->SetModified(false);
+            QTest::keyClick(form, Qt::Key_X, Qt::AltModifier);
+            if (form->isVisible())
+                form->close();
+        });
+        driver.start();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        driver.stop();
+        boxes.stop();
+        EXPECT_TRUE(previewed);
+        EXPECT_TRUE(shellShown->messages.isEmpty()) << shellShown->messages.join(u'\n').toStdString();
+    }
+
+    // Chooses the preview's export menu entry whose text starts with what,
+    // and confirms its dialog with OK; the file written, or empty.
+    QString ExportFromPreview(QWidget* preview, const QString& what)
+    {
+        auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
+        EXPECT_NE(menu, nullptr);
+        if (menu == nullptr)
+            return {};
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(what))
+                entry = action;
+        EXPECT_NE(entry, nullptr) << what.toStdString();
+        if (entry == nullptr)
+            return {};
+        QTimer confirm;
+        confirm.setInterval(20);
+        QObject::connect(&confirm, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr || !dialog->objectName().endsWith(QLatin1String("ExportDialog")))
+                return;
+            if (auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("OkB")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        confirm.start();
+        const qsizetype before = prompts->chosen.size();
+        menu->popup(preview->mapToGlobal(QPoint(0, 0)));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        confirm.stop();
+        return prompts->chosen.size() > before ? prompts->chosen.back() : QString();
+    }
+
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    QString path;
+    FilePrompts* prompts = nullptr;
+    std::unique_ptr<platform::TPromptService> previousPrompts;
+    QByteArray configHome;
+    QStringList shown;
+};
+
+// The area of an image that is not white, and whether it touches a side.
+QRect Ink(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A page of a PDF as pdftoppm draws it at dpi.
+QImage PdfPage(const QString& pdf, int page, int dpi, const QString& work)
+{
+    const QString stem = work + QStringLiteral("/page%1").arg(page);
+    testsupport::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                                      QString::number(page), QStringLiteral("-l"),
+                                                      QString::number(page), QStringLiteral("-singlefile"),
+                                                      QStringLiteral("-png"), pdf, stem});
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+} // namespace
+
+// One faulty expression: a Code 128 whose code box holds KV2025-0042, which
+// the build reads as an expression. One error box names the object; every
+// other object of the summary page prints, every page has its number, the
+// title shows the first order, and the cross-tab lies under its caption, two
+// centimetres down in the band, as in the designer.
+TEST_F(SummaryPageProgram, AFaultyCodeCostsOnlyItsObjectAndThePageKeepsItsPlaces)
+{
+    std::vector<Printed> printed;
+    int pages = 0;
+    Walk({}, [&](TfrxReport* report, QWidget*) {
+        pages = report->PreviewPages()->GetCount();
+        printed = PrintedObjects(*report->PreviewPages());
+    });
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Code128: "))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("KV2025-0042"))) << shown[0].toStdString();
+    EXPECT_EQ(shown[0].count(u'\n'), 2) << "one error line: " << shown[0].toStdString();
+
+    ASSERT_GE(pages, 2);
+    for (const char* name : {"Total", "CrossCaption", "Rich1", "Chart1", "PDF417", "DataMatrix", "QRCode", "EAN13"}) {
+        const Printed* p = Find(printed, QLatin1String(name));
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->page, pages - 1) << name;
+    }
+    EXPECT_EQ(Find(printed, QStringLiteral("Code128")), nullptr);
+    int numbered = 0;
+    for (const Printed& p : printed)
+        if (p.name == QLatin1String("PageNumber")) {
+            EXPECT_EQ(p.text, QStringLiteral("第 %1 页").arg(p.page + 1));
+            ++numbered;
+        }
+    EXPECT_EQ(numbered, pages);
+
+    const Printed* title = Find(printed, QStringLiteral("TitleCode"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text, QStringLiteral("KV-0001"));
+    const Printed* firstRow = Find(printed, QStringLiteral("RowCode"));
+    ASSERT_NE(firstRow, nullptr);
+    EXPECT_EQ(firstRow->text, QStringLiteral("KV-0001"));
+
+    // The cross-tab's objects have no names: its first header is the
+    // highest object of the summary page below the caption.
+    const Printed* caption = Find(printed, QStringLiteral("CrossCaption"));
+    const Printed* total = Find(printed, QStringLiteral("Total"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(total, nullptr);
+    const double bandTop = total->top - 4;
+    double crossTop = 1e9;
+    for (const Printed& p : printed)
+        if (p.page == caption->page && p.name.isEmpty() && p.className.contains(QLatin1String("Memo"))
+            && p.text != QStringLiteral("第 %1 页").arg(pages))
+            crossTop = std::min(crossTop, p.top);
+    EXPECT_NEAR(crossTop, bandTop + 75.59, 0.5);
+    EXPECT_GE(crossTop, caption->top + caption->height);
+}
+
+// The barcode editor says what the code box is and validates it as the build
+// will: the bare KV2025-0042 is an expression that does not evaluate, shown
+// in red in the label and in the sample; quoted it is a literal the sample
+// draws, and the preview then prints it without an error box.
+TEST_F(SummaryPageProgram, TheBarcodeEditorSaysWhetherTheCodeIsAnExpressionOrALiteral)
+{
+    QStringList kinds;
+    QList<bool> red;
+    QList<int> sampleRedPixels;
+    const auto read = [&](QWidget* dialog) {
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("CodeKindL"));
+        ASSERT_NE(label, nullptr);
+        kinds << label->text();
+        red << label->styleSheet().contains(QLatin1String("red"));
+        const QImage sample = dialog->findChild<QWidget*>(QStringLiteral("ExamplePB"))->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < sample.height(); ++y)
+            for (int x = 0; x < sample.width(); ++x) {
+                const QColor c = sample.pixelColor(x, y);
+                count += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            }
+        sampleRedPixels << count;
+    };
+    std::vector<Printed> printed;
+    Walk(
+        [&](TfrxDesignerForm* form) {
+            TDesignerWorkspace* ws = form->Workspace();
+            TfrxComponent* code = form->FReport()->FindObject(QStringLiteral("Code128"));
+            ASSERT_NE(code, nullptr);
+            ws->repaint();
+            const double s = ws->Scale();
+            const QPoint on(qRound((code->AbsLeft() + 20) * s), qRound((code->AbsTop() + 20) * s));
+            QTimer::singleShot(0, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                ASSERT_NE(dialog, nullptr);
+                ASSERT_EQ(dialog->objectName(), QStringLiteral("BarcodeEditorForm"));
+                read(dialog);
+                auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("CodeE"));
+                box->selectAll();
+                QTest::keyClicks(box, QStringLiteral("'KV2025-0042'"));
+                dialog->repaint();
+                read(dialog);
+                QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("OKB")), Qt::LeftButton);
+            });
+            QTest::mouseDClick(ws, Qt::LeftButton, {}, on);
+        },
+        [&](TfrxReport* report, QWidget*) { printed = PrintedObjects(*report->PreviewPages()); });
+    ASSERT_EQ(kinds.size(), 2);
+    EXPECT_TRUE(kinds[0].contains(QStringLiteral("表达式错误"))) << kinds[0].toStdString();
+    EXPECT_TRUE(red[0]);
+    EXPECT_GT(sampleRedPixels[0], 20);
+    EXPECT_EQ(kinds[1], QStringLiteral("文本常量：KV2025-0042"));
+    EXPECT_FALSE(red[1]);
+    EXPECT_EQ(sampleRedPixels[1], 0);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_NE(Find(printed, QStringLiteral("Code128")), nullptr);
+}
+
+// The PDF and the HTML export draw the two-dimensional symbols as the
+// preview does: a caption wider than its symbol is whole, not cut at the
+// symbol's box, and a scanner reads every symbol, the forty small ones of
+// the data band in the PDF at 300 dpi among them. The export menu names
+// every entry.
+TEST_F(SummaryPageProgram, ExportsDrawEveryTwoDimensionalSymbolWithItsWholeCaption)
+{
+    QString pdf;
+    QString html;
+    QStringList entries;
+    int pages = 0;
+    Walk({}, [&](TfrxReport* report, QWidget* preview) {
+        pages = report->PreviewPages()->GetCount();
+        for (QAction* action : preview->findChild<QMenu*>(QStringLiteral("ExportPopup"))->actions())
+            if (!action->isSeparator())
+                entries << action->text();
+        pdf = ExportFromPreview(preview, QStringLiteral("PDF"));
+        html = ExportFromPreview(preview, QStringLiteral("HTML"));
+    });
+    for (const QString& entry : entries)
+        EXPECT_NE(entry, QStringLiteral("...")) << entries.join(u'|').toStdString();
+    ASSERT_FALSE(pdf.isEmpty());
+    ASSERT_FALSE(html.isEmpty());
+
+    // The symbols of the summary page, each with its text.
+    const QImage summary = PdfPage(pdf, pages, 300, dir.path());
+    ASSERT_FALSE(summary.isNull());
+    QStringList found;
+    for (const testsupport::DecodedBarcode& b : testsupport::ReadBarcodes(summary))
+        found << b.format + u' ' + b.text;
+    for (const char* expected : {"DataMatrix DM-2025-0042", "QRCode QR-2025-0042", "PDF417 PDF-2025-0042"})
+        EXPECT_TRUE(found.contains(QLatin1String(expected))) << expected << " in " << found.join(u'|').toStdString();
+    // The data band's symbols, page by page.
+    QStringList codes;
+    for (int page = 1; page < pages; ++page)
+        for (const testsupport::DecodedBarcode& b : testsupport::ReadBarcodes(PdfPage(pdf, page, 300, dir.path()),
+                                                                             QStringLiteral("DataMatrix")))
+            codes << b.text;
+    codes.sort();
+    QStringList expectedCodes;
+    for (int i = 1; i <= 40; ++i)
+        expectedCodes << QStringLiteral("KV-%1").arg(i, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(codes, expectedCodes);
+
+    // In the PDF's pictures and in the HTML's, each two-dimensional symbol
+    // scans and its ink keeps clear of the picture's sides: the caption is
+    // not cut.
+    const QString images = dir.filePath(QStringLiteral("pdfimages"));
+    QDir().mkpath(images);
+    testsupport::RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, images + QStringLiteral("/im")});
+    QStringList pictures;
+    for (const QString& name : QDir(images).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        pictures << images + u'/' + name;
+    const QString htmlFolder = QFileInfo(html).absolutePath();
+    for (const QFileInfo& file : QDir(htmlFolder).entryInfoList({QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                                                                 QStringLiteral("*.gif"), QStringLiteral("*.bmp")},
+                                                                QDir::Files, QDir::Name))
+        pictures << file.absoluteFilePath();
+    QMap<QString, int> captioned;
+    for (const QString& picture : pictures) {
+        const QImage image(picture);
+        const auto symbols = testsupport::ReadBarcodes(image);
+        if (symbols.size() != 1 || symbols[0].format == QLatin1String("EAN-13"))
+            continue;
+        SCOPED_TRACE((picture + u' ' + symbols[0].text).toStdString());
+        const QRect ink = Ink(image);
+        EXPECT_GT(ink.left(), 0);
+        EXPECT_LT(ink.right(), image.width() - 1);
+        ++captioned[QFileInfo(picture).path() == images ? QStringLiteral("pdf") : QStringLiteral("html")];
+    }
+    // Three on the summary page and forty in the data band.
+    EXPECT_EQ(captioned.value(QStringLiteral("pdf")), 43);
+    EXPECT_EQ(captioned.value(QStringLiteral("html")), 43);
+}
+
+// The RTF export opened in Writer: each report page is one Writer page, and
+// each page's number stands on that page.
+TEST_F(SummaryPageProgram, InWriterEachReportPageOfTheRtfIsOnePage)
+{
+    if (testsupport::Soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QString rtf;
+    int pages = 0;
+    Walk({}, [&](TfrxReport* report, QWidget* preview) {
+        pages = report->PreviewPages()->GetCount();
+        rtf = ExportFromPreview(preview, QStringLiteral("RTF"));
+    });
+    ASSERT_FALSE(rtf.isEmpty());
+    const QString out = dir.filePath(QStringLiteral("writer"));
+    const testsupport::OfficeRun run =
+        testsupport::OfficeConvert(dir.filePath(QStringLiteral("profile")), QStringLiteral("pdf"), out, {rtf});
+    ASSERT_TRUE(run.finished) << run.messages.toStdString();
+    const QString pdf = out + u'/' + QFileInfo(rtf).completeBaseName() + QStringLiteral(".pdf");
+    ASSERT_EQ(testsupport::PdfPageCount(pdf), pages);
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = testsupport::RunTool(
+            QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf,
+             QStringLiteral("-")});
+        EXPECT_TRUE(text.simplified().contains(QStringLiteral("第 %1 页").arg(page))) << page << '\n'
+                                                                                    << text.toStdString();
+    }
+}
+
+// On a machine without a printer the print button still prints: the print
+// dialog says why it offers only a file, keeps that choice, and the file is
+// a PDF of every page.
+TEST_F(SummaryPageProgram, WithoutAPrinterThePrintDialogPrintsToAPdfFile)
+{
+    testsupport::FileWritingPrinterSystem noPrinters;
+    frxSetPrinterSystem(&noPrinters);
+    QString whereShown;
+    bool fileChosen = false;
+    bool fileFixed = false;
+    int pages = 0;
+    Walk({}, [&](TfrxReport* report, QWidget* preview) {
+        pages = report->PreviewPages()->GetCount();
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_EQ(dialog->objectName(), QStringLiteral("frxPrintDialog"));
+            auto* file = dialog->findChild<QCheckBox*>(QStringLiteral("FileCB"));
+            fileChosen = file->isChecked();
+            fileFixed = !file->isEnabled();
+            whereShown = dialog->findChild<QLabel*>(QStringLiteral("WhereL1"))->text();
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("OkB")), Qt::LeftButton);
+        });
+        QTest::mouseClick(preview->findChild<QToolButton*>(QStringLiteral("PrintB")), Qt::LeftButton);
+    });
+    frxSetPrinterSystem(nullptr);
+    EXPECT_TRUE(fileChosen);
+    EXPECT_TRUE(fileFixed);
+    EXPECT_EQ(whereShown, QStringLiteral("在你的系统没有安装打印机"));
+    ASSERT_EQ(prompts->chosen.size(), 1);
+    EXPECT_TRUE(prompts->chosen[0].endsWith(QLatin1String(".pdf")));
+    int exitCode = -1;
+    testsupport::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), prompts->chosen[0]}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(testsupport::PdfPageCount(prompts->chosen[0]), pages);
+    // Errors of the faulty code box aside, nothing else was said.
+    EXPECT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+}
