@@ -35,7 +35,8 @@ inline QByteArray SummarySample()
                     .arg(i * 10.5)
                     .toUtf8();
     }
-    return R"({"AField":[{"type":"ftString","name":"code"},{"type":"ftString","name":"city"},)"
+    // UTF-8 with its byte order mark, as the shell keeps sample texts.
+    return "\xEF\xBB\xBF" R"({"AField":[{"type":"ftString","name":"code"},{"type":"ftString","name":"city"},)"
            R"({"type":"ftInteger","name":"year"},{"type":"ftFloat","name":"amount"}],"AData":[)"
         + rows + "]}";
 }

@@ -122,6 +122,14 @@ protected:
         report.SaveToFile(path);
         ASSERT_TRUE(testsupport::WriteFileBytes(path + QStringLiteral(".data"), shelltest::SummarySample()));
         ASSERT_TRUE(testsupport::WriteFileBytes(exe + QStringLiteral("config.ini"), "[config]\n"));
+        // The walk under a real X server opens the same template in the program.
+        if (const QString walk = qEnvironmentVariable("KELVORA_WALK_TEMPLATE_DIR"); !walk.isEmpty()) {
+            QDir().mkpath(walk);
+            for (const QString& file : {path, path + QStringLiteral(".data")}) {
+                QFile::remove(walk + u'/' + QFileInfo(file).fileName());
+                QFile::copy(file, walk + u'/' + QFileInfo(file).fileName());
+            }
+        }
         auto installed = std::make_unique<FilePrompts>();
         prompts = installed.get();
         prompts->folder = dir.path();
