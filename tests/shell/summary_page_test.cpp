@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -439,18 +441,20 @@ TEST_F(SummaryPageProgram, ExportsDrawEveryTwoDimensionalSymbolWithItsWholeCapti
                 << where.toStdString() << ": " << kinds[where].join(u'|').toStdString();
 }
 
-// The RTF export opened in Writer: each report page is one Writer page, and
-// each page's number stands on that page. Disabled while Writer still moves
-// the summary page's rows from the cross-tab on, where a picture's merged
-// cells begin, to a page of their own: it opens the four pages as five.
-TEST_F(SummaryPageProgram, DISABLED_InWriterEachReportPageOfTheRtfIsOnePage)
+// The RTF export opened in Writer: each report page is one Writer page
+// whose number stands on it, the first row of every page keeps its text,
+// and the summary page holds the cross-tab's every cell and each symbol
+// whole, so a scanner reads it from the page.
+TEST_F(SummaryPageProgram, InWriterEachReportPageOfTheRtfIsOnePage)
 {
     if (testsupport::Soffice().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     QString rtf;
     int pages = 0;
+    std::vector<Printed> printed;
     Walk({}, [&](TfrxReport* report, QWidget* preview) {
         pages = report->PreviewPages()->GetCount();
+        printed = PrintedObjects(*report->PreviewPages());
         rtf = ExportFromPreview(preview, QStringLiteral("RTF"));
     });
     ASSERT_FALSE(rtf.isEmpty());
@@ -460,14 +464,30 @@ TEST_F(SummaryPageProgram, DISABLED_InWriterEachReportPageOfTheRtfIsOnePage)
     ASSERT_TRUE(run.finished) << run.messages.toStdString();
     const QString pdf = out + u'/' + QFileInfo(rtf).completeBaseName() + QStringLiteral(".pdf");
     ASSERT_EQ(testsupport::PdfPageCount(pdf), pages);
+    std::vector<QString> texts;
     for (int page = 1; page <= pages; ++page) {
-        const QString text = testsupport::RunTool(
+        texts.push_back(testsupport::RunTool(
             QStringLiteral("pdftotext"),
             {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf,
-             QStringLiteral("-")});
-        EXPECT_TRUE(text.simplified().contains(QStringLiteral("第 %1 页").arg(page))) << page << '\n'
-                                                                                    << text.toStdString();
+             QStringLiteral("-")}).simplified());
+        EXPECT_TRUE(QString(texts.back()).remove(u' ').contains(QStringLiteral("第%1页").arg(page)))
+            << page << '\n' << texts.back().toStdString();
     }
+    // Every text of the pages is in Writer's page: the first order of each
+    // page as much as the cross-tab's headers, cells and totals.
+    for (const Printed& p : printed) {
+        if (p.text.isEmpty() || p.name == QLatin1String("Rich1"))
+            continue;
+        for (const QString& word : p.text.split(u' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(texts[size_t(p.page)].contains(word))
+                << p.name.toStdString() << " on page " << p.page + 1 << ": " << word.toStdString();
+    }
+    const auto symbols = testsupport::ReadBarcodes(PdfPage(pdf, pages, 300, dir.path()));
+    QStringList kinds;
+    for (const auto& symbol : symbols)
+        kinds << symbol.format + u' ' + symbol.text;
+    for (const char* symbol : {"DataMatrix DM-2025-0042", "QRCode QR-2025-0042", "PDF417 PDF-2025-0042"})
+        EXPECT_TRUE(kinds.contains(QLatin1String(symbol))) << kinds.join(u'|').toStdString();
 }
 
 // On a machine without a printer the print button still prints: the print
@@ -507,4 +527,65 @@ TEST_F(SummaryPageProgram, WithoutAPrinterThePrintDialogPrintsToAPdfFile)
     EXPECT_EQ(testsupport::PdfPageCount(prompts->chosen[0]), pages);
     // Errors of the faulty code box aside, nothing else was said.
     EXPECT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+}
+
+// The plain-text export of the summary page: the cross-tab's header row
+// stands on a line of its own, and every row's amounts end in the columns
+// of the totals row, as the numbers line up under each other on the page.
+TEST_F(SummaryPageProgram, TheTextExportLinesUpEveryCrossTabRow)
+{
+    QString txt;
+    Walk({}, [&](TfrxReport*, QWidget* preview) { txt = ExportFromPreview(preview, QStringLiteral("文本文件")); });
+    ASSERT_FALSE(txt.isEmpty());
+    QFile file(txt);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pages = file.readAll().split('\f');
+    ASSERT_GE(pages.size(), 2);
+    // Each line of the summary page as its runs of text and the byte
+    // column where each run ends; the file is in the ANSI code page, whose
+    // double-byte characters are as wide as two single ones in a terminal.
+    struct Line {
+        QString text;
+        QList<qsizetype> ends;
+        QStringList runs;
+    };
+    std::vector<Line> lines;
+    for (const QByteArray& bytes : pages[pages.size() - 2].split('\n')) {
+        const QByteArray line = QByteArray(bytes).replace('\r', "");
+        Line parsed;
+        parsed.text = QStringDecoder("GBK").decode(line);
+        for (qsizetype at = 0; at < line.size();) {
+            while (at < line.size() && line[at] == ' ')
+                ++at;
+            qsizetype end = at;
+            while (end < line.size() && line[end] != ' ')
+                ++end;
+            if (end > at) {
+                parsed.runs << QStringDecoder("GBK").decode(line.mid(at, end - at));
+                parsed.ends << end;
+            }
+            at = end;
+        }
+        lines.push_back(parsed);
+    }
+    const auto find = [&](const QString& first) -> const Line* {
+        for (const Line& line : lines)
+            if (!line.runs.isEmpty() && line.runs.front() == first)
+                return &line;
+        return nullptr;
+    };
+    const Line* header = find(QStringLiteral("2022"));
+    ASSERT_NE(header, nullptr) << "the header row starts its line";
+    EXPECT_EQ(header->runs, (QStringList{QStringLiteral("2022"), QStringLiteral("2023"), QStringLiteral("2024"),
+                                         QStringLiteral("Grand"), QStringLiteral("Total")}))
+        << header->text.toStdString();
+    const Line* totals = find(QStringLiteral("Grand"));
+    ASSERT_NE(totals, nullptr);
+    const QList<qsizetype> columns = totals->ends.mid(2);
+    ASSERT_EQ(columns.size(), 4) << totals->text.toStdString();
+    for (const char* city : {"北京", "上海", "广州", "深圳"}) {
+        const Line* row = find(QString::fromUtf8(city));
+        ASSERT_NE(row, nullptr) << city;
+        EXPECT_EQ(row->ends.mid(1), columns) << row->text.toStdString() << '\n' << totals->text.toStdString();
+    }
 }

@@ -253,6 +253,7 @@ bool TfrxEngine::CalcBandHeight(TfrxBand* band, bool moveFirst)
     }
     bool hasMerged = false;
     bool grew = false;
+    double printedItselfGrowth = 0;
     const std::vector<TfrxComponent*> objects = band->Objects();
     for (size_t i = 0; i < objects.size(); ++i) {
         auto* object = As<TfrxReportComponent>(objects[i]);
@@ -288,6 +289,7 @@ bool TfrxEngine::CalcBandHeight(TfrxBand* band, bool moveFirst)
             // An object that prints itself (a cross-tab) and took more room
             // than its own height says so; what lies below it moves down.
             grew = true;
+            printedItselfGrowth = std::max(printedItselfGrowth, object->ShiftAmount);
         }
     }
     if (!band->Visible())
@@ -309,6 +311,10 @@ bool TfrxEngine::CalcBandHeight(TfrxBand* band, bool moveFirst)
         lowest += kDotMatrixLine;
     if (band->Stretched())
         band->SetHeight(lowest);
+    else if (printedItselfGrowth > 0)
+        // A band that does not stretch still holds what printed itself in
+        // it, or the next band would print over the grown part.
+        band->SetHeight(std::max(band->Height() + printedItselfGrowth, lowest));
     report_->SetCurObject(band->Name());
     report_->DoNotifyEvent(band, band->OnAfterCalcHeight());
     for (TfrxComponent* object : band->Objects()) {

@@ -136,6 +136,49 @@ QStringList TfrxCustomPrinter::PaperNames() const
     return NamesOf(FPapers);
 }
 
+void TfrxCustomPrinter::DrawOn(QPainter* painter)
+{
+    if (!painter) {
+        if (FLastError.isEmpty())
+            FLastError = FDocument->ErrorText();
+        return;
+    }
+    // Callers move the paper's corner out by the unprintable margins, as
+    // printing on a spooler's device does.
+    painter->translate(FLeftMargin * FDPI.x() / 25.4, FTopMargin * FDPI.y() / 25.4);
+    FCanvas->SetPainterDevice(painter, platform::TCanvasKind::ckPrinter);
+}
+
+void TfrxCustomPrinter::EndSpooledPage()
+{
+    if (!FDocument || !FDocument->PageOpen())
+        return;
+    FCanvas->ReleaseDevice();
+    FDocument->EndPage();
+}
+
+bool TfrxCustomPrinter::FinishSpooledDocument()
+{
+    EndSpooledPage();
+    if (FDocument) {
+        if (!FDocument->Finish() && FLastError.isEmpty())
+            FLastError = FDocument->ErrorText();
+        FDocument.reset();
+    }
+    FPrinting = false;
+    return FLastError.isEmpty();
+}
+
+void TfrxCustomPrinter::AbortSpooledDocument()
+{
+    if (!FDocument)
+        return;
+    if (FDocument->PageOpen())
+        FCanvas->ReleaseDevice();
+    FDocument->Abort();
+    FDocument.reset();
+}
+
 // --- TfrxPrinter ----------------------------------------------------------
 
 TfrxPrinter::TfrxPrinter(platform::PrinterSystem& system, const QString& AName, const QString& APort)
@@ -341,51 +384,27 @@ void TfrxPrinter::BeginPage()
 {
     if (!FDocument)
         FDocument = std::make_unique<platform::TSpooledDocument>(FSystem, FName, FDPI.x());
-    QPainter* painter = FDocument->BeginPage(FMode, ModeLayout(), JobSettings());
-    if (!painter) {
-        if (FLastError.isEmpty())
-            FLastError = FDocument->ErrorText();
-        return;
-    }
-    // Pages are drawn as on a spooler's device, whose origin is the corner
-    // of the printable area: callers move the paper's corner out by the
-    // unprintable margins, as printing does.
-    painter->translate(FLeftMargin * FDPI.x() / 25.4, FTopMargin * FDPI.y() / 25.4);
-    FCanvas->SetPainterDevice(painter, platform::TCanvasKind::ckPrinter);
+    DrawOn(FDocument->BeginPage(FMode, ModeLayout(), JobSettings()));
 }
 
 void TfrxPrinter::EndPage()
 {
-    if (!FDocument || !FDocument->PageOpen())
-        return;
-    FCanvas->ReleaseDevice();
-    FDocument->EndPage();
+    EndSpooledPage();
 }
 
 bool TfrxPrinter::EndDoc()
 {
-    EndPage();
-    if (FDocument) {
-        if (!FDocument->Finish() && FLastError.isEmpty())
-            FLastError = FDocument->ErrorText();
-        FDocument.reset();
-    }
-    FPrinting = false;
+    const bool written = FinishSpooledDocument();
     FBin = -1;
     FDuplex = -1;
     FMode.dmDefaultSource = FDefBin;
     FMode.dmDuplex = FDefDuplex;
-    return FLastError.isEmpty();
+    return written;
 }
 
 void TfrxPrinter::Abort()
 {
-    if (FDocument) {
-        if (FDocument->PageOpen())
-            FCanvas->ReleaseDevice();
-        FDocument->Abort();
-        FDocument.reset();
-    }
+    AbortSpooledDocument();
     EndDoc();
 }
 
@@ -418,7 +437,10 @@ TfrxVirtualPrinter::TfrxVirtualPrinter(platform::PrinterSystem& system, const QS
 {
 }
 
-TfrxVirtualPrinter::~TfrxVirtualPrinter() = default;
+TfrxVirtualPrinter::~TfrxVirtualPrinter()
+{
+    AbortSpooledDocument();
+}
 
 void TfrxVirtualPrinter::Init()
 {
@@ -461,45 +483,22 @@ void TfrxVirtualPrinter::BeginPage()
     settings.title = FTitle.isEmpty() ? QStringLiteral("Vozo Durudu Document") : FTitle;
     settings.copies = FCopies;
     settings.fileName = FFileName;
-    QPainter* painter = FDocument->BeginPage(mode, QPageLayout(size, mode.dmOrientation, QMarginsF()), settings);
-    if (!painter) {
-        if (FLastError.isEmpty())
-            FLastError = FDocument->ErrorText();
-        return;
-    }
-    // As on a printer's device, the origin is the corner of the printable area.
-    painter->translate(FLeftMargin * FDPI.x() / 25.4, FTopMargin * FDPI.y() / 25.4);
-    FCanvas->SetPainterDevice(painter, platform::TCanvasKind::ckPrinter);
+    DrawOn(FDocument->BeginPage(mode, QPageLayout(size, mode.dmOrientation, QMarginsF()), settings));
 }
 
 void TfrxVirtualPrinter::EndPage()
 {
-    if (!FDocument || !FDocument->PageOpen())
-        return;
-    FCanvas->ReleaseDevice();
-    FDocument->EndPage();
+    EndSpooledPage();
 }
 
 bool TfrxVirtualPrinter::EndDoc()
 {
-    EndPage();
-    if (FDocument) {
-        if (!FDocument->Finish() && FLastError.isEmpty())
-            FLastError = FDocument->ErrorText();
-        FDocument.reset();
-    }
-    FPrinting = false;
-    return FLastError.isEmpty();
+    return FinishSpooledDocument();
 }
 
 void TfrxVirtualPrinter::Abort()
 {
-    if (FDocument) {
-        if (FDocument->PageOpen())
-            FCanvas->ReleaseDevice();
-        FDocument->Abort();
-        FDocument.reset();
-    }
+    AbortSpooledDocument();
     EndDoc();
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QDialog;
+class QPainter;
 class QUrl;
 
 // The printers the VizaDivive side prints on: the installed destinations of
@@ -151,6 +152,18 @@ protected:
     bool FPrinting = false;
     QString FTitle;
     QString FLastError;
+
+    // The job of a printer that draws its pages through the platform's
+    // spooler, and the steps every such printer takes with it.
+    std::unique_ptr<platform::TSpooledDocument> FDocument;
+    // Draws the pages on the painter the job opened for one, with the
+    // origin at the corner of the printable area as on a spooler's device;
+    // without a painter, LastError says why.
+    void DrawOn(QPainter* painter);
+    void EndSpooledPage();
+    // Ends the job; false with LastError when it could not be written.
+    bool FinishSpooledDocument();
+    void AbortSpooledDocument();
 };
 
 // A destination of the spooler. Jobs are drawn as PDF; a change of paper,
@@ -196,7 +209,6 @@ private:
     QList<QPageSize> FPaperSizes; // beside FPapers, after the custom entry
     QList<QString> FSlotKeywords; // beside FBins, after the default entry
     QList<int> FDuplexModes; // the two-sided numbers the printer offers
-    std::unique_ptr<platform::TSpooledDocument> FDocument;
     QByteArray FRawData;
 };
 
@@ -226,7 +238,6 @@ public:
 
 private:
     platform::PrinterSystem& FSystem;
-    std::unique_ptr<platform::TSpooledDocument> FDocument;
     int FCopies = 1;
 };
 
