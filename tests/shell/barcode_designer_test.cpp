@@ -210,6 +210,59 @@ TEST_F(BarcodeDesigner, InsertingABarcodeOpensAnEditorWhoseControlsShowWhole)
     EXPECT_EQ(view->Rotation(), 90);
 }
 
+// The code box is an expression the build evaluates: the editor says so and
+// checks it as the build will. A bare KV2025-0042 does not evaluate: the
+// label says why in red and the sample shows the fault; quoted, it is a
+// literal whose code the sample draws, and OK keeps it.
+TEST_F(BarcodeDesigner, TheEditorSaysWhetherTheCodeIsAnExpressionOrALiteral)
+{
+    auto* view = new TfrxBarCodeView(band);
+    view->SetName(QStringLiteral("Code128"));
+    view->SetBarType(TfrxBarcodeType::bcCode128);
+    view->SetExpression(QStringLiteral("KV2025-0042"));
+    view->SetBounds(40, 20, 200, 60);
+    Open();
+    form->Workspace()->repaint();
+    QStringList kinds;
+    QList<bool> red;
+    QList<int> redInSample;
+    const auto read = [&](QWidget& dialog) {
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("CodeKindL"));
+        ASSERT_NE(label, nullptr);
+        kinds << label->text();
+        red << label->styleSheet().contains(QLatin1String("red"));
+        const QImage sample = dialog.findChild<QWidget*>(QStringLiteral("ExamplePB"))->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < sample.height(); ++y)
+            for (int x = 0; x < sample.width(); ++x) {
+                const QColor c = sample.pixelColor(x, y);
+                count += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            }
+        redInSample << count;
+    };
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("BarcodeEditorForm"));
+        read(*dialog);
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("CodeE"));
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("'KV2025-0042'"));
+        read(*dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKB")), Qt::LeftButton);
+    });
+    QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, At(view->AbsLeft() + 20, view->AbsTop() + 20));
+    ASSERT_EQ(kinds.size(), 2);
+    EXPECT_TRUE(kinds[0].startsWith(QStringLiteral("表达式错误"))) << kinds[0].toStdString();
+    EXPECT_TRUE(kinds[0].contains(QStringLiteral("KV2025"))) << kinds[0].toStdString();
+    EXPECT_TRUE(red[0]);
+    EXPECT_GT(redInSample[0], 20);
+    EXPECT_EQ(kinds[1], QStringLiteral("文本常量：KV2025-0042"));
+    EXPECT_FALSE(red[1]);
+    EXPECT_EQ(redInSample[1], 0);
+    EXPECT_EQ(view->Expression(), QStringLiteral("'KV2025-0042'"));
+}
+
 TEST_F(BarcodeDesigner, EditorDialogStoresOnOkAndChangesNothingOnCancel)
 {
     auto* view = new TfrxBarCodeView(band);

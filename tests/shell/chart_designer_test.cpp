@@ -242,15 +242,15 @@ TEST_F(ChartDesigner, AddDeleteUpAndDownKeepTreeSeriesAndItemsInStep)
         QTest::keyClicks(Find<QComboBox>("Values1CB")->lineEdit(), frxChartSeriesName(kind));
     }
     ClickNode(Tree()->topLevelItem(0));
-    EXPECT_EQ(Nodes(), (QStringList{"Line - Series1", "Bar - Series2", "Pie - Series3"}));
+    EXPECT_EQ(Nodes(), (QStringList{"折线图 - Series1", "柱形图 - Series2", "饼图 - Series3"}));
     EXPECT_EQ(State(), (QStringList{"Series1=Line", "Series2=Bar", "Series3=Pie"}));
 
     ClickNode(Tree()->topLevelItem(0)->child(2));
     EXPECT_FALSE(Find<QToolButton>("DownB")->isEnabled());
     QTest::mouseClick(Find<QToolButton>("UpB"), Qt::LeftButton);
-    EXPECT_EQ(Nodes(), (QStringList{"Line - Series1", "Pie - Series3", "Bar - Series2"}));
+    EXPECT_EQ(Nodes(), (QStringList{"折线图 - Series1", "饼图 - Series3", "柱形图 - Series2"}));
     EXPECT_EQ(State(), (QStringList{"Series1=Line", "Series3=Pie", "Series2=Bar"}));
-    EXPECT_EQ(Tree()->currentItem()->text(0), QStringLiteral("Pie - Series3"));
+    EXPECT_EQ(Tree()->currentItem()->text(0), QStringLiteral("饼图 - Series3"));
     QTest::mouseClick(Find<QToolButton>("UpB"), Qt::LeftButton);
     EXPECT_FALSE(Find<QToolButton>("UpB")->isEnabled());
     QTest::mouseClick(Find<QToolButton>("DownB"), Qt::LeftButton);
@@ -258,7 +258,7 @@ TEST_F(ChartDesigner, AddDeleteUpAndDownKeepTreeSeriesAndItemsInStep)
 
     ClickNode(Tree()->topLevelItem(0)->child(0));
     QTest::mouseClick(Find<QToolButton>("DeleteB"), Qt::LeftButton);
-    EXPECT_EQ(Nodes(), (QStringList{"Pie - Series3", "Bar - Series2"}));
+    EXPECT_EQ(Nodes(), (QStringList{"饼图 - Series3", "柱形图 - Series2"}));
     EXPECT_EQ(State(), (QStringList{"Series3=Pie", "Series2=Bar"}));
     EXPECT_EQ(Tree()->currentItem(), Tree()->topLevelItem(0));
     EXPECT_EQ(editor->CurrentItem(), nullptr);
@@ -279,7 +279,7 @@ TEST_F(ChartDesigner, SeriesNodesAreRenamedAndTheRootIsNot)
     QTest::keyClicks(edit, QStringLiteral("Sales"));
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents(); // the view commits after the key
-    EXPECT_EQ(node->text(0), QStringLiteral("Bar - Sales"));
+    EXPECT_EQ(node->text(0), QStringLiteral("柱形图 - Sales"));
     EXPECT_EQ(editor->Chart()->Chart()->Series(0)->Name(), QStringLiteral("Sales"));
 
     ClickNode(tree->topLevelItem(0));

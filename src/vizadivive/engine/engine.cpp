@@ -326,6 +326,7 @@ void TfrxEngine::Finalize()
     lastBandOnPage_ = nullptr;
     keepBand_ = nullptr;
     keeping_ = false;
+    RestoreFaulted(nullptr);
     vMasterBand_ = nullptr;
     headerList_.Clear();
     vHeaderList_.clear();
@@ -522,6 +523,13 @@ bool TfrxEngine::RunDialogs()
 void TfrxEngine::BuildAllPages(TfrxReportPage* onlyPage)
 {
     firstReportPage_ = true;
+    // A title or a page header prints before any data band has moved a
+    // cursor: it reads each dataset's first record, not the record where
+    // filling the dataset, or the pass before, left the cursor.
+    for (int i = 0; i < report_->DataSets().Count() && !Terminated(); ++i) {
+        if (TfrxDataSet* ds = report_->DataSets().Items(i)->DataSet(); ds != nullptr && ds->RangeBegin() != rbCurrent)
+            ds->First();
+    }
     if (TfrxDataSet* ds = report_->DataSet()) {
         ds->First();
         while (!ds->Eof() && !Terminated()) {

@@ -139,6 +139,15 @@ private:
     void ShowWideBand(TfrxBand* band, double savedCurX);
     void FireBeforePrint(TfrxReportComponent* component);
     void FireAfterPrint(TfrxReportComponent* component);
+    // The object's data step: its data and its after-data event. A fault
+    // there (an expression that does not evaluate, a code a symbol refuses)
+    // costs that object only: the fault becomes a line of the report's error
+    // list, under the object's name, and the build goes on. False after a
+    // fault.
+    bool TakeObjectData(TfrxReportComponent* object);
+    // Shows again the objects of the band (all of them without one) that a
+    // fault hid for the band's one output.
+    void RestoreFaulted(TfrxBand* band);
     void AddObjectToStore(TfrxBand* band);
 
     // --- data loops ---
@@ -159,6 +168,7 @@ private:
     std::vector<TfrxBand*> vHeaderList_;
     std::vector<int> vPageList_;
     TfrxBand* vMasterBand_ = nullptr;
+    std::vector<TfrxReportComponent*> faulted_;
     // Master bands running, with the record number of their current record.
     std::vector<std::pair<QString, int>> hBandNamesTree_;
     TfrxReportPage* page_ = nullptr;

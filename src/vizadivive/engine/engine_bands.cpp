@@ -77,6 +77,35 @@ void TfrxEngine::FireAfterPrint(TfrxReportComponent* component)
     report_->DoAfterPrint(component);
 }
 
+bool TfrxEngine::TakeObjectData(TfrxReportComponent* object)
+{
+    try {
+        object->GetData();
+        report_->DoNotifyEvent(object, object->OnAfterData);
+        return true;
+    } catch (const platform::EAbort&) {
+        throw;
+    } catch (const platform::Exception& e) {
+        // An expression's fault is in the list already, named by the report.
+        const QString named = e.Message().startsWith(object->Name() + QStringLiteral(": "))
+            ? e.Message()
+            : object->Name() + QStringLiteral(": ") + e.Message();
+        if (!report_->Errors().contains(named))
+            report_->Errors().append(named);
+    }
+    return false;
+}
+
+void TfrxEngine::RestoreFaulted(TfrxBand* band)
+{
+    std::erase_if(faulted_, [band](TfrxReportComponent* object) {
+        if (band != nullptr && object->Parent() != band)
+            return false;
+        object->SetVisible(true);
+        return true;
+    });
+}
+
 void TfrxEngine::ShowBand(TfrxBandClass bandClass)
 {
     if (page_ != nullptr && bandClass != nullptr)
@@ -224,6 +253,7 @@ bool TfrxEngine::CalcBandHeight(TfrxBand* band, bool moveFirst)
     }
     bool hasMerged = false;
     bool grew = false;
+    double printedItselfGrowth = 0;
     const std::vector<TfrxComponent*> objects = band->Objects();
     for (size_t i = 0; i < objects.size(); ++i) {
         auto* object = As<TfrxReportComponent>(objects[i]);
@@ -236,9 +266,11 @@ bool TfrxEngine::CalcBandHeight(TfrxBand* band, bool moveFirst)
             object->BeforePrint();
             if (band->Visible()) {
                 FireBeforePrint(object);
-                if (object->Visible()) {
-                    object->GetData();
-                    report_->DoNotifyEvent(object, object->OnAfterData);
+                // An object without its data prints nothing, rather than
+                // whatever its template held (a barcode's sample code).
+                if (object->Visible() && !TakeObjectData(object)) {
+                    object->SetVisible(false);
+                    faulted_.push_back(object);
                 }
             }
         }
@@ -253,6 +285,11 @@ bool TfrxEngine::CalcBandHeight(TfrxBand* band, bool moveFirst)
             } else {
                 stretcheable->ShiftAmount = 0;
             }
+        } else if (stretcheable == nullptr && object->ShiftAmount > 0) {
+            // An object that prints itself (a cross-tab) and took more room
+            // than its own height says so; what lies below it moves down.
+            grew = true;
+            printedItselfGrowth = std::max(printedItselfGrowth, object->ShiftAmount);
         }
     }
     if (!band->Visible())
@@ -274,6 +311,10 @@ bool TfrxEngine::CalcBandHeight(TfrxBand* band, bool moveFirst)
         lowest += kDotMatrixLine;
     if (band->Stretched())
         band->SetHeight(lowest);
+    else if (printedItselfGrowth > 0)
+        // A band that does not stretch still holds what printed itself in
+        // it, or the next band would print over the grown part.
+        band->SetHeight(std::max(band->Height() + printedItselfGrowth, lowest));
     report_->SetCurObject(band->Name());
     report_->DoNotifyEvent(band, band->OnAfterCalcHeight());
     for (TfrxComponent* object : band->Objects()) {
@@ -368,6 +409,7 @@ void TfrxEngine::FinishBand(TfrxBand* band)
         if (auto* object = As<TfrxReportComponent>(objects[i]))
             object->AfterPrint();
     }
+    RestoreFaulted(band);
     report_->SetCurObject(band->Name());
     FireAfterPrint(band);
     band->AfterPrint();
@@ -683,8 +725,10 @@ void TfrxEngine::DoShowVBand(TfrxBand* band)
             report_->SetCurObject(cell->Name());
             cell->BeforePrint();
             FireBeforePrint(cell);
-            cell->GetData();
-            report_->DoNotifyEvent(cell, cell->OnAfterData);
+            if (!TakeObjectData(cell)) {
+                cell->AfterPrint();
+                continue;
+            }
             auto* copy = static_cast<TfrxComponent*>(cell->ClassInfo().CreateComponent(vMasterBand_));
             copy->Assign(cell);
             copy->SetParent(vMasterBand_);

@@ -817,13 +817,16 @@ private:
 bool TfrxPreviewPages::Print()
 {
     TfrxPrinters& printers = frxPrinters();
-    if (!printers.HasPhysicalPrinters()) {
+    TfrxReport& report = *report_;
+    TfrxPrintOptions& options = *report.PrintOptions();
+    // Without a printer the pages can still go into a file: the dialog
+    // offers one, or the options name one. Printer commands need a printer.
+    if (!printers.HasPhysicalPrinters()
+        && (report.DotMatrixReport() || (!options.ShowDialog && options.PrnOutFileName.isEmpty()))) {
         frxModelPrompts().ErrorMessage(frxResources().Get(QStringLiteral("clNoPrinters")));
         return false;
     }
     printScale_ = 1;
-    TfrxReport& report = *report_;
-    TfrxPrintOptions& options = *report.PrintOptions();
 
     // A dot-matrix report goes to its printer as the printer's own commands.
     if (TfrxCustomExportFilter* dotMatrix = frxDotMatrixExport(); report.DotMatrixReport() && dotMatrix) {

@@ -222,6 +222,16 @@ TfrxPrintDialog::TfrxPrintDialog(QWidget* parent) : QDialog(parent)
     PrintersCB->setCurrentIndex(frxPrinters().PrinterIndex());
     PrintersCBClick();
     OldIndex = frxPrinters().PrinterIndex();
+    // With no printer installed the one way to print is into a file, which
+    // the platform's printer writes as a PDF: the dialog says why and keeps
+    // the file choice.
+    if (!frxPrinters().HasPhysicalPrinters()) {
+        FileCB->setChecked(true);
+        FileCB->setEnabled(false);
+        PropButton->setEnabled(false);
+        WhereL1->setText(Text("clNoPrinters"));
+        WhereL1->adjustSize();
+    }
 
     connect(PrintersCB, &QComboBox::activated, this, &TfrxPrintDialog::PrintersCBClick);
     connect(PrintModeCB, &QComboBox::activated, this, &TfrxPrintDialog::PrintModeCBClick);
@@ -363,11 +373,13 @@ void TfrxPrintDialog::done(int result)
     if (result == QDialog::Accepted && printer) {
         printer->SetFileName(QString());
         if (FileCB->isChecked()) {
+            const bool pdf = !frxPrinters().HasPhysicalPrinters();
             platform::TSaveDialog fileDialog(nullptr);
             fileDialog.SetTitle(Text("507"));
-            fileDialog.SetFilter(Text("510"));
+            fileDialog.SetFilter(Text(pdf ? "prVirtualFile" : "510"));
             if (fileDialog.Execute())
-                printer->SetFileName(platform::ChangeFileExt(fileDialog.FileName(), QStringLiteral(".prn")));
+                printer->SetFileName(
+                    platform::ChangeFileExt(fileDialog.FileName(), pdf ? QStringLiteral(".pdf") : QStringLiteral(".prn")));
             else
                 result = QDialog::Rejected;
         }

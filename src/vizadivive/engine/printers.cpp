@@ -136,6 +136,49 @@ QStringList TfrxCustomPrinter::PaperNames() const
     return NamesOf(FPapers);
 }
 
+void TfrxCustomPrinter::DrawOn(QPainter* painter)
+{
+    if (!painter) {
+        if (FLastError.isEmpty())
+            FLastError = FDocument->ErrorText();
+        return;
+    }
+    // Callers move the paper's corner out by the unprintable margins, as
+    // printing on a spooler's device does.
+    painter->translate(FLeftMargin * FDPI.x() / 25.4, FTopMargin * FDPI.y() / 25.4);
+    FCanvas->SetPainterDevice(painter, platform::TCanvasKind::ckPrinter);
+}
+
+void TfrxCustomPrinter::EndSpooledPage()
+{
+    if (!FDocument || !FDocument->PageOpen())
+        return;
+    FCanvas->ReleaseDevice();
+    FDocument->EndPage();
+}
+
+bool TfrxCustomPrinter::FinishSpooledDocument()
+{
+    EndSpooledPage();
+    if (FDocument) {
+        if (!FDocument->Finish() && FLastError.isEmpty())
+            FLastError = FDocument->ErrorText();
+        FDocument.reset();
+    }
+    FPrinting = false;
+    return FLastError.isEmpty();
+}
+
+void TfrxCustomPrinter::AbortSpooledDocument()
+{
+    if (!FDocument)
+        return;
+    if (FDocument->PageOpen())
+        FCanvas->ReleaseDevice();
+    FDocument->Abort();
+    FDocument.reset();
+}
+
 // --- TfrxPrinter ----------------------------------------------------------
 
 TfrxPrinter::TfrxPrinter(platform::PrinterSystem& system, const QString& AName, const QString& APort)
@@ -341,51 +384,27 @@ void TfrxPrinter::BeginPage()
 {
     if (!FDocument)
         FDocument = std::make_unique<platform::TSpooledDocument>(FSystem, FName, FDPI.x());
-    QPainter* painter = FDocument->BeginPage(FMode, ModeLayout(), JobSettings());
-    if (!painter) {
-        if (FLastError.isEmpty())
-            FLastError = FDocument->ErrorText();
-        return;
-    }
-    // Pages are drawn as on a spooler's device, whose origin is the corner
-    // of the printable area: callers move the paper's corner out by the
-    // unprintable margins, as printing does.
-    painter->translate(FLeftMargin * FDPI.x() / 25.4, FTopMargin * FDPI.y() / 25.4);
-    FCanvas->SetPainterDevice(painter, platform::TCanvasKind::ckPrinter);
+    DrawOn(FDocument->BeginPage(FMode, ModeLayout(), JobSettings()));
 }
 
 void TfrxPrinter::EndPage()
 {
-    if (!FDocument || !FDocument->PageOpen())
-        return;
-    FCanvas->ReleaseDevice();
-    FDocument->EndPage();
+    EndSpooledPage();
 }
 
 bool TfrxPrinter::EndDoc()
 {
-    EndPage();
-    if (FDocument) {
-        if (!FDocument->Finish() && FLastError.isEmpty())
-            FLastError = FDocument->ErrorText();
-        FDocument.reset();
-    }
-    FPrinting = false;
+    const bool written = FinishSpooledDocument();
     FBin = -1;
     FDuplex = -1;
     FMode.dmDefaultSource = FDefBin;
     FMode.dmDuplex = FDefDuplex;
-    return FLastError.isEmpty();
+    return written;
 }
 
 void TfrxPrinter::Abort()
 {
-    if (FDocument) {
-        if (FDocument->PageOpen())
-            FCanvas->ReleaseDevice();
-        FDocument->Abort();
-        FDocument.reset();
-    }
+    AbortSpooledDocument();
     EndDoc();
 }
 
@@ -413,6 +432,16 @@ bool TfrxPrinter::EndRAWDoc()
 
 // --- TfrxVirtualPrinter ---------------------------------------------------
 
+TfrxVirtualPrinter::TfrxVirtualPrinter(platform::PrinterSystem& system, const QString& AName, const QString& APort)
+    : TfrxCustomPrinter(AName, APort), FSystem(system)
+{
+}
+
+TfrxVirtualPrinter::~TfrxVirtualPrinter()
+{
+    AbortSpooledDocument();
+}
+
 void TfrxVirtualPrinter::Init()
 {
     if (FInitialized)
@@ -428,6 +457,49 @@ void TfrxVirtualPrinter::Init()
     FBin = -1;
     FDuplex = -1;
     FInitialized = true;
+}
+
+void TfrxVirtualPrinter::BeginDoc()
+{
+    FPrinting = true;
+    FLastError.clear();
+}
+
+void TfrxVirtualPrinter::BeginPage()
+{
+    // Without a file there is nowhere to print to: the pages are only measured.
+    if (FFileName.isEmpty())
+        return;
+    if (!FDocument)
+        FDocument = std::make_unique<platform::TSpooledDocument>(FSystem, QString(), FDPI.x());
+    const bool landscape = FPaperWidth > FPaperHeight;
+    const QPageSize size(QSizeF(std::min(FPaperWidth, FPaperHeight), std::max(FPaperWidth, FPaperHeight)),
+                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    platform::TDeviceMode mode;
+    mode.dmPaperSize = FPaper;
+    mode.dmOrientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    mode.dmCopies = FCopies;
+    platform::PrintJobSettings settings;
+    settings.title = FTitle.isEmpty() ? QStringLiteral("Vozo Durudu Document") : FTitle;
+    settings.copies = FCopies;
+    settings.fileName = FFileName;
+    DrawOn(FDocument->BeginPage(mode, QPageLayout(size, mode.dmOrientation, QMarginsF()), settings));
+}
+
+void TfrxVirtualPrinter::EndPage()
+{
+    EndSpooledPage();
+}
+
+bool TfrxVirtualPrinter::EndDoc()
+{
+    return FinishSpooledDocument();
+}
+
+void TfrxVirtualPrinter::Abort()
+{
+    AbortSpooledDocument();
+    EndDoc();
 }
 
 void TfrxVirtualPrinter::SetViewParams(int APaperSize, double APaperWidth, double APaperHeight,
@@ -451,10 +523,11 @@ void TfrxVirtualPrinter::SetViewParams(int APaperSize, double APaperWidth, doubl
 }
 
 void TfrxVirtualPrinter::SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
-                                        TPrinterOrientation AOrientation, int ABin, int, int)
+                                        TPrinterOrientation AOrientation, int ABin, int, int ACopies)
 {
     SetViewParams(APaperSize, APaperWidth, APaperHeight, AOrientation);
     FBin = ABin;
+    FCopies = std::max(1, ACopies);
 }
 
 // --- TfrxPrinters ---------------------------------------------------------
@@ -490,7 +563,7 @@ void TfrxPrinters::FillPrinters()
     } else {
         const QString name = frxResources().Get(QStringLiteral("prVirtual"));
         FPrinters << name;
-        FPrinterList.push_back(std::make_unique<TfrxVirtualPrinter>(name, QString()));
+        FPrinterList.push_back(std::make_unique<TfrxVirtualPrinter>(FSystem, name, QString()));
         FHasPhysicalPrinters = false;
         SetPrinterIndex(0);
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QDialog;
+class QPainter;
 class QUrl;
 
 // The printers the VizaDivive side prints on: the installed destinations of
@@ -151,6 +152,18 @@ protected:
     bool FPrinting = false;
     QString FTitle;
     QString FLastError;
+
+    // The job of a printer that draws its pages through the platform's
+    // spooler, and the steps every such printer takes with it.
+    std::unique_ptr<platform::TSpooledDocument> FDocument;
+    // Draws the pages on the painter the job opened for one, with the
+    // origin at the corner of the printable area as on a spooler's device;
+    // without a painter, LastError says why.
+    void DrawOn(QPainter* painter);
+    void EndSpooledPage();
+    // Ends the job; false with LastError when it could not be written.
+    bool FinishSpooledDocument();
+    void AbortSpooledDocument();
 };
 
 // A destination of the spooler. Jobs are drawn as PDF; a change of paper,
@@ -196,22 +209,25 @@ private:
     QList<QPageSize> FPaperSizes; // beside FPapers, after the custom entry
     QList<QString> FSlotKeywords; // beside FBins, after the default entry
     QList<int> FDuplexModes; // the two-sided numbers the printer offers
-    std::unique_ptr<platform::TSpooledDocument> FDocument;
     QByteArray FRawData;
 };
 
-// Stands in when no printer is installed, so that pages can still be measured.
+// Stands in when no printer is installed, so that pages can still be
+// measured; a job given a file name is drawn into that file as a PDF by the
+// platform's printer, so a machine without printers can still print to a
+// file.
 class TfrxVirtualPrinter : public TfrxCustomPrinter {
 public:
-    using TfrxCustomPrinter::TfrxCustomPrinter;
+    TfrxVirtualPrinter(platform::PrinterSystem& system, const QString& AName, const QString& APort);
+    ~TfrxVirtualPrinter() override;
 
     void Init() override;
-    void Abort() override {}
-    void BeginDoc() override {}
-    void BeginPage() override {}
+    void Abort() override;
+    void BeginDoc() override;
+    void BeginPage() override;
     void BeginRAWDoc() override {}
-    bool EndDoc() override { return true; }
-    void EndPage() override {}
+    bool EndDoc() override;
+    void EndPage() override;
     bool EndRAWDoc() override { return true; }
     void WriteRAWDoc(const QByteArray&) override {}
     void PropertiesDlg() override {}
@@ -219,6 +235,10 @@ public:
                        TPrinterOrientation AOrientation) override;
     void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight, TPrinterOrientation AOrientation,
                         int ABin, int ADuplex, int ACopies) override;
+
+private:
+    platform::PrinterSystem& FSystem;
+    int FCopies = 1;
 };
 
 class TfrxPrinters {

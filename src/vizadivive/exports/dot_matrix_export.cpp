@@ -435,7 +435,8 @@ void TfrxDotMatrixExport::DrawMemo(TfrxDMPMemoView& memo)
     const int left = Cells(memo.AbsLeft(), frxCharWidth);
     const int top = Cells(memo.AbsTop(), frxCharHeight);
     const int width = Cells(memo.Width(), frxCharWidth);
-    const int height = Cells(memo.Height(), frxCharHeight);
+    // A text drawn lower than half a row still prints, on the row it starts in.
+    const int height = memo.Height() > 0 ? std::max(1, Cells(memo.Height(), frxCharHeight)) : 0;
 
     const QString text =
         !memo.WordWrap() && memo.TruncOutboundText() ? memo.GetoutBoundText() : memo.WrapText(true);
@@ -596,6 +597,11 @@ void TfrxDotMatrixExport::PrintOutput()
         if (!printer->EndRAWDoc())
             throw platform::Exception(printer->LastError());
     }
+}
+
+QString TfrxDotMatrixExport::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("TextExport"));
 }
 
 int TfrxDotMatrixExport::ShowModal()

@@ -116,6 +116,9 @@ public:
     explicit TfrxDotMatrixExport(platform::TComponent* owner);
     ~TfrxDotMatrixExport() override;
 
+    // The export menu's entry: the export texts' own name for this export,
+    // as the other filters take theirs.
+    QString GetDescription() const override;
     int ShowModal() override;
     bool Start() override;
     void StartPage(TfrxComponent* page, int index) override;

@@ -80,7 +80,8 @@ TfrxExportDialog::TfrxExportDialog(TfrxCustomExportFilter& filter, const char* c
     GroupQuality = frxNamed(new QGroupBox(Text("8302"), this), "GroupQuality");
     GroupQuality->setGeometry(4, 108, clientWidth - 8, clientHeight - 148);
     OpenCB = frxNamed(new QCheckBox(Text("8706"), this), "OpenCB");
-    OpenCB->setGeometry(8, clientHeight - 32, 110, 17);
+    // It ends a few pixels short of the OK button, never under it.
+    OpenCB->setGeometry(8, clientHeight - 32, clientWidth - 160 - 12, 17);
 
     OkB = frxNamed(new QPushButton(Text("1"), this), "OkB");
     OkB->setGeometry(clientWidth - 160, clientHeight - 34, 75, 25);

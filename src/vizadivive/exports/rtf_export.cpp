@@ -808,7 +808,6 @@ void TfrxRTFExport::WriteDocument()
     if (FProgress)
         FProgress->Execute(FMatrix->Height() - 1, Res("ProgressWait"), true, true);
     currentPage_ = 0;
-    pageBreakBefore_ = false;
     WritePageSetup(0);
     rowFactor_ = 15.0;
     if (HeaderFooterMode == hfPrint) {
@@ -852,12 +851,13 @@ void TfrxRTFExport::WriteRows(int pass)
         }
         if (pass == passBody && ExportPageBreaks && currentPage_ < FMatrix->PagesCount()
             && FMatrix->GetYPosById(r) >= FMatrix->GetPageBreak(currentPage_)) {
-            // A paragraph reset before the break would be an empty paragraph
-            // of its own after the table, and readers pass over a section
-            // break that follows a table row: the next page's first row asks
-            // for the page itself.
-            WriteRTFLine(QByteArray("\\sect\\sectd"));
-            pageBreakBefore_ = true;
+            // The break ends a paragraph of its own after the page's table:
+            // without one, readers pass over the break, or put the new
+            // section's empty paragraph into the next page's first cell,
+            // where it pushes that row's text out of its fixed height. The
+            // paragraph is a tenth of a point high, so it fits even under a
+            // table that fills the page.
+            WriteRTFLine(QByteArray("\\pard\\plain\\fs1\\sl-2\\slmult0\\sect\\sectd"));
             ++currentPage_;
             if (currentPage_ < FMatrix->PagesCount())
                 WritePageSetup(currentPage_);
@@ -922,15 +922,11 @@ void TfrxRTFExport::WriteRows(int pass)
         row.clear();
         row += "\\trowd";
         row += rowDef;
-        row += "\\pard\\intbl";
-        if (pageBreakBefore_)
-            row += "\\pagebb";
-        row += "\r\n";
+        row += "\\pard\\intbl\r\n";
         row += cells;
         row += "\\pard\\intbl{\\trowd";
         row += rowDef;
         row += "\\row}\r\n";
-        pageBreakBefore_ = false;
         target_.Stream().WriteBuffer(row.data(), qint64(row.size()));
     }
 }
@@ -1196,7 +1192,6 @@ TfrxRTFExportDialog::TfrxRTFExportDialog(TfrxRTFExport& filter)
     PColontitulCB->addItems({Res("8952"), Res("8953"), Res("8954")});
     HeadFootL->setBuddy(PColontitulCB);
     OpenCB->setText(Res("8503"));
-    OpenCB->setFixedWidth(160);
     OpenCB->setChecked(true);
     MirrorForRightToLeft();
 }

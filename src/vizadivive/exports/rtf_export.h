@@ -139,8 +139,6 @@ private:
     TfrxExportTarget target_;
     double rowFactor_ = 15;
     int currentPage_ = 0;
-    // The next row written starts a page.
-    bool pageBreakBefore_ = false;
     bool started_ = false;
 };
 

@@ -690,7 +690,10 @@ TfrxXLSExportDialog::TfrxXLSExportDialog(TfrxXLSExport& filter)
     OpenExcelCB = OpenCB;
     OpenExcelCB->setObjectName(QStringLiteral("OpenExcelCB"));
     OpenExcelCB->setText(Res("8008"));
-    OpenExcelCB->setFixedWidth(160);
+    // Its text is longer than the room left of the buttons: it takes a row
+    // of its own between the settings and the buttons.
+    GroupQuality->resize(GroupQuality->width(), GroupQuality->height() - 22);
+    OpenExcelCB->setGeometry(8, GroupQuality->geometry().bottom() + 5, width() - 16, 17);
     MirrorForRightToLeft();
 }
 

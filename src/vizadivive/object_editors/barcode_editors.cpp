@@ -1,6 +1,7 @@
 #include "vizadivive/object_editors/barcode_editors.h"
 
 #include "platform/graphics/canvas.h"
+#include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/string_list.h"
@@ -10,6 +11,7 @@
 #include "vizadivive/engine/shared_controls.h"
 #include "vizadivive/model/interfaces/design_registries.h"
 #include "vizadivive/model/interfaces/designer_base.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/model/texts/resources.h"
 #include "vizadivive/objects/barcode_2d.h"
 #include "vizadivive/objects/barcode_view.h"
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -63,17 +66,12 @@ QCheckBox* NamedCheck(const char* name, const QString& text, QWidget* parent)
     return box;
 }
 
-// The code the sample shows: the typed code when it is one (a quoted text
-// loses its quotes), "12345678" for an expression or nothing.
-QByteArray SampleCode(const QString& typed)
+// A code box that holds one quoted text, in either quote of the script
+// languages, with the quote doubled inside.
+bool IsQuotedText(const QString& typed)
 {
-    QString code = typed.trimmed();
-    if (code.size() >= 2 && code.startsWith(u'\'') && code.endsWith(u'\''))
-        code = code.mid(1, code.size() - 2);
-    const bool expression = std::any_of(code.cbegin(), code.cend(), [](QChar c) {
-        return QStringView(u"<>[]()\"+").contains(c) || c.unicode() >= 0x80;
-    });
-    return code.isEmpty() || expression ? QByteArray("12345678") : code.toLatin1();
+    static const QRegularExpression quoted(QStringLiteral("^(?:'(?:[^']|'')*'|\"(?:[^\"]|\"\")*\")$"));
+    return quoted.match(typed).hasMatch();
 }
 
 } // namespace
@@ -90,6 +88,9 @@ TfrxBarcodeEditorForm::TfrxBarcodeEditorForm(QWidget* owner)
         if (!answer.isEmpty())
             codeE_->setText(answer);
     };
+    codeKindL_ = new QLabel(this);
+    codeKindL_->setObjectName(QStringLiteral("CodeKindL"));
+    codeKindL_->setWordWrap(true);
     typeCB_ = new QComboBox(this);
     typeCB_->setObjectName(QStringLiteral("TypeCB"));
     for (int i = 0; i < frxBarcodeTypeCount; ++i)
@@ -132,6 +133,7 @@ TfrxBarcodeEditorForm::TfrxBarcodeEditorForm(QWidget* owner)
     auto* left = new QVBoxLayout;
     left->addWidget(frxNamedLabel("CodeL", frxKeyText(3501, "码"), this));
     left->addWidget(codeE_);
+    left->addWidget(codeKindL_);
     left->addWidget(frxNamedLabel("TypeL", frxKeyText(3502, "条码类型"), this));
     left->addWidget(typeCB_);
     left->addWidget(options);
@@ -148,7 +150,10 @@ TfrxBarcodeEditorForm::TfrxBarcodeEditorForm(QWidget* owner)
 
     const auto repaint = [this] { examplePB_->update(); };
     connect(typeCB_, &QComboBox::currentIndexChanged, this, repaint);
-    connect(codeE_, &QLineEdit::textChanged, this, repaint);
+    connect(codeE_, &QLineEdit::textChanged, this, [this] {
+        ShowCodeKind();
+        examplePB_->update();
+    });
     connect(calcCheckSumCB_, &QCheckBox::toggled, this, repaint);
     connect(viewTextCB_, &QCheckBox::toggled, this, repaint);
     for (QRadioButton* button : rotations_)
@@ -168,7 +173,46 @@ void TfrxBarcodeEditorForm::SetBarcode(TfrxBarCodeView* view)
         if (view->Rotation() == kRotations[i])
             checked = i;
     rotations_[checked]->setChecked(true);
+    ShowCodeKind();
     examplePB_->update();
+}
+
+TfrxBarcodeEditorForm::TCodeReading TfrxBarcodeEditorForm::ReadCode() const
+{
+    TCodeReading reading;
+    const QString typed = codeE_->text().trimmed();
+    // Without an expression the build keeps the object's own text.
+    if (typed.isEmpty()) {
+        reading.literal = true;
+        reading.code = barcode_ != nullptr ? barcode_->Text() : QStringLiteral("12345678");
+        return reading;
+    }
+    reading.literal = IsQuotedText(typed);
+    auto* report = barcode_ != nullptr ? dynamic_cast<TfrxReport*>(barcode_->Report()) : nullptr;
+    if (report == nullptr) {
+        reading.code = reading.literal ? typed.mid(1, typed.size() - 2) : QStringLiteral("12345678");
+        return reading;
+    }
+    try {
+        reading.code = platform::VarToStr(report->Calc(codeE_->text(), true));
+    } catch (const platform::Exception& e) {
+        reading.error = e.Message();
+    }
+    return reading;
+}
+
+void TfrxBarcodeEditorForm::ShowCodeKind()
+{
+    const TCodeReading reading = ReadCode();
+    QString text;
+    if (!reading.error.isEmpty())
+        text = reading.error;
+    else
+        text = platform::Format(frxResources().Get(reading.literal ? QStringLiteral("bcCodeLiteral")
+                                                                   : QStringLiteral("bcCodeExpression")),
+                                {platform::FormatArg(reading.code)});
+    codeKindL_->setText(text);
+    codeKindL_->setStyleSheet(reading.error.isEmpty() ? QString() : QStringLiteral("color: red"));
 }
 
 void TfrxBarcodeEditorForm::done(int result)
@@ -201,7 +245,7 @@ void TfrxBarcodeEditorForm::PaintExample(QWidget& box)
     canvas.FillRect({1, 1, box.width() - 1, box.height() - 1});
     TfrxBarcode engine(nullptr);
     engine.SetTyp(TfrxBarcodeType(std::max(0, typeCB_->currentIndex())));
-    engine.SetText(SampleCode(codeE_->text()));
+    const TCodeReading reading = ReadCode();
     int angle = 0;
     for (int i = 0; i < 4; ++i)
         if (rotations_[i]->isChecked())
@@ -209,9 +253,13 @@ void TfrxBarcodeEditorForm::PaintExample(QWidget& box)
     engine.SetAngle(angle);
     engine.SetChecksum(calcCheckSumCB_->isChecked());
     const platform::TRect area{40, 20, box.width() - 40, 200};
-    // A paint handler must not raise: a symbology that refuses the sample
-    // shows why in its place.
+    // The sample shows the code as the build will: the expression's fault,
+    // or the symbology's refusal of its value, in its place. A paint
+    // handler must not raise.
     try {
+        if (!reading.error.isEmpty())
+            throw platform::Exception(reading.error);
+        engine.SetText(frxBarcodeBytes(reading.code, platform::CP_ACP));
         engine.DrawBarcode(canvas, area, viewTextCB_->isChecked());
     } catch (const platform::Exception& e) {
         frxDrawBarcodeError(canvas, area, 1, e.Message());

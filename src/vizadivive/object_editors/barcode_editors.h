@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QWidget;
@@ -26,11 +27,23 @@ public:
     void SetBarcode(TfrxBarCodeView* view);
     void done(int result) override;
 
+    // What a build makes of the code box: the box is an expression the
+    // report evaluates, a quoted text among them being a literal. The code
+    // it gives, or the evaluation's error.
+    struct TCodeReading {
+        bool literal = false;
+        QString code;
+        QString error;
+    };
+    TCodeReading ReadCode() const;
+
 private:
     void PaintExample(QWidget& box);
+    void ShowCodeKind();
 
     TfrxBarCodeView* barcode_ = nullptr;
     TfrxComboEdit* codeE_;
+    QLabel* codeKindL_;
     QComboBox* typeCB_;
     QCheckBox* calcCheckSumCB_;
     QCheckBox* viewTextCB_;

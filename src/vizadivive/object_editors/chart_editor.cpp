@@ -82,6 +82,17 @@ W* Named(W* widget, const char* name)
     return widget;
 }
 
+// The gallery's name of a series kind, from the designer's texts.
+QString GalleryName(TfrxChartSeries kind)
+{
+    static const char* const keys[frxMappedChartSeries] = {
+        "chgLine", "chgArea", "chgPoint", "chgBar", "chgHorizBar", "chgPie",
+        "chgGantt", "chgFastLine", "chgArrow", "chgBubble", "chgShape",
+    };
+    const int k = int(kind);
+    return k >= 0 && k < frxMappedChartSeries ? frxResources().Get(QLatin1String(keys[k])) : QString();
+}
+
 } // namespace
 
 // --- the gallery --------------------------------------------------------------------------
@@ -91,7 +102,7 @@ TfrxChartGalleryForm::TfrxChartGalleryForm(QWidget* owner)
 {
     galleryLB_ = Named(new QListWidget(this), "GalleryLB");
     for (int k = 0; k < frxMappedChartSeries; ++k)
-        galleryLB_->addItem(frxChartSeriesName(TfrxChartSeries(k)));
+        galleryLB_->addItem(GalleryName(TfrxChartSeries(k)));
     connect(galleryLB_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(galleryLB_);
@@ -249,7 +260,7 @@ void TfrxChartEditorForm::BuildControls()
 
 QString TfrxChartEditorForm::NodeText(const platform::TChartSeries& series) const
 {
-    return frxChartSeriesName(frxChartSeriesKind(series)) + QStringLiteral(" - ") + series.Name();
+    return GalleryName(frxChartSeriesKind(series)) + QStringLiteral(" - ") + series.Name();
 }
 
 void TfrxChartEditorForm::Start()

@@ -249,6 +249,30 @@ void TfrxBarcode2DBase::DrawModules(platform::TCanvas& canvas, double sx, double
     }
 }
 
+void TfrxBarcode2DBase::SetCaptionFont(platform::TCanvas& canvas, double scaleY) const
+{
+    canvas.SetFont(&font_);
+    const bool printer = canvas.Kind() == platform::TCanvasKind::ckPrinter;
+    const int points = Nearest(double(font_.Size()) * canvas.DpiY() / 72);
+    const double z = fontScaled_ ? zoom_ : 1;
+    canvas.Font()->SetEscapement(Nearest(rotation_ * 10.0));
+    canvas.Font()->SetHeight(-Nearest(points * z * (printer ? 1 : scaleY)));
+}
+
+int TfrxBarcode2DBase::CaptionOverhang(platform::TCanvas& canvas, double scaleX, double scaleY) const
+{
+    if (!showText_)
+        return 0;
+    EnsureEncoded();
+    platform::TFont saved;
+    saved.Assign(canvas.Font());
+    SetCaptionFont(canvas, scaleY);
+    const int t = canvas.TextWidth(text_) / 2;
+    canvas.SetFont(&saved);
+    const int symW = Nearest(columns_ * pixelWidth_ * scaleX * zoom_);
+    return std::max(0, t - symW / 2);
+}
+
 void TfrxBarcode2DBase::Draw2DBarcode(platform::TCanvas& canvas, double scaleX, double scaleY, int x, int y)
 {
     EnsureEncoded();
@@ -261,12 +285,7 @@ void TfrxBarcode2DBase::Draw2DBarcode(platform::TCanvas& canvas, double scaleX, 
     if (showText_) {
         platform::TFont saved;
         saved.Assign(canvas.Font());
-        canvas.SetFont(&font_);
-        const bool printer = canvas.Kind() == platform::TCanvasKind::ckPrinter;
-        const int points = Nearest(double(font_.Size()) * canvas.DpiY() / 72);
-        const double z = fontScaled_ ? zoom_ : 1;
-        canvas.Font()->SetEscapement(Nearest(rotation_ * 10.0));
-        canvas.Font()->SetHeight(-Nearest(points * z * (printer ? 1 : scaleY)));
+        SetCaptionFont(canvas, scaleY);
         canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
         canvas.Brush()->SetColor(color_);
         canvas.SetBackgroundMode(platform::TBackgroundMode::bmTransparent);
@@ -462,17 +481,40 @@ void TfrxBarcode2DView::Draw(platform::TCanvas* canvas, double scaleX, double sc
 
 TfrxRect TfrxBarcode2DView::GetRealBounds() const
 {
-    // Drawing sizes the object; the sizing alone is enough here.
-    const_cast<TfrxBarcode2DView*>(this)->SizeToSymbol();
-    return TfrxStretcheable::GetRealBounds();
+    // Drawing sizes the object; the sizing alone is enough here. A caption
+    // wider than the symbol reaches past the object's box, and exports that
+    // draw the object into a picture of these bounds must keep it whole.
+    auto* self = const_cast<TfrxBarcode2DView*>(this);
+    self->SizeToSymbol();
+    TfrxRect r = TfrxStretcheable::GetRealBounds();
+    if (!barCode_->ErrorText().isEmpty())
+        return r;
+    platform::TBitmap scratch;
+    scratch.SetSize(1, 1);
+    int a = barCode_->CaptionOverhang(*scratch.Canvas(), 1, 1);
+    if (a == 0)
+        return r;
+    // Room for the rounding of larger scales, as the one-dimensional codes keep.
+    a += 2;
+    if (barCode_->Rotation() == 0 || barCode_->Rotation() == 180) {
+        r.Left -= a;
+        r.Right += a;
+    } else {
+        r.Top -= a;
+        r.Bottom += a;
+    }
+    return r;
 }
 
 double TfrxBarcode2DView::CalcHeight()
 {
+    // The band stretches to the object's own box, not to a caption that
+    // reaches past it sideways.
     const double height = Height();
-    const TfrxRect r = GetRealBounds();
+    SizeToSymbol();
+    const double needed = Height();
     SetHeight(height);
-    return r.Bottom - r.Top;
+    return needed;
 }
 
 } // namespace vizadivive

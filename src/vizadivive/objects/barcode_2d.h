@@ -72,6 +72,10 @@ public:
     // Draws the modules and the caption at device position (x, y) with the
     // device pixels per report pixel of each axis.
     virtual void Draw2DBarcode(platform::TCanvas& canvas, double scaleX, double scaleY, int x, int y);
+    // How far, in device pixels, a caption wider than the symbol reaches
+    // past each of its ends when drawn on canvas at those scales; 0 without
+    // a caption.
+    int CaptionOverhang(platform::TCanvas& canvas, double scaleX, double scaleY) const;
 
     // The module bitmap: rows top to bottom, (columns + 7) div 8 bytes a
     // row, the first module in the highest bit, a set bit dark.
@@ -95,6 +99,8 @@ protected:
     int pixelHeight_ = 2;
 
 private:
+    // Puts the caption's font, as the drawing makes it, on canvas.
+    void SetCaptionFont(platform::TCanvas& canvas, double scaleY) const;
     void DrawModules(platform::TCanvas& canvas, double sx, double sy, int x, int y, int rotation, int strip) const;
 
     QByteArray image_;

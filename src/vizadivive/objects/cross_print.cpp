@@ -180,6 +180,12 @@ private:
     void ReleaseCell(TfrxCustomMemoView* cell);
     void ClipError(bool column, int leaf);
     bool Terminated() const { return report_.Terminated(); }
+    // Where the matrix lies in its band, below what is above it there; a
+    // matrix outside a band has no such place.
+    double TopInBand() const
+    {
+        return dynamic_cast<TfrxBand*>(c_.Parent()) != nullptr ? std::max(0.0, c_.Top()) : 0;
+    }
     void Pump() const
     {
         if (!report_.EngineOptions()->EnableThreadSafe())
@@ -396,10 +402,10 @@ void TfrxCrossPrinter::CutRows()
         MakeHeaderObject(*node, scratch.get(), false);
         lowest = std::max(lowest, node->Bounds.Bottom());
     }
-    double free = engine_.FreeSpace() - columnHeaderHeight_;
+    double free = engine_.FreeSpace() - TopInBand() - columnHeaderHeight_;
     if (lowest > free + kFitTolerance && c_.KeepTogether()) {
         engine_.NewPage();
-        free = engine_.FreeSpace() - columnHeaderHeight_;
+        free = engine_.FreeSpace() - TopInBand() - columnHeaderHeight_;
     }
     const double allowance = c_.RepeatHeaders() ? columnHeaderHeight_ : 0;
     double later = engine_.PageHeight() - engine_.HeaderHeight() - engine_.FooterHeight() - allowance;
@@ -593,12 +599,15 @@ void TfrxCrossPrinter::Print()
     reuseCells_ = c_.OnPrintCell().isEmpty() && !c_.OnBeforePrintCell;
     rowHeaderWidth_ = c_.RowHeaderWidth();
     columnHeaderHeight_ = c_.ColumnHeaderHeight();
-    if (columnHeaderHeight_ >= engine_.FreeSpace())
+    if (TopInBand() + columnHeaderHeight_ >= engine_.FreeSpace())
         engine_.NewPage();
     CutColumns();
     CutRows();
     const int p0 = pages_.CurPage();
-    const double y0 = engine_.CurY();
+    // The band has not been placed yet: it goes where the engine stands, and
+    // the matrix where it lies in the band, below whatever is above it there.
+    const double bandY = engine_.CurY();
+    const double y0 = bandY + TopInBand();
     TfrxVariables& globals = frxSharedVariables();
     globals.SetVariable(QStringLiteral("RowIndex"), Variant(0));
     globals.SetVariable(QStringLiteral("ColumnIndex"), Variant(0));
@@ -671,18 +680,30 @@ void TfrxCrossPrinter::Print()
     if (next != nullptr) {
         pages_.SetCurPage(c_.DownThenAcross() && columnParts > 1 ? p0 + (columnParts - 1) * rowParts
                                                                    : p0 + columnParts - 1);
-        engine_.SetCurY(y0);
+        engine_.SetCurY(bandY);
     } else {
         // The report goes on below the last row part, on the page of its
         // first column part.
         pages_.SetCurPage(p0 + rowParts - 1 + (c_.DownThenAcross() ? 0 : (rowParts - 1) * (columnParts - 1)));
-        // The band adds the cross-tab's own height back; one that printed
-        // less than that height must not pull its band above where the band
-        // began on this page, over what was printed before it.
-        double y = after - (dynamic_cast<TfrxBand*>(c_.Parent()) != nullptr ? c_.Height() : 0);
-        if (pages_.CurPage() == p0)
-            y = std::max(y, y0);
-        engine_.SetCurY(y);
+        const bool inBand = dynamic_cast<TfrxBand*>(c_.Parent()) != nullptr;
+        if (inBand && pages_.CurPage() == p0) {
+            // All on the band's own page: the band prints where it stands,
+            // what lies above the matrix in it stays there, and what lies
+            // below moves down by the room the matrix took beyond its height.
+            engine_.SetCurY(bandY);
+            const double grown = after - (y0 + c_.Height());
+            if (grown > 0) {
+                c_.ShiftAmount = grown;
+                c_.SetHeight(c_.Height() + grown);
+            }
+        } else {
+            // Continued on later pages, the band goes on below the last
+            // part, with the matrix's place in it taken back.
+            double y = after - (inBand ? TopInBand() + c_.Height() : 0);
+            if (pages_.CurPage() == p0)
+                y = std::max(y, bandY);
+            engine_.SetCurY(y);
+        }
     }
     columnParts_.clear();
     rowParts_.clear();

@@ -19,9 +19,10 @@ const char* const kDesignerKeys =
     "3900-3907 4000-4004 4100-4109 4114-4117 4126 4200-4213 4300-4331 4400-4401 4500-4504 4600-4609 4700-4729 "
     "4800 4900-4901 5000-5001 5100-5108 5200-5203 5211 5214-5216 5300-5303 5400-5403 5500-5502 5600-5636 "
     "5700-5714 5800-5802 5900-5903 6000-6004 6100-6113 6200-6229 6300-6303 bcCalcChecksum bcShowText "
-    "alUserName alOriginal qpName qpDataType qpValue piEmpty ch3D chAxis chsoNone chsoAscending "
-    "chsoDescending chxtText chxtNumber chxtDate crStName crResize crSubtotal crNone crSum crMin crMax crAvg "
-    "crCount crAsc crDesc crFillMx crBuildMx fkText fkNumber fkDateTime fkBoolean fkNumber1 fkNumber2 "
+    "bcCodeLiteral bcCodeExpression alUserName alOriginal qpName qpDataType qpValue piEmpty ch3D chAxis chsoNone "
+    "chsoAscending chsoDescending chxtText chxtNumber chxtDate chgLine chgArea chgPoint chgBar chgHorizBar "
+    "chgPie chgGantt chgFastLine chgArrow chgBubble chgShape crStName crResize crSubtotal crNone crSum crMin crMax "
+    "crAvg crCount crAsc crDesc crFillMx crBuildMx fkText fkNumber fkDateTime fkBoolean fkNumber1 fkNumber2 "
     "fkNumber3 fkNumber4 fkDateTime1 fkDateTime2 fkDateTime3 fkDateTime4 fkDateTime5 fkDateTime6 fkDateTime7 "
     "fkBoolean1 fkBoolean2 fkBoolean3 fkBoolean4 rePrnOnPort riNotInherited riInherited wzStd wzDMP "
     "wzStdEmpty wzDMPEmpty ftAllFiles ftPictures ftDB ftRichFile ftTextFile prNotAssigned prInvProp prDupl "
@@ -138,7 +139,7 @@ QStringList KeysOf(const QString& xml)
 TEST(DesignerTexts, TheTablesHoldExactlyTheirKeysInOrder)
 {
     const QStringList designer = KeysOf(TableXml("designer_texts.xml"));
-    EXPECT_EQ(designer.size(), 914);
+    EXPECT_EQ(designer.size(), 927);
     EXPECT_EQ(designer, Expand(kDesignerKeys));
     const QStringList descriptions = KeysOf(TableXml("property_descriptions.xml"));
     // The table's 271, then the add-in objects' own 42.

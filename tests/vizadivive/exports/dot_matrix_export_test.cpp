@@ -170,6 +170,12 @@ const DmpCase kCases[] = {
          Text(page, 8, 1, 2, 3, QStringLiteral("z"))->SetVAlign(TfrxVAlign::vaBottom);
      },
      "    ab\r\n  cd\r\n\r\n        z\r\n\x0c"},
+    {"a text lower than half a row prints on the row it starts in",
+     [](TestPages& p, TfrxDotMatrixExport&) {
+         TfrxDMPMemoView* memo = Text(DmpPage(p, 6, 3), 0, 1, 3, 1, QStringLiteral("ab"));
+         memo->SetBoundsDirect(0, frxCharHeight, 3 * frxCharWidth, frxCharHeight / 3);
+     },
+     "\r\nab\r\n\x0c"},
     {"text in the OEM code page 936",
      [](TestPages& p, TfrxDotMatrixExport&) { Text(DmpPage(p, 10, 2), 0, 0, 8, 1, QStringLiteral("中文\u00a0x")); },
      "\xd6\xd0\xce\xc4 x\r\n\x0c"},
@@ -550,7 +556,7 @@ TEST_F(DotMatrixReportPrint, ThePreviewsPrintButtonSendsRawJobs)
     QStringList offered;
     for (const QAction* action : form->ExportPopup->actions())
         offered << action->text();
-    EXPECT_TRUE(offered.contains(filter.GetDescription() + QStringLiteral("..."))) << offered.join(u'|').toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("文本 (点阵打印机)..."))) << offered.join(u'|').toStdString();
 
     QTest::mouseClick(form->PrintB, Qt::LeftButton);
     EXPECT_TRUE(report.Errors().isEmpty()) << report.Errors().join('\n').toStdString();

@@ -77,6 +77,22 @@ protected:
         return ref;
     }
 
+    // Opens the dialog of each filter that has one, runs check in it, then
+    // cancels it with its button.
+    void InEveryDialog(const std::function<void(QDialog&)>& check)
+    {
+        auto rtf = TfrxRTFExport::CreateNoRegister();
+        auto xls = TfrxXLSExport::CreateNoRegister();
+        for (TfrxCustomExportFilter* filter : std::initializer_list<TfrxCustomExportFilter*>{
+                 csv.get(), text.get(), pdf.get(), rtf.get(), xls.get()}) {
+            filter->Report = pages.report.get();
+            RunDialog(*filter, [&check](QDialog& d) {
+                check(d);
+                QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("CancelB")), Qt::LeftButton);
+            });
+        }
+    }
+
     testing::TestPages pages;
     std::unique_ptr<TfrxCSVExport> csv = TfrxCSVExport::CreateNoRegister();
     std::unique_ptr<TfrxSimpleTextExport> text = TfrxSimpleTextExport::CreateNoRegister();
@@ -360,23 +376,34 @@ TEST_F(ExportDialog, PdfWithAStreamOrAsSlaveAsksForNoFile)
 
 TEST_F(ExportDialog, ThePageRangeHintShowsAllItsLinesInEveryDialog)
 {
-    auto rtf = TfrxRTFExport::CreateNoRegister();
-    auto xls = TfrxXLSExport::CreateNoRegister();
-    for (TfrxCustomExportFilter* filter : std::initializer_list<TfrxCustomExportFilter*>{
-             csv.get(), text.get(), pdf.get(), rtf.get(), xls.get()}) {
-        filter->Report = pages.report.get();
-        RunDialog(*filter, [](QDialog& d) {
-            const std::string dialog = d.objectName().toStdString();
-            auto* hint = Find<QLabel>(d, "DescrL");
-            EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << dialog;
-            EXPECT_TRUE(hint->parentWidget()->rect().contains(hint->geometry())) << dialog;
-            // The settings below keep clear of the grown range group.
-            EXPECT_LE(Find<QGroupBox>(d, "GroupPageRange")->geometry().bottom(),
-                      Find<QGroupBox>(d, "GroupQuality")->y())
-                << dialog;
-            QTest::mouseClick(Find<QPushButton>(d, "CancelB"), Qt::LeftButton);
-        });
-    }
+    InEveryDialog([](QDialog& d) {
+        const std::string dialog = d.objectName().toStdString();
+        auto* hint = Find<QLabel>(d, "DescrL");
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << dialog;
+        EXPECT_TRUE(hint->parentWidget()->rect().contains(hint->geometry())) << dialog;
+        // The settings below keep clear of the grown range group.
+        EXPECT_LE(Find<QGroupBox>(d, "GroupPageRange")->geometry().bottom(), Find<QGroupBox>(d, "GroupQuality")->y())
+            << dialog;
+    });
+}
+
+// Every shown check box of every dialog shows its whole text and keeps clear
+// of the OK and Cancel buttons: none sits under a button, none is cut short.
+TEST_F(ExportDialog, EveryCheckBoxShowsWholeBesideTheButtons)
+{
+    InEveryDialog([](QDialog& d) {
+        const QRect ok = Find<QPushButton>(d, "OkB")->geometry();
+        const QRect cancel = Find<QPushButton>(d, "CancelB")->geometry();
+        for (QCheckBox* box : d.findChildren<QCheckBox*>()) {
+            if (!box->isVisibleTo(&d))
+                continue;
+            const std::string name = (d.objectName() + u' ' + box->objectName()).toStdString();
+            EXPECT_GE(box->width(), box->sizeHint().width()) << name;
+            const QRect placed(box->mapTo(&d, QPoint(0, 0)), box->size());
+            EXPECT_FALSE(placed.intersects(ok) || placed.intersects(cancel)) << name;
+            EXPECT_TRUE(d.rect().contains(placed)) << name;
+        }
+    });
 }
 
 TEST_F(ExportDialog, RtfDialogShowsItsControlsAndPrintedHeadersForceContinuous)

@@ -385,7 +385,6 @@ TEST_F(ExportDriver, ThePreviewsExportMenuWritesRtf)
     ChooseFromExportMenu(*report, rtf);
     const QByteArray document = ReadFileBytes(rtf.FileName);
     EXPECT_EQ(document.count("\\sect\\sectd\r\n"), 2) << document.left(2000).toStdString();
-    EXPECT_EQ(document.count("\\pagebb"), 2) << document.left(2000).toStdString();
     for (const char* format : {"txt:Text (encoded):UTF8", "pdf"})
         ASSERT_TRUE(testsupport::OfficeConvert(dir.filePath(QStringLiteral("profile")), QLatin1String(format),
                                                dir.path(), {rtf.FileName})

@@ -273,7 +273,8 @@ std::vector<RtfCase> Cases()
              const qsizetype sect = rtf.indexOf("\\sect\\sectd\r\n\\pgwsxn");
              ASSERT_GT(sect, 0);
              EXPECT_LT(rtf.indexOf("Page one"), sect);
-             EXPECT_GT(rtf.indexOf("\\pard\\intbl\\pagebb"), sect) << "the next page's first row starts a page";
+             EXPECT_EQ(rtf.lastIndexOf("\\row}\r\n\\pard\\plain", sect), rtf.lastIndexOf("\\row}", sect))
+                 << "the break ends a paragraph of its own after the table";
              EXPECT_GT(rtf.indexOf("Page two"), sect) << "the first row of a page without margin stays";
              EXPECT_LT(rtf.indexOf("\\trrh-300"), sect) << "15 twips a pixel before the last page";
              EXPECT_GT(rtf.indexOf("\\trrh-290"), sect) << "14.5 on the last page";
@@ -287,6 +288,13 @@ std::vector<RtfCase> Cases()
          },
          [](const Reading& r) {
              EXPECT_EQ(r.text.simplified(), QStringLiteral("Page one Page two"));
+             // The new page's first cell holds its text alone: an empty
+             // paragraph above it would push the text out of the row.
+             const qsizetype text = r.odf.indexOf(QLatin1String("Page two"));
+             const qsizetype cell = r.odf.lastIndexOf(QLatin1String("<table:table-cell"), text);
+             ASSERT_GE(cell, 0);
+             EXPECT_EQ(r.odf.mid(cell, text - cell).count(QLatin1String("<text:p")), 1)
+                 << r.odf.mid(cell, text - cell).toStdString();
          }},
 
         {"NoPageBreaksWhenNotAsked",

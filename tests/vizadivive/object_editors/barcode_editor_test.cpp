@@ -22,7 +22,8 @@ TEST(BarcodeEditor, TheSampleShowsTheTypedCode)
         const char* read;
     };
     const Row rows[] = {
-        {"036000291452", TfrxBarcodeType::bcCodeUPC_A, "UPC-A", "036000291452"},
+        // Digits are a code only in quotes: bare, the build reads a number.
+        {"'036000291452'", TfrxBarcodeType::bcCodeUPC_A, "UPC-A", "036000291452"},
         {"'ABC-42'", TfrxBarcodeType::bcCode128, "Code128", "ABC-42"},
         // An expression has no code of its own: the sample keeps its digits.
         {"<A.\"code\">", TfrxBarcodeType::bcCode128, "Code128", "12345678"},

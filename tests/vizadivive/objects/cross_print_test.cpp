@@ -204,7 +204,8 @@ TEST_F(CrossPrint, AMatrixThatFitsPrintsAsOnePart)
 }
 
 // A band with no room left on its page goes on to the next one with its
-// cross-tab and its page number: nothing of it stays behind.
+// cross-tab and its page number: nothing of it stays behind, and the page
+// number keeps its place beside the matrix's top.
 TEST_F(CrossPrint, ABandThatGoesOnToTheNextPageTakesItsCrossTabAlong)
 {
     band->SetHeight(90);
@@ -217,10 +218,10 @@ TEST_F(CrossPrint, ABandThatGoesOnToTheNextPageTakesItsCrossTabAlong)
     ASSERT_TRUE(Run()) << report->Errors().join(u'\n').toStdString();
     ASSERT_EQ(store->Count(), 2);
     EXPECT_EQ(Texts(0), QStringList());
-    EXPECT_EQ(Page(1), QStringLiteral("0: _@0 _@40\n"
+    EXPECT_EQ(Page(1), QStringLiteral("0: _@0 _@40 p2@160\n"
                                       "20: _@0 c1@40 Grand Total@80\n"
                                       "40: r1@0 11@40 11@80\n"
-                                      "60: Grand Total@0 11@40 11@80 p2@160"));
+                                      "60: Grand Total@0 11@40 11@80"));
 }
 
 // A cross-tab that prints less than its own height leaves its band where

@@ -1,0 +1,591 @@
+#include "barcode_reader.h"
+#include "office_reader.h"
+#include "platform/widgets/dialogs.h"
+#include "printer_system_fake.h"
+#include "quiet_shell_prompts.h"
+#include "shell/main_window.h"
+#include "shell/program_startup.h"
+#include "summary_page_report.h"
+#include "test_support.h"
+#include "vizadivive/designer/window/designer_form.h"
+#include "vizadivive/designer/workspace/designer_workspace.h"
+#include "vizadivive/engine/printers.h"
+#include "vizadivive/exports/export_target.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <map>
+#include <gtest/gtest.h>
+
+// The summary-page report in the running program: the shell opens it, the
+// designer previews it with Ctrl+P, and the preview's pages, its exports read
+// by outside programs and its printing are what a user gets.
+namespace {
+
+using namespace vizadivive;
+using shelltest::QuietShellPrompts;
+
+// The file dialogs of the walk: each file goes into the test's folder under
+// the next number.
+class FilePrompts : public platform::TPromptService {
+public:
+    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
+    {
+        asked << msg;
+        return platform::mrCancel;
+    }
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        QString extension = dialog.DefaultExt();
+        if (extension.isEmpty())
+            extension = QStringLiteral(".pdf");
+        if (!extension.startsWith(QLatin1Char('.')))
+            extension.prepend(QLatin1Char('.'));
+        const QString name = QStringLiteral("%1/out%2%3").arg(folder).arg(chosen.size()).arg(extension);
+        chosen << name;
+        dialog.Accept({name}, 1);
+        return true;
+    }
+    QString folder;
+    QStringList chosen;
+    QStringList asked;
+};
+
+// One object of a prepared page: its page, class, name, place and text.
+struct Printed {
+    int page;
+    QString className;
+    QString name;
+    double left;
+    double top;
+    double width;
+    double height;
+    QString text;
+};
+
+std::vector<Printed> PrintedObjects(TfrxCustomPreviewPages& pages)
+{
+    std::vector<Printed> out;
+    for (int i = 0; i < pages.GetCount(); ++i) {
+        const std::function<void(TfrxComponent*)> walk = [&](TfrxComponent* parent) {
+            for (TfrxComponent* c : parent->Objects()) {
+                QString text;
+                if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c))
+                    text = memo->Text().trimmed();
+                out.push_back({i, c->ClassName(), c->Name(), c->AbsLeft(), c->AbsTop(), c->Width(), c->Height(), text});
+                walk(c);
+            }
+        };
+        walk(pages.GetPage(i));
+    }
+    return out;
+}
+
+const Printed* Find(const std::vector<Printed>& objects, const QString& name)
+{
+    for (const Printed& p : objects)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+class SummaryPageProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::ProgramStartup(); }
+    static void TearDownTestSuite() { shell::ProgramShutdown(); }
+
+    void SetUp() override
+    {
+        configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        path = exe + QStringLiteral("report/vizadivive/summary.fr3");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        TfrxReport report(nullptr);
+        shelltest::BuildSummaryReport(report);
+        report.SaveToFile(path);
+        ASSERT_TRUE(testsupport::WriteFileBytes(path + QStringLiteral(".data"), shelltest::SummarySample()));
+        ASSERT_TRUE(testsupport::WriteFileBytes(exe + QStringLiteral("config.ini"), "[config]\n"));
+        // The walk under a real X server opens the same template in the program.
+        if (const QString walk = qEnvironmentVariable("KELVORA_WALK_TEMPLATE_DIR"); !walk.isEmpty()) {
+            QDir().mkpath(walk);
+            for (const QString& file : {path, path + QStringLiteral(".data")}) {
+                QFile::remove(walk + u'/' + QFileInfo(file).fileName());
+                QFile::copy(file, walk + u'/' + QFileInfo(file).fileName());
+            }
+        }
+        auto installed = std::make_unique<FilePrompts>();
+        prompts = installed.get();
+        prompts->folder = dir.path();
+        previousPrompts = platform::SetPromptService(std::move(installed));
+        frxSetExportFileOpener([](const QString&) {});
+    }
+    void TearDown() override
+    {
+        platform::SetPromptService(std::move(previousPrompts));
+        frxSetExportFileOpener(nullptr);
+        if (configHome.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
+    }
+
+    // The shell opens the template with Enter; inDesigner runs in the
+    // designer, then Ctrl+P previews and inPreview runs once the pages are
+    // built. Message boxes are read and closed with their first button, as a
+    // user would; their texts collect in boxes.
+    void Walk(const std::function<void(TfrxDesignerForm*)>& inDesigner,
+              const std::function<void(TfrxReport*, QWidget*)>& inPreview)
+    {
+        shell::ShellServices services;
+        auto shellPrompts = std::make_unique<QuietShellPrompts>();
+        QuietShellPrompts* shellShown = shellPrompts.get();
+        services.prompts = std::move(shellPrompts);
+        services.exitProcess = [](int) {};
+        shell::TfrmMain main(shell::ShellEnvironment{exe, {}}, std::move(services));
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        main.findChild<QTabWidget*>(QStringLiteral("Pg1"))->setCurrentIndex(1);
+        auto* list = main.findChild<QListWidget*>(QStringLiteral("lb_vizadivive"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+
+        QTimer boxes;
+        boxes.setInterval(20);
+        QObject::connect(&boxes, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible())
+                return;
+            shown << box->text();
+            QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+        });
+        boxes.start();
+        bool previewed = false;
+        QTimer driver;
+        driver.setInterval(50);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            TfrxDesignerForm* form = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = dynamic_cast<TfrxDesignerForm*>(w); f != nullptr && f->isVisible())
+                    form = f;
+            if (form == nullptr)
+                return;
+            driver.stop();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+            form->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+            if (inDesigner)
+                inDesigner(form);
+            TfrxReport* report = form->FReport();
+            QTimer poll;
+            poll.setInterval(20);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                QWidget* preview = report->PreviewForm();
+                if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
+                    || report->PreviewPages()->GetCount() == 0
+                    || qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr)
+                    return;
+                poll.stop();
+                previewed = true;
+                inPreview(report, preview);
+                preview->close();
+            });
+            poll.start();
+            form->activateWindow();
+            QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+            poll.stop();
+            form->SetModified(false);
+            QTest::keyClick(form, Qt::Key_X, Qt::AltModifier);
+            if (form->isVisible())
+                form->close();
+        });
+        driver.start();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        driver.stop();
+        boxes.stop();
+        EXPECT_TRUE(previewed);
+        EXPECT_TRUE(shellShown->messages.isEmpty()) << shellShown->messages.join(u'\n').toStdString();
+    }
+
+    // Chooses the preview's export menu entry whose text starts with what,
+    // and confirms its dialog with OK; the file written, or empty.
+    QString ExportFromPreview(QWidget* preview, const QString& what)
+    {
+        auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
+        EXPECT_NE(menu, nullptr);
+        if (menu == nullptr)
+            return {};
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(what))
+                entry = action;
+        EXPECT_NE(entry, nullptr) << what.toStdString();
+        if (entry == nullptr)
+            return {};
+        QTimer confirm;
+        confirm.setInterval(20);
+        QObject::connect(&confirm, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr || !dialog->objectName().endsWith(QLatin1String("ExportDialog")))
+                return;
+            if (auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("OkB")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        confirm.start();
+        const qsizetype before = prompts->chosen.size();
+        menu->popup(preview->mapToGlobal(QPoint(0, 0)));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        confirm.stop();
+        return prompts->chosen.size() > before ? prompts->chosen.back() : QString();
+    }
+
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    QString path;
+    FilePrompts* prompts = nullptr;
+    std::unique_ptr<platform::TPromptService> previousPrompts;
+    QByteArray configHome;
+    QStringList shown;
+};
+
+// The area of an image that is not white, and whether it touches a side.
+QRect Ink(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A page of a PDF as pdftoppm draws it at dpi.
+QImage PdfPage(const QString& pdf, int page, int dpi, const QString& work)
+{
+    const QString stem = work + QStringLiteral("/page%1").arg(page);
+    testsupport::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                                      QString::number(page), QStringLiteral("-l"),
+                                                      QString::number(page), QStringLiteral("-singlefile"),
+                                                      QStringLiteral("-png"), pdf, stem});
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+} // namespace
+
+// One faulty expression: a Code 128 whose code box holds KV2025-0042, which
+// the build reads as an expression. One error box names the object; every
+// other object of the summary page prints, every page has its number, the
+// title shows the first order, and the cross-tab lies under its caption, two
+// centimetres down in the band, as in the designer.
+TEST_F(SummaryPageProgram, AFaultyCodeCostsOnlyItsObjectAndThePageKeepsItsPlaces)
+{
+    std::vector<Printed> printed;
+    int pages = 0;
+    Walk({}, [&](TfrxReport* report, QWidget*) {
+        pages = report->PreviewPages()->GetCount();
+        printed = PrintedObjects(*report->PreviewPages());
+    });
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Code128: "))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("KV2025-0042"))) << shown[0].toStdString();
+    EXPECT_EQ(shown[0].count(u'\n'), 2) << "one error line: " << shown[0].toStdString();
+
+    ASSERT_GE(pages, 2);
+    for (const char* name : {"Total", "CrossCaption", "Rich1", "Chart1", "PDF417", "DataMatrix", "QRCode", "EAN13"}) {
+        const Printed* p = Find(printed, QLatin1String(name));
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->page, pages - 1) << name;
+    }
+    EXPECT_EQ(Find(printed, QStringLiteral("Code128")), nullptr);
+    int numbered = 0;
+    for (const Printed& p : printed)
+        if (p.name == QLatin1String("PageNumber")) {
+            EXPECT_EQ(p.text, QStringLiteral("第 %1 页").arg(p.page + 1));
+            ++numbered;
+        }
+    EXPECT_EQ(numbered, pages);
+
+    const Printed* title = Find(printed, QStringLiteral("TitleCode"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text, QStringLiteral("KV-0001"));
+    const Printed* firstRow = Find(printed, QStringLiteral("RowCode"));
+    ASSERT_NE(firstRow, nullptr);
+    EXPECT_EQ(firstRow->text, QStringLiteral("KV-0001"));
+
+    // The cross-tab's objects are the ones it made, named after its
+    // templates; its corner is the highest of them.
+    const Printed* caption = Find(printed, QStringLiteral("CrossCaption"));
+    const Printed* total = Find(printed, QStringLiteral("Total"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(total, nullptr);
+    const double bandTop = total->top - 4;
+    double crossTop = 1e9;
+    for (const Printed& p : printed)
+        if (p.page == caption->page && p.name.startsWith(QLatin1String("Memo")))
+            crossTop = std::min(crossTop, p.top);
+    EXPECT_NEAR(crossTop, bandTop + 75.59, 0.5);
+    EXPECT_GE(crossTop, caption->top + caption->height);
+}
+
+// The PDF and the HTML export draw the two-dimensional symbols as the
+// preview does: a caption wider than its symbol is whole, not cut at the
+// symbol's box, and a scanner reads every symbol, the forty small ones of
+// the data band in the PDF at 300 dpi among them. The export menu names
+// every entry.
+TEST_F(SummaryPageProgram, ExportsDrawEveryTwoDimensionalSymbolWithItsWholeCaption)
+{
+    QString pdf;
+    QString html;
+    QStringList entries;
+    std::vector<Printed> printed;
+    int pages = 0;
+    Walk({}, [&](TfrxReport* report, QWidget* preview) {
+        pages = report->PreviewPages()->GetCount();
+        printed = PrintedObjects(*report->PreviewPages());
+        for (QAction* action : preview->findChild<QMenu*>(QStringLiteral("ExportPopup"))->actions())
+            if (!action->isSeparator())
+                entries << action->text();
+        pdf = ExportFromPreview(preview, QStringLiteral("PDF"));
+        html = ExportFromPreview(preview, QStringLiteral("HTML"));
+    });
+    for (const QString& entry : entries)
+        EXPECT_NE(entry, QStringLiteral("...")) << entries.join(u'|').toStdString();
+    ASSERT_FALSE(pdf.isEmpty());
+    ASSERT_FALSE(html.isEmpty());
+
+    // Each symbol of the pages, cut out of the page at 300 dpi as a scanner
+    // sees it, with the paper around it.
+    const double margin = 10 * 96 / 25.4;
+    const double dots = 300.0 / 96;
+    std::vector<QImage> cuts;
+    QStringList expected;
+    std::map<int, QImage> pageImages;
+    for (const Printed& p : printed) {
+        if (p.className != QLatin1String("TfrxBarcode2DView"))
+            continue;
+        if (pageImages.count(p.page) == 0)
+            pageImages[p.page] = PdfPage(pdf, p.page + 1, 300, dir.path());
+        const QRect area(qRound((margin + p.left - 30) * dots), qRound((margin + p.top - 10) * dots),
+                         qRound((p.width + 60) * dots), qRound((p.height + 20) * dots));
+        cuts.push_back(pageImages[p.page].copy(area));
+    }
+    for (const Printed& p : printed)
+        if (p.className == QLatin1String("TfrxBarcode2DView"))
+            expected << (p.name == QLatin1String("RowSymbol") ? QStringLiteral("DataMatrix ") : p.name + u' ');
+    ASSERT_EQ(expected.size(), 43);
+    const auto read = testsupport::ReadBarcodesOfImages(cuts);
+    QStringList unread;
+    for (size_t i = 0; i < read.size(); ++i) {
+        const bool found = read[i].size() == 1 && expected[qsizetype(i)].startsWith(read[i][0].format);
+        if (!found)
+            unread << expected[qsizetype(i)] + QString::number(qsizetype(i));
+    }
+    EXPECT_TRUE(unread.isEmpty()) << unread.join(u'|').toStdString();
+
+    // In the PDF's pictures and in the HTML's, each symbol the reader finds
+    // keeps its whole caption: the caption of a Data Matrix, wider than the
+    // symbol, stays clear of the picture's sides.
+    const QString images = dir.filePath(QStringLiteral("pdfimages"));
+    QDir().mkpath(images);
+    testsupport::RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, images + QStringLiteral("/im")});
+    QStringList pictures;
+    for (const QString& name : QDir(images).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        pictures << images + u'/' + name;
+    const QString htmlFolder = QFileInfo(html).absolutePath();
+    for (const QFileInfo& file : QDir(htmlFolder).entryInfoList({QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                                                                 QStringLiteral("*.gif"), QStringLiteral("*.bmp")},
+                                                                QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        pictures << file.absoluteFilePath();
+    for (const QFileInfo& folder : QDir(htmlFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QFileInfo& file : QDir(folder.absoluteFilePath()).entryInfoList(QDir::Files))
+            pictures << file.absoluteFilePath();
+    QMap<QString, QStringList> kinds;
+    for (const QString& picture : pictures) {
+        const QImage image(picture);
+        const auto symbols = testsupport::ReadBarcodes(image);
+        if (symbols.size() != 1 || symbols[0].format == QLatin1String("EAN-13"))
+            continue;
+        const QString where = QFileInfo(picture).path() == images ? QStringLiteral("pdf") : QStringLiteral("html");
+        kinds[where] << symbols[0].format + u' ' + symbols[0].text;
+        if (symbols[0].format != QLatin1String("DataMatrix"))
+            continue;
+        SCOPED_TRACE((picture + u' ' + symbols[0].text).toStdString());
+        const QRect caption = Ink(image.copy(0, image.height() * 4 / 5, image.width(), image.height() / 5));
+        EXPECT_GT(caption.left(), 0);
+        EXPECT_LT(caption.right(), image.width() - 1);
+    }
+    for (const QString& where : {QStringLiteral("pdf"), QStringLiteral("html")})
+        for (const char* symbol : {"DataMatrix DM-2025-0042", "QRCode QR-2025-0042", "PDF417 PDF-2025-0042"})
+            EXPECT_TRUE(kinds[where].contains(QLatin1String(symbol)))
+                << where.toStdString() << ": " << kinds[where].join(u'|').toStdString();
+}
+
+// The RTF export opened in Writer: each report page is one Writer page
+// whose number stands on it, the first row of every page keeps its text,
+// and the summary page holds the cross-tab's every cell and each symbol
+// whole, so a scanner reads it from the page.
+TEST_F(SummaryPageProgram, InWriterEachReportPageOfTheRtfIsOnePage)
+{
+    if (testsupport::Soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QString rtf;
+    int pages = 0;
+    std::vector<Printed> printed;
+    Walk({}, [&](TfrxReport* report, QWidget* preview) {
+        pages = report->PreviewPages()->GetCount();
+        printed = PrintedObjects(*report->PreviewPages());
+        rtf = ExportFromPreview(preview, QStringLiteral("RTF"));
+    });
+    ASSERT_FALSE(rtf.isEmpty());
+    const QString out = dir.filePath(QStringLiteral("writer"));
+    const testsupport::OfficeRun run =
+        testsupport::OfficeConvert(dir.filePath(QStringLiteral("profile")), QStringLiteral("pdf"), out, {rtf});
+    ASSERT_TRUE(run.finished) << run.messages.toStdString();
+    const QString pdf = out + u'/' + QFileInfo(rtf).completeBaseName() + QStringLiteral(".pdf");
+    ASSERT_EQ(testsupport::PdfPageCount(pdf), pages);
+    std::vector<QString> texts;
+    for (int page = 1; page <= pages; ++page) {
+        texts.push_back(testsupport::RunTool(
+            QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf,
+             QStringLiteral("-")}).simplified());
+        EXPECT_TRUE(QString(texts.back()).remove(u' ').contains(QStringLiteral("第%1页").arg(page)))
+            << page << '\n' << texts.back().toStdString();
+    }
+    // Every text of the pages is in Writer's page: the first order of each
+    // page as much as the cross-tab's headers, cells and totals.
+    for (const Printed& p : printed) {
+        if (p.text.isEmpty() || p.name == QLatin1String("Rich1"))
+            continue;
+        for (const QString& word : p.text.split(u' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(texts[size_t(p.page)].contains(word))
+                << p.name.toStdString() << " on page " << p.page + 1 << ": " << word.toStdString();
+    }
+    const auto symbols = testsupport::ReadBarcodes(PdfPage(pdf, pages, 300, dir.path()));
+    QStringList kinds;
+    for (const auto& symbol : symbols)
+        kinds << symbol.format + u' ' + symbol.text;
+    for (const char* symbol : {"DataMatrix DM-2025-0042", "QRCode QR-2025-0042", "PDF417 PDF-2025-0042"})
+        EXPECT_TRUE(kinds.contains(QLatin1String(symbol))) << kinds.join(u'|').toStdString();
+}
+
+// On a machine without a printer the print button still prints: the print
+// dialog says why it offers only a file, keeps that choice, and the file is
+// a PDF of every page.
+TEST_F(SummaryPageProgram, WithoutAPrinterThePrintDialogPrintsToAPdfFile)
+{
+    testsupport::FileWritingPrinterSystem noPrinters;
+    frxSetPrinterSystem(&noPrinters);
+    QString whereShown;
+    bool fileChosen = false;
+    bool fileFixed = false;
+    int pages = 0;
+    Walk({}, [&](TfrxReport* report, QWidget* preview) {
+        pages = report->PreviewPages()->GetCount();
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_EQ(dialog->objectName(), QStringLiteral("frxPrintDialog"));
+            auto* file = dialog->findChild<QCheckBox*>(QStringLiteral("FileCB"));
+            fileChosen = file->isChecked();
+            fileFixed = !file->isEnabled();
+            whereShown = dialog->findChild<QLabel*>(QStringLiteral("WhereL1"))->text();
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("OkB")), Qt::LeftButton);
+        });
+        QTest::mouseClick(preview->findChild<QToolButton*>(QStringLiteral("PrintB")), Qt::LeftButton);
+    });
+    frxSetPrinterSystem(nullptr);
+    EXPECT_TRUE(fileChosen);
+    EXPECT_TRUE(fileFixed);
+    EXPECT_EQ(whereShown, QStringLiteral("在你的系统没有安装打印机"));
+    ASSERT_EQ(prompts->chosen.size(), 1);
+    EXPECT_TRUE(prompts->chosen[0].endsWith(QLatin1String(".pdf")));
+    int exitCode = -1;
+    testsupport::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), prompts->chosen[0]}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(testsupport::PdfPageCount(prompts->chosen[0]), pages);
+    // Errors of the faulty code box aside, nothing else was said.
+    EXPECT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+}
+
+// The plain-text export of the summary page: the cross-tab's header row
+// stands on a line of its own, and every row's amounts end in the columns
+// of the totals row, as the numbers line up under each other on the page.
+TEST_F(SummaryPageProgram, TheTextExportLinesUpEveryCrossTabRow)
+{
+    QString txt;
+    Walk({}, [&](TfrxReport*, QWidget* preview) { txt = ExportFromPreview(preview, QStringLiteral("文本文件")); });
+    ASSERT_FALSE(txt.isEmpty());
+    QFile file(txt);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pages = file.readAll().split('\f');
+    ASSERT_GE(pages.size(), 2);
+    // Each line of the summary page as its runs of text and the byte
+    // column where each run ends; the file is in the ANSI code page, whose
+    // double-byte characters are as wide as two single ones in a terminal.
+    struct Line {
+        QString text;
+        QList<qsizetype> ends;
+        QStringList runs;
+    };
+    std::vector<Line> lines;
+    for (const QByteArray& bytes : pages[pages.size() - 2].split('\n')) {
+        const QByteArray line = QByteArray(bytes).replace('\r', "");
+        Line parsed;
+        parsed.text = QStringDecoder("GBK").decode(line);
+        for (qsizetype at = 0; at < line.size();) {
+            while (at < line.size() && line[at] == ' ')
+                ++at;
+            qsizetype end = at;
+            while (end < line.size() && line[end] != ' ')
+                ++end;
+            if (end > at) {
+                parsed.runs << QStringDecoder("GBK").decode(line.mid(at, end - at));
+                parsed.ends << end;
+            }
+            at = end;
+        }
+        lines.push_back(parsed);
+    }
+    const auto find = [&](const QString& first) -> const Line* {
+        for (const Line& line : lines)
+            if (!line.runs.isEmpty() && line.runs.front() == first)
+                return &line;
+        return nullptr;
+    };
+    const Line* header = find(QStringLiteral("2022"));
+    ASSERT_NE(header, nullptr) << "the header row starts its line";
+    EXPECT_EQ(header->runs, (QStringList{QStringLiteral("2022"), QStringLiteral("2023"), QStringLiteral("2024"),
+                                         QStringLiteral("Grand"), QStringLiteral("Total")}))
+        << header->text.toStdString();
+    const Line* totals = find(QStringLiteral("Grand"));
+    ASSERT_NE(totals, nullptr);
+    const QList<qsizetype> columns = totals->ends.mid(2);
+    ASSERT_EQ(columns.size(), 4) << totals->text.toStdString();
+    for (const char* city : {"北京", "上海", "广州", "深圳"}) {
+        const Line* row = find(QString::fromUtf8(city));
+        ASSERT_NE(row, nullptr) << city;
+        EXPECT_EQ(row->ends.mid(1), columns) << row->text.toStdString() << '\n' << totals->text.toStdString();
+    }
+}
