@@ -49,9 +49,13 @@ inline QList<QPair<QString, QString>> ShownTexts(QWidget* window)
         add(name(a) + QStringLiteral(" tip"), a->toolTip() == a->text().remove(u'&') ? QString() : a->toolTip());
     }
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
-        // A tool button showing its picture shows no text.
+        // A tool button showing its picture shows no text; one still
+        // without its picture shows the start of its hint, read as the hint.
         auto* tool = qobject_cast<QToolButton*>(b);
-        if (tool == nullptr || tool->icon().isNull() || tool->toolButtonStyle() != Qt::ToolButtonIconOnly)
+        const bool pictureStandIn = tool != nullptr && tool->icon().isNull() && !b->text().isEmpty()
+                                 && tool->toolTip().startsWith(b->text());
+        if (!pictureStandIn
+            && (tool == nullptr || tool->icon().isNull() || tool->toolButtonStyle() != Qt::ToolButtonIconOnly))
             add(name(b), b->text());
         add(name(b) + QStringLiteral(" tip"), b->toolTip());
     }
@@ -93,8 +97,8 @@ inline QStringList ShownAmpersands(QWidget* window)
         QString text = l->text();
         text.remove(QLatin1String("&&"));
         if (l->textFormat() != Qt::RichText && l->buddy() == nullptr && text.contains(QLatin1Char('&')))
-            faults << QString::fromLatin1(l->metaObject()->className()) + u' ' + l->objectName() +
-                          QStringLiteral(": ") + l->text();
+            faults << QString::fromLatin1(l->metaObject()->className()) + u' ' + l->objectName() + QStringLiteral(": ")
+                    + l->text();
     }
     return faults;
 }
@@ -117,8 +121,8 @@ inline bool ReadWindowsOf(const QList<QWidget*>& keep, const std::function<void(
         for (QWidget* w : QApplication::topLevelWidgets())
             windows << w;
         for (const QPointer<QWidget>& w : windows) {
-            if (w.isNull() || keep.contains(w.data()) || reading.contains(w.data()) || !w->isVisible() ||
-                !w->isWindow() || qobject_cast<QMenu*>(w) != nullptr)
+            if (w.isNull() || keep.contains(w.data()) || reading.contains(w.data()) || !w->isVisible() || !w->isWindow()
+                || qobject_cast<QMenu*>(w) != nullptr)
                 continue;
             if (!seen.contains(w.data())) {
                 seen << w.data();

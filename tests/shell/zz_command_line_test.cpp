@@ -1,7 +1,7 @@
 #include "platform/widgets/dialogs.h"
+#include "quiet_shell_prompts.h"
 #include "shell/main_window.h"
 #include "shell/user_texts.h"
-#include "quiet_shell_prompts.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -120,13 +120,28 @@ TEST_F(ZzCommandLine, TheProgramEndsWithTheDesignerAndNamesWhatItCannotRead)
         QStringList boxes;
     } cases[] = {
         {"the seed", seed, seedPath, 0, 1, {}, {}},
-        {"a file cut inside its pages", seed.left(402), seedPath, 1, 0,
+        {"a file cut inside its pages",
+         seed.left(402),
+         seedPath,
+         1,
+         0,
          {shell::TemplateNotReadText(seedPath, {QStringLiteral("页面流，位置 185：页面流结尾 4858 超出文件范围")})},
          {}},
-        {"a file of another kind", wrongSignature, seedPath, 1, 0,
-         {shell::TemplateNotReadText(seedPath, {RMLoadStr(47499)})}, {}},
-        {"an object of no known kind", WithUnknownObject(seed), seedPath, 0, 1, {},
-         {shell::TemplatePartlyReadText(seedPath, {QStringLiteral("TRMMemoView，第 1 页，位置 2703：未知的对象类型 30")})}},
+        {"a file of another kind",
+         wrongSignature,
+         seedPath,
+         1,
+         0,
+         {shell::TemplateNotReadText(seedPath, {RMLoadStr(47499)})},
+         {}},
+        {"an object of no known kind",
+         WithUnknownObject(seed),
+         seedPath,
+         0,
+         1,
+         {},
+         {shell::TemplatePartlyReadText(seedPath,
+                                        {QStringLiteral("TRMMemoView，第 1 页，位置 2703：未知的对象类型 30")})}},
         {"a name the library does not hold", seed, noSuch, 1, 0, {shell::ReportNotExitText(noSuch)}, {}},
     };
     for (const auto& c : cases) {

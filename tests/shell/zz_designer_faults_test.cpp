@@ -28,7 +28,6 @@ using namespace zivurozuzidev;
 using shelltest::On;
 using shelltest::OnPreview;
 using shelltest::TStep;
-using shelltest::TWalk;
 
 // Questions answered No, so the designer closes without saving; file
 // dialogs cancelled, the folder they start in recorded.
@@ -78,20 +77,6 @@ protected:
         ASSERT_NE(list, nullptr);
     }
 
-    // Opens the seed with a double-click and walks the steps in its
-    // designer; the last step closes it.
-    void Walk(std::vector<TStep> steps)
-    {
-        TWalk walk(std::move(steps));
-        walk.Run([this] {
-            const QPoint row = list->visualItemRect(list->item(0)).center();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-        });
-        EXPECT_TRUE(walk.Hung().isEmpty()) << "waited in vain at: " << walk.Hung().toStdString();
-        EXPECT_TRUE(walk.Finished());
-    }
-
     TFaultPrompts* prompts = nullptr;
     QListWidget* list = nullptr;
 };
@@ -120,29 +105,32 @@ TEST_F(ZzDesignerFaults, TheOptionsChangeTheReportOnlyWithItsGridOrUnit)
 {
     std::vector<bool> modified;
     const auto record = [&modified](TRMDesignerForm& d) { modified.push_back(d.Modified()); };
-    Walk({
-        OpenOptions(QStringLiteral("Tools > Options")),
-        On<TRMDesOptionsForm>(QStringLiteral("OK, nothing changed"),
-                              [](TRMDesOptionsForm& f) { QTest::mouseClick(f.btnOK, Qt::LeftButton); }),
-        OpenOptions(QStringLiteral("Tools > Options again"), record),
-        On<TRMDesOptionsForm>(QStringLiteral("band titles and the last file"),
-                              [](TRMDesOptionsForm& f) {
-                                  QTest::mouseClick(f.CB5, Qt::LeftButton);
-                                  QTest::mouseClick(f.chkAutoOpenLastFile, Qt::LeftButton);
-                                  QTest::mouseClick(f.btnOK, Qt::LeftButton);
-                              }),
-        OpenOptions(QStringLiteral("Tools > Options a third time"), record),
-        On<TRMDesOptionsForm>(QStringLiteral("a grid of 12 pixels"),
-                              [](TRMDesOptionsForm& f) {
-                                  TypeInto(f.edtPT, QStringLiteral("12"));
-                                  QTest::mouseClick(f.btnOK, Qt::LeftButton);
-                              }),
-        On<TRMDesignerForm>(QStringLiteral("close"),
-                            [record](TRMDesignerForm& d) {
-                                record(d);
-                                d.close();
-                            }),
-    });
+    shelltest::WalkFirstTemplate(list,
+                                 {
+                                     OpenOptions(QStringLiteral("Tools > Options")),
+                                     On<TRMDesOptionsForm>(QStringLiteral("OK, nothing changed"),
+                                                           [](TRMDesOptionsForm& f) {
+                                                               QTest::mouseClick(f.btnOK, Qt::LeftButton);
+                                                           }),
+                                     OpenOptions(QStringLiteral("Tools > Options again"), record),
+                                     On<TRMDesOptionsForm>(QStringLiteral("band titles and the last file"),
+                                                           [](TRMDesOptionsForm& f) {
+                                                               QTest::mouseClick(f.CB5, Qt::LeftButton);
+                                                               QTest::mouseClick(f.chkAutoOpenLastFile, Qt::LeftButton);
+                                                               QTest::mouseClick(f.btnOK, Qt::LeftButton);
+                                                           }),
+                                     OpenOptions(QStringLiteral("Tools > Options a third time"), record),
+                                     On<TRMDesOptionsForm>(QStringLiteral("a grid of 12 pixels"),
+                                                           [](TRMDesOptionsForm& f) {
+                                                               TypeInto(f.edtPT, QStringLiteral("12"));
+                                                               QTest::mouseClick(f.btnOK, Qt::LeftButton);
+                                                           }),
+                                     On<TRMDesignerForm>(QStringLiteral("close"),
+                                                         [record](TRMDesignerForm& d) {
+                                                             record(d);
+                                                             d.close();
+                                                         }),
+                                 });
     EXPECT_EQ(modified, (std::vector<bool>{false, false, true}));
 }
 
@@ -156,34 +144,38 @@ TEST_F(ZzDesignerFaults, ThePreviewForgetsAFoundTextWhenItRebuildsAndExportsToTh
         bool foundAfter = true;
         int pagesAfter = 0;
     } seen;
-    Walk({
-        On<TRMDesignerForm>(QStringLiteral("File > Preview"),
-                            [](TRMDesignerForm& d) { d.findChild<QAction*>(QStringLiteral("padPreview"))->trigger(); }),
-        OnPreview(QStringLiteral("find"), [](TRMPreviewWindow& w) { ClickButton(w.Viewer()->btnFind); }),
-        On<TRMPreviewSearchForm>(QStringLiteral("the search dialog"),
-                                 [](TRMPreviewSearchForm& f) {
-                                     TypeInto(f.edtSearchTxt, QStringLiteral("sample"));
-                                     QTest::mouseClick(f.btnOK, Qt::LeftButton);
-                                 }),
-        OnPreview(QStringLiteral("page setup"),
-                  [&seen](TRMPreviewWindow& w) {
-                      seen.foundBefore = w.Viewer()->StrFound;
-                      ClickButton(w.Viewer()->btnPageSetup);
-                  }),
-        On<TRMPageSetupForm>(QStringLiteral("the page setup dialog"),
-                             [](TRMPageSetupForm& f) { QTest::mouseClick(f.btnOK, Qt::LeftButton); }),
-        OnPreview(QStringLiteral("export as PDF, then close"),
-                  [&seen](TRMPreviewWindow& w) {
-                      TRMPreview* viewer = w.Viewer();
-                      seen.foundAfter = viewer->StrFound;
-                      seen.pagesAfter = viewer->TotalPages();
-                      for (QAction* item : viewer->FPopupMenu->actions())
-                          if (item->text().contains(QLatin1String("*.pdf")))
-                              item->trigger();
-                      w.Close();
-                  }),
-        On<TRMDesignerForm>(QStringLiteral("close"), [](TRMDesignerForm& d) { d.close(); }),
-    });
+    shelltest::WalkFirstTemplate(
+        list,
+        {
+            On<TRMDesignerForm>(QStringLiteral("File > Preview"),
+                                [](TRMDesignerForm& d) {
+                                    d.findChild<QAction*>(QStringLiteral("padPreview"))->trigger();
+                                }),
+            OnPreview(QStringLiteral("find"), [](TRMPreviewWindow& w) { ClickButton(w.Viewer()->btnFind); }),
+            On<TRMPreviewSearchForm>(QStringLiteral("the search dialog"),
+                                     [](TRMPreviewSearchForm& f) {
+                                         TypeInto(f.edtSearchTxt, QStringLiteral("sample"));
+                                         QTest::mouseClick(f.btnOK, Qt::LeftButton);
+                                     }),
+            OnPreview(QStringLiteral("page setup"),
+                      [&seen](TRMPreviewWindow& w) {
+                          seen.foundBefore = w.Viewer()->StrFound;
+                          ClickButton(w.Viewer()->btnPageSetup);
+                      }),
+            On<TRMPageSetupForm>(QStringLiteral("the page setup dialog"),
+                                 [](TRMPageSetupForm& f) { QTest::mouseClick(f.btnOK, Qt::LeftButton); }),
+            OnPreview(QStringLiteral("export as PDF, then close"),
+                      [&seen](TRMPreviewWindow& w) {
+                          TRMPreview* viewer = w.Viewer();
+                          seen.foundAfter = viewer->StrFound;
+                          seen.pagesAfter = viewer->TotalPages();
+                          for (QAction* item : viewer->FPopupMenu->actions())
+                              if (item->text().contains(QLatin1String("*.pdf")))
+                                  item->trigger();
+                          w.Close();
+                      }),
+            On<TRMDesignerForm>(QStringLiteral("close"), [](TRMDesignerForm& d) { d.close(); }),
+        });
     EXPECT_TRUE(seen.foundBefore);
     EXPECT_GT(seen.pagesAfter, 0);
     EXPECT_FALSE(seen.foundAfter);

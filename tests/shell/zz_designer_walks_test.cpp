@@ -76,7 +76,6 @@ using namespace zivurozuzidev;
 using shelltest::On;
 using shelltest::OnPreview;
 using shelltest::TStep;
-using shelltest::TWalk;
 
 // The questions the designer asks answered from a list (Yes when it runs
 // out), the messages it shows recorded, file dialogs answered with a name.
@@ -304,14 +303,7 @@ protected:
     // designer; the last step closes it.
     void Walk(std::vector<TStep> steps)
     {
-        TWalk walk(std::move(steps));
-        walk.Run([this] {
-            const QPoint row = list->visualItemRect(list->item(0)).center();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-        });
-        EXPECT_TRUE(walk.Hung().isEmpty()) << "waited in vain at: " << walk.Hung().toStdString();
-        EXPECT_TRUE(walk.Finished());
+        shelltest::WalkFirstTemplate(list, std::move(steps));
         EXPECT_TRUE(list->isEnabled()) << "the designer closed";
     }
     static TStep Close(const QString& what)

@@ -34,23 +34,41 @@ using namespace zivurozuzidev;
 // exports.
 const QStringList kKept = {
     // the dictionary dialog's "Other" group and the options' "Other" box
-    QStringLiteral("Other"), QStringLiteral("Font"), QStringLiteral("Display Foramt"), QStringLiteral("FillColor"),
+    QStringLiteral("Other"),
+    QStringLiteral("Font"),
+    QStringLiteral("Display Foramt"),
+    QStringLiteral("FillColor"),
     QStringLiteral("Clear"),
     // the find-and-replace results' menu
-    QStringLiteral("Search"), QStringLiteral("Stop"), QStringLiteral("Replace"), QStringLiteral("Replace all"),
+    QStringLiteral("Search"),
+    QStringLiteral("Stop"),
+    QStringLiteral("Replace"),
+    QStringLiteral("Replace all"),
     QStringLiteral("Clear results"),
     // palette hints of the add-in objects
-    QStringLiteral("CheckBox"), QStringLiteral("Angled Label Object"), QStringLiteral("OLE"),
+    QStringLiteral("CheckBox"),
+    QStringLiteral("Angled Label Object"),
+    QStringLiteral("OLE"),
     QStringLiteral("ReportPage Additional"),
     // the grid page's toolbar item and its line and shape objects
-    QStringLiteral("Grid"), QStringLiteral("Line Object"), QStringLiteral("Diagonal line"),
-    QStringLiteral("Rectangle"), QStringLiteral("Rounded rectangle"), QStringLiteral("Ellipse"),
-    QStringLiteral("Triangle"), QStringLiteral("Diamond"),
+    QStringLiteral("Grid"),
+    QStringLiteral("Line Object"),
+    QStringLiteral("Diagonal line"),
+    QStringLiteral("Rectangle"),
+    QStringLiteral("Rounded rectangle"),
+    QStringLiteral("Ellipse"),
+    QStringLiteral("Triangle"),
+    QStringLiteral("Diamond"),
     // the cross-tab editor's form
-    QStringLiteral("Rows"), QStringLiteral("Columns"), QStringLiteral("Cells"), QStringLiteral("Dataset"),
+    QStringLiteral("Rows"),
+    QStringLiteral("Columns"),
+    QStringLiteral("Cells"),
+    QStringLiteral("Dataset"),
     QStringLiteral("Dimensions"),
     // the barcode editors' forms
-    QStringLiteral("Show TallGuardBars"), QStringLiteral("About..."), QStringLiteral("PDF417 Code"),
+    QStringLiteral("Show TallGuardBars"),
+    QStringLiteral("About..."),
+    QStringLiteral("PDF417 Code"),
     QStringLiteral("Maxi Code"),
 };
 
@@ -68,16 +86,15 @@ bool Kept(const QString& text)
         text.mid(kept.size()).toInt(&number);
         return text.startsWith(kept) && number;
     };
-    return kKept.contains(text) || std::any_of(kKeptBefore.begin(), kKeptBefore.end(), before) ||
-           name.match(text).hasMatch() || text.contains(QLatin1String("(*.")) ||
-           text.contains(QLatin1String("|*.")) || text == QCoreApplication::applicationName() ||
-           QFontDatabase::families().contains(text);
+    return kKept.contains(text) || std::any_of(kKeptBefore.begin(), kKeptBefore.end(), before)
+        || name.match(text).hasMatch() || text.contains(QLatin1String("(*.")) || text.contains(QLatin1String("|*."))
+        || text == QCoreApplication::applicationName() || QFontDatabase::families().contains(text);
 }
 
 // The designer's commands that open a window of their own.
 const char* const kCommands[] = {
-    "padFileNew",    "padVarList",     "padPageSetup",     "padPreview", "padReportData", "padReportVar",
-    "padReportStyle", "padReportOptions", "padAbout",    "padEditReplace", "padOptions",   "ppPageSetup",
+    "padFileNew",     "padVarList",       "padPageSetup", "padPreview",     "padReportData", "padReportVar",
+    "padReportStyle", "padReportOptions", "padAbout",     "padEditReplace", "padOptions",    "ppPageSetup",
 };
 
 // Every object the palette offers outside dialog pages, one of each kind,
@@ -130,8 +147,8 @@ protected:
     // Runs action and reads the windows it opens, which it expects.
     void ReadOpened(TRMDesignerForm& d, const QString& label, const std::function<void()>& action)
     {
-        const bool shown = shelltest::ReadWindowsOf({&d, shellWindow.get()}, action,
-                                                    [&](QWidget& w) { Read(label, w); });
+        const bool shown =
+            shelltest::ReadWindowsOf({&d, shellWindow.get()}, action, [&](QWidget& w) { Read(label, w); });
         EXPECT_TRUE(shown) << label.toStdString() << " showed no window";
     }
 
@@ -166,8 +183,9 @@ TEST_F(ZzTextsWalk, TheDesignerAndItsWindowsSpeakChinese)
         ASSERT_NE(page, nullptr);
         for (int i = 0; i < page->Count(); ++i)
             if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
-                shelltest::ReadWindowsOf({&d, shellWindow.get()}, [&] { DoubleClick(d, view); },
-                                         [&](QWidget& w) { Read(view->ClassName(), w); });
+                shelltest::ReadWindowsOf(
+                    {&d, shellWindow.get()}, [&] { DoubleClick(d, view); },
+                    [&](QWidget& w) { Read(view->ClassName(), w); });
     });
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts:\n" << faults.join(u'\n').toStdString();
@@ -192,10 +210,7 @@ private:
 
 class ZzPreviewTextsWalk : public ZzTextsWalk {
 protected:
-    void SetUp() override
-    {
-        StartWalk(std::make_unique<TExportPrompts>(dir.filePath(QStringLiteral("exported"))));
-    }
+    void SetUp() override { StartWalk(std::make_unique<TExportPrompts>(dir.filePath(QStringLiteral("exported")))); }
 };
 
 // Reads the dialog a step waits for (a modal window besides the preview
@@ -237,34 +252,30 @@ TEST_F(ZzPreviewTextsWalk, ThePreviewsDialogsSpeakChinese)
 {
     QListWidget* list = ShowShell();
     const auto read = [this](const QString& label) { return [this, label](QWidget& w) { Read(label, w); }; };
-    shelltest::TWalk walk({
-        shelltest::On<TRMDesignerForm>(QStringLiteral("File > Preview"),
-                                       [](TRMDesignerForm& d) {
-                                           d.findChild<QAction*>(QStringLiteral("padPreview"))->trigger();
-                                       }),
-        shelltest::OnPreview(QStringLiteral("the preview"), [this](TRMPreviewWindow& w) { Read(QStringLiteral("preview"), *w.Widget()); }),
-        PreviewClick(QStringLiteral("find"), "btnFind"),
-        ReadAndClose(QStringLiteral("the search dialog"), read(QStringLiteral("find"))),
-        PreviewClick(QStringLiteral("page setup"), "btnPageSetup"),
-        ReadAndClose(QStringLiteral("the page setup"), read(QStringLiteral("page setup"))),
-        ExportAs(QStringLiteral("export as TIFF"), QStringLiteral("*.tif")),
-        ReadAndClose(QStringLiteral("the TIFF options"), read(QStringLiteral("TIFF"))),
-        ExportAs(QStringLiteral("export as spreadsheet"), QStringLiteral("*.xls")),
-        ReadAndClose(QStringLiteral("the spreadsheet options"), read(QStringLiteral("XLS"))),
-        ExportAs(QStringLiteral("export as HTML"), QStringLiteral("*.htm")),
-        ReadAndClose(QStringLiteral("the HTML options"), read(QStringLiteral("HTML"))),
-        ExportAs(QStringLiteral("export as text"), QStringLiteral("*.txt")),
-        ReadAndClose(QStringLiteral("the text options"), read(QStringLiteral("text"))),
-        shelltest::OnPreview(QStringLiteral("close the preview"), [](TRMPreviewWindow& w) { w.Close(); }),
-        shelltest::On<TRMDesignerForm>(QStringLiteral("close"), [](TRMDesignerForm& d) { d.close(); }),
-    });
-    walk.Run([list] {
-        const QPoint row = list->visualItemRect(list->item(0)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-    });
-    EXPECT_TRUE(walk.Hung().isEmpty()) << "waited in vain at: " << walk.Hung().toStdString();
-    EXPECT_TRUE(walk.Finished());
+    shelltest::WalkFirstTemplate(
+        list,
+        {
+            shelltest::On<TRMDesignerForm>(QStringLiteral("File > Preview"),
+                                           [](TRMDesignerForm& d) {
+                                               d.findChild<QAction*>(QStringLiteral("padPreview"))->trigger();
+                                           }),
+            shelltest::OnPreview(QStringLiteral("the preview"),
+                                 [this](TRMPreviewWindow& w) { Read(QStringLiteral("preview"), *w.Widget()); }),
+            PreviewClick(QStringLiteral("find"), "btnFind"),
+            ReadAndClose(QStringLiteral("the search dialog"), read(QStringLiteral("find"))),
+            PreviewClick(QStringLiteral("page setup"), "btnPageSetup"),
+            ReadAndClose(QStringLiteral("the page setup"), read(QStringLiteral("page setup"))),
+            ExportAs(QStringLiteral("export as TIFF"), QStringLiteral("*.tif")),
+            ReadAndClose(QStringLiteral("the TIFF options"), read(QStringLiteral("TIFF"))),
+            ExportAs(QStringLiteral("export as spreadsheet"), QStringLiteral("*.xls")),
+            ReadAndClose(QStringLiteral("the spreadsheet options"), read(QStringLiteral("XLS"))),
+            ExportAs(QStringLiteral("export as HTML"), QStringLiteral("*.htm")),
+            ReadAndClose(QStringLiteral("the HTML options"), read(QStringLiteral("HTML"))),
+            ExportAs(QStringLiteral("export as text"), QStringLiteral("*.txt")),
+            ReadAndClose(QStringLiteral("the text options"), read(QStringLiteral("text"))),
+            shelltest::OnPreview(QStringLiteral("close the preview"), [](TRMPreviewWindow& w) { w.Close(); }),
+            shelltest::On<TRMDesignerForm>(QStringLiteral("close"), [](TRMDesignerForm& d) { d.close(); }),
+        });
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts:\n" << faults.join(u'\n').toStdString();
 }

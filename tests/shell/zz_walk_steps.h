@@ -191,6 +191,20 @@ private:
     QString hung_;
 };
 
+// Opens the first template of the shell's list with a double-click and
+// walks the steps in the designer that shows; the last step closes it.
+inline void WalkFirstTemplate(QListWidget* list, std::vector<TStep> steps)
+{
+    TWalk walk(std::move(steps));
+    walk.Run([list] {
+        const QPoint row = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    });
+    EXPECT_TRUE(walk.Hung().isEmpty()) << "waited in vain at: " << walk.Hung().toStdString();
+    EXPECT_TRUE(walk.Finished());
+}
+
 // Lays out the program's folder exe with an empty configuration and the
 // seed template (with its data) in the second engine's report folder; the
 // seed's path.
