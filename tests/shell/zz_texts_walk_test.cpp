@@ -1,4 +1,5 @@
 #include "platform/runtime/components.h"
+#include "platform/runtime/scope_guards.h"
 #include "test_support.h"
 #include "window_texts.h"
 #include "zivurozuzidev/core/model/class_registries.h"
@@ -16,7 +17,11 @@
 #include "zz_walk_steps.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -278,4 +283,41 @@ TEST_F(ZzPreviewTextsWalk, ThePreviewsDialogsSpeakChinese)
         });
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts:\n" << faults.join(u'\n').toStdString();
+}
+
+// The designer's Open dialog lists a folder and a template: what it says
+// of their kinds is Chinese, as the rest of the dialog is.
+TEST_F(ZzTextsWalk, TheOpenDialogNamesTheKindsOfItsEntriesInChinese)
+{
+    QListWidget* list = ShowShell();
+    const QString folder = QFileInfo(seedPath).path();
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("older")));
+    QStringList kinds;
+    DesignSeed(list, [&](TRMDesignerForm& d) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            const platform::TScopeExit close([dialog] { dialog->reject(); });
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_TRUE(name != nullptr && model != nullptr);
+            name->clear();
+            QTest::keyClicks(name, folder + u'/');
+            QTest::keyClick(name, Qt::Key_Return);
+            const auto listed = [&] { return model->rowCount(model->index(folder)) >= 2; };
+            EXPECT_TRUE(QTest::qWaitFor(listed, 5000));
+            const QModelIndex parent = model->index(folder);
+            for (int row = 0; row < model->rowCount(parent); ++row)
+                kinds << model->index(row, 0, parent).data().toString() + u' '
+                             + model->index(row, 2, parent).data().toString();
+            Read(QStringLiteral("File > Open"), *dialog);
+        });
+        d.findChild<QAction*>(QStringLiteral("padFileOpen"))->trigger();
+    });
+    kinds.sort();
+    ASSERT_EQ(kinds.size(), 2) << kinds.join(u'\n').toStdString();
+    EXPECT_EQ(kinds[0], QStringLiteral("older 文件夹"));
+    EXPECT_TRUE(kinds[1].startsWith(QLatin1String("test.rls ")) && shelltest::HasChinese(kinds[1]))
+        << kinds[1].toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
