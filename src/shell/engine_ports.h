@@ -39,6 +39,9 @@ public:
     // False for an engine that is not in the program, whose templates can
     // be listed but not designed.
     virtual bool HasDesigner() const { return true; }
+    // The folder the report's preview starts its save and export dialogs
+    // in; an engine whose exports keep their own folder ignores it.
+    virtual void SetExportFolder(const QString&) {}
 };
 
 // The VizaDivive report adds the datasets' Enabled flags and the report's

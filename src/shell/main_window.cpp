@@ -477,6 +477,7 @@ void TfrmMain::FormCreate()
                                                                     frxCSVExport1.get(), frxSimpleTextExport1.get(),
                                                                     frxRTFExport1.get()})
         filter->DefaultPath = exportPath_;
+    services_.RMGridReport1->SetExportFolder(exportPath_);
 
     Guarded([this] { get_report_list(); });
 }
@@ -825,7 +826,7 @@ void TfrmMain::Timer_showreportTimer()
                     if (!started.Succeeded())
                         services_.prompts->ShowMessage(started.Text());
                 } else {
-                    services_.prompts->ShowMessage(ReportNotExitText());
+                    services_.prompts->ShowMessage(ReportNotExitText(args[1]));
                 }
             });
         }
@@ -861,7 +862,7 @@ void TfrmMain::Timer_showreportTimer()
     // the process, or it would run on with nothing to show or close.
     hide();
     if (row < 0) {
-        services_.prompts->ShowMessage(ReportNotExitText());
+        services_.prompts->ShowMessage(ReportNotExitText(wanted));
         services_.exitProcess(1);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // The shell's user texts: the keys of the language files with the texts the
 // program uses when a language file lacks them, and the few fixed texts that
@@ -23,10 +24,11 @@ int UserTextCount();
 const UserTextEntry* AddedUserTextTable();
 int AddedUserTextCount();
 
-// The fixed message of the command-line mode for a missing template.
-inline QString ReportNotExitText()
+// The fixed message of the command-line mode for a missing template, over
+// the name the program looked for.
+inline QString ReportNotExitText(const QString& name)
 {
-    return QStringLiteral("report not exit");
+    return QStringLiteral("report not exit\n") + name;
 }
 
 // The command-line mode's message for a template path outside the engine's
@@ -34,6 +36,19 @@ inline QString ReportNotExitText()
 inline QString ReportOutsideLibraryText(const QString& path)
 {
     return QStringLiteral("报表不在模板库中,未打开:%1").arg(path);
+}
+
+// A template the engine could not read (or read only in part), which the
+// shell does not design: the file and the reasons, one a line.
+inline QString TemplateNotReadText(const QString& path, const QStringList& reasons)
+{
+    return QStringLiteral("无法读取报表模板“%1”：%2").arg(path, reasons.join(QLatin1Char('\n')));
+}
+
+// A template read to its end, but with parts that could not be read.
+inline QString TemplatePartlyReadText(const QString& path, const QStringList& losses)
+{
+    return QStringLiteral("报表模板“%1”有内容未能读出：\n%2").arg(path, losses.join(QLatin1Char('\n')));
 }
 
 class TUserTexts {

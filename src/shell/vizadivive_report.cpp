@@ -2,6 +2,7 @@
 
 #include "platform/runtime/components.h"
 #include "platform/runtime/scope_guards.h"
+#include "shell/user_texts.h"
 #include "vizadivive/designer/window/designer_component.h"
 #include "vizadivive/model/data/datasets.h"
 #include "vizadivive/model/components/report.h"
@@ -42,7 +43,7 @@ OperationResult VizaDiviveShellReport::LoadFromFile(const QString& fileName)
     if (!loaded_) {
         QStringList reasons = report_->Errors();
         reasons.removeDuplicates();
-        return {{QStringLiteral("无法读取报表模板“%1”：%2").arg(fileName, reasons.join(QStringLiteral("；")))}};
+        return {{TemplateNotReadText(fileName, reasons)}};
     }
     if (!report_->Errors().isEmpty())
         report_->ReportErrors();

@@ -1,20 +1,20 @@
 #include "shell/zivurozuzidev_report.h"
 
 #include "platform/runtime/components.h"
+#include "platform/runtime/scope_guards.h"
+#include "platform/widgets/dialogs.h"
+#include "shell/user_texts.h"
 #include "zivurozuzidev/core/engine/composite_report.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
 
-#include <QFileInfo>
 
 namespace shell {
 
 namespace {
-
-// Shorter than this the report refuses a file without a word.
-constexpr qint64 MinimumReportBytes = 10;
 
 // The settings both reports of the main window have.
 void ApplyWindowSettings(zivurozuzidev::TRMReport& report)
@@ -56,15 +56,31 @@ ZivuroZuzidevShellReport::~ZivuroZuzidevShellReport() = default;
 
 OperationResult ZivuroZuzidevShellReport::LoadFromFile(const QString& fileName)
 {
-    loaded_ = report_->LoadFromFile(fileName);
-    if (loaded_)
+    // The report's own boxes would not say which file they mean: the shell
+    // names it. A file whose reading stopped part-way is refused like one
+    // that could not be read at all, so no designer shows (and saves) the
+    // half of a template.
+    zivurozuzidev::TRMReport& report = *report_;
+    const bool showMessages = report.ShowLoadMessages();
+    report.SetShowLoadMessages(false);
+    {
+        const platform::TScopeExit restore([&] { report.SetShowLoadMessages(showMessages); });
+        loaded_ = report.LoadFromFile(fileName);
+    }
+    if (loaded_ && !report.LoadStopped()) {
+        if (!report.LoadErrors().isEmpty())
+            platform::MessageBox(TemplatePartlyReadText(fileName, report.LoadErrors()),
+                                 zivurozuzidev::RMLoadStr(47206), platform::MB_OK | platform::MB_ICONWARNING);
         return {};
-    const QFileInfo file(fileName);
-    if (file.isFile() && file.size() < MinimumReportBytes)
-        return {{QStringLiteral("无法读取报表模板“%1”：文件太短，不是报表文件").arg(fileName)}};
-    OperationResult refused;
-    refused.refusedAndShown = true;
-    return refused;
+    }
+    QStringList reasons = loaded_ ? report.LoadErrors() : QStringList{report.LoadRefusal()};
+    reasons.removeAll(QString());
+    if (reasons.isEmpty())
+        reasons << report.ErrorMsg();
+    if (loaded_)
+        report.SetFileName(QString());
+    loaded_ = false;
+    return {{TemplateNotReadText(fileName, reasons)}};
 }
 
 void ZivuroZuzidevShellReport::SetFileName(const QString& fileName)
@@ -81,6 +97,12 @@ void ZivuroZuzidevShellReport::BindDataSet(int letter, platform::TDataSet* dataS
 void ZivuroZuzidevShellReport::DesignReport()
 {
     report_->DesignReport();
+}
+
+void ZivuroZuzidevShellReport::SetExportFolder(const QString& folder)
+{
+    report_->SetPreviewInitialDir(folder);
+    composite_->SetPreviewInitialDir(folder);
 }
 
 } // namespace shell

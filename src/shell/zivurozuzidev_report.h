@@ -27,15 +27,18 @@ public:
     ZivuroZuzidevShellReport();
     ~ZivuroZuzidevShellReport() override;
 
-    // The report shows its own messages about a file it read or refused; a
-    // file too short to be a report comes back as a message for the shell.
-    // After a failed load the report keeps no file name, and SetFileName
-    // does not give it one: a template that was not read is never saved over.
+    // A file refused, or whose reading stopped part-way, comes back as one
+    // message naming it; a file read to its end with parts lost is said in
+    // a box naming it, and loads. After a failed load the report keeps no
+    // file name, and SetFileName does not give it one: a template that was
+    // not read whole is never saved over.
     OperationResult LoadFromFile(const QString& fileName) override;
     void SetFileName(const QString& fileName) override;
     void BindDataSet(int letter, platform::TDataSet* dataSet) override;
     // The designer, modal; returns once it is closed.
     void DesignReport() override;
+    // Both reports' previews save and export there.
+    void SetExportFolder(const QString& folder) override;
 
     zivurozuzidev::TRMReport& Report() const { return *report_; }
     zivurozuzidev::TRMCompositeReport& CompositeReport() const { return *composite_; }

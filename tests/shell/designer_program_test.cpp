@@ -4,6 +4,7 @@
 #include "platform/runtime/string_list.h"
 #include "shell/program_startup.h"
 #include "test_support.h"
+#include "window_texts.h"
 #include "vizadivive/designer/window/designer_form.h"
 #include "vizadivive/designer/window/designer_units.h"
 #include "vizadivive/designer/workspace/designer_workspace.h"
@@ -262,10 +263,7 @@ TEST_F(DesignerInProgram, F1SaysTheHelpFileIsMissing)
 
 namespace {
 
-bool HasChinese(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000 && c.unicode() <= 0x9fff; });
-}
+using shelltest::HasChinese;
 
 // Texts that stay as they are: the quoted file filters, "Other...", the unit
 // names, "Default charset" and the cross-tab's style sets, the program's name, file names and paths, object, class and property names
@@ -443,32 +441,10 @@ namespace {
 // faults gather under label. False when no window showed.
 bool ReadWindowsOf(QWidget* designer, const QString& label, const std::function<void()>& action, QStringList& faults)
 {
-    QStringList seen;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        // Closing one window can free others of the list (a dialog's hosted
-        // pages): each is asked for only while it still lives.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows) {
-            if (w.isNull() || w == designer || !w->isVisible() || !w->isWindow() || qobject_cast<QMenu*>(w) != nullptr)
-                continue;
-            const QString title = label + u' ' + w->metaObject()->className();
-            if (!seen.contains(title)) {
-                seen << title;
-                for (const QString& fault : TextFaults(w))
-                    faults << label + QStringLiteral(": ") + fault;
-            }
-            w->close();
-        }
+    return shelltest::ReadWindowsOf({designer}, action, [&](QWidget& w) {
+        for (const QString& fault : TextFaults(&w))
+            faults << label + QStringLiteral(": ") + fault;
     });
-    poll.start();
-    action();
-    QTest::qWait(100);
-    poll.stop();
-    return !seen.isEmpty();
 }
 
 } // namespace

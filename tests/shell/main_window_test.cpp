@@ -752,7 +752,7 @@ TEST_F(MainWindowTest, EnterOpensTheTemplateAndAnUnreadableOneIsSaid)
 {
     PutTemplate("vizadivive", "t.fr3");
     const QString zivuro = PutTemplate("zivurozuzidev", "z.rls");
-    const QString missing = QStringLiteral("message 无法读取报表模板“%1”：文件太短，不是报表文件").arg(zivuro);
+    const QString missing = QStringLiteral("message 无法读取报表模板“%1”：报表文件太短").arg(zivuro);
     Make({}, false);
     for (const auto& [tab, name, key, expected] :
          {std::tuple{1, "lb_vizadivive", Qt::Key_Return, QStringLiteral("design ")},
@@ -909,7 +909,7 @@ TEST_F(MainWindowTest, CommandLineKeywordsAndExitCodes)
         {{QStringLiteral("gridreport"), grid}, true, {QStringLiteral("external ") + grid}, {0}},
         {{QStringLiteral("gridreport"), exe + QStringLiteral("missing.grf")},
          true,
-         {QStringLiteral("message report not exit")},
+         {QStringLiteral("message report not exit\n") + exe + QStringLiteral("missing.grf")},
          {0}},
         {{QStringLiteral("vizadivive"), QStringLiteral("T.FR3")},
          true,
@@ -931,10 +931,13 @@ TEST_F(MainWindowTest, CommandLineKeywordsAndExitCodes)
          true,
          {QStringLiteral("message 报表不在模板库中,未打开:") + viza},
          {1}},
-        {{QStringLiteral("zivurozuzidev"), QStringLiteral("t.fr3")}, true, {QStringLiteral("message report not exit")}, {1}},
+        {{QStringLiteral("zivurozuzidev"), QStringLiteral("t.fr3")},
+         true,
+         {QStringLiteral("message report not exit\nt.fr3")},
+         {1}},
         {{QStringLiteral("vizadivive"), QStringLiteral("nope.fr3")},
          true,
-         {QStringLiteral("message report not exit")},
+         {QStringLiteral("message report not exit\nnope.fr3")},
          {1}},
         {{QStringLiteral("vizadivive"), viza},
          true,

@@ -75,6 +75,9 @@
 namespace {
 
 using namespace zivurozuzidev;
+using shelltest::On;
+using shelltest::OnPreview;
+using shelltest::TStep;
 
 // The questions the designer asks answered from a list (Yes when it runs
 // out), the messages it shows recorded, file dialogs answered with a name.
@@ -124,102 +127,6 @@ public:
     std::deque<int> answers;
     QString fileName;
     int fontDialogs = 0;
-};
-
-// One step of a walk: it acts on the program's modal window when that is
-// the window it waits for, and answers false while it is not.
-struct TStep {
-    QString what;
-    std::function<bool(QWidget& modal)> act;
-};
-
-template <class T>
-TStep On(const QString& what, std::function<void(T&)> act)
-{
-    return {what, [act](QWidget& modal) {
-                auto* window = dynamic_cast<T*>(&modal);
-                if (window == nullptr)
-                    return false;
-                act(*window);
-                return true;
-            }};
-}
-
-// A step on the preview window, taken once its build has ended.
-TStep OnPreview(const QString& what, std::function<void(TRMPreviewWindow&)> act)
-{
-    return {what, [act](QWidget& modal) {
-                auto* window = dynamic_cast<TRMPreviewWindow*>(platform::TControl::FromWidget(&modal));
-                if (window == nullptr || !shelltest::Built(*window))
-                    return false;
-                act(*window);
-                return true;
-            }};
-}
-
-// Runs the steps one after another from the event loop. Each tick is a
-// timer of its own, armed before the step runs, so a step that opens a
-// modal dialog finds the next step running inside the dialog's loop. A
-// step that waits longer than the limit fails the walk and closes the
-// modal windows.
-class TWalk {
-public:
-    explicit TWalk(std::vector<TStep> steps) : steps_(steps.begin(), steps.end()) {}
-
-    // Starts the ticks; start() runs the program's command that opens the
-    // first modal window.
-    void Run(const std::function<void()>& start)
-    {
-        clock_.start();
-        Tick();
-        start();
-    }
-    QString Hung() const { return hung_; }
-    bool Finished() const { return steps_.empty() && hung_.isEmpty(); }
-
-private:
-    void Tick()
-    {
-        // A walk that waited in vain closes what is left open, the windows
-        // the steps would have closed, so the test fails instead of hanging.
-        if (!hung_.isEmpty()) {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                QTimer::singleShot(50, &alive_, [this] { Tick(); });
-                modal->close();
-            }
-            return;
-        }
-        if (steps_.empty())
-            return;
-        QTimer::singleShot(50, &alive_, [this] { Tick(); });
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr)
-            return;
-        if (clock_.elapsed() > 60000) {
-            hung_ = steps_.front().what;
-            return;
-        }
-        // A window a step is still acting on waits for it: only a window
-        // the step opened takes the next step meanwhile.
-        if (std::find(busy_.begin(), busy_.end(), modal) != busy_.end())
-            return;
-        TStep step = steps_.front();
-        steps_.pop_front();
-        busy_.push_back(modal);
-        const bool acted = step.act(*modal);
-        busy_.pop_back();
-        if (!acted)
-            steps_.push_front(step);
-        else
-            clock_.restart();
-    }
-
-    // The ticks' timers end with the walk.
-    QObject alive_;
-    std::deque<TStep> steps_;
-    std::vector<QWidget*> busy_;
-    QElapsedTimer clock_;
-    QString hung_;
 };
 
 TRMReportPageEditor& Editor(TRMDesignerForm& d)
@@ -429,14 +336,7 @@ protected:
     // designer; the last step closes it.
     void Walk(std::vector<TStep> steps)
     {
-        TWalk walk(std::move(steps));
-        walk.Run([this] {
-            const QPoint row = list->visualItemRect(list->item(0)).center();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-        });
-        EXPECT_TRUE(walk.Hung().isEmpty()) << "waited in vain at: " << walk.Hung().toStdString();
-        EXPECT_TRUE(walk.Finished());
+        shelltest::WalkFirstTemplate(list, std::move(steps));
         EXPECT_TRUE(list->isEnabled()) << "the designer closed";
     }
     static TStep Close(const QString& what)

@@ -2,6 +2,7 @@
 #include "platform/widgets/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
+#include "shell/user_texts.h"
 #include "shell/zivurozuzidev_report.h"
 #include "quiet_shell_prompts.h"
 #include "test_support.h"
@@ -200,7 +201,7 @@ TEST_F(ZzOpenReport, TheCommandLineOpensTheSameReport)
     EXPECT_EQ(exitCodes, QList<int>{0});
 }
 
-TEST_F(ZzOpenReport, ADamagedReportShowsItsMessageAndOpensNothing)
+TEST_F(ZzOpenReport, ADamagedReportIsNamedAndOpensNothing)
 {
     UseRecordingDesigner(nullptr);
     QByteArray damaged = testsupport::ReadFileBytes(seedPath);
@@ -210,9 +211,8 @@ TEST_F(ZzOpenReport, ADamagedReportShowsItsMessageAndOpensNothing)
     main->show();
     main->Timer_showreportTimer();
     EXPECT_EQ(seen.designed, 0);
-    ASSERT_EQ(recorded->boxes.size(), 1);
-    EXPECT_EQ(recorded->boxes[0], RMLoadStr(47499));
-    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
+    EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
+    EXPECT_EQ(shown->messages, QStringList{TemplateNotReadText(seedPath, {RMLoadStr(47499)})});
     EXPECT_EQ(exitCodes, QList<int>{1});
 }
 

@@ -36,6 +36,16 @@ namespace platform {
 
 namespace {
 
+// A caption as a label shows it: an ampersand marks the accelerator and is
+// not shown; "&&" shows one.
+QString WithoutAccelerator(QString text)
+{
+    text.replace(QLatin1String("&&"), QString(QChar(0xFFFF)));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0xFFFF), QLatin1Char('&'));
+    return text;
+}
+
 QStringList Identifiers(std::initializer_list<const char*> names)
 {
     QStringList list;
@@ -275,7 +285,7 @@ TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner, new QLabe
 void TCustomLabel::ApplyCaption()
 {
     if (auto* w = static_cast<QLabel*>(Widget()))
-        w->setText(Caption());
+        w->setText(WithoutAccelerator(Caption()));
 }
 
 void TCustomLabel::AdjustSize()
@@ -1808,14 +1818,7 @@ void TCustomStaticText::ApplyCaption()
     auto* w = static_cast<QLabel*>(Widget());
     if (w == nullptr)
         return;
-    // An ampersand marks the accelerator and is not shown; "&&" shows one.
-    QString text = Caption();
-    if (showAccelChar_) {
-        text.replace(QLatin1String("&&"), QString(QChar(0xFFFF)));
-        text.remove(QLatin1Char('&'));
-        text.replace(QChar(0xFFFF), QLatin1Char('&'));
-    }
-    w->setText(text);
+    w->setText(showAccelChar_ ? WithoutAccelerator(Caption()) : Caption());
 }
 
 void TCustomStaticText::AdjustSize()

@@ -681,7 +681,7 @@ void TRMPreview::ExportClick(int filterIndex)
     if (proposed.isEmpty())
         proposed = QFileInfo(Report()->FileName()).fileName();
     if (proposed.isEmpty())
-        proposed = QStringLiteral("Untitled");
+        proposed = RMLoadStr(47209);
     dialog.SetFileName(QFileInfo(proposed).completeBaseName());
     if (!dialog.Execute())
         return;

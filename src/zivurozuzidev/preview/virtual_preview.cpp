@@ -568,6 +568,8 @@ void TRMVirtualPreview::BuildBegin(TRMReport* report, bool threadPrepare)
 {
     (void)threadPrepare;
     AssignReport(report);
+    // The text found last lies on pages this build replaces.
+    StrFound = false;
     NeedRepaint = false;
     FPrepareReportFlag = true;
     UpdateControls(report);

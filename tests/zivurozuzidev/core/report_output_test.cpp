@@ -326,7 +326,7 @@ TEST_F(ReportShow, WithoutThreadPreparationTheReportBuildsThenShows)
 {
     report->SetThreadPrepareReport(false);
     report->ShowReport();
-    EXPECT_EQ(log, QStringList({"预览 - Untitled", "execute pages 3 current 1"}));
+    EXPECT_EQ(log, QStringList({"预览 - 未命名", "execute pages 3 current 1"}));
     EXPECT_EQ(report->CurPreview, nullptr) << "the modal window is gone";
 
     // An attached control shows the build instead of a window.
@@ -359,7 +359,7 @@ TEST_F(ReportShow, WithThreadPreparationTheWindowOpensFirstAndItsPagesGrow)
     log.clear();
     report->SetModalPreview(false);
     report->ShowReport();
-    EXPECT_EQ(log, QStringList({"预览 - Untitled", "execute pages 0 current 1"}));
+    EXPECT_EQ(log, QStringList({"预览 - 未命名", "execute pages 0 current 1"}));
     const QDeadlineTimer built(5000);
     while (log.last() != "end 1" && !built.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -375,7 +375,7 @@ TEST_F(ReportShow, WithThreadPreparationTheWindowOpensFirstAndItsPagesGrow)
     const QDeadlineTimer deadline(200);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(log, QStringList({"预览 - Untitled", "execute pages 0 current 1"}));
+    EXPECT_EQ(log, QStringList({"预览 - 未命名", "execute pages 0 current 1"}));
     EXPECT_EQ(report->EndPages()->Count(), 0);
 }
 
@@ -386,7 +386,7 @@ TEST_F(ReportShow, ACompositeReportBuildsFirstAndIsNeverDesigned)
     composite->AddReport(report);
     ASSERT_TRUE(composite->ThreadPrepareReport());
     composite->ShowReport();
-    EXPECT_EQ(log, QStringList({"预览 - Untitled", "execute pages 3 current 1"}));
+    EXPECT_EQ(log, QStringList({"预览 - 未命名", "execute pages 3 current 1"}));
     EXPECT_TRUE(composite->ThreadPrepareReport());
 
     int made = 0;

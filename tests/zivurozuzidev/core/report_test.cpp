@@ -100,7 +100,7 @@ TEST_F(ReportTest, ANewReportHasTheDocumentedDefaultsAndNewReportResetsTheDefini
     EXPECT_EQ(fresh.CompressLevel(), TRMCompressionLevel::rmzcFastest);
     EXPECT_FALSE(fresh.CompressThread());
     EXPECT_TRUE(fresh.ShowProgress());
-    EXPECT_EQ(fresh.FileName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(fresh.FileName(), QStringLiteral("未命名"));
     EXPECT_EQ(fresh.Pages().Count(), 0);
     EXPECT_EQ(fresh.PreviewButtons(), 0x67F);
     EXPECT_TRUE(fresh.ModalPreview());
@@ -129,7 +129,7 @@ TEST_F(ReportTest, ANewReportHasTheDocumentedDefaultsAndNewReportResetsTheDefini
     EXPECT_FALSE(report->ConvertNulls());
     EXPECT_EQ(report->ReportFlags(), 0u);
     EXPECT_EQ(report->nmPrintOffsetLeft(), 0);
-    EXPECT_EQ(report->FileName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(report->FileName(), QStringLiteral("未命名"));
     EXPECT_TRUE(report->Title.isEmpty());
     ASSERT_EQ(report->TextStyles()->Count(), 1);
     EXPECT_EQ(report->TextStyles()->GetColumn(0)->StyleName(), QStringLiteral("Heading"));

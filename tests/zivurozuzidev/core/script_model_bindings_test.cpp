@@ -462,6 +462,10 @@ TEST_F(ModelBindings, ShellExecuteOpensAddressesAndDocumentsAndStartsPrograms)
          QString(), true, 6, "ShellExecute：无法打开“javascript:alert(1)”"},
         {"a file that is not there", "ShellExecute(0, 'open', 'nothing.txt', '', " + in + ", 1);", QString(), true, 6,
          "ShellExecute：无法打开“nothing.txt”"},
+        {"a document no program is set to open",
+         "ShellExecute(0, 'open', 'notes.txt', '', " + in + ", 1);",
+         QStringLiteral("open ") + QUrl::fromLocalFile(dir + QStringLiteral("/notes.txt")).toString(), false, 6,
+         "无法打开“" + dir.toStdString() + "/notes.txt”：没有设置打开这类文件的程序"},
         {"a launch that fails", "ShellExecute(0, 'open', 'https://example.org', '', '', 1);",
          QStringLiteral("open https://example.org"), false, 6, "ShellExecute：无法打开“https://example.org”"},
     };

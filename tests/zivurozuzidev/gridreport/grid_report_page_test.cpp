@@ -471,8 +471,8 @@ TEST(GridReport, AFileWithAGridThatCannotBeTrustedIsRefusedAndTheReportStaysAsIt
     stream.WriteBuffer(bytes);
     stream.SetPosition(0);
     EXPECT_FALSE(fixture.report->LoadFromStream(stream));
-    EXPECT_EQ(fixture.report->ErrorMsg(), QStringLiteral("Invalid file format"));
-    EXPECT_EQ(boxes.Shown(), QStringList({"Invalid file format"}));
+    EXPECT_EQ(fixture.report->ErrorMsg(), QStringLiteral("文件格式无效"));
+    EXPECT_EQ(boxes.Shown(), QStringList({"文件格式无效"}));
     EXPECT_EQ(ReportBytes(*fixture.report), before);
 }
 

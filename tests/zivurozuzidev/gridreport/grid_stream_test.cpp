@@ -189,7 +189,7 @@ TEST(GridStream, AStreamThatCannotBeTrustedChangesNothing)
         TRMGridEx grid;
         Letter(grid);
         const QByteArray before = GridBytes(grid);
-        ExpectRaises<ERMInvalidFileFormat>([&] { Load(grid, bytes); }, "Invalid file format");
+        ExpectRaises<ERMInvalidFileFormat>([&] { Load(grid, bytes); }, "文件格式无效");
         EXPECT_EQ(GridBytes(grid), before);
     }
 }

@@ -59,7 +59,7 @@ private:
 };
 
 // What a print job, a preview window and the like are called: the title,
-// else the file name without folder, else "Untitled".
+// else the file name without folder, else "未命名".
 QString DocumentName(const TRMReport& report)
 {
     if (!report.Title.isEmpty())

@@ -469,8 +469,18 @@ public:
     bool Designing() const { return designing_; }
     void SetDesigning(bool value) { designing_ = value; }
     TRMKelvoraer* Designer = nullptr;
-    // Problems met while reading the report that did not stop it, a line each.
+    // Problems met while reading the report, a line each.
     const QStringList& LoadErrors() const { return loadErrors_; }
+    // Reading the last report stream stopped before its end (the load
+    // errors say where and why): the report holds only what came before.
+    bool LoadStopped() const { return loadStopped_; }
+    // Why the last report stream was refused whole, for the user; empty
+    // when it was read.
+    const QString& LoadRefusal() const { return loadRefusal_; }
+    // Loading shows its problems in a message box (on); off, the caller
+    // reads them here and tells the user itself.
+    bool ShowLoadMessages() const { return showLoadMessages_; }
+    void SetShowLoadMessages(bool value) { showLoadMessages_ = value; }
     void AddLoadError(const QString& line) { loadErrors_.append(line); }
     void ClearLoadErrors() { loadErrors_.clear(); }
     // Whether fileName may be written: a file read only in part (errors, read
@@ -761,6 +771,9 @@ private:
     QString errorMsg_;
     bool designing_ = false;
     QStringList loadErrors_;
+    bool loadStopped_ = false;
+    QString loadRefusal_;
+    bool showLoadMessages_ = true;
     // The file the load errors came from: saving onto it asks first.
     QString loadErrorsFile_;
     // The same for the last prepared-report file read.

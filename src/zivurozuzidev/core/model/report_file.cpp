@@ -155,6 +155,7 @@ void TRMPages::SaveToStream(TRMReport& report, platform::TStream& stream) const
 void TRMPages::LoadFromStream(TRMReport& report, int version, platform::TStream& stream)
 {
     Clear();
+    readWhole_ = false;
     qint64 end = stream.Size();
     try {
         if (version >= 66)
@@ -167,7 +168,7 @@ void TRMPages::LoadFromStream(TRMReport& report, int version, platform::TStream&
     bool missingAddIn = false;
     QString missingNames;
     try {
-        ReadRecords(report, version, stream, end, missingAddIn, missingNames);
+        readWhole_ = ReadRecords(report, version, stream, end, missingAddIn, missingNames);
     } catch (const ERMInvalidFileFormat&) {
         throw;
     } catch (const std::exception& failure) {
@@ -181,7 +182,7 @@ void TRMPages::LoadFromStream(TRMReport& report, int version, platform::TStream&
     }
 }
 
-void TRMPages::ReadRecords(TRMReport& report, int version, platform::TStream& stream, qint64 end, bool& missingAddIn,
+bool TRMPages::ReadRecords(TRMReport& report, int version, platform::TStream& stream, qint64 end, bool& missingAddIn,
                            QString& missingNames)
 {
     while (stream.Position() < end) {
@@ -207,14 +208,14 @@ void TRMPages::ReadRecords(TRMReport& report, int version, platform::TStream& st
                 // what follows, so reading ends here.
                 report.AddLoadError(
                     LoadErrorLine(QStringLiteral("未知的页面类 ") + className, Count(), recordStart, QString()));
-                break;
+                return false;
             }
             TRMCustomPage* added = Add(std::move(page));
             added->LoadFromStream(stream);
         } else if (marker > LastObjectType) {
             report.AddLoadError(LoadErrorLine(QStringLiteral("未知的记录标记 %1").arg(marker), -1, recordStart,
                                               QStringLiteral("其后的内容未读")));
-            break;
+            return false;
         } else {
             QString className = RMReadString(stream);
             if (report.FileVersion < 70 && className.compare(QLatin1String("TRMCrossView"), Qt::CaseInsensitive) == 0)
@@ -268,6 +269,7 @@ void TRMPages::ReadRecords(TRMReport& report, int version, platform::TStream& st
             stream.SetPosition(objectEnd);
         }
     }
+    return true;
 }
 
 void TRMPages::FinishLoading(TRMReport&)
@@ -331,9 +333,12 @@ void TRMReport::SaveToStream(platform::TStream& stream)
 bool TRMReport::LoadFromStream(platform::TStream& stream)
 {
     ClearError();
+    loadRefusal_.clear();
+    loadStopped_ = false;
     const qint64 start = stream.Position();
     if (stream.Size() - start < MinimumReportBytes) {
         SetError(QStringLiteral("报表文件太短"));
+        loadRefusal_ = ErrorMsg();
         return false;
     }
     int version = 0;
@@ -344,12 +349,16 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
         version = RMReadWord(stream);
     } catch (const platform::EReadError&) {
         SetError(QStringLiteral("Not ZivuroZuzidev Report File!"));
-        ShowError(47499);
+        loadRefusal_ = RMLoadStr(47499);
+        if (showLoadMessages_)
+            ShowError(47499);
         return false;
     }
     if (version > CurrentVersion) {
         SetError(RMLoadStr(47345));
-        ShowError(47345);
+        loadRefusal_ = ErrorMsg();
+        if (showLoadMessages_)
+            ShowError(47345);
         return false;
     }
 
@@ -360,7 +369,7 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
     } catch (const platform::EWriteError&) {
         kept.reset();
     }
-    bool refused = false;
+    QString refusal;
 
     SetConvertNulls(false);
     SetDocMode(TRMDocMode::rmdmDesigning);
@@ -416,32 +425,38 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
         }
         headerRead = true;
         pages_.LoadFromStream(*this, version, stream);
-    } catch (const ERMInvalidFileFormat&) {
-        refused = true;
+        loadStopped_ = !pages_.ReadWhole();
+    } catch (const ERMInvalidFileFormat& e) {
+        refusal = e.Message().isEmpty() ? ERMInvalidFileFormat().Message() : e.Message();
     } catch (const platform::EClassNotFound& e) {
         const QString text = QStringLiteral("Opened report contains the following non-plugged components:\r") +
                              e.Message() + QStringLiteral("Use appropriate component from RM component palette");
         AddLoadError(text);
+        loadStopped_ = !pages_.ReadWhole();
     } catch (const std::exception& failure) {
         AddLoadError(LoadErrorLine(headerRead ? QStringLiteral("页面流") : QStringLiteral("文件头"), -1,
                                    stream.Position(), FailureText(failure)));
+        loadStopped_ = true;
     }
 
-    if (refused) {
+    if (!refusal.isEmpty()) {
         Clear();
         if (kept) {
             kept->SetPosition(0);
             LoadFromStream(*kept);
         }
-        const QString message = QStringLiteral("Invalid file format");
-        SetError(message);
-        platform::MessageBox(message, RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+        SetError(refusal);
+        loadRefusal_ = refusal;
+        loadStopped_ = false;
+        if (showLoadMessages_)
+            platform::MessageBox(refusal, RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
         return false;
     }
     LoadReportSetting();
     if (version < 64)
         pageCompositeMode_ = TRMCompositeMode::rmReportPerReport;
-    ShowLoadErrors(loadErrors_);
+    if (showLoadMessages_)
+        ShowLoadErrors(loadErrors_);
     return true;
 }
 

@@ -210,18 +210,23 @@ public:
 
     // The pages stream of report and template files: the pages, their
     // objects, the dictionary and the text styles. Reading replaces the
-    // pages; problems that did not stop it become the report's load errors.
+    // pages; its problems become the report's load errors.
     void LoadFromStream(TRMReport& report, int version, platform::TStream& stream);
+    // The last LoadFromStream read to the stream's end (objects it skipped
+    // on the way aside); false when reading stopped early.
+    bool ReadWhole() const { return readWhole_; }
     // Raises before writing anything when an object would need a page index
     // above 255.
     void SaveToStream(TRMReport& report, platform::TStream& stream) const;
 
 private:
-    void ReadRecords(TRMReport& report, int version, platform::TStream& stream, qint64 end, bool& missingAddIn,
+    // False when a record that cannot be passed over ends the reading.
+    bool ReadRecords(TRMReport& report, int version, platform::TStream& stream, qint64 end, bool& missingAddIn,
                      QString& missingNames);
     void FinishLoading(TRMReport& report);
 
     std::vector<std::unique_ptr<TRMCustomPage>> pages_;
+    bool readWhole_ = true;
 };
 
 // The built pages of a report (prepared_pages.h).

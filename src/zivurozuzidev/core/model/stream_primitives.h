@@ -33,11 +33,11 @@ constexpr int RMLegacyCodePage = 936;
 
 // A record the reader cannot trust at all (a grid whose ranges overlap or
 // leave the grid, an end position inside its own record): the whole file is
-// refused with "Invalid file format" and the report that was reading it
+// refused with "文件格式无效" and the report that was reading it
 // stays as it was.
 class ERMInvalidFileFormat : public platform::EReadError {
 public:
-    explicit ERMInvalidFileFormat(QString message = QStringLiteral("Invalid file format"))
+    explicit ERMInvalidFileFormat(QString message = QStringLiteral("文件格式无效"))
         : platform::EReadError(std::move(message))
     {
     }

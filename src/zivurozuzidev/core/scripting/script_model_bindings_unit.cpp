@@ -218,8 +218,11 @@ void RMShellExecute(const QString& operation, const QString& fileName, const QSt
     QString program;
     if (file.exists()) {
         if (!file.isFile() || !file.isExecutable()) {
+            // A document opens with the program the desktop has for its
+            // kind; the usual reason it cannot is that there is none.
             if (!launcher.OpenUrl(QUrl::fromLocalFile(file.absoluteFilePath()).toString()))
-                failed();
+                throw platform::EInOutError(
+                    QStringLiteral("无法打开“%1”：没有设置打开这类文件的程序").arg(file.absoluteFilePath()));
             return;
         }
         program = file.absoluteFilePath();

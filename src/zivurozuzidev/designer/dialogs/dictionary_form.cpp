@@ -173,14 +173,20 @@ TRMDictionaryForm::TRMDictionaryForm(TRMReport& report)
             row->addWidget(b);
         row->addStretch(1);
         auto* left = new QVBoxLayout;
-        left->addWidget(RMNamed(new QLabel(QStringLiteral("变量(&r)"), tab1), QStringLiteral("Label3")));
+        // Each caption's letter takes the focus to its control, and so is
+        // drawn underlined instead of as an ampersand.
+        auto* variablesLabel = RMNamed(new QLabel(QStringLiteral("变量(&r)"), tab1), QStringLiteral("Label3"));
+        variablesLabel->setBuddy(treeVariables);
+        left->addWidget(variablesLabel);
         left->addLayout(row);
         left->addWidget(treeVariables, 1);
         auto* expression = new QHBoxLayout;
         expression->addWidget(edtExpression, 1);
         expression->addWidget(btnExpression);
         auto* right = new QVBoxLayout;
-        right->addWidget(RMNamed(new QLabel(QStringLiteral("值(&l)"), tab1), QStringLiteral("Label4")));
+        auto* valueLabel = RMNamed(new QLabel(QStringLiteral("值(&l)"), tab1), QStringLiteral("Label4"));
+        valueLabel->setBuddy(cmbDataSets);
+        right->addWidget(valueLabel);
         right->addWidget(cmbDataSets);
         right->addWidget(lstFields, 1);
         right->addLayout(expression);
@@ -216,8 +222,12 @@ TRMDictionaryForm::TRMDictionaryForm(TRMReport& report)
             middle->addWidget(b);
         middle->addStretch(1);
         auto* group = new QGridLayout;
-        group->addWidget(RMNamed(new QLabel(QStringLiteral("外观(&A)"), tab2), QStringLiteral("GroupBox1")), 0, 0, 1, 2);
-        group->addWidget(RMNamed(new QLabel(QStringLiteral("别名(&l)"), tab2), QStringLiteral("Label2")), 1, 0);
+        auto* appearanceLabel = RMNamed(new QLabel(QStringLiteral("外观(&A)"), tab2), QStringLiteral("GroupBox1"));
+        appearanceLabel->setBuddy(treeFieldAliases);
+        auto* aliasLabel = RMNamed(new QLabel(QStringLiteral("别名(&l)"), tab2), QStringLiteral("Label2"));
+        aliasLabel->setBuddy(edtFieldAlias);
+        group->addWidget(appearanceLabel, 0, 0, 1, 2);
+        group->addWidget(aliasLabel, 1, 0);
         group->addWidget(edtFieldAlias, 1, 1);
         group->addWidget(chkFieldNoSelect, 2, 0, 1, 2);
         auto* right = new QVBoxLayout;

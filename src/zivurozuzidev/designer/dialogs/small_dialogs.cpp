@@ -260,7 +260,9 @@ TRMTemplNewForm::TRMTemplNewForm(QWidget* parent)
     groupColumn->addWidget(btnOpenBMPFile);
     auto* row = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    left->addWidget(RMNamed(new QLabel(QStringLiteral("注释(&C)"), this), QStringLiteral("Label1")));
+    auto* noteLabel = RMNamed(new QLabel(QStringLiteral("注释(&C)"), this), QStringLiteral("Label1"));
+    noteLabel->setBuddy(Memo1);
+    left->addWidget(noteLabel);
     left->addWidget(Memo1, 1);
     row->addLayout(left, 1);
     row->addWidget(group);

@@ -232,7 +232,7 @@ bool TRMDesignerForm::DoOnMenuEditOptionsClick()
         ShowError(QStringLiteral("栅格大小必须是数字。"));
         return false;
     }
-    SetModified(true);
+    const TRMDesignerGridOptions before = g;
     g.ShowGrid = v.ShowGrid;
     g.GridAlign = v.GridAlign;
     RMSetShowBandTitles(v.ShowBandTitles);
@@ -247,6 +247,12 @@ bool TRMDesignerForm::DoOnMenuEditOptionsClick()
     g.GridSizeIN = GridSize(sizeIN, 0.1, kMaxGridIN);
     g.GridSizePT = GridPixels(sizePT);
     g.GridSizeDialogForm = GridPixels(sizeDialog);
+    // The report stores the grid and the unit when it is saved; the other
+    // options are the designer's own and leave the report as it was.
+    if (g.ShowGrid != before.ShowGrid || g.GridAlign != before.GridAlign || g.UnitType != before.UnitType ||
+        g.GridSizeCM != before.GridSizeCM || g.GridSizeIN != before.GridSizeIN || g.GridSizePT != before.GridSizePT ||
+        g.GridSizeDialogForm != before.GridSizeDialogForm)
+        SetModified(true);
     RMSetRulerUnit(g.UnitType);
     Report()->SetUnitType(g.UnitType);
     g.Store();

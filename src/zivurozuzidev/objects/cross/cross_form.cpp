@@ -233,6 +233,8 @@ TRMCrossForm::TRMCrossForm(platform::TComponent* owner) : platform::TForm(owner)
     cmbCellFunction->SetEnabled(false);
 
     OptionsL = place(new platform::TGroupBox(this), this, "OptionsL", 4, 216, 693, 281);
+    // The preview's frame has no caption: named, it would show its name.
+    OptionsL->SetCaption(QString());
     Box = place(new platform::TScrollBox(this), OptionsL, "Box", 8, 12, 675, 261);
     Box->SetBorderStyle(platform::bsNone);
     Box->SetColor(platform::clWindow);

@@ -99,7 +99,7 @@ TRMXLSExportForm::TRMXLSExportForm(platform::TComponent* owner) : platform::TFor
     UpDown2 = AddUpDown(edPages, "UpDown2", 1, 32767);
     chkExportImages->OnClick = [this](platform::TObject*) { UpdateImageControls(); };
 
-    gbImage = Add<platform::TGroupBox>(this, this, "gbImage", 8, 276, 404, 84);
+    gbImage = Add<platform::TGroupBox>(this, this, "gbImage", 8, 276, 404, 84, 46797);
     lblImageFormat = Add<platform::TLabel>(gbImage, this, "lblImageFormat", 8, 22, 60, 13, 46816);
     cmbImageFormat = Add<platform::TComboBox>(gbImage, this, "cmbImageFormat", 72, 18, 80, 21);
     cmbImageFormat->SetStyle(platform::csDropDownList);
