@@ -153,6 +153,30 @@ TEST(CanvasStretching, ColorOnColorIsNearestNeighbour)
     EXPECT_EQ(canvas.Pixel(3, 0), RGB(0, 0, 255));
 }
 
+// A picture drawn at its own size takes only the part of it in view: a part
+// of the source, off the device's left edge, under a clip of two boxes
+// whose bounding box holds pixels the clip does not.
+TEST(CanvasStretching, APictureAtItsOwnSizeLandsPixelForPixelInsideTheClip)
+{
+    QImage source(10, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+            source.setPixel(x, y, 0xFF000000u | quint32(x * 0x100000 + y * 0x1000 + 0x37));
+    TBitmap bitmap;
+    bitmap.SetSize(12, 12);
+    TCanvas& canvas = *bitmap.Canvas();
+    canvas.SetClipRegion(QRegion(0, 1, 4, 4) + QRegion(6, 6, 5, 5));
+    // Source pixels (2, 1) to (9, 7) onto (-1, 2) to (6, 8).
+    canvas.StretchBlt(Rect(-1, 2, 6, 9), source, Rect(2, 1, 9, 8), cmSrcCopy);
+    const QRegion kept = QRegion(0, 1, 4, 4) + QRegion(6, 6, 5, 5);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool drawn = kept.contains(QPoint(x, y)) && x < 6 && y >= 2 && y < 9;
+            const TColor expected = drawn ? RgbToColor(source.pixel(x + 3, y - 1)) : clWhite;
+            EXPECT_EQ(canvas.Pixel(x, y), expected) << x << ", " << y;
+        }
+}
+
 TEST(CanvasClipping, DrawingStaysInsideTheClipRegion)
 {
     TBitmap bitmap;

@@ -448,6 +448,21 @@ public:
         }
     }
 
+    // Span with the source's pixels as they are (a plain copy), from a line
+    // indexed by device x.
+    void CopySpan(int y, int x0, int x1, const quint32* from)
+    {
+        for (const QRect& r : rects_) {
+            if (y < r.top() || y > r.bottom())
+                continue;
+            const int a = std::max(x0, r.left());
+            const int b = std::min(x1, r.right() + 1);
+            auto* line = reinterpret_cast<quint32*>(bits_ + qsizetype(y) * stride_);
+            for (int x = a; x < b; ++x)
+                line[x] = from[x] | 0xFF000000u;
+        }
+    }
+
 private:
     QImage& image_;
     uchar* bits_;
@@ -1285,6 +1300,13 @@ void TCanvas::StretchBlt(const TRect& dest, const QImage& source, const TRect& s
     if (image_ != nullptr) {
         visible = {std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, image_->width()),
                    std::min(box.Bottom, image_->height())};
+        // Nor is what the clip keeps out: a repaint of part of a window
+        // costs that part.
+        if (hasClip_) {
+            const QRect kept = clip_.boundingRect();
+            visible = {std::max(visible.Left, kept.left()), std::max(visible.Top, kept.top()),
+                       std::min(visible.Right, kept.right() + 1), std::min(visible.Bottom, kept.bottom() + 1)};
+        }
     }
     if (visible.IsEmpty())
         return;
@@ -1299,14 +1321,19 @@ void TCanvas::StretchBlt(const TRect& dest, const QImage& source, const TRect& s
         QRect(std::min(sourceRect.Left, sourceRect.Right), std::min(sourceRect.Top, sourceRect.Bottom),
               std::abs(sourceRect.Width()), std::abs(sourceRect.Height()))
             .intersected(source.rect());
-    if (!source.isNull() && !sourceBox.isEmpty()) {
+    const bool mirrorX = (dest.Right < dest.Left) != (sourceRect.Right < sourceRect.Left);
+    const bool mirrorY = (dest.Bottom < dest.Top) != (sourceRect.Bottom < sourceRect.Top);
+    const qint64 ox = reduced ? 0 : qint64(visible.Left) - box.Left;
+    const qint64 oy = reduced ? 0 : qint64(visible.Top) - box.Top;
+    if (!reduced && !mirrorX && !mirrorY && boxWidth == sourceBox.width() && boxHeight == sourceBox.height()) {
+        // Pixel for pixel: only the part in view is taken, as it is. A
+        // designer draws every dialog control this way on each repaint.
+        src = source.copy(QRect(sourceBox.left() + int(ox), sourceBox.top() + int(oy), visible.Width(), visible.Height()))
+                  .convertToFormat(QImage::Format_RGB32);
+    } else if (!source.isNull() && !sourceBox.isEmpty()) {
         const QImage part = source.copy(sourceBox).convertToFormat(QImage::Format_RGB32);
-        const bool mirrorX = (dest.Right < dest.Left) != (sourceRect.Right < sourceRect.Left);
-        const bool mirrorY = (dest.Bottom < dest.Top) != (sourceRect.Bottom < sourceRect.Top);
         const qint64 bw = reduced ? visible.Width() : boxWidth;
         const qint64 bh = reduced ? visible.Height() : boxHeight;
-        const qint64 ox = reduced ? 0 : qint64(visible.Left) - box.Left;
-        const qint64 oy = reduced ? 0 : qint64(visible.Top) - box.Top;
         const bool shrinkMono = stretchMode_ == TStretchMode::BLACKONWHITE && source.depth() == 1
             && (bw < part.width() || bh < part.height());
         if (shrinkMono) {
@@ -1367,6 +1394,12 @@ void TCanvas::ComposeRop(const TRect& dest, const QImage& source, TCopyMode rop,
     };
     if (image_ != nullptr) {
         TRaster raster(*image_, clip_, hasClip_);
+        if (rop == cmSrcCopy && !source.isNull()) {
+            for (int y = dest.Top; y < dest.Bottom; ++y)
+                raster.CopySpan(y, dest.Left, dest.Right,
+                                reinterpret_cast<const quint32*>(source.constScanLine(y - dest.Top)) - dest.Left);
+            return;
+        }
         for (int y = dest.Top; y < dest.Bottom; ++y) {
             raster.Span(y, dest.Left, dest.Right,
                         [&](int x, int yy, quint32 d) { return ApplyRop3(rop, d, sourceAt(x, yy), pattern(x, yy)); });

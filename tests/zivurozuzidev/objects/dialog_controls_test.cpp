@@ -434,6 +434,42 @@ TEST(DialogControls, TheDesignerPaintsTheRealControl)
     }
 }
 
+// The designer draws a control straight onto its page as the control paints
+// itself, at the object's place, and inside the page canvas's clip only.
+TEST(DialogControls, TheDesignerDrawsAControlAsItPaintsItselfInsideTheClip)
+{
+    const std::function<const TRMViewClass*()> classes[] = {
+        [] { return RMViewClass<TRMButtonControl>(); },
+        [] { return RMViewClass<TRMPanelControl>(); },
+        [] { return RMViewClass<TRMEditControl>(); },
+    };
+    for (const auto& classOf : classes) {
+        TDialogReport dialog;
+        auto* view = static_cast<TRMDialogControl*>(dialog.Add(*classOf()));
+        SCOPED_TRACE(view->ClassName().toStdString());
+        view->SetspBounds(10, 6, 80, 30);
+        platform::TBitmap page;
+        page.SetSize(120, 50);
+        page.Canvas()->Brush()->SetColor(platform::clWhite);
+        page.Canvas()->FillRect(platform::TRect{0, 0, 120, 50});
+        page.Canvas()->SetClipRect(platform::TRect{0, 0, 50, 50});
+        view->Draw(page.Canvas());
+        platform::TBitmap own;
+        view->Control()->PaintTo(own);
+        const QImage drawn = page.ToImage();
+        const QImage painted = own.ToImage();
+        ASSERT_EQ(painted.size(), QSize(80, 30));
+        int differing = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const bool inside = x >= 10 && x < 90 && y >= 6 && y < 36;
+                const QRgb expected = inside && x < 50 ? painted.pixel(x - 10, y - 6) : qRgb(255, 255, 255);
+                differing += (drawn.pixel(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF);
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 namespace {
 
 // The dialog page's objects: class, name, place and container, one a line.

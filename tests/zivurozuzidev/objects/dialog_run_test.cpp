@@ -60,16 +60,20 @@ W& Find(QWidget& form, const char* name)
     return *found;
 }
 
-// Picks an item of a combo box with the mouse: open, then click the item.
+// Picks an item of a combo box: a click opens the list, keys choose the item.
+// A click on the list drops its release while a guard timer against the
+// opening click runs, and that timer ends only when the event loop gets to
+// it: on a loaded machine a waited-for click could still be dropped.
 void PickItem(QComboBox& combo, int index)
 {
     QTest::mouseClick(&combo, Qt::LeftButton);
     QAbstractItemView* list = combo.view();
-    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 2000);
-    // The list ignores releases as quick as the one of the opening click.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QRect item = list->visualRect(list->model()->index(index, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000)) << "the list opens";
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int step = 0; step < index; ++step)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_FALSE(list->isVisible()) << "the chosen item closes the list";
 }
 
 class DialogFile : public ::testing::Test {

@@ -10,6 +10,10 @@
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
 
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
 namespace zivurozuzidev {
 
 namespace {
@@ -143,6 +147,31 @@ void TRMDialogControl::ReleaseChildControls()
         container->Controls(container->ControlCount() - 1)->SetParent(container->Parent());
 }
 
+namespace {
+
+// The control's pixels straight onto the canvas, inside its clip, as
+// TControl::PaintTo would give them in a bitmap: a bitmap of each control
+// cost a fresh image, its fill and a copy on every repaint, which for a
+// page of hundreds of large nested panels kept the designer from showing
+// for a minute.
+void PaintControl(platform::TControl& control, platform::TCanvas& canvas, int left, int top)
+{
+    const QRect box(left, top, std::max(1, control.Width()), std::max(1, control.Height()));
+    QPainter& painter = canvas.Painter();
+    painter.save();
+    if (canvas.HasClip())
+        painter.setClipRegion(canvas.ClipRegion(), Qt::IntersectClip);
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.fillRect(box, platform::WidgetColor(platform::clBtnFace));
+    if (QWidget* widget = control.Widget()) {
+        widget->ensurePolished();
+        widget->render(&painter, box.topLeft(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    painter.restore();
+}
+
+} // namespace
+
 void TRMDialogControl::Draw(platform::TCanvas* canvas)
 {
     BeginDraw(canvas);
@@ -155,12 +184,9 @@ void TRMDialogControl::Draw(platform::TCanvas* canvas)
     if (control != nullptr) {
         const int left = RealRect.Left;
         const int top = RealRect.Top;
-        platform::TBitmap bitmap;
-        bitmap.SetSize(spWidth() + 1, spHeight() + 1);
         control->SetLeft(left);
         control->SetTop(top);
-        control->PaintTo(bitmap);
-        canvas->Draw(left, top, &bitmap);
+        PaintControl(*control, *canvas, left, top);
     }
     RestoreAfterDraw();
 }
