@@ -361,6 +361,7 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
         kept.reset();
     }
     bool refused = false;
+    QString refusal;
 
     SetConvertNulls(false);
     SetDocMode(TRMDocMode::rmdmDesigning);
@@ -416,8 +417,9 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
         }
         headerRead = true;
         pages_.LoadFromStream(*this, version, stream);
-    } catch (const ERMInvalidFileFormat&) {
+    } catch (const ERMInvalidFileFormat& e) {
         refused = true;
+        refusal = e.Message();
     } catch (const platform::EClassNotFound& e) {
         const QString text = QStringLiteral("Opened report contains the following non-plugged components:\r") +
                              e.Message() + QStringLiteral("Use appropriate component from RM component palette");
@@ -433,9 +435,10 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
             kept->SetPosition(0);
             LoadFromStream(*kept);
         }
-        const QString message = QStringLiteral("Invalid file format");
-        SetError(message);
-        platform::MessageBox(message, RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+        // "Invalid file format", or what a reader told of a file it will not
+        // take (a grid past its limit).
+        SetError(refusal);
+        platform::MessageBox(refusal, RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
         return false;
     }
     LoadReportSetting();
