@@ -30,6 +30,7 @@
 #include "zivurozuzidev/objects/cells/money_view.h"
 #include "zivurozuzidev/objects/labels/angled_label_view.h"
 #include "zivurozuzidev/objects/labels/check_box_view.h"
+#include "zivurozuzidev/objects/ole/ole_view.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
 #include "zivurozuzidev/preview/exports/html_export.h"
 #include "zivurozuzidev/preview/exports/pdf_export.h"
@@ -294,6 +295,8 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     RMBarCodeObject1->SetName(QStringLiteral("RMBarCodeObject1"));
     RMCheckBoxObject1 = std::make_unique<zivurozuzidev::TRMCheckBoxObject>(nullptr);
     RMCheckBoxObject1->SetName(QStringLiteral("RMCheckBoxObject1"));
+    RMOLEObject1 = std::make_unique<zivurozuzidev::TRMOLEObject>(nullptr);
+    RMOLEObject1->SetName(QStringLiteral("RMOLEObject1"));
     RMChineseMoneyObject1 = std::make_unique<zivurozuzidev::TRMChineseMoneyObject>(nullptr);
     RMChineseMoneyObject1->SetName(QStringLiteral("RMChineseMoneyObject1"));
     RMDiagonalObject1 = std::make_unique<zivurozuzidev::TRMDiagonalObject>(nullptr);

@@ -45,6 +45,7 @@ class TRMChineseMoneyObject;
 class TRMCrossObject;
 class TRMDialogControls;
 class TRMDiagonalObject;
+class TRMOLEObject;
 class TRMCSVExport;
 class TRMEMFExport;
 class TRMJPEGExport;
@@ -163,6 +164,7 @@ public:
     std::unique_ptr<zivurozuzidev::TRMAngledLabelObject> RMAngledLabelObject1;
     std::unique_ptr<zivurozuzidev::TRMBarCodeObject> RMBarCodeObject1;
     std::unique_ptr<zivurozuzidev::TRMCheckBoxObject> RMCheckBoxObject1;
+    std::unique_ptr<zivurozuzidev::TRMOLEObject> RMOLEObject1;
     std::unique_ptr<zivurozuzidev::TRMChineseMoneyObject> RMChineseMoneyObject1;
     std::unique_ptr<zivurozuzidev::TRMDiagonalObject> RMDiagonalObject1;
     std::unique_ptr<zivurozuzidev::TRMCrossObject> RMCrossObject1;

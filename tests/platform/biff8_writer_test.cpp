@@ -111,6 +111,37 @@ TEST(Biff8Writer, ALongStringContinuesWithoutSplittingACharacter)
     EXPECT_EQ(csv.outputs[0], QStringLiteral("abc\n") + longText + QStringLiteral("\nafter\n"));
 }
 
+// Every sheet's window options: the first sheet is selected and shown
+// (1718); the others leave the "shown" bit 0x0400 off (182 where 1206 would
+// set it), since a reader opens the last sheet that says it is shown and a
+// workbook of three pages would open on its third. Without grid lines the
+// grid bit 0x0002 is off as well.
+TEST(Biff8Writer, OnlyTheFirstSheetSaysItIsSelectedAndShown)
+{
+    const struct {
+        bool gridLines;
+        quint16 options;
+    } sheets[] = {{true, 1718}, {true, 182}, {false, 180}};
+    TwawXLSWorkbook book;
+    for (const auto& row : sheets) {
+        TwawXLSWorksheet& sheet = book.AddSheet();
+        sheet.DisplayGridLines = row.gridLines;
+        sheet.GetRangeSp(0, 0, 0, 0).SetValue(Variant(1));
+    }
+    TwawExcelWriter writer;
+    const auto records = Records(writer.SaveAsBIFF(book));
+    std::vector<quint16> options;
+    for (const Record& r : records)
+        if (r.type == 0x023E) {
+            ASSERT_EQ(r.data.size(), 18);
+            options.push_back(U16(r.data, 0));
+            EXPECT_EQ(U16(r.data, 6), 64) << "the grid colour index";
+        }
+    ASSERT_EQ(options.size(), std::size(sheets));
+    for (size_t i = 0; i < options.size(); ++i)
+        EXPECT_EQ(options[i], sheets[i].options) << "sheet " << i + 1;
+}
+
 // Rows go in blocks of 32, each closed by a DBCELL that the INDEX points at.
 TEST(Biff8Writer, RowsComeInBlocksOfThirtyTwo)
 {

@@ -1,5 +1,6 @@
 #include "platform/barcodes/pdf417_symbol.h"
 
+#include "platform/barcodes/barcode_eci.h"
 #include "platform/runtime/exceptions.h"
 
 #include <algorithm>
@@ -368,9 +369,12 @@ TPDF417Symbol PDF417Encode(const QByteArray& bytes, const TPDF417Options& option
     default: segments = PDF417Segments(bytes); break;
     }
     std::vector<int> cw{0};
-    if (options.Eci >= 0) {
+    const int eci = options.Eci >= 0         ? options.Eci
+                    : options.CodePage >= 0 ? BarcodeEciForBytes(bytes, options.CodePage)
+                                            : -1;
+    if (eci >= 0) {
         cw.push_back(927);
-        cw.push_back(options.Eci);
+        cw.push_back(eci);
     }
     for (size_t s = 0; s < segments.size(); ++s) {
         const TPDF417Segment& seg = segments[s];

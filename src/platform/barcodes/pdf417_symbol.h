@@ -49,6 +49,10 @@ struct TPDF417Options {
     double RowHeight = 3;
     // An ECI designator in front of the data, or -1 for none.
     int Eci = -1;
+    // The code page the bytes are in (0 the ANSI one), or -1 when it is not
+    // known. Without an Eci of its own, data that goes beyond ASCII gets
+    // the ECI of its code page in front (BarcodeEciForBytes).
+    int CodePage = -1;
     // Without right row indicators, the stop pattern a single bar.
     bool Truncated = false;
 };

@@ -243,8 +243,7 @@ TPsSymbol OwnPDF417(const QString& code, const TpsParams& params, int w, int h)
     const QByteArray bytes = SymbolBytes(code);
     if (params.ECI > 0)
         options.Eci = params.ECI;
-    else if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) >= 0x80; }))
-        options.Eci = 26; // UTF-8
+    options.CodePage = CP_UTF8;
     TPDF417Symbol symbol;
     try {
         symbol = PDF417Encode(bytes, options);

@@ -244,6 +244,8 @@ std::optional<TStCustom2DBarcode::TOwnSymbol> TStPDF417Barcode::OwnSymbol(const 
     options.AspectRatio = Width() > 0 ? double(Height()) / Width() : 0;
     options.RowHeight = 3;
     options.Truncated = truncated_;
+    // The code is drawn in the ANSI code page's bytes.
+    options.CodePage = CP_ACP;
     std::shared_ptr<TPDF417Symbol> symbol;
     try {
         symbol = std::make_shared<TPDF417Symbol>(PDF417Encode(bytes, options));

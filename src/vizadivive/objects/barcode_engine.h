@@ -59,11 +59,6 @@ QString frxBarcodeTypeName(TfrxBarcodeType type);
 // would print a symbol that disagrees with the data.
 QByteArray frxBarcodeBytes(const QString& text, int codePage);
 
-// The extended channel interpretation that says bytes are in a code page
-// (3, Latin-1, for a page without one), and the code page of an ECI number
-// (the ANSI one for an unknown number).
-int frxBarcodeEciOfCodePage(int codePage);
-int frxBarcodeCodePageOfEci(int eci);
 
 class TfrxBarcode : public platform::TComponent {
 public:

@@ -4,7 +4,6 @@
 #include "platform/runtime/typeinfo.h"
 #include "vizadivive/objects/barcode_engine.h"
 
-#include <algorithm>
 
 namespace vizadivive {
 
@@ -132,11 +131,7 @@ void TfrxBarcodePDF417::DoEncode()
         options.Columns = columns_, options.Rows = rows_;
     options.AspectRatio = aspectRatio_;
     options.RowHeight = pixelWidth_ == 0 ? 3 : double(pixelHeight_) / pixelWidth_;
-    // Bytes beyond ASCII mean nothing to a reader without their code page:
-    // an ECI in front names it (readers take Latin-1 otherwise).
-    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) >= 0x80; })
-        && codePage_ != platform::CP_UTF16LE)
-        options.Eci = frxBarcodeEciOfCodePage(codePage_ == platform::CP_ACP ? platform::AnsiCodePage() : codePage_);
+    options.CodePage = codePage_;
     platform::TPDF417Symbol symbol = platform::PDF417Encode(bytes, options);
     aspectRatio_ = symbol.AspectRatio;
     codewords_ = std::move(symbol.Codewords);

@@ -1,5 +1,6 @@
 #include "vizadivive/objects/barcode_qr.h"
 
+#include "platform/barcodes/barcode_eci.h"
 #include "platform/barcodes/qr_symbol.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
@@ -107,7 +108,7 @@ struct TSegment {
 std::vector<TSegment> EciSegments(const QString& text, int codePage)
 {
     std::vector<TSegment> segments;
-    int eci = frxBarcodeEciOfCodePage(codePage);
+    int eci = platform::BarcodeEciOfCodePage(codePage);
     qsizetype at = 0;
     while (at < text.size()) {
         const qsizetype marker = FindMarker(text, at);
@@ -119,7 +120,7 @@ std::vector<TSegment> EciSegments(const QString& text, int codePage)
             continue;
         }
         const qsizetype end = marker < 0 ? text.size() : marker;
-        segments.push_back({eci, Convert(text.mid(at, end - at), frxBarcodeCodePageOfEci(eci))});
+        segments.push_back({eci, Convert(text.mid(at, end - at), platform::BarcodeCodePageOfEci(eci))});
         at = end;
     }
     return segments;

@@ -144,6 +144,63 @@ TEST(GridStream, AStreamReadsBackWhereverItStands)
     }
 }
 
+// The bytes with extra bytes at the end of record index (before the next
+// record), as a newer writer's record would hold them; the end positions
+// from there on moved along. The stream starts at at.
+QByteArray Lengthened(const QByteArray& bytes, size_t index, const QByteArray& extra, qint64 at = 0)
+{
+    const std::vector<qint64> starts = RecordStarts(bytes.mid(at));
+    QByteArray longer = bytes;
+    longer.insert(at + Int32At(bytes, at + starts[index]) - at, extra);
+    for (size_t i = index; i < starts.size(); ++i) {
+        const qint64 start = at + starts[i] + (i > index ? extra.size() : 0);
+        PutInt32(longer, start, Int32At(longer, start) + qint32(extra.size()));
+    }
+    return longer;
+}
+
+// A record may hold more than its object reads (a newer or foreign
+// record): the reader goes on at the record's end, the first record as
+// well as any later one, wherever the stream stands as long as it stands
+// where it was written. Saved again, the grid's bytes are its own again.
+TEST(GridStream, ARecordLongerThanItsObjectReadsLoadsAndTheRestFollows)
+{
+    TRMGridEx source;
+    source.SetColCount(4);
+    source.SetRowCount(3);
+    Letter(source);
+    source.MergeCell(2, 1, 3, 1);
+    const QByteArray before = GridBytes(source);
+    platform::TMemoryStream written;
+    written.WriteBuffer(QByteArray(7, 'x'));
+    source.SaveToStream(written);
+    const QByteArray at7 = written.Bytes();
+    const QByteArray extra("\x05\x00newer", 7);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 at;
+    } cases[] = {
+        {"the first record longer", Lengthened(before, 0, extra), 0},
+        {"a later record longer", Lengthened(before, 3, extra), 0},
+        {"the last record longer", Lengthened(before, 4, extra), 0},
+        {"the first and a later record longer", Lengthened(Lengthened(before, 0, extra), 2, extra), 0},
+        {"the first record longer, the stream at 7", Lengthened(at7, 0, extra, 7), 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), before.size());
+        platform::TMemoryStream stream;
+        stream.WriteBuffer(c.bytes + "after");
+        stream.SetPosition(c.at);
+        TRMGridEx copy;
+        copy.LoadFromStream(stream);
+        EXPECT_EQ(Layout(copy), Layout(source));
+        EXPECT_EQ(stream.Position(), c.bytes.size()) << "what follows the grid is read next";
+        EXPECT_EQ(GridBytes(copy), before);
+    }
+}
+
 struct HostileCase {
     const char* name;
     std::function<void(QByteArray&)> damage;
@@ -175,11 +232,8 @@ TEST(GridStream, AStreamThatCannotBeTrustedChangesNothing)
         {"an alignment outside its kind", [&](QByteArray& b) { b[at[4] + 12] = char(7); }},
         {"a band in a cell", [&](QByteArray& b) { b[at[4] + 35] = char(60); }},
         {"sizes past the stream's end", [](QByteArray& b) { b = Hex("0200 03000000 03000000 25420000"); }},
-        {"ten thousand by ten thousand cells in one record",
-         [](QByteArray& b) {
-             b = Hex("0200 11270000 11270000");
-             b += QByteArray(4 * 2 * 10000, '\0');
-         }},
+        {"the first record's end inside the next record",
+         [&](QByteArray& b) { PutInt32(b, at[0], Int32At(b, at[0]) + 3); }},
         {"no columns", [](QByteArray& b) { PutInt32(b, 2, 0); }},
     };
     for (const HostileCase& c : cases) {
@@ -190,6 +244,31 @@ TEST(GridStream, AStreamThatCannotBeTrustedChangesNothing)
         Letter(grid);
         const QByteArray before = GridBytes(grid);
         ExpectRaises<ERMInvalidFileFormat>([&] { Load(grid, bytes); }, "文件格式无效");
+        EXPECT_EQ(GridBytes(grid), before);
+    }
+}
+
+// A grid past the cells or lines one grid may have is refused before any
+// cell is made, with a message that names the limit; the grid is as it was.
+TEST(GridStream, AGridPastItsLimitIsRefusedNamingTheLimit)
+{
+    const QString limit = QStringLiteral("表格最多 100000 个单元格，行数和列数各最多 65536。");
+    EXPECT_EQ(RMGridLimitText(), limit);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"ten thousand by ten thousand cells in one record",
+         Hex("0200 11270000 11270000") + QByteArray(4 * 2 * 10000, '\0')},
+        {"65,537 columns by 1 row", Hex("0200 01000100 01000000") + QByteArray(4 * 65536, '\0')},
+        {"10,001 columns by 10 rows, 100,010 cells", Hex("0200 11270000 0a000000") + QByteArray(4 * (10000 + 9), '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRMGridEx grid;
+        Letter(grid);
+        const QByteArray before = GridBytes(grid);
+        ExpectRaises<ERMInvalidFileFormat>([&] { Load(grid, c.bytes); }, limit);
         EXPECT_EQ(GridBytes(grid), before);
     }
 }

@@ -96,6 +96,8 @@ constexpr TAmountCase kAmounts[] = {
     {"17.9", 0, u"         ￥18"}, // rounded
     {"1.995", 2, u"        ￥200"}, // rounded, the carry through the decimals
     {"9.995", 2, u"       ￥1000"}, // rounded, the carry into a new place
+    {"2.5", 0, u"          ￥3"}, // rounded, a half away from zero
+    {"-2.345", 2, u"       ￥-235"}, // rounded, a half away from zero below it too
     {"-5", 2, u"       ￥-500"},
     {"-0.001", 2, u"        ￥000"}, // rounds to nothing: no sign
     {"12345678901.5", 2, u"************"},

@@ -445,6 +445,8 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
             kept->SetPosition(0);
             LoadFromStream(*kept);
         }
+        // "Invalid file format", or what a reader told of a file it will not
+        // take (a grid past its limit).
         SetError(refusal);
         loadRefusal_ = refusal;
         loadStopped_ = false;

@@ -411,7 +411,7 @@ void TRMGridReportPageEditor::InsertLines(bool rows, bool after)
     const qint64 lines = qint64(rows ? FGrid->RowCount() : FGrid->ColCount()) + count;
     const qint64 cells = lines * (rows ? FGrid->ColCount() : FGrid->RowCount());
     if (lines > platform::MaxGridLines || cells > platform::MaxGridCells) {
-        platform::MessageBox(RMGridTooLargeText(), RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox(RMGridLimitText(), RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
         return;
     }
     Editor_AddUndoAction(rmacChangeGrid);
@@ -443,7 +443,7 @@ void TRMGridReportPageEditor::AppendLine(bool rows)
         return;
     const qint64 lines = qint64(rows ? FGrid->RowCount() : FGrid->ColCount()) + 1;
     if (lines > platform::MaxGridLines || lines * (rows ? FGrid->ColCount() : FGrid->RowCount()) > platform::MaxGridCells) {
-        platform::MessageBox(RMGridTooLargeText(), RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox(RMGridLimitText(), RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
         return;
     }
     Editor_AddUndoAction(rmacChangeGrid);

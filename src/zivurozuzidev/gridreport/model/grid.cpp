@@ -31,6 +31,13 @@ QString RMGridTooLargeText()
     return QStringLiteral("Grid too large for operation");
 }
 
+QString RMGridLimitText()
+{
+    return QStringLiteral("表格最多 %1 个单元格，行数和列数各最多 %2。")
+        .arg(platform::MaxGridCells)
+        .arg(platform::MaxGridLines);
+}
+
 void TRMGridView::InvalidateCells(const TRMGridRect&) {}
 void TRMGridView::InvalidateGrid() {}
 void TRMGridView::UpdateScrollRange() {}

@@ -45,6 +45,9 @@ public:
 QString RMGridIndexOutOfRangeText();
 QString RMGridTooManyDeletedText();
 QString RMGridTooLargeText();
+// What the user is told when a grid would pass the cells or lines one grid
+// may have (platform/runtime/limits.h): the limit itself.
+QString RMGridLimitText();
 
 // A rectangle of cells: columns Left to Right, rows Top to Bottom, both
 // ends included.

@@ -136,11 +136,34 @@ void TRMGridEx::ReadRecords(platform::TStream& stream, TParsedBlock& block)
     const int height = area.Bottom - area.Top + 1;
     std::vector<bool> covered(size_t(width) * size_t(height));
     const auto at = [&](int col, int row) { return covered[size_t(col - area.Left) * size_t(height) + size_t(row - area.Top)]; };
-    // The end positions are where the writer's stream stood. The first
-    // record tells how far the reader's stream stands from the writer's
-    // (every object reads back what it wrote), so a grid stream copied
-    // elsewhere reads as well as one read where it was written.
+    // The end positions are where the writer's stream stood; shift is how
+    // far the reader's stream stands from it, settled at the first record.
     std::optional<qint64> shift;
+    // The cell whose record follows, in the writer's order.
+    const auto next = [&](int col, int row) -> std::optional<std::pair<int, int>> {
+        for (int c = col; c <= area.Right; ++c)
+            for (int r = c == col ? row : area.Top; r <= area.Bottom; ++r)
+                if (!at(c, r))
+                    return std::pair{c, r};
+        return std::nullopt;
+    };
+    // Whether the first record's end, moved by the shift, lies at or after
+    // what its object read and holds the next cell's record.
+    const auto fits = [&](qint64 end, qint64 read, qint64 candidate, std::optional<std::pair<int, int>> cell) {
+        const qint64 target = end + candidate;
+        if (target < read || target > stream.Size())
+            return false;
+        if (!cell)
+            return true;
+        if (stream.Size() - target < 8)
+            return false;
+        stream.SetPosition(target);
+        const qint64 nextEnd = RMReadInt32(stream) + candidate;
+        const int startCol = RMReadWord(stream) + block.colOffset;
+        const int startRow = RMReadWord(stream) + block.rowOffset;
+        return startCol == cell->first && startRow == cell->second && nextEnd > stream.Position() &&
+               nextEnd <= stream.Size();
+    };
     for (int col = area.Left; col <= area.Right; ++col)
         for (int row = area.Top; row <= area.Bottom; ++row) {
             if (at(col, row))
@@ -186,8 +209,20 @@ void TRMGridEx::ReadRecords(platform::TStream& stream, TParsedBlock& block)
             view->StreamMode = TRMStreamMode::rmsmDesigning;
             view->LoadFromStream(stream);
             const qint64 read = stream.Position();
-            if (!shift)
-                shift = read - end;
+            if (!shift) {
+                // Read where it was written, the positions hold as they
+                // are, whatever the first object left unread (a newer or
+                // foreign record); a stream copied elsewhere is placed by
+                // its first object having read its record whole.
+                const std::optional<std::pair<int, int>> following = next(col, row);
+                for (const qint64 candidate : {qint64(0), read - end})
+                    if (fits(end, read, candidate, following)) {
+                        shift = candidate;
+                        break;
+                    }
+                if (!shift)
+                    Refuse();
+            }
             const qint64 target = end + *shift;
             if (target < read || target > stream.Size())
                 Refuse();
@@ -245,9 +280,10 @@ void TRMGridEx::LoadFromStream(platform::TStream& stream)
         const quint16 version = RMReadWord(stream);
         cols = RMReadInt32(stream);
         rows = RMReadInt32(stream);
-        if (cols < 1 || rows < 1 || cols > platform::MaxGridLines || rows > platform::MaxGridLines ||
-            qint64(cols) * rows > platform::MaxGridCells)
+        if (cols < 1 || rows < 1)
             Refuse();
+        if (cols > platform::MaxGridLines || rows > platform::MaxGridLines || qint64(cols) * rows > platform::MaxGridCells)
+            throw ERMInvalidFileFormat(RMGridLimitText());
         if (stream.Remaining() < 4 * (qint64(cols - 1) + qint64(rows - 1)))
             Refuse();
         for (int col = 1; col < cols; ++col)

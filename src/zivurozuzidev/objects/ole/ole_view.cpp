@@ -264,6 +264,13 @@ void TRMOLEView::LoadBlobData()
     }
 }
 
+const platform::TClassInfo& TRMOLEObject::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TRMOLEObject>(
+        QStringLiteral("TRMOLEObject"), platform::TComponent::StaticClassInfo(), {});
+    return info;
+}
+
 void RMRegisterOleObject()
 {
     using namespace adapter_members;

@@ -67,6 +67,13 @@ private:
 
 namespace zivurozuzidev {
 
+// Placed on a form, it only links the OLE object into the program.
+class TRMOLEObject : public platform::TComponent {
+public:
+    KELVORA_CLASS(TRMOLEObject)
+    explicit TRMOLEObject(platform::TComponent* owner) : platform::TComponent(owner) {}
+};
+
 // The palette entry and the script members of the OLE object; undone by
 // RMUnregisterOleObject.
 void RMRegisterOleObject();

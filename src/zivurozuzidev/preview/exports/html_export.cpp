@@ -147,9 +147,12 @@ int TRMHTMExport::ShowModal()
         TRMHTMLExportForm form(nullptr);
         result = form.Execute(*this);
     }
+    renamedToMHT_ = false;
     if (createMHTFile_ && !FileName.isEmpty()) {
         const QFileInfo info(FileName);
-        FileName = info.dir().filePath(info.completeBaseName() + QLatin1String(".mht"));
+        const QString mht = info.dir().filePath(info.completeBaseName() + QLatin1String(".mht"));
+        renamedToMHT_ = mht != FileName;
+        FileName = mht;
     }
     return result;
 }
@@ -159,6 +162,9 @@ int TRMHTMExport::ShowModal()
 QStringList TRMHTMExport::ExistingFiles() const
 {
     QStringList existing;
+    // The caller asked about the name it gave, not about the MHT file.
+    if (renamedToMHT_ && !repFileNames_.isEmpty() && QFileInfo::exists(repFileNames_.front()))
+        existing << repFileNames_.front();
     for (qsizetype i = 1; i < repFileNames_.size(); ++i)
         if (QFileInfo::exists(repFileNames_[i]))
             existing << repFileNames_[i];
@@ -212,11 +218,14 @@ void TRMHTMExport::OnBeginDoc()
     }
 
     const QStringList existing = ExistingFiles();
+    const QString question = existing.size() == 1
+                                 ? RMLoadStr(46440).replace(QStringLiteral("%s"), existing.first())
+                                 : QStringLiteral("已有 %1 个同名的文件（如 %2），要替换它们吗？")
+                                       .arg(existing.size())
+                                       .arg(QFileInfo(existing.value(0)).fileName());
     if (!existing.isEmpty() &&
-        platform::MessageBox(QStringLiteral("已有 %1 个同名的文件（如 %2），要替换它们吗？")
-                                 .arg(existing.size())
-                                 .arg(QFileInfo(existing.first()).fileName()),
-                             RMLoadStr(47206), platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES) {
+        platform::MessageBox(question, RMLoadStr(47206), platform::MB_YESNO | platform::MB_ICONQUESTION) !=
+            platform::IDYES) {
         // The page loop does not start; OnEndDoc drops what was made.
         if (ParentReport() != nullptr)
             ParentReport()->SetTerminated(true);

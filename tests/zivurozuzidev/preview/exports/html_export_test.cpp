@@ -479,6 +479,47 @@ TEST_F(HtmlExport, AFailedOrRefusedExportLeavesTheOldFiles)
     }
 }
 
+// An export to rep.htm that becomes an MHT file asks before it replaces an
+// rep.mht that is there, naming that file: no answers leave its bytes as
+// they were. A caller that names the MHT file itself was asked already.
+TEST_F(HtmlExport, AnMhtFileInTheWayIsReplacedOnlyAfterAQuestionNamingIt)
+{
+    auto memo = Memo("Memo1", 10, 10, QStringLiteral("P1"));
+    AddPage({memo.get()});
+    const QByteArray old("an MHT file the user keeps");
+    const struct {
+        const char* name;
+        const char* given;
+        int answer;
+        bool asked;
+        bool replaced;
+    } rows[] = {
+        {"rep.htm given, the answer no", "rep.htm", platform::IDNO, true, false},
+        {"rep.htm given, the answer yes", "rep.htm", platform::IDYES, true, true},
+        {"rep.mht given", "rep.mht", platform::IDNO, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(WriteFileBytes(Target("rep.mht"), old));
+        auto prompts = std::make_unique<TAnsweringPrompts>(row.answer);
+        TAnsweringPrompts* asked = prompts.get();
+        auto previous = platform::SetPromptService(std::move(prompts));
+        TRMHTMExport filter(nullptr);
+        filter.SetCreateMHTFile(true);
+        Export(filter, QString::fromLatin1(row.given));
+        const QStringList questions = asked->questions;
+        platform::SetPromptService(std::move(previous));
+        EXPECT_EQ(questions, row.asked ? QStringList{QStringLiteral("“%1”已存在，要替换它吗？").arg(Target("rep.mht"))}
+                                       : QStringList());
+        const QByteArray after = ReadFileBytes(Target("rep.mht"));
+        if (row.replaced)
+            EXPECT_TRUE(after.startsWith("Content-Type: multipart/related;")) << after.left(60).toStdString();
+        else
+            EXPECT_EQ(after, old);
+        EXPECT_EQ(Listing(), QStringList{"rep.mht"});
+    }
+}
+
 TEST_F(HtmlExport, TheGraphicEventsChooseTheImageFile)
 {
     for (int i = 1; i <= 2; ++i) {
