@@ -412,7 +412,7 @@ platform::TForm* TRMReport::DialogForm()
 
 bool TRMReport::InSecondPass() const
 {
-    return masterReport_->doublePass_ && masterReport_->finalPass_;
+    return masterReport_->DoublePass() && masterReport_->finalPass_;
 }
 
 bool TRMReport::GetPropValue(platform::TObject*, const QString& name, const TRMPropArguments&, Variant& value)
