@@ -224,6 +224,16 @@ protected:
         QTest::mousePress(surface, Qt::LeftButton, {}, at);
         QTest::mouseRelease(surface, Qt::LeftButton, {}, at);
     }
+    // The object of class T put on the page last.
+    template <class T>
+    static T* Newest(TRMDesignerForm& designer)
+    {
+        T* newest = nullptr;
+        for (int i = 0; i < designer.Page->Count(); ++i)
+            if (auto* found = dynamic_cast<T*>(designer.Page->Objects(i)))
+                newest = found;
+        return newest;
+    }
     // The centre of an object on the design surface.
     static QPoint Centre(const TRMView& view)
     {
@@ -365,10 +375,7 @@ TEST_F(ZzDesignerWalk, AnOleObjectDoubleClickedEmbedsAPictureThatIsSaved)
         const auto* band = dynamic_cast<TRMView*>(designer.Report()->FindObject(QStringLiteral("MasterData1")));
         ASSERT_NE(band, nullptr);
         Place(designer, QStringLiteral("TRMOLEView"), QPoint(band->spLeft() + 400, band->spTop() + 4));
-        TRMOLEView* ole = nullptr;
-        for (int i = 0; i < designer.Page->Count(); ++i)
-            if (auto* found = dynamic_cast<TRMOLEView*>(designer.Page->Objects(i)))
-                ole = found;
+        TRMOLEView* ole = Newest<TRMOLEView>(designer);
         ASSERT_NE(ole, nullptr);
         WhenShown<TRMOleForm>([&](TRMOleForm& form) {
             editorTitle = form.Widget()->windowTitle();
@@ -419,10 +426,7 @@ TEST_F(ZzDesignerWalk, PicturesLoadedInTheirEditorsShowInThePreview)
         ASSERT_NE(footer, nullptr);
         const QPoint at(footer->spLeft() + 300, footer->spTop() + 120);
         PlaceWith(designer, editor->FToolbarComponent->findChild<QToolButton*>(QStringLiteral("btnPicture")), at);
-        TRMPictureView* picture = nullptr;
-        for (int i = 0; i < designer.Page->Count(); ++i)
-            if (auto* found = dynamic_cast<TRMPictureView*>(designer.Page->Objects(i)))
-                picture = found;
+        TRMPictureView* picture = Newest<TRMPictureView>(designer);
         ASSERT_NE(picture, nullptr);
         WhenShown<TRMPictureEditorForm>([&](TRMPictureEditorForm& form) {
             noted->files << png;
@@ -433,10 +437,7 @@ TEST_F(ZzDesignerWalk, PicturesLoadedInTheirEditorsShowInThePreview)
         ASSERT_NE(picture->Picture()->Graphic(), nullptr);
 
         Place(designer, QStringLiteral("TRMOLEView"), QPoint(footer->spLeft() + 300, footer->spTop() + 300));
-        TRMOLEView* ole = nullptr;
-        for (int i = 0; i < designer.Page->Count(); ++i)
-            if (auto* found = dynamic_cast<TRMOLEView*>(designer.Page->Objects(i)))
-                ole = found;
+        TRMOLEView* ole = Newest<TRMOLEView>(designer);
         ASSERT_NE(ole, nullptr);
         WhenShown<TRMOleForm>([&](TRMOleForm& form) {
             noted->files << png;
