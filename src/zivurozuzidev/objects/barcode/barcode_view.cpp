@@ -317,7 +317,7 @@ void TRMAsBarCodeView::DrawBarcodeInRect(platform::TCanvas& canvas, const platfo
     picture.SetHeight(layout.Height);
     {
         platform::TMetafileCanvas recorder(&picture, 0);
-        barInfo_->Barcode().DrawBarcode(recorder);
+        barInfo_->Barcode().DrawBarcode(recorder, layout.Scale);
         DrawHumanText(recorder, layout.Width, layout.Height, textHeight);
     }
     RMStretchDrawGraphic(canvas, r, picture, IsPrinting, false, false);
