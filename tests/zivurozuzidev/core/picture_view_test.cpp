@@ -10,7 +10,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 
-#include "band_report_fixture.h"
+#include "zz_picture_report.h"
 #include "expect_raises.h"
 #include "zz_report_fixture.h"
 #include "view_fixture.h"
@@ -471,35 +471,14 @@ TEST(GraphicDrawing, ScreenStretchesEverythingAndPrintersGetDeviceIndependentBit
 // picture fills its 20 × 15 mm box (about 75 × 56 pixels).
 TEST(PicturePrinting, AStoredPictureOfEveryKindPrintsAndDraws)
 {
-    QImage red(40, 30, QImage::Format_RGB32);
-    red.fill(QColor(200, 0, 0));
-    const struct {
-        const char* file;
-        QImage image;
-        const char* format;
-    } kinds[] = {
-        {"true colour.png", red, "PNG"},
-        {"palette.png", red.convertToFormat(QImage::Format_Indexed8), "PNG"},
-        {"alpha.png", red.convertToFormat(QImage::Format_ARGB32), "PNG"},
-        {"photo.jpg", red, "JPEG"},
-        {"bitmap.bmp", red, "BMP"},
-    };
     QTemporaryDir dir;
     zztest::TBandReport paper(800, 200);
-    TRMBand* title = paper.Band(TRMBandType::rmbtReportTitle, QStringLiteral("Title"), 0, 20000);
+    TRMBand* title = zztest::PutRedPictures(paper, dir.path());
     QString expected = QStringLiteral("page 1\n");
-    for (int i = 0; i < int(std::size(kinds)); ++i) {
-        const QString path = dir.filePath(QString::fromLatin1(kinds[i].file));
-        ASSERT_TRUE(kinds[i].image.save(path, kinds[i].format)) << kinds[i].file;
-        auto* view = static_cast<TRMPictureView*>(paper.page->AddObject(std::make_unique<TRMPictureView>()));
-        view->SetName(QStringLiteral("Picture%1").arg(i + 1));
-        view->SetnmLeft(i * 40000);
-        view->SetnmTop(2000);
-        view->SetnmWidth(20000);
-        view->SetnmHeight(15000);
-        view->Picture()->LoadFromFile(path);
-        expected += QStringLiteral("TRMPictureView Picture%1 %2 2000 20000 15000 <40x30>\n").arg(i + 1).arg(i * 40000);
-    }
+    for (int i = 0; i < zztest::kPictureCount; ++i)
+        expected += QStringLiteral("TRMPictureView Picture%1 %2 2000 20000 15000 <40x30>\n")
+                        .arg(i + 1)
+                        .arg(i * zztest::kPictureStep);
     EXPECT_EQ(paper.Build([&] { paper.page->ShowBand(title); }), expected);
 
     TRMEndPage* page = paper.report->EndPages()->Pages(0);
@@ -511,16 +490,8 @@ TEST(PicturePrinting, AStoredPictureOfEveryKindPrintsAndDraws)
     page->Draw(paper.report, &canvas, platform::TRect{0, 0, width, height});
     canvas.ReleaseDevice();
     page->RemoveCachePage();
-    for (int i = 0; i < int(std::size(kinds)); ++i) {
-        int inked = 0;
-        const int left = RMRound(i * 40000 / 1000.0 * 96 / 25.4);
-        for (int y = 0; y < 80; ++y)
-            for (int x = left; x < left + 80; ++x) {
-                const QColor c = drawn.pixelColor(x, y);
-                inked += c.red() > 150 && c.green() < 60 && c.blue() < 60;
-            }
-        EXPECT_GT(inked, 4000) << kinds[i].file;
-    }
+    for (int i = 0; i < zztest::kPictureCount; ++i)
+        EXPECT_GT(zztest::RedPixels(drawn, zztest::PictureArea(i)), 4000) << zztest::kPictureKinds[i].file;
 }
 
 TEST(GraphicDrawing, TheCompatibleCanvasCopiesToAnyPlace)
