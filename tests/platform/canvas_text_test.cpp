@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QSet>
 
 using namespace platform;
@@ -362,6 +363,56 @@ TEST(CanvasText, BoldAndItalicShowOnEveryFace)
             EXPECT_GE(double(draw(t, fsBold, dpi).Pixels), 1.15 * double(regular.Pixels));
             EXPECT_GT(draw(t, fsItalic, dpi).Lean, regular.Lean + 0.05 * 13 * dpi / 96);
         }
+    }
+}
+
+// A face without bold is thickened alike on every device with pixels: text
+// drawn through a painter on a window's or picture's pixels (the grid
+// designer) has the weight of the same text on a bitmap (the preview, the
+// picture exports), and so has its regular form.
+TEST(CanvasText, ThickenedBoldWeighsTheSameThroughAPainterOnPixels)
+{
+    const QString text = QStringLiteral("粗体中文报表");
+    const auto dark = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return n;
+    };
+    const auto prepare = [&text](TCanvas& c, int em, quint8 style) {
+        c.Font()->SetName(QStringLiteral("宋体"));
+        c.Font()->SetHeight(-em);
+        c.Font()->SetStyle(style);
+        c.SetBackgroundMode(TBackgroundMode::bmTransparent);
+        c.TextOut(em / 4, em / 4, text);
+    };
+    for (const int em : {13, 21, 32}) {
+        SCOPED_TRACE(em);
+        int onBitmap[2] = {}, onPainter[2] = {};
+        for (int bold = 0; bold < 2; ++bold) {
+            const quint8 style = bold ? fsBold : 0;
+            TBitmap bitmap;
+            bitmap.SetSize(8 * em, 2 * em);
+            prepare(*bitmap.Canvas(), em, style);
+            onBitmap[bold] = dark(bitmap.ToImage());
+            QImage pixels(8 * em, 2 * em, QImage::Format_RGB32);
+            pixels.fill(Qt::white);
+            {
+                QPainter painter(&pixels);
+                painter.setRenderHint(QPainter::TextAntialiasing, false);
+                TCanvas c;
+                c.SetPainterDevice(&painter, TCanvasKind::ckBitmap);
+                prepare(c, em, style);
+                c.ReleaseDevice();
+            }
+            onPainter[bold] = dark(pixels);
+        }
+        EXPECT_GE(double(onBitmap[1]), 1.15 * onBitmap[0]);
+        const int thickenedOnBitmap = onBitmap[1] - onBitmap[0];
+        const int thickenedOnPainter = onPainter[1] - onPainter[0];
+        EXPECT_NEAR(thickenedOnPainter, thickenedOnBitmap, 0.35 * thickenedOnBitmap)
+            << onPainter[0] << " " << onPainter[1] << " / " << onBitmap[0] << " " << onBitmap[1];
     }
 }
 

@@ -126,8 +126,9 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
     EXPECT_TRUE(built.prepared) << built.error.toStdString();
     ASSERT_EQ(built.pages.size(), 2);
     // Name, quantity and price of each sample row (the second has no price),
-    // then the page footer.
+    // then the page footer with the page's number.
     EXPECT_TRUE(built.pages[0].startsWith(QStringLiteral("示例 2 1.5 sample 3  "))) << built.pages[0].toStdString();
+    EXPECT_EQ(built.pages[0].simplified(), QStringLiteral("示例 2 1.5 sample 3 1"));
     // The grid page: its caption, its heading row and a row per record.
     EXPECT_EQ(built.pages[1].simplified(), QStringLiteral("网格报表示例 名称 数量 单价 示例 2 1.5 sample 3"));
     EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();

@@ -6,11 +6,13 @@
 #include "quiet_shell_prompts.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/designer/dialogs/band_types_form.h"
+#include "zivurozuzidev/designer/dialogs/picture_editor_form.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
@@ -207,6 +209,12 @@ protected:
         ASSERT_NE(tool, nullptr) << className.toStdString();
         for (int i = 0; !tool->isVisible() && palette.BtnDown()->isEnabled() && i < 50; ++i)
             Click(palette.BtnDown());
+        PlaceWith(designer, tool, at);
+    }
+    // Arms a palette tool and clicks at on the page.
+    static void PlaceWith(TRMDesignerForm& designer, QToolButton* tool, QPoint at)
+    {
+        ASSERT_NE(tool, nullptr);
         Click(tool);
         QWidget* surface = Surface(designer);
         // The pointer comes over the page before it presses.
@@ -215,6 +223,16 @@ protected:
         QApplication::sendEvent(surface, &hover);
         QTest::mousePress(surface, Qt::LeftButton, {}, at);
         QTest::mouseRelease(surface, Qt::LeftButton, {}, at);
+    }
+    // The object of class T put on the page last.
+    template <class T>
+    static T* Newest(TRMDesignerForm& designer)
+    {
+        T* newest = nullptr;
+        for (int i = 0; i < designer.Page->Count(); ++i)
+            if (auto* found = dynamic_cast<T*>(designer.Page->Objects(i)))
+                newest = found;
+        return newest;
     }
     // The centre of an object on the design surface.
     static QPoint Centre(const TRMView& view)
@@ -357,10 +375,7 @@ TEST_F(ZzDesignerWalk, AnOleObjectDoubleClickedEmbedsAPictureThatIsSaved)
         const auto* band = dynamic_cast<TRMView*>(designer.Report()->FindObject(QStringLiteral("MasterData1")));
         ASSERT_NE(band, nullptr);
         Place(designer, QStringLiteral("TRMOLEView"), QPoint(band->spLeft() + 400, band->spTop() + 4));
-        TRMOLEView* ole = nullptr;
-        for (int i = 0; i < designer.Page->Count(); ++i)
-            if (auto* found = dynamic_cast<TRMOLEView*>(designer.Page->Objects(i)))
-                ole = found;
+        TRMOLEView* ole = Newest<TRMOLEView>(designer);
         ASSERT_NE(ole, nullptr);
         WhenShown<TRMOleForm>([&](TRMOleForm& form) {
             editorTitle = form.Widget()->windowTitle();
@@ -388,6 +403,82 @@ TEST_F(ZzDesignerWalk, AnOleObjectDoubleClickedEmbedsAPictureThatIsSaved)
     });
     EXPECT_EQ(reopened, QStringLiteral("pic.png"));
     EXPECT_GT(bytes, QFileInfo(png).size());
+}
+
+// A picture put from the palette on Page1 and an OLE object beside it, each
+// double-clicked and given the same PNG file in its editor (装入 and 插入):
+// the preview's prepared page holds both with their pictures, and the
+// preview window shows them.
+TEST_F(ZzDesignerWalk, PicturesLoadedInTheirEditorsShowInThePreview)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(200, 0, 0));
+    const QString png = dir.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(image.save(png));
+    QListWidget* list = ShowShell();
+    bool pictureHeld = false, oleHeld = false;
+    int redShown = 0;
+    DesignSeed(list, [&](TRMDesignerForm& designer) {
+        ShowPage(designer, QStringLiteral("Page1"));
+        auto* editor = dynamic_cast<TRMReportPageEditor*>(designer.PageEditor());
+        ASSERT_NE(editor, nullptr);
+        const auto* footer = dynamic_cast<TRMView*>(designer.Report()->FindObject(QStringLiteral("PageFooter1")));
+        ASSERT_NE(footer, nullptr);
+        const QPoint at(footer->spLeft() + 300, footer->spTop() + 120);
+        PlaceWith(designer, editor->FToolbarComponent->findChild<QToolButton*>(QStringLiteral("btnPicture")), at);
+        TRMPictureView* picture = Newest<TRMPictureView>(designer);
+        ASSERT_NE(picture, nullptr);
+        WhenShown<TRMPictureEditorForm>([&](TRMPictureEditorForm& form) {
+            noted->files << png;
+            Click(form.btnLoadImage);
+            Click(form.findChild<QPushButton*>(QStringLiteral("btnOK")));
+        });
+        QTest::mouseDClick(Surface(designer), Qt::LeftButton, {}, Centre(*picture));
+        ASSERT_NE(picture->Picture()->Graphic(), nullptr);
+
+        Place(designer, QStringLiteral("TRMOLEView"), QPoint(footer->spLeft() + 300, footer->spTop() + 300));
+        TRMOLEView* ole = Newest<TRMOLEView>(designer);
+        ASSERT_NE(ole, nullptr);
+        WhenShown<TRMOleForm>([&](TRMOleForm& form) {
+            noted->files << png;
+            Click(form.Widget()->findChild<QPushButton*>(QStringLiteral("btnInsert")));
+            Click(form.Widget()->findChild<QPushButton*>(QStringLiteral("btnOk")));
+        });
+        QTest::mouseDClick(Surface(designer), Qt::LeftButton, {}, Centre(*ole));
+
+        WhenShown<TRMPreviewWindow>(
+            [&](TRMPreviewWindow& preview) {
+                TRMReport* report = designer.Report();
+                TRMEndPage* first = report->EndPages()->Pages(0);
+                first->StreamToObjects(report, false);
+                for (int k = 0; k < first->Page()->Count(); ++k) {
+                    const auto* view = first->Page()->Objects(k);
+                    if (const auto* shown = dynamic_cast<const TRMPictureView*>(view))
+                        pictureHeld = shown->Picture()->Graphic() != nullptr && shown->Picture()->Width() == 40;
+                    if (const auto* shown = dynamic_cast<const TRMOLEView*>(view))
+                        oleHeld = shown->OleContainer()->Presentation() != nullptr;
+                }
+                first->RemoveCachePage();
+                const QImage seen = preview.Widget()->grab().toImage();
+                for (int y = 0; y < seen.height(); ++y)
+                    for (int x = 0; x < seen.width(); ++x) {
+                        const QColor c = seen.pixelColor(x, y);
+                        redShown += c.red() > 150 && c.green() < 60 && c.blue() < 60;
+                    }
+                if (!qEnvironmentVariableIsEmpty("KELVORA_WALK_SHOTS"))
+                    seen.save(qEnvironmentVariable("KELVORA_WALK_SHOTS") + "/pictures_preview.png");
+                preview.Close();
+            },
+            Built);
+        ClickToolButton(designer.ToolbarStandard->btnPreview);
+        designer.SetModified(false);
+    });
+    EXPECT_TRUE(pictureHeld) << "the picture object's picture is in the prepared page";
+    EXPECT_TRUE(oleHeld) << "the OLE object's document is in the prepared page";
+    // Both boxes: the picture fitted into the new object's 96 × 24 pixels
+    // keeping its ratio, the document at its own size cut there.
+    EXPECT_GT(redShown, 1500);
+    EXPECT_TRUE(noted->boxes.isEmpty()) << noted->boxes.join(u'\n').toStdString();
 }
 
 namespace {

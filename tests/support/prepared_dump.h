@@ -3,6 +3,7 @@
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
 
@@ -12,8 +13,10 @@
 // The prepared pages of a report as text, for golden comparisons: a line
 // "page N" per page, then a line per object: class, name, left, top, width,
 // height (thousandths of a millimetre) and its text with line breaks shown
-// as "|". DumpAfterFileRoundTrip gives the same after the pages went through
-// a prepared-report file: saved, then loaded into the report again.
+// as "|"; a picture object adds the size of its picture in pixels as
+// "<WxH>", or "<no picture>". DumpAfterFileRoundTrip gives the
+// same after the pages went through a prepared-report file: saved, then
+// loaded into the report again.
 namespace zztest {
 
 inline QString DumpPreparedPages(zivurozuzidev::TRMReport* report)
@@ -30,6 +33,12 @@ inline QString DumpPreparedPages(zivurozuzidev::TRMReport* report)
             while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
                 text.chop(1);
             text.replace(QStringLiteral("\r\n"), QStringLiteral("|")).replace(QLatin1Char('\n'), QLatin1Char('|'));
+            if (const auto* picture = dynamic_cast<const zivurozuzidev::TRMPictureView*>(view)) {
+                const platform::TGraphic* graphic = picture->Picture()->Graphic();
+                text += graphic != nullptr && !graphic->Empty()
+                            ? QStringLiteral("<%1x%2>").arg(graphic->Width()).arg(graphic->Height())
+                            : QStringLiteral("<no picture>");
+            }
             lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                          .arg(view->ClassName(), view->Name())
                          .arg(view->nmLeft())

@@ -1919,6 +1919,13 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             p.fillPath(cell, ColorToQColor(bkColor_));
         const QColor inkColor = ColorToQColor(font_->Color());
         p.setPen(inkColor);
+        // A window, pixmap or picture in memory has pixels; a printer or a
+        // recording keeps outlines, which a stroke thickens exactly.
+        const QPaintDevice* target = p.device();
+        const bool onPixels = target != nullptr && (target->devType() == QInternal::Widget ||
+                                                    target->devType() == QInternal::Pixmap ||
+                                                    target->devType() == QInternal::Image);
+        const int overstrike = int(std::lround(boldWidth));
         for (int fi = 0; fi < sized->FaceCount(); ++fi) {
             QList<quint32> indexes;
             QList<QPointF> positions;
@@ -1930,7 +1937,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
                 if (g.Face == fi) {
                     indexes.append(g.Index);
                     positions.append(QPointF(g.X, 0));
-                    if (bold)
+                    if (bold && !onPixels)
                         outlines.addPath(sized->GlyphPath(fi, g.Index).translated(g.X, 0));
                 }
             }
@@ -1947,8 +1954,15 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             run.setGlyphIndexes(indexes);
             run.setPositions(positions);
             p.drawGlyphRun(QPointF(0, 0), run);
-            if (bold)
+            if (bold && onPixels) {
+                // As on a bitmap: the run again a whole pixel further along
+                // for each pixel of the width. A pen of that width on pixels
+                // covers both sides of every edge and doubles the weight.
+                for (int k = 1; k <= overstrike; ++k)
+                    p.drawGlyphRun(QPointF(k, 0), run);
+            } else if (bold) {
                 p.strokePath(outlines, QPen(inkColor, boldWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            }
             if (slanted)
                 p.restore();
         }

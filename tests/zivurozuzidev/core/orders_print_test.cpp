@@ -77,4 +77,47 @@ TEST(OrdersPrint, TheOrdersReportPrintedToAPdfHoldsEveryRowItsTotalAndPageNumber
     EXPECT_TRUE(testsupport::MatchesGolden(image, QStringLiteral("zz_print/orders_page1"), 8));
 }
 
+// The footers of the prepared pages, one per page.
+QStringList PageFooters(TRMReport& report)
+{
+    QStringList footers;
+    for (int p = 0; p < report.EndPages()->Count(); ++p) {
+        TRMEndPage* page = report.EndPages()->Pages(p);
+        page->StreamToObjects(&report, false);
+        for (int i = 0; page->Page() != nullptr && i < page->Page()->Count(); ++i)
+            if (const auto* view = static_cast<const TRMView*>(page->Page()->Objects(i));
+                view->Name() == QStringLiteral("PageNo"))
+                footers << view->Memo()->Text().trimmed();
+        page->RemoveCachePage();
+    }
+    return footers;
+}
+
+// A report that prints its page count builds in two passes, with its own
+// option left off: every page shows the count of that very build, also when
+// the paper turned between two builds and the count changed.
+TEST(OrdersPrint, EveryPageShowsThePageCountOfItsOwnBuild)
+{
+    RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
+    for (const char* name : {"_RM_TotalPages", "_rm_totalpages"}) {
+        SCOPED_TRACE(name);
+        zztest::TOrdersReport orders(150);
+        auto* footer = dynamic_cast<TRMMemoView*>(orders.report->FindObject(QStringLiteral("PageNo")));
+        ASSERT_NE(footer, nullptr);
+        footer->Memo()->SetText(QStringLiteral("Page [_RM_Page] of [%1]").arg(QString::fromLatin1(name)));
+        for (const TRMPrinterOrientation orientation : {rmpoPortrait, rmpoLandscape}) {
+            orders.page->ChangePaper(9, 2100, 2970, RMDefaultBin, orientation);
+            ASSERT_TRUE(orders.report->PrepareReport()) << orders.report->ErrorMsg().toStdString();
+            const int count = orders.report->EndPages()->Count();
+            ASSERT_GT(count, 2);
+            QStringList expected;
+            for (int page = 1; page <= count; ++page)
+                expected << QStringLiteral("Page %1 of %2").arg(page).arg(count);
+            EXPECT_EQ(PageFooters(*orders.report), expected) << "orientation " << int(orientation);
+        }
+        EXPECT_FALSE(orders.report->DoublePass()) << "the option stays as it was";
+    }
+    RMFreeFunctionLibraries();
+}
+
 } // namespace

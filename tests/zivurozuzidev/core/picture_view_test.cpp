@@ -10,11 +10,13 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 
+#include "zz_picture_report.h"
 #include "expect_raises.h"
 #include "zz_report_fixture.h"
 #include "view_fixture.h"
 
 #include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -461,6 +463,35 @@ TEST(GraphicDrawing, ScreenStretchesEverythingAndPrintersGetDeviceIndependentBit
         RMStretchDrawGraphic(canvas, box, *c.graphic, c.printing, c.directDraw, c.transparent);
         EXPECT_EQ(canvas.calls, c.calls) << c.what;
     }
+}
+
+// A picture the user loaded into its object prints as it is, whatever kind
+// of file it came from: the prepared page holds it, also after a
+// prepared-report file, and drawing the page shows it. A 40 × 30 red
+// picture fills its 20 × 15 mm box (about 75 × 56 pixels).
+TEST(PicturePrinting, AStoredPictureOfEveryKindPrintsAndDraws)
+{
+    QTemporaryDir dir;
+    zztest::TBandReport paper(800, 200);
+    TRMBand* title = zztest::PutRedPictures(paper, dir.path());
+    QString expected = QStringLiteral("page 1\n");
+    for (int i = 0; i < zztest::kPictureCount; ++i)
+        expected += QStringLiteral("TRMPictureView Picture%1 %2 2000 20000 15000 <40x30>\n")
+                        .arg(i + 1)
+                        .arg(i * zztest::kPictureStep);
+    EXPECT_EQ(paper.Build([&] { paper.page->ShowBand(title); }), expected);
+
+    TRMEndPage* page = paper.report->EndPages()->Pages(0);
+    const int width = page->PrinterInfo.ScreenPageWidth, height = page->PrinterInfo.ScreenPageHeight;
+    QImage drawn(width, height, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    platform::TCanvas canvas;
+    canvas.SetImageDevice(&drawn);
+    page->Draw(paper.report, &canvas, platform::TRect{0, 0, width, height});
+    canvas.ReleaseDevice();
+    page->RemoveCachePage();
+    for (int i = 0; i < zztest::kPictureCount; ++i)
+        EXPECT_GT(zztest::RedPixels(drawn, zztest::PictureArea(i)), 4000) << zztest::kPictureKinds[i].file;
 }
 
 TEST(GraphicDrawing, TheCompatibleCanvasCopiesToAnyPlace)

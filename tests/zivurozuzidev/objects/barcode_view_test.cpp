@@ -11,8 +11,13 @@
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/objects/barcode/barcode_view.h"
 #include "zivurozuzidev/objects/objects_startup.h"
+#include "zivurozuzidev/preview/exports/html_export.h"
+
+#include "test_support.h"
 
 #include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // The barcode object: its record, what it draws for good, refused and
@@ -167,6 +172,93 @@ TEST_F(BarcodeObject, TheSymbolReadsBackInEveryAngleAndTheObjectSnapsToIt)
         ASSERT_EQ(found.size(), 1u) << "angle " << i * 90;
         EXPECT_EQ(found[0].text, QStringLiteral("5901234123457"));
     }
+}
+
+int Dark(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return n;
+}
+
+// The digits that EAN and UPC symbols print before and after their guard
+// bars lie outside the object's box; the picture of the object, which the
+// picture-based exports take, holds them all the same: as much ink as the
+// object leaves on a page, and wider than the box by what lies outside.
+TEST_F(BarcodeObject, ThePictureOfABarcodeHoldsTheDigitsOutsideItsBox)
+{
+    using T = TBarcodeType;
+    using A = TRMAsBarCodeAngleType;
+    const struct {
+        const char* what;
+        T type;
+        const char* code;
+        A angle;
+        bool outside;
+    } cases[] = {
+        {"EAN-13: its first digit before the bars", T::bcCodeEAN13, "590123412345", A::rmatNone, true},
+        {"EAN-13 turned by 90 degrees", T::bcCodeEAN13, "590123412345", A::rmat90, true},
+        {"EAN-13 upside down", T::bcCodeEAN13, "590123412345", A::rmat180, true},
+        {"EAN-13 turned by 270 degrees", T::bcCodeEAN13, "590123412345", A::rmat270, true},
+        {"EAN-13 starting with 0 prints no first digit", T::bcCodeEAN13, "001234567890", A::rmatNone, false},
+        {"UPC-A: a digit on either side", T::bcCodeUPC_A, "03600029145", A::rmatNone, true},
+        {"UPC-E: its check digit after the bars", T::bcCodeUPC_E0, "1234560", A::rmatNone, true},
+        {"Code 128 prints inside its box", T::bcCode128B, "KELVORA", A::rmatNone, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool along = c.angle == A::rmatNone || c.angle == A::rmat180;
+        TRMAsBarCodeView* view = Put(QString::fromLatin1(c.code), along ? 300 : 120, along ? 120 : 300);
+        view->SetspBounds(60, 60, along ? 300 : 120, along ? 120 : 300);
+        view->BarInfo()->SetBarType(c.type);
+        view->BarInfo()->SetAngle(c.angle);
+        const int onPage = Dark(Drawn(view));
+        const QImage picture = view->GetExportGraphic(false);
+        EXPECT_EQ(Dark(picture), onPage);
+        const QSize box(view->spWidth() + 1, view->spHeight() + 1);
+        EXPECT_EQ(picture.size() != box, c.outside) << picture.width() << "x" << picture.height();
+        page->Delete(page->Count() - 1);
+    }
+}
+
+// An EAN-13 object exported to HTML: its picture holds the leading 5 and
+// stands that far left of the object's place, and it scans as the number.
+TEST_F(BarcodeObject, AnHtmlExportShowsTheFirstDigitOfAnEan13)
+{
+    TRMAsBarCodeView* view = Put(QStringLiteral("590123412345"), 300, 120);
+    view->SetspBounds(100, 100, 300, 120);
+    const QImage whole = view->GetExportGraphic(false);
+    const int outside = whole.width() - (view->spWidth() + 1);
+    ASSERT_GT(outside, 0);
+    TRMEndPage* prepared = report->EndPages()->Add(static_cast<TRMReportPage*>(page));
+    view->SetMemo1(view->Memo());
+    view->StreamMode = TRMStreamMode::rmsmPrinting;
+    RMWriteByte(prepared->EndPageStream(), view->Typ);
+    RMWriteString(prepared->EndPageStream(), view->ClassName());
+    view->SaveToStream(prepared->EndPageStream());
+    view->StreamMode = TRMStreamMode::rmsmDesigning;
+
+    QTemporaryDir dir;
+    TRMHTMExport html(nullptr);
+    html.SetShowDialog(false);
+    html.SetExportImageFormat(TRMEFImageFormat::ifBMP);
+    report->ExportTo(&html, dir.filePath(QStringLiteral("rep.htm")));
+    const QImage exported(dir.filePath(QStringLiteral("rep_I0001.bmp")));
+    ASSERT_FALSE(exported.isNull());
+    EXPECT_EQ(exported.size(), whole.size());
+    EXPECT_EQ(Dark(exported), Dark(whole));
+    EXPECT_GT(Dark(exported.copy(0, 0, outside, exported.height())), 10) << "the leading 5";
+    const QString text = QString::fromUtf8(testsupport::ReadFileBytes(dir.filePath(QStringLiteral("rep.htm"))));
+    const QRegularExpressionMatch place =
+        QRegularExpression(QStringLiteral("left: (\\d+)px; width: (\\d+)px;[^>]*><IMG SRC=\"rep_I0001")).match(text);
+    ASSERT_TRUE(place.hasMatch()) << text.toStdString();
+    EXPECT_EQ(place.captured(1).toInt(), prepared->spMargin(0) + 100 - outside);
+    EXPECT_EQ(place.captured(2).toInt(), view->spWidth() + outside);
+    const auto found = testsupport::ReadBarcodes(exported, QStringLiteral("EAN-13"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].text, QStringLiteral("5901234123457"));
 }
 
 TEST_F(BarcodeObject, ARefusedCodeShowsItsMessageAndAnExpressionAnEmptyBox)

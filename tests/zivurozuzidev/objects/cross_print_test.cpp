@@ -2,9 +2,15 @@
 #include "zivurozuzidev/core/model/named_items.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
 #include "zivurozuzidev/objects/objects_startup.h"
+#include "zivurozuzidev/objects/qrcode/qr_view.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
 
 #include "band_report_fixture.h"
+#include "barcode_reader.h"
+#include "test_support.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // A cross-tab printed through the real band printer on small pages, checked
@@ -334,6 +340,99 @@ TEST_F(CrossPrint, PiecesAndCellsLandWhereTheyBelong)
         if (c.setUp)
             c.setUp(*this);
         EXPECT_EQ(Print(), QString::fromUtf8(c.dump));
+    }
+}
+
+// A cross-tab prints where it stands in its band, beside what stands next to
+// it there, and the band after it keeps its distance: the title band is
+// 20 mm high, the memo B beside the cross-tab, the memo A in the band after.
+TEST_F(CrossPrint, ACrossTabPrintsWhereItStandsInItsBand)
+{
+    const struct {
+        const char* name;
+        qint32 top;
+        const char* dump;
+    } cases[] = {
+        {"at the band's top", 0,
+         "page 1\n"
+         "TRMMemoView Cross1Column0 25000 0 30000 5000 C1\n"
+         "TRMMemoView Cross1Row0 0 5000 25000 5000 R1\n"
+         "TRMMemoView Cross1Row0 0 10000 25000 5000 R2\n"
+         "TRMDiagonalView Cross1Corner3 0 0 25000 5000 \n"
+         "TRMMemoView Cross1Cell0 25000 5000 30000 5000 11\n"
+         "TRMMemoView Cross1Cell0 25000 10000 30000 5000 21\n"
+         "TRMMemoView B 60000 0 20000 5000 B\n"
+         "TRMMemoView A 0 35000 20000 5000 A\n"},
+        {"10 mm down its band", 10000,
+         "page 1\n"
+         "TRMMemoView Cross1Column0 25000 10000 30000 5000 C1\n"
+         "TRMMemoView Cross1Row0 0 15000 25000 5000 R1\n"
+         "TRMMemoView Cross1Row0 0 20000 25000 5000 R2\n"
+         "TRMDiagonalView Cross1Corner3 0 10000 25000 5000 \n"
+         "TRMMemoView Cross1Cell0 25000 15000 30000 5000 11\n"
+         "TRMMemoView Cross1Cell0 25000 20000 30000 5000 21\n"
+         "TRMMemoView B 60000 10000 20000 5000 B\n"
+         "TRMMemoView A 0 35000 20000 5000 A\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(400, 400, 2, 1);
+        band->SetnmHeight(20000);
+        cross->SetnmTop(c.top);
+        paper->Memo(QStringLiteral("B"), 60000, c.top, 20000, 5000, QStringLiteral("B"));
+        TRMBand* after = paper->Band(TRMBandType::rmbtReportSummary, QStringLiteral("After"), 30000, 5000);
+        paper->Memo(QStringLiteral("A"), 0, 30000, 20000, 5000, QStringLiteral("A"));
+        before = nullptr;
+        EXPECT_EQ(paper->Build([&] {
+            Fill();
+            paper->page->ShowBand(band);
+            paper->page->ShowBand(after);
+        }),
+                  QString::fromUtf8(c.dump));
+    }
+}
+
+// A summary band 256 pixels down the page holds a QR code near its top and,
+// below it at 584 pixels, a cross-tab: the cross-tab prints there and leaves
+// the QR code whole, which scans in the picture and PDF exports of the page.
+TEST_F(CrossPrint, AQrCodeAboveACrossTabInItsBandScansInTheExports)
+{
+    Make(794, 1123, 3, 2);
+    TRMBand* filler = paper->Band(TRMBandType::rmbtMasterData, QStringLiteral("Filler"), 0, 0);
+    filler->SetspBounds(0, 0, 794, 256);
+    band->SetspBounds(0, 256, 794, 500);
+    cross->SetspLeft(20);
+    cross->SetspTop(584);
+    auto* qr = static_cast<TRMBarcode2DView*>(paper->page->AddObject(std::make_unique<TRMBarcode2DView>()));
+    qr->SetName(QStringLiteral("QR1"));
+    qr->SetspBounds(20, 280, 140, 140);
+    qr->Memo()->SetText(QStringLiteral("KELVORA-584"));
+    const qint32 left = cross->nmLeft(), top = cross->nmTop();
+    const QString dump = paper->Build([&] {
+        Fill();
+        paper->page->ShowBand(filler);
+        paper->page->ShowBand(band);
+    });
+    EXPECT_TRUE(dump.contains(QStringLiteral("TRMMemoView Cross1Column0 %1 %2 30000 5000 C1")
+                                  .arg(left + 25000)
+                                  .arg(top)))
+        << dump.toStdString();
+
+    QTemporaryDir dir;
+    TRMBMPExport picture(nullptr);
+    picture.SetShowDialog(false);
+    paper->report->ExportTo(&picture, dir.filePath(QStringLiteral("page.bmp")));
+    TRMllPDFExport pdf(nullptr);
+    paper->report->ExportTo(&pdf, dir.filePath(QStringLiteral("page.pdf")));
+    int exitCode = -1;
+    testsupport::RunTool(QStringLiteral("pdftoppm"),
+                         {"-r", "96", "-png", dir.filePath(QStringLiteral("page.pdf")), dir.filePath(QStringLiteral("pdf"))},
+                         &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    for (const char* file : {"page0001.bmp", "pdf-1.png"}) {
+        const auto found = testsupport::ReadBarcodesFromFile(dir.filePath(QString::fromLatin1(file)), QStringLiteral("QRCode"));
+        ASSERT_EQ(found.size(), 1u) << file;
+        EXPECT_EQ(found[0].text, QStringLiteral("KELVORA-584")) << file;
     }
 }
 

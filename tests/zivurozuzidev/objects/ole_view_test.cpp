@@ -601,4 +601,25 @@ TEST_F(OleReport, EachRecordPrintsItsOwnDocumentAndAPreparedFileRedrawsIt)
     }
 }
 
+// A document embedded in the object itself, with no field behind it, prints
+// with every record as the designer shows it.
+TEST_F(OleReport, ADocumentEmbeddedInTheObjectPrintsWithEveryRecord)
+{
+    auto* ole = dynamic_cast<TRMOLEView*>(report->FindObject(QStringLiteral("Ole1")));
+    ASSERT_NE(ole, nullptr);
+    ole->Memo()->Clear();
+    ole->OleContainer()->SetData(Drawing());
+    ASSERT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
+    const auto built = Printed(*report);
+    ASSERT_EQ(built.size(), docs.size());
+    for (size_t i = 0; i < built.size(); ++i) {
+        EXPECT_TRUE(built[i].first) << i;
+        int navy = 0;
+        for (int y = 0; y < built[i].second.height(); ++y)
+            for (int x = 0; x < built[i].second.width(); ++x)
+                navy += (built[i].second.pixel(x, y) & 0xFFFFFF) == 0x000080;
+        EXPECT_GT(navy, 100) << i;
+    }
+}
+
 } // namespace

@@ -58,6 +58,22 @@ bool NeedsUncompressedPages(TRMPages& pages)
     return false;
 }
 
+// Whether a kept definition names the total page count anywhere: in an
+// object's text, a grid cell or the script. Texts are kept as UTF-8 or as
+// UTF-16, and names are compared without regard to case.
+bool NamesTotalPages(const QByteArray& definition)
+{
+    static const QByteArray name = QByteArrayLiteral("_RM_TOTALPAGES");
+    static const QByteArray wide = [] {
+        QByteArray units;
+        for (const char c : name)
+            units.append(c).append('\0');
+        return units;
+    }();
+    const QByteArray upper = definition.toUpper();
+    return upper.contains(name) || upper.contains(wide);
+}
+
 QString FailureText(const std::exception& failure)
 {
     if (const auto* e = dynamic_cast<const platform::Exception*>(&failure))
@@ -160,7 +176,13 @@ bool TRMReport::PrepareReport()
         masterReport_->PageNo = 0;
         masterReport_->AppendFlag = false;
         masterReport_->ClearError();
-        const int passes = doublePass_ ? 2 : 1;
+        // The page count a single pass gives is the one of the build
+        // before, so a report that prints it builds in two passes.
+        countsPages_ = std::any_of(kept.begin(), kept.end(), [](const KeptDefinition& definition) {
+            return NamesTotalPages(definition.stream->Bytes());
+        });
+        const platform::TScopeExit counted([this] { countsPages_ = false; });
+        const int passes = DoublePass() ? 2 : 1;
         for (int pass = 1; pass <= passes && !masterReport_->Terminated() && !masterReport_->ErrorFlag(); ++pass) {
             masterReport_->EndPages()->Clear();
             finalPass_ = pass == passes;
@@ -281,7 +303,7 @@ void TRMReport::DoProgress(int pageNo, bool printing)
         CurPreview->BuildProgress(this, pageNo, threadPrepareReport_);
     } else if (showProgress_ && !OnProgress && ProgressForm != nullptr) {
         QString text = ProgressForm->FirstCaption + QStringLiteral("  ") + QString::number(pageNo);
-        if ((doublePass_ && finalPass_) || printing)
+        if ((DoublePass() && finalPass_) || printing)
             text += QLatin1Char(' ') + RMLoadStr(47199) + QLatin1Char(' ') + QString::number(masterReport_->TotalPages);
         ProgressForm->Label1->SetCaption(text);
     }

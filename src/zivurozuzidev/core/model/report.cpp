@@ -412,7 +412,7 @@ platform::TForm* TRMReport::DialogForm()
 
 bool TRMReport::InSecondPass() const
 {
-    return masterReport_->doublePass_ && masterReport_->finalPass_;
+    return masterReport_->DoublePass() && masterReport_->finalPass_;
 }
 
 bool TRMReport::GetPropValue(platform::TObject*, const QString& name, const TRMPropArguments&, Variant& value)
@@ -451,7 +451,10 @@ void TRMReport::DoBeforePrint(platform::TStrings* memo, TRMCustomView* view)
 {
     if (view != nullptr && view->OutputOnly())
         return;
-    if (view != nullptr)
+    // Only an object bound to a blob field takes its content from the
+    // record: a picture or document stored in the object has no field to
+    // come from and must print as it is.
+    if (const TRMView* bound = platform::DownCast<TRMView>(view); bound != nullptr && bound->IsBlobField)
         view->LoadBlobData();
     if (OnBeforePrint)
         OnBeforePrint(memo, view);

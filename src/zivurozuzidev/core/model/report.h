@@ -184,7 +184,9 @@ public:
 
     TRMDocMode DocMode() const { return docMode_; }
     void SetDocMode(TRMDocMode value) { docMode_ = value; }
-    bool DoublePass() const { return doublePass_; }
+    // Also true while a report that prints its page count builds: it needs
+    // two passes to know the count, whatever its option says.
+    bool DoublePass() const { return doublePass_ || countsPages_; }
     void SetDoublePass(bool value) { doublePass_ = value; }
     bool FinalPass() const { return finalPass_; }
     void SetFinalPass(bool value) { finalPass_ = value; }
@@ -751,6 +753,7 @@ private:
 
     TRMDocMode docMode_ = TRMDocMode::rmdmNone;
     bool doublePass_ = false;
+    bool countsPages_ = false;
     bool finalPass_ = false;
     QString fileName_;
     bool printBackgroundPicture_ = false;

@@ -419,13 +419,14 @@ void TRMReportView::PlaceOnEndPage(platform::TStream& stream)
 
 QImage TRMReportView::GetExportGraphic(bool withFrame)
 {
+    const platform::TRect outside = DrawnOutside();
+    const qint32 left = nmLeft();
+    const qint32 top = nmTop();
     platform::TBitmap bitmap;
-    bitmap.SetSize(spWidth() + 1, spHeight() + 1);
+    bitmap.SetSize(outside.Left + spWidth() + outside.Right + 1, outside.Top + spHeight() + outside.Bottom + 1);
     platform::TCanvas& canvas = *bitmap.Canvas();
     canvas.Brush()->SetColor(platform::clWhite);
     canvas.FillRect({0, 0, bitmap.Width(), bitmap.Height()});
-    const qint32 left = nmLeft();
-    const qint32 top = nmTop();
     const qint32 offsetLeft = OffsetLeft;
     const qint32 offsetTop = OffsetTop;
     const bool visible[4] = {LeftFrame()->Visible(), TopFrame()->Visible(), RightFrame()->Visible(),
@@ -440,8 +441,8 @@ QImage TRMReportView::GetExportGraphic(bool withFrame)
         RightFrame()->SetVisible(visible[2]);
         BottomFrame()->SetVisible(visible[3]);
     });
-    SetnmLeft(0);
-    SetnmTop(0);
+    SetspLeft(outside.Left);
+    SetspTop(outside.Top);
     OffsetLeft = 0;
     OffsetTop = 0;
     if (!withFrame)

@@ -368,6 +368,10 @@ public:
     virtual void LoadFromStream(platform::TStream& stream) = 0;
     virtual void SaveToStream(platform::TStream& stream) = 0;
     virtual void Draw(platform::TCanvas* canvas) = 0;
+    // How far Draw reaches past the object's box on each side (left, top,
+    // right, bottom), in pixels at the object's present geometry, so that a
+    // picture of the object can hold all it draws. Most draw inside.
+    virtual platform::TRect DrawnOutside() { return {}; }
 
     // A dialog control placed inside another control names it here.
     virtual QString ParentControlName() const { return {}; }
@@ -570,7 +574,8 @@ public:
     virtual TRMExportMode GetExportMode() const { return TRMExportMode::rmemPicture; }
     virtual QString GetExportText() { return {}; }
     // The object drawn into a new bitmap of (spWidth + 1) × (spHeight + 1)
-    // pixels, its frame hidden unless withFrame.
+    // pixels, widened by what it draws past its box (DrawnOutside), its
+    // frame hidden unless withFrame.
     virtual QImage GetExportGraphic(bool withFrame);
 
     void PrepareObject() override;

@@ -199,51 +199,64 @@ void TRMAsBarCodeView::SaveToStream(platform::TStream& stream)
     RMWriteFont(stream, *barInfo_->TextFont());
 }
 
-void TRMAsBarCodeView::Draw(platform::TCanvas* canvas)
+bool TRMAsBarCodeView::PrepareSymbol(QString& refusal)
 {
-    if (spWidth() < 0 || spHeight() < 0)
-        return;
-    const int textHeight = RMScreenTextHeight(QStringLiteral("aa"), *barInfo_->TextFont());
-    BeginDraw(canvas);
     Memo1()->Assign(Memo());
     TAsBarcode& barcode = barInfo_->Barcode();
     // No data yet (or an expression the designer shows): the empty box.
     const QString first = Memo1()->Count() > 0 ? Memo1()->Strings(0) : QString();
-    const bool noCode = first.isEmpty() || first.startsWith(QLatin1Char('['));
+    if (first.isEmpty() || first.startsWith(QLatin1Char('[')))
+        return false;
+    try {
+        barInfo_->SetText(first.trimmed());
+        barcode.MakeData();
+    } catch (const std::exception& failure) {
+        refusal = Message(failure);
+        return true;
+    }
+    // The object snaps its size along the bars to the symbol.
+    const int angle = Nearest(barcode.Angle());
+    try {
+        if (angle == 0 || angle == 180) {
+            barcode.SetWidth(spWidth());
+            SetspWidth(Pixels(LeftRightFrameSize()) + 2 * Pixels(mmGapLeft()) + barcode.Width());
+        } else if (angle == 90 || angle == 270) {
+            barcode.SetWidth(spHeight());
+            SetspHeight(Pixels(TopBottomFrameSize()) + 2 * Pixels(mmGapTop()) + barcode.Width());
+        }
+    } catch (const std::exception&) {
+        // A size the symbol cannot take leaves the object as it was.
+    }
+    return true;
+}
+
+platform::TRect TRMAsBarCodeView::SymbolBox() const
+{
+    const int dx = Pixels(LeftRightFrameSize()) + Pixels(mmGapLeft());
+    const int dy = Pixels(TopBottomFrameSize()) + Pixels(mmGapTop());
+    return {spLeft() + dx, spTop() + dy, spRight() - dx, spBottom() - dy};
+}
+
+int TRMAsBarCodeView::TextHeight() const
+{
+    return RMScreenTextHeight(QStringLiteral("aa"), *barInfo_->TextFont());
+}
+
+void TRMAsBarCodeView::Draw(platform::TCanvas* canvas)
+{
+    if (spWidth() < 0 || spHeight() < 0)
+        return;
+    const int textHeight = TextHeight();
+    BeginDraw(canvas);
     QString refusal;
-    if (!noCode) {
-        try {
-            barInfo_->SetText(first.trimmed());
-            barcode.MakeData();
-        } catch (const std::exception& failure) {
-            refusal = Message(failure);
-        }
-    }
-    if (!noCode && refusal.isEmpty()) {
-        // The object snaps its size along the bars to the symbol.
-        const int angle = Nearest(barcode.Angle());
-        try {
-            if (angle == 0 || angle == 180) {
-                barcode.SetWidth(spWidth());
-                SetspWidth(Pixels(LeftRightFrameSize()) + 2 * Pixels(mmGapLeft()) + barcode.Width());
-            } else if (angle == 90 || angle == 270) {
-                barcode.SetWidth(spHeight());
-                SetspHeight(Pixels(TopBottomFrameSize()) + 2 * Pixels(mmGapTop()) + barcode.Width());
-            }
-        } catch (const std::exception&) {
-            // A size the symbol cannot take leaves the object as it was.
-        }
-    }
+    const bool hasCode = PrepareSymbol(refusal);
     ScaleForDraw();
     const platform::TScopeExit restore([this] { RestoreAfterDraw(); });
     DrawBackground();
-    if (!noCode) {
-        const int dx = Pixels(LeftRightFrameSize()) + Pixels(mmGapLeft());
-        const int dy = Pixels(TopBottomFrameSize()) + Pixels(mmGapTop());
-        const platform::TRect box{spLeft() + dx, spTop() + dy, spRight() - dx, spBottom() - dy};
+    if (hasCode) {
         if (refusal.isEmpty()) {
             try {
-                DrawBarcodeInRect(*canvas, box, textHeight);
+                DrawBarcodeInRect(*canvas, SymbolBox(), textHeight);
             } catch (const std::exception& failure) {
                 refusal = Message(failure);
             }
@@ -259,25 +272,26 @@ void TRMAsBarCodeView::DrawRefusal(platform::TCanvas& canvas, const QString& mes
     RMDrawBarcodeMessage(canvas, RealRect, message, barInfo_->TextFont());
 }
 
-void TRMAsBarCodeView::DrawBarcodeInRect(platform::TCanvas& canvas, const platform::TRect& r, int textHeight)
+TRMAsBarCodeView::TSymbolPicture TRMAsBarCodeView::LayOutSymbol(const platform::TRect& r, int textHeight)
 {
     TAsBarcode& barcode = barInfo_->Barcode();
     barcode.MakeData();
+    TSymbolPicture picture;
     const int w = barcode.Width();
     if (w <= 0)
-        return;
-    const int angle = Nearest(barcode.Angle());
-    const bool along = angle != 90 && angle != 270;
-    int pictureWidth = 0, pictureHeight = 0;
-    const double k = double(along ? r.Width() : r.Height()) / w;
+        return picture;
+    picture.Angle = Nearest(barcode.Angle());
+    const bool along = picture.Angle != 90 && picture.Angle != 270;
     if (along) {
-        pictureWidth = w;
-        pictureHeight = k > 0 ? Nearest(r.Height() / k) : 0;
-        barcode.SetHeight(pictureHeight);
+        picture.Scale = double(r.Width()) / w;
+        picture.Width = w;
+        picture.Height = picture.Scale > 0 ? Nearest(r.Height() / picture.Scale) : 0;
+        barcode.SetHeight(picture.Height);
     } else {
-        pictureWidth = k > 0 ? Nearest(r.Width() / k) : 0;
-        pictureHeight = w;
-        barcode.SetHeight(pictureWidth);
+        picture.Scale = double(r.Height()) / w;
+        picture.Width = picture.Scale > 0 ? Nearest(r.Width() / picture.Scale) : 0;
+        picture.Height = w;
+        barcode.SetHeight(picture.Width);
     }
     const bool eanUpc = RMBarcodeIsEanUpc(barcode.Typ());
     barcode.SetTop(0);
@@ -285,47 +299,41 @@ void TRMAsBarCodeView::DrawBarcodeInRect(platform::TCanvas& canvas, const platfo
     if (barInfo_->ShowText()) {
         barcode.SetHeight(barcode.Height() - (eanUpc ? textHeight / 2 : textHeight + 2));
         const int shift = eanUpc ? (textHeight + 2) / 2 : textHeight + 2;
-        if (angle == 180)
+        if (picture.Angle == 180)
             barcode.SetTop(shift);
-        else if (angle == 270)
+        else if (picture.Angle == 270)
             barcode.SetLeft(shift);
     }
-    if (pictureWidth <= 0 || pictureHeight <= 0)
+    return picture;
+}
+
+void TRMAsBarCodeView::DrawBarcodeInRect(platform::TCanvas& canvas, const platform::TRect& r, int textHeight)
+{
+    const TSymbolPicture layout = LayOutSymbol(r, textHeight);
+    if (layout.Width <= 0 || layout.Height <= 0)
         return;
     platform::TMetafile picture;
-    picture.SetWidth(pictureWidth);
-    picture.SetHeight(pictureHeight);
+    picture.SetWidth(layout.Width);
+    picture.SetHeight(layout.Height);
     {
         platform::TMetafileCanvas recorder(&picture, 0);
-        barcode.DrawBarcode(recorder, k);
-        DrawHumanText(recorder, pictureWidth, pictureHeight, textHeight);
+        barInfo_->Barcode().DrawBarcode(recorder, layout.Scale);
+        DrawHumanText(recorder, layout.Width, layout.Height, textHeight);
     }
     RMStretchDrawGraphic(canvas, r, picture, IsPrinting, false, false);
 }
 
-void TRMAsBarCodeView::DrawHumanText(platform::TCanvas& canvas, int pictureWidth, int pictureHeight,
-                                     int textHeight)
+std::vector<TRMAsBarCodeView::TTextPiece> TRMAsBarCodeView::TextPieces() const
 {
-    if (!barInfo_->ShowText())
-        return;
     TAsBarcode& barcode = barInfo_->Barcode();
     const int w = barcode.Width();
     // The digits are the encoded ones, so check digits and padding show.
     const QString s = platform::AnsiToUnicode(barcode.Text());
-    const int angle = Nearest(barcode.Angle());
-    canvas.Font()->Assign(barInfo_->TextFont());
-    canvas.Font()->SetEscapement(angle * 10);
-    canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
-    canvas.Brush()->SetColor(barInfo_->Color());
-    struct TPiece {
-        QString text;
-        int a, b, c;
-    };
     // The digit groups stand under their guard bars, which move out with
     // the module width.
     const int m = barcode.Modul();
     const auto part = [&s](int first, int count) { return s.mid(first - 1, count); };
-    std::vector<TPiece> pieces;
+    std::vector<TTextPiece> pieces;
     switch (barcode.Typ()) {
     case TBarcodeType::bcCodeEAN8: pieces = {{part(1, 4), 3 * m, 3 * m, 30 * m}, {part(5, 4), 35 * m, 35 * m, w - 4 * m}}; break;
     case TBarcodeType::bcCodeEAN13:
@@ -344,13 +352,26 @@ void TRMAsBarCodeView::DrawHumanText(platform::TCanvas& canvas, int pictureWidth
     case TBarcodeType::bcCodeUPC_E1:
         pieces = {{part(1, 6), 3 * m, 3 * m, 44 * m}, {part(7, 1), w + m, w + m, w + 8 * m}};
         break;
-    default: pieces = {{s, (w - canvas.TextWidth(s)) / 2, 0, w}}; break;
+    default: pieces = {{s, (w - RMScreenTextWidth(s, *barInfo_->TextFont())) / 2, 0, w}}; break;
     }
+    return pieces;
+}
+
+void TRMAsBarCodeView::DrawHumanText(platform::TCanvas& canvas, int pictureWidth, int pictureHeight,
+                                     int textHeight)
+{
+    if (!barInfo_->ShowText())
+        return;
+    const int angle = Nearest(barInfo_->Barcode().Angle());
+    canvas.Font()->Assign(barInfo_->TextFont());
+    canvas.Font()->SetEscapement(angle * 10);
+    canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
+    canvas.Brush()->SetColor(barInfo_->Color());
     const int W = pictureWidth, H = pictureHeight, T = textHeight;
     const auto fill = [&canvas](int x1, int y1, int x2, int y2) {
         canvas.FillRect({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
     };
-    for (const TPiece& p : pieces) {
+    for (const TTextPiece& p : TextPieces()) {
         switch (angle) {
         case 90:
             fill(W - T, H - p.c - 1, W, H - p.b);
@@ -369,6 +390,48 @@ void TRMAsBarCodeView::DrawHumanText(platform::TCanvas& canvas, int pictureWidth
             canvas.TextOut(p.a, H - T, p.text);
             break;
         }
+    }
+}
+
+platform::TRect TRMAsBarCodeView::DrawnOutside()
+{
+    if (!barInfo_->ShowText() || spWidth() < 0 || spHeight() < 0)
+        return {};
+    QString refusal;
+    if (!PrepareSymbol(refusal) || !refusal.isEmpty())
+        return {};
+    ScaleForDraw();
+    const platform::TScopeExit restore([this] { RestoreAfterDraw(); });
+    const platform::TRect box = SymbolBox();
+    TSymbolPicture layout;
+    try {
+        layout = LayOutSymbol(box, TextHeight());
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (layout.Width <= 0 || layout.Height <= 0)
+        return {};
+    // How far the digits reach before the symbol's start and past its end,
+    // along the bars' direction, in the picture's units.
+    const int length = layout.Angle == 90 || layout.Angle == 270 ? layout.Height : layout.Width;
+    int before = 0, after = 0;
+    for (const TTextPiece& p : TextPieces()) {
+        const int width = RMScreenTextWidth(p.text, *barInfo_->TextFont());
+        before = std::max(before, -std::min(p.a, p.b));
+        after = std::max(after, std::max(p.c + 1, p.a + width) - length);
+    }
+    // The picture is stretched into the box: what lies outside it reaches
+    // past the object only beyond the frames and gaps around the box.
+    const auto reach = [&layout](int units, int room) {
+        return std::max(0, int(std::ceil(units * layout.Scale)) - room);
+    };
+    const int left = box.Left - spLeft(), top = box.Top - spTop();
+    const int right = spRight() - box.Right, bottom = spBottom() - box.Bottom;
+    switch (layout.Angle) {
+    case 90: return {0, reach(after, top), 0, reach(before, bottom)};
+    case 180: return {reach(after, left), 0, reach(before, right), 0};
+    case 270: return {0, reach(before, top), 0, reach(after, bottom)};
+    default: return {reach(before, left), 0, reach(after, right), 0};
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 // The barcode object: the first line of its memo (a literal, or what an
 // expression or field gave while the report built) printed as a
@@ -89,8 +90,35 @@ public:
     // The symbol (and its digits) stretched into r; raises when the code
     // cannot be encoded, before anything is drawn.
     void DrawBarcodeInRect(platform::TCanvas& canvas, const platform::TRect& r, int textHeight);
+    // The EAN and UPC digits that stand before and after the guard bars,
+    // and a text wider than its symbol, reach past the object's box.
+    platform::TRect DrawnOutside() override;
 
 private:
+    // The picture the symbol is drawn in: its size in the encoder's units,
+    // the scale that stretches it into the box, and its angle.
+    struct TSymbolPicture {
+        int Width = 0;
+        int Height = 0;
+        double Scale = 0;
+        int Angle = 0;
+    };
+    // A run of the human-readable text: the text, where it starts and the
+    // span of its background along the symbol, in the picture's units.
+    struct TTextPiece {
+        QString text;
+        int a, b, c;
+    };
+    // Reads the code from the first memo line and snaps the object to the
+    // symbol; false when there is no code to print, refusal set when the
+    // code cannot be encoded.
+    bool PrepareSymbol(QString& refusal);
+    // The box the picture is stretched into: inside the frames and gaps.
+    platform::TRect SymbolBox() const;
+    int TextHeight() const;
+    // Sizes the picture for the box and makes room in it for the text.
+    TSymbolPicture LayOutSymbol(const platform::TRect& r, int textHeight);
+    std::vector<TTextPiece> TextPieces() const;
     void DrawHumanText(platform::TCanvas& canvas, int pictureWidth, int pictureHeight, int textHeight);
     // The message of a code that cannot be printed, in red in the box.
     void DrawRefusal(platform::TCanvas& canvas, const QString& message);

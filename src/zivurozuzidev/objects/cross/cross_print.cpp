@@ -328,11 +328,24 @@ void TRMCrossView::PrintCross()
         }
         FreePrinted();
     });
+    TRMReport* master = report != nullptr ? report->MasterReport() : nullptr;
+    // The cross-tab starts where it stands in its band, as every object of
+    // a band prints at its own place: the page's position goes there first,
+    // so the room the pieces measure is what is left below it. On the same
+    // page the band then goes on as far down as it would have with the
+    // cross-tab at its top, so what follows keeps its distance.
+    const qint32 bandY = printPage_->nmCurrentY;
+    const qint32 placed = Clamp(qint64(nmTop()) - printPage_->nmOffsetY);
+    const int startPage = master != nullptr ? master->PageNo : 0;
+    printPage_->nmCurrentY = placed;
+    const platform::TScopeExit backToBand([this, master, startPage, placed, bandY] {
+        if (master == nullptr || master->PageNo == startPage)
+            printPage_->nmCurrentY = Clamp(qint64(printPage_->nmCurrentY) - (qint64(placed) - bandY));
+    });
     MakeColumnBands();
     MakeRowBands();
     MakeCornerBand();
 
-    TRMReport* master = report != nullptr ? report->MasterReport() : nullptr;
     const auto stopped = [master] { return master != nullptr && master->Terminated(); };
     const auto pump = [report] {
         if (report != nullptr)

@@ -75,14 +75,10 @@ void SpanOf(const std::vector<int>& bounds, int start, int size, int& first, int
 } // namespace
 
 std::unique_ptr<platform::TBitmap> RMDrawViewToBitmap(TRMView& view, int width, int height, bool withFrame,
-                                                      platform::TPixelFormat format)
+                                                      platform::TPixelFormat format, platform::TRect* outside)
 {
     auto bitmap = std::make_unique<platform::TBitmap>();
     bitmap->SetPixelFormat(format);
-    bitmap->SetSize(width + 1, height + 1);
-    platform::TCanvas& canvas = *bitmap->Canvas();
-    canvas.Brush()->SetColor(platform::clWhite);
-    canvas.FillRect({0, 0, bitmap->Width(), bitmap->Height()});
     const qint32 left = view.nmLeft();
     const qint32 top = view.nmTop();
     const qint32 nmWidth = view.nmWidth();
@@ -108,8 +104,24 @@ std::unique_ptr<platform::TBitmap> RMDrawViewToBitmap(TRMView& view, int width, 
     view.OffsetLeft = 0;
     view.OffsetTop = 0;
     view.SetspBounds(0, 0, width, height);
+    const platform::TRect margins = view.DrawnOutside();
+    if (outside != nullptr)
+        *outside = margins;
+    view.SetspBounds(margins.Left, margins.Top, view.spWidth(), view.spHeight());
+    bitmap->SetSize(margins.Left + width + margins.Right + 1, margins.Top + height + margins.Bottom + 1);
+    platform::TCanvas& canvas = *bitmap->Canvas();
+    canvas.Brush()->SetColor(platform::clWhite);
+    canvas.FillRect({0, 0, bitmap->Width(), bitmap->Height()});
     view.Draw(&canvas);
     return bitmap;
+}
+
+void RMWidenByOutside(TRMIEMData& item, const platform::TRect& outside)
+{
+    item.Left -= outside.Left;
+    item.Top -= outside.Top;
+    item.Width += outside.Left + outside.Right;
+    item.Height += outside.Top + outside.Bottom;
 }
 
 QSize RMTextSize(const platform::TFont& font, const QString& text)
@@ -265,10 +277,12 @@ void TRMIEMList::CapturePicture(TRMIEMData& item, TRMReportView* view)
     }
     if (item.HasGraphic() && !item.Graphic()->Empty())
         return;
-    const auto bitmap =
-        RMDrawViewToBitmap(*view, item.Width, item.Height, FDrawFrame, platform::TPixelFormat::pf24bit);
+    platform::TRect outside;
+    const auto bitmap = RMDrawViewToBitmap(*view, item.Width, item.Height, FDrawFrame,
+                                           platform::TPixelFormat::pf24bit, &outside);
     static_cast<platform::TJPEGImage*>(item.Graphic())->SetImage(bitmap->ToImage());
     item.ObjType = TRMExportMode::rmemPicture;
+    RMWidenByOutside(item, outside);
 }
 
 void TRMIEMList::AddObject(TRMReportView* view)

@@ -38,9 +38,18 @@ struct TRMEFTextRec {
 
 // The object drawn on a white bitmap of (width + 1) × (height + 1) pixels at
 // the pixel format, placed at 0, 0 with that size, its frame hidden unless
-// withFrame. Its place, offsets and frame come back whatever happens.
+// withFrame. Its place, offsets and frame come back whatever happens. What
+// the object draws past its box widens the bitmap: the box then stands in
+// it at the margins given back in outside (left, top, right, bottom).
 std::unique_ptr<platform::TBitmap> RMDrawViewToBitmap(TRMView& view, int width, int height, bool withFrame,
-                                                      platform::TPixelFormat format);
+                                                      platform::TPixelFormat format,
+                                                      platform::TRect* outside = nullptr);
+
+class TRMIEMData;
+
+// An item's place and size grown by the margins its picture holds beyond the
+// object's box (RMDrawViewToBitmap), so the picture lies where it was drawn.
+void RMWidenByOutside(TRMIEMData& item, const platform::TRect& outside);
 
 // The extent of text in font, measured at 96 pixels per inch without a
 // screen, so every machine gives the same figures.

@@ -160,7 +160,9 @@ void TRMMainExportFilter::CapturePicture(TRMIEMData& item, TRMView* view)
     // The bitmap is the scaled size plus one, rounded.
     const int width = RMRound(view->spWidth() * scaleX_ + 1) - 1;
     const int height = RMRound(view->spHeight() * scaleY_ + 1) - 1;
-    item.SetGraphic(RMDrawViewToBitmap(*view, width, height, true, FPixelFormat));
+    platform::TRect outside;
+    item.SetGraphic(RMDrawViewToBitmap(*view, width, height, true, FPixelFormat, &outside));
+    RMWidenByOutside(item, outside);
 }
 
 void TRMMainExportFilter::OnText(platform::TRect&, int x, int y, const QString& text, TRMView*)
