@@ -472,19 +472,16 @@ void TRMDialogPage::LoadFromStream(platform::TStream& stream)
     TRMPersistent::SetName(RMReadString(stream));
     SetVisible(RMReadBoolean(stream));
     Caption = RMReadString(stream);
-    Left = RMReadInt32(stream);
-    Top = RMReadInt32(stream);
-    Width = RMReadInt32(stream);
-    Height = RMReadInt32(stream);
-    Color = platform::TColor(RMReadInt32(stream));
-    const qint32 border = RMReadInt32(stream);
-    BorderStyle = border >= platform::bsNone && border <= platform::bsSizeToolWin ? platform::TBorderStyle(border)
-                                                                                  : platform::bsDialog;
-    const qint32 position = RMReadInt32(stream);
-    Position = position >= platform::poDesigned && position <= platform::poDesktopCenter ? position
-                                                                                          : platform::poScreenCenter;
-    if (version != 0)
-        LoadEventPropVars(stream);
+    // Bounded before the rest is read: a record that ends early still
+    // leaves a page that can be shown and saved.
+    const qint32 left = RMReadInt32(stream);
+    const qint32 top = RMReadInt32(stream);
+    const qint32 width = RMReadInt32(stream);
+    const qint32 height = RMReadInt32(stream);
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
     const QString read = QStringLiteral("(%1, %2) %3 × %4").arg(Left).arg(Top).arg(Width).arg(Height);
     if (BoundToScreen())
         if (TRMReport* report = ParentReport())
@@ -494,6 +491,15 @@ void TRMDialogPage::LoadFromStream(platform::TStream& stream)
                                      .arg(Top)
                                      .arg(Width)
                                      .arg(Height));
+    Color = platform::TColor(RMReadInt32(stream));
+    const qint32 border = RMReadInt32(stream);
+    BorderStyle = border >= platform::bsNone && border <= platform::bsSizeToolWin ? platform::TBorderStyle(border)
+                                                                                  : platform::bsDialog;
+    const qint32 position = RMReadInt32(stream);
+    Position = position >= platform::poDesigned && position <= platform::poDesktopCenter ? position
+                                                                                          : platform::poScreenCenter;
+    if (version != 0)
+        LoadEventPropVars(stream);
 }
 
 bool TRMDialogPage::BoundToScreen()
