@@ -278,8 +278,9 @@ TEST(ReportPages, DeleteObjFreesOnlyAnObjectOfThePage)
 }
 
 // Objects may share a name (prepared pages and a cross-tab's printed cells
-// repeat their template's): the index keeps each name's objects in arrival
-// order, whatever order they leave in, and follows a rename.
+// repeat their template's): the index counts each name's objects whatever
+// order they leave in and follows a rename; the report finds the first by
+// page order.
 TEST(ReportPages, RepeatedNamesInTheObjectIndex)
 {
     TRMReport report(nullptr);
@@ -298,8 +299,8 @@ TEST(ReportPages, RepeatedNamesInTheObjectIndex)
         cells.push_back(add("Cell"));
     const auto found = [&report](const char* name) {
         int count = 0;
-        TRMCustomView* first = report.ObjectIndex().Find(QString::fromLatin1(name), count);
-        return std::pair{first, count};
+        report.ObjectIndex().Find(QString::fromLatin1(name), count);
+        return std::pair{report.FindObject(QString::fromLatin1(name)), count};
     };
     EXPECT_EQ(found("MEMO1"), std::pair(a, 3));
     EXPECT_EQ(found("cell"), std::pair(cells.front(), 3000));
