@@ -171,7 +171,7 @@ BENCHMARK(BM_ZzCrossOrders)
 void BM_ZzCrossOrdersPrinted(benchmark::State& state)
 {
     Start();
-    const QString database = bench::ZzOrdersDatabase(10000);
+    const QString database = bench::ZzOrdersDatabase(int(state.range(0)));
     if (database.isEmpty()) {
         state.SkipWithError("the orders data cannot be made");
         return;
@@ -210,7 +210,12 @@ void BM_ZzCrossOrdersPrinted(benchmark::State& state)
     state.counters["floor_ms"] = floorSeconds * 1000;
     state.counters["peak_MiB"] = peakMiB;
 }
-BENCHMARK(BM_ZzCrossOrdersPrinted)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+// 10,000 rows beside the first engine; 1,000 for a run under callgrind.
+BENCHMARK(BM_ZzCrossOrdersPrinted)
+    ->Arg(10000)
+    ->Arg(1000)
+    ->ArgName("rows")
+    ->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 void BM_ZzCrossPicture(benchmark::State& state)
 {

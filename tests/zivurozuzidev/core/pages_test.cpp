@@ -276,3 +276,47 @@ TEST(ReportPages, DeleteObjFreesOnlyAnObjectOfThePage)
     EXPECT_EQ(page->Objects(0)->Name(), QStringLiteral("Picture2"));
     EXPECT_EQ(report.FindObject(QStringLiteral("Picture1")), nullptr);
 }
+
+// Objects may share a name (prepared pages and a cross-tab's printed cells
+// repeat their template's): the index counts each name's objects whatever
+// order they leave in and follows a rename; the report finds the first by
+// page order.
+TEST(ReportPages, RepeatedNamesInTheObjectIndex)
+{
+    TRMReport report(nullptr);
+    TRMReportPage* page = AddReportPage(report);
+    const auto add = [page](const char* name) {
+        TRMCustomView* view = page->AddObject(std::make_unique<TRMPictureView>());
+        view->SetName(QString::fromLatin1(name));
+        return view;
+    };
+    TRMCustomView* a = add("Memo1");
+    TRMCustomView* b = add("memo1");
+    TRMCustomView* c = add("Memo2");
+    TRMCustomView* d = add("MEMO1");
+    std::vector<TRMCustomView*> cells;
+    for (int i = 0; i < 3000; ++i)
+        cells.push_back(add("Cell"));
+    const auto found = [&report](const char* name) {
+        int count = 0;
+        report.ObjectIndex().Find(QString::fromLatin1(name), count);
+        return std::pair{report.FindObject(QString::fromLatin1(name)), count};
+    };
+    EXPECT_EQ(found("MEMO1"), std::pair(a, 3));
+    EXPECT_EQ(found("cell"), std::pair(cells.front(), 3000));
+    EXPECT_EQ(report.ObjectIndex().Count(), size_t(3004));
+
+    for (size_t i = cells.size() - 1; i > 0; --i)
+        page->DeleteObj(cells[i]);
+    EXPECT_EQ(found("Cell"), std::pair(cells.front(), 1));
+    page->DeleteObj(a);
+    EXPECT_EQ(found("Memo1"), std::pair(b, 2));
+    EXPECT_EQ(report.FindObject(QStringLiteral("memo1")), b);
+    b->SetName(QStringLiteral("Memo3"));
+    EXPECT_EQ(found("Memo1"), std::pair(d, 1));
+    EXPECT_EQ(found("memo3"), std::pair(b, 1));
+    page->DeleteObj(d);
+    EXPECT_EQ(found("Memo1"), std::pair(static_cast<TRMCustomView*>(nullptr), 0));
+    EXPECT_EQ(report.FindObject(QStringLiteral("MEMO2")), c);
+    EXPECT_EQ(report.ObjectIndex().Count(), size_t(3));
+}

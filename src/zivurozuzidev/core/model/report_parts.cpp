@@ -43,12 +43,15 @@ TRMCustomView* TRMCustomPage::AddObject(std::unique_ptr<TRMCustomView> object)
 
 std::unique_ptr<TRMCustomView> TRMCustomPage::ReleaseObject(TRMCustomView* object)
 {
+    // From the end: what goes first is mostly what came last (a cross-tab
+    // frees each printed row's cells as soon as the row is on the page,
+    // behind its thousands of header copies).
     const auto found =
-        std::find_if(objects_.begin(), objects_.end(), [object](const auto& held) { return held.get() == object; });
-    if (found == objects_.end())
+        std::find_if(objects_.rbegin(), objects_.rend(), [object](const auto& held) { return held.get() == object; });
+    if (found == objects_.rend())
         return nullptr;
     std::unique_ptr<TRMCustomView> released = std::move(*found);
-    objects_.erase(found);
+    objects_.erase(std::next(found).base());
     if (report_ != nullptr)
         report_->ObjectIndex().Remove(object);
     object->PlacedOnPage(nullptr);

@@ -68,6 +68,7 @@ void TRMMainExportFilter::OnBeginDoc()
 {
     ClearDataList();
     viewNames_.Clear();
+    viewIndexOfName_.clear();
     pageNo_ = 0;
     const TRMEndPages* pages = ParentReport() != nullptr ? ParentReport()->EndPages() : nullptr;
     if (pages != nullptr && pages->Count() > 0) {
@@ -80,6 +81,7 @@ void TRMMainExportFilter::OnEndDoc()
 {
     ClearDataList();
     viewNames_.Clear();
+    viewIndexOfName_.clear();
     TRMExportFilter::OnEndDoc();
 }
 
@@ -104,9 +106,7 @@ void TRMMainExportFilter::OnExportPage(TRMEndPage* page)
             continue;
         auto item = std::make_unique<TRMIEMData>();
         item->ObjType = TRMExportMode::rmemText;
-        item->ViewIndex = viewNames_.IndexOf(view->Name());
-        if (item->ViewIndex < 0)
-            item->ViewIndex = viewNames_.Add(view->Name());
+        item->ViewIndex = ViewIndexOf(view->Name());
         item->Left = RMRound(view->spLeft() * scaleX_);
         item->Top = RMRound(view->spTop() * scaleY_);
         item->Width = RMRound(view->spWidth() * scaleX_);
@@ -129,6 +129,21 @@ void TRMMainExportFilter::OnExportPage(TRMEndPage* page)
     }
     nowDataRec_ = nullptr;
     ExportPageData(page);
+}
+
+int TRMMainExportFilter::ViewIndexOf(const QString& name)
+{
+    // The list compares names regardless of case, and a page can hold a
+    // hundred thousand objects: the index keys them by their folded case,
+    // and a key whose entry the list would not match falls back to the
+    // list's own search.
+    const auto [at, added] = viewIndexOfName_.try_emplace(name.toCaseFolded(), viewNames_.Count());
+    if (added)
+        return viewNames_.Add(name);
+    if (QString::compare(viewNames_.Strings(at->second), name, Qt::CaseInsensitive) == 0)
+        return at->second;
+    const int index = viewNames_.IndexOf(name);
+    return index >= 0 ? index : viewNames_.Add(name);
 }
 
 void TRMMainExportFilter::CaptureText(TRMIEMData& item, TRMView* view)

@@ -6,6 +6,7 @@
 #include "zivurozuzidev/preview/exports/export_grid.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // The base of the exports that want each page as a list of placed items:
@@ -66,6 +67,8 @@ public:
     bool CanMangeRotationText = true;
 
 private:
+    // The index of the name in ViewNames, added when new.
+    int ViewIndexOf(const QString& name);
     void CaptureText(TRMIEMData& item, TRMView* view);
     void CapturePicture(TRMIEMData& item, TRMView* view);
 
@@ -76,6 +79,7 @@ private:
     TRMEFImageFormat exportImageFormat_ = TRMEFImageFormat::ifJPG;
     int jpegQuality_ = 100;
     platform::TStringList viewNames_;
+    std::unordered_map<QString, int> viewIndexOfName_;
     TRMIEMData* nowDataRec_ = nullptr;
     std::vector<std::unique_ptr<TRMIEMData>> dataList_;
     int pageNo_ = 0;

@@ -522,8 +522,10 @@ TEST_F(HtmlExport, AnMhtFileInTheWayIsReplacedOnlyAfterAQuestionNamingIt)
 
 TEST_F(HtmlExport, TheGraphicEventsChooseTheImageFile)
 {
-    for (int i = 1; i <= 2; ++i) {
-        auto logo = Turned("Logo", 300, 10);
+    // Names match regardless of case, as a report's names do: the second
+    // page's "LOGO" is the first page's "Logo".
+    for (const char* name : {"Logo", "LOGO"}) {
+        auto logo = Turned(name, 300, 10);
         auto other = Turned("Other", 400, 10);
         AddPage({logo.get(), other.get()});
     }
