@@ -34,7 +34,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
@@ -652,4 +654,105 @@ TEST_F(DesignerInProgram, TheInspectorShowsItsNamesWhole)
             }
         }
     }
+}
+
+// However far the separator above the report tree is moved, the inspector
+// keeps rows to work with, and a layout saved so comes back with them.
+TEST_F(DesignerInProgram, TheInspectorKeepsUsableRowsWhenDraggedSmallAndReopened)
+{
+    constexpr int kRows = 4;
+    const auto rowsShown = [this] {
+        auto* grid = form->Inspector()->findChild<QWidget*>(QStringLiteral("Box"));
+        return grid == nullptr ? 0 : grid->height() / form->Inspector()->RowHeight();
+    };
+    QTest::qWait(20);
+    QDockWidget* inspector = form->ToolWindow(QStringLiteral("frxObjectInspector"));
+    QDockWidget* tree = form->ToolWindow(QStringLiteral("frxReportTreeForm"));
+    ASSERT_TRUE(inspector != nullptr && tree != nullptr);
+    auto* host = qobject_cast<QMainWindow*>(inspector->parentWidget());
+    ASSERT_NE(host, nullptr);
+    const int before = inspector->height();
+    // The separator between the inspector and the report tree below it,
+    // moved as far up as it goes.
+    host->resizeDocks({inspector, tree}, {1, before + tree->height()}, Qt::Vertical);
+    QTest::qWait(20);
+    EXPECT_LT(inspector->height(), before) << "the inspector was made smaller";
+    EXPECT_GE(rowsShown(), kRows);
+
+    ASSERT_TRUE(form->close());
+    form = std::make_unique<TfrxDesignerForm>(report.get(), false);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::qWait(20);
+    EXPECT_GE(rowsShown(), kRows);
+}
+
+// The question before closing a changed template is captioned, worded and
+// answered in Chinese, with one blank before the template's name; Cancel
+// keeps the designer open.
+TEST_F(DesignerInProgram, TheSaveQuestionIsChinese)
+{
+    ShowPageOf(Find("Memo1"));
+    Select(Find("Memo1"));
+    form->Workspace()->setFocus();
+    QTest::keyClick(form->Workspace(), Qt::Key_Delete);
+    ASSERT_TRUE(form->Modified());
+    QString caption, text;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        text = box->text();
+        QAbstractButton* cancel = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            buttons << b->text();
+            if (b->text() == QStringLiteral("取消"))
+                cancel = b;
+        }
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(caption, QStringLiteral("确认"));
+    EXPECT_EQ(text, QStringLiteral("保存修改到 t.fr3?"));
+    buttons.sort();
+    QStringList expected{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("取消")};
+    expected.sort();
+    EXPECT_EQ(buttons, expected);
+    EXPECT_TRUE(form->isVisible());
+    form->SetModified(false);
+}
+
+// The band menu calls each band what the band's own caption on the page
+// calls it.
+TEST_F(DesignerInProgram, BandsAreNamedAlikeInTheMenuAndOnThePage)
+{
+    const struct {
+        const char* item;
+        const char* band;
+    } rows[] = {
+        {"ReportTitleMI", "ReportTitle"},   {"ReportSummaryMI", "ReportSummary"}, {"PageHeaderMI", "PageHeader"},
+        {"PageFooterMI", "PageFooter"},     {"HeaderMI", "Header"},               {"FooterMI", "Footer"},
+        {"MasterDataMI", "MasterData"},     {"DetailDataMI", "DetailData"},       {"SubdetailDataMI", "SubdetailData"},
+        {"Data4levelMI", "Data4"},          {"Data5levelMI", "Data5"},            {"Data6levelMI", "Data6"},
+        {"GroupHeaderMI", "GroupHeader"},   {"GroupFooterMI", "GroupFooter"},     {"ChildMI", "Child"},
+        {"ColumnHeaderMI", "ColumnHeader"}, {"ColumnFooterMI", "ColumnFooter"},   {"OverlayMI", "Overlay"},
+        {"HeaderMI1", "Header"},            {"FooterMI1", "Footer"},              {"MasterDataMI1", "MasterData"},
+        {"DetailDataMI1", "DetailData"},    {"SubdetailDataMI1", "SubdetailData"}, {"GroupHeaderMI1", "GroupHeader"},
+        {"GroupFooterMI1", "GroupFooter"},  {"ChildMI1", "Child"},
+    };
+    ShowPageOf(Find("MasterData1"));
+    auto* button = form->findChild<QToolButton*>(QStringLiteral("ObjectBandB"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu* menu = form->BandsPopup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        auto* item = menu->findChild<QAction*>(QLatin1String(row.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), frxResources().Get(QLatin1String(row.band)));
+    }
+    menu->close();
 }
