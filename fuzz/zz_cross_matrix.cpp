@@ -4,12 +4,15 @@
 // AddValue calls whose values are numbers, texts, Nulls and dates. Adding
 // either takes the set or raises the platform's error; the matrix is then
 // ended. Afterwards the header terminals and the rows and columns stand one
-// to one, in the same order.
+// to one, in the same order. Beside it, a collection in the rows' orders
+// takes every row key, and its look-up finds and places each key where the
+// scan over every held key does.
 #include "platform/runtime/exceptions.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cross->SetAutoSize(data[7] & 2);
     cross->BeginMatrix();
     const int r = cross->RowLevel(), c = cross->ColumnLevel(), k = cross->CellLevel();
+    TRMArraySortOrder rowSort{};
+    for (int i = 0; i <= RMCrossMaxLevel; ++i)
+        rowSort[size_t(i)] = cross->GetRowSort(i);
+    TRMCrossRows probe(std::max(r, 1), rowSort, 1);
     const size_t perSet = size_t(2 * (r + c + k));
     for (size_t at = 8; at + perSet <= size && at < 8 + 200 * perSet; at += perSet) {
         TRMArrayVariant rows, columns, cells;
@@ -82,6 +89,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             columns.push_back(ValueOf(data[i], data[i + 1]));
         for (int l = 0; l < k; ++l, i += 2)
             cells.push_back(ValueOf(data[i], data[i + 1]));
+        // Values the platform cannot compare ("a" and a date) make the scan
+        // raise; such a key is left out of the comparison.
+        int index = 0;
+        bool held = false;
+        bool comparable = !rows.empty();
+        try {
+            held = comparable && probe.FindItem(rows, index);
+        } catch (const platform::Exception&) {
+            comparable = false;
+        }
+        if (comparable) {
+            const TRMCrossItem* scanned = held ? &probe.Items(index) : nullptr;
+            const int before = probe.Count();
+            const TRMCrossItem& found = probe.GetByValue(rows);
+            if (held ? &found != scanned || probe.Count() != before
+                     : probe.Count() != before + 1 || &probe.Items(std::min(index, before)) != &found)
+                std::abort();
+        }
         try {
             cross->AddValue(rows, columns, cells);
         } catch (const platform::Exception&) {

@@ -78,6 +78,12 @@ inline constexpr qint64 MaxVariantArrayElements = qint64(1) << 24;
 // billions, fails with the catchable "Out of memory" instead of taking the
 // machine's memory.
 inline constexpr qint64 MaxScriptStringChars = qint64(1) << 28;
+// Objects a script made and has not freed, and items of one list a script
+// fills (string lists, lists): a report's script makes a few hundred of
+// either, while a loop that never ends made them until the machine's
+// memory ran out. Past either the script stops with an error.
+inline constexpr qint64 MaxScriptObjects = 1'000'000;
+inline constexpr qint64 MaxScriptListItems = qint64(1) << 22;
 // Lines a string list reserves on request; room is only a hint, so a script
 // asking for millions gets the number back but not the memory.
 inline constexpr int MaxStringListReserveLines = 1 << 16;
@@ -144,6 +150,34 @@ inline constexpr qint64 MaxGridCells = 100'000;
 // numbers, so a column or row past 65,535 could be written but never read
 // back.
 inline constexpr int MaxGridLines = 65'536;
+
+// Characters of one linear barcode's text: the longest symbologies carry a
+// few dozen characters that a scanner can read, while every character costs
+// bars to encode and draw; a text of a million digits drew for minutes in
+// gigabytes. A longer text is refused as a character the symbology cannot
+// carry is.
+inline constexpr qsizetype MaxLinearBarcodeChars = 1024;
+
+// A dialog page's window, from templates: the longest side the largest
+// screens show, and the shortest side of a window a user can still see and
+// close. The window and its backing image cost four bytes a pixel each, and
+// a page of 100,000 px crashed inside the window system; a page of 0 × 0
+// was a modal window nobody could see. Its controls are held to the same
+// side. A larger or smaller page is read at the limit, with a word.
+inline constexpr int MaxDialogSidePixels = 4096;
+inline constexpr int MinDialogSidePixels = 64;
+// Dialog controls placed inside one another (panels in panels): forms nest
+// a handful of levels, while every level makes the window system walk the
+// levels above it; a control deeper down, or in a loop of containers, stops
+// the page with an error naming it.
+inline constexpr int MaxDialogNestingDepth = 64;
+
+// Cells of one cross-tab (rows × columns of distinct keys): every cell
+// becomes at least one text object of the pages built, a few hundred bytes
+// each, so a million cells already fill thousands of pages, while a table
+// whose row and column keys are all distinct asks for the square of its
+// records.
+inline constexpr qint64 MaxCrossCells = 1'000'000;
 
 // Cells of one export grid (columns × rows of the coordinates of a page's
 // objects, 4 bytes each): a page of thousands of objects at odd positions

@@ -4,6 +4,8 @@
 
 #include "platform/runtime/component_stream.h"
 #include "platform/runtime/components.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
 #include "platform/runtime/object_lists.h"
 #include "platform/runtime/string_list.h"
 #include "platform/runtime/streams.h"
@@ -40,6 +42,19 @@ QString NamePath(const TPersistent& object)
     return object.ClassInfo().ClassName();
 }
 
+// A list a script fills, with room for adding more items: a loop that never
+// ends fails at the limit instead of taking the machine's memory.
+template <class L>
+L& Growing(Args& a, qint64 adding = 1)
+{
+    L& list = Self<L>(a);
+    if (qint64(list.Count()) + adding > platform::MaxScriptListItems)
+        throw platform::EOutOfMemory(QStringLiteral("脚本的列表有 %1 项，不能超过 %2 项")
+                                         .arg(list.Count())
+                                         .arg(platform::MaxScriptListItems));
+    return list;
+}
+
 const std::vector<Member>& PersistentMembers()
 {
     static const std::vector<Member> members = {
@@ -59,16 +74,20 @@ const std::vector<Member>& StringsMembers()
         Self<TStrings>(a).SetStrings(Int(a, 0), platform::VarToStr(v));
     };
     static const std::vector<Member> members = {
-        {Kind::Get, "Add", 1, {0}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TStrings>(a).Add(Text(a, 0))); },
+        {Kind::Get, "Add", 1, {0}, kInteger, [](Variant& r, Args& a) { r = Variant(Growing<TStrings>(a).Add(Text(a, 0))); },
          {}},
         {Kind::Get, "AddObject", 2, {0, 0}, kInteger,
          [](Variant& r, Args& a) {
-             r = Variant(Self<TStrings>(a).AddObject(Text(a, 0), ZsVariantToObject(a.Values[1])));
+             r = Variant(Growing<TStrings>(a).AddObject(Text(a, 0), ZsVariantToObject(a.Values[1])));
          },
          {}},
-        {Kind::Get, "Append", 1, {0}, 0, [](Variant&, Args& a) { Self<TStrings>(a).Append(Text(a, 0)); }, {}},
+        {Kind::Get, "Append", 1, {0}, 0, [](Variant&, Args& a) { Growing<TStrings>(a).Append(Text(a, 0)); }, {}},
         {Kind::Get, "AddStrings", 1, {0}, 0,
-         [](Variant&, Args& a) { Self<TStrings>(a).AddStrings(Cast<TStrings>(a.Values[0])); }, {}},
+         [](Variant&, Args& a) {
+             TStrings& added = Cast<TStrings>(a.Values[0]);
+             Growing<TStrings>(a, added.Count()).AddStrings(added);
+         },
+         {}},
         {Kind::Get, "BeginUpdate", 0, {}, 0, [](Variant&, Args& a) { Self<TStrings>(a).BeginUpdate(); }, {}},
         {Kind::Get, "EndUpdate", 0, {}, 0, [](Variant&, Args& a) { Self<TStrings>(a).EndUpdate(); }, {}},
         {Kind::Get, "Clear", 0, {}, 0, [](Variant&, Args& a) { Self<TStrings>(a).Clear(); }, {}},
@@ -85,10 +104,10 @@ const std::vector<Member>& StringsMembers()
          [](Variant& r, Args& a) { r = Variant(Self<TStrings>(a).IndexOfObject(ZsVariantToObject(a.Values[0]))); },
          {}},
         {Kind::Get, "Insert", 2, {0, 0}, 0,
-         [](Variant&, Args& a) { Self<TStrings>(a).Insert(Int(a, 0), Text(a, 1)); }, {}},
+         [](Variant&, Args& a) { Growing<TStrings>(a).Insert(Int(a, 0), Text(a, 1)); }, {}},
         {Kind::Get, "InsertObject", 3, {0, 0, 0}, 0,
          [](Variant&, Args& a) {
-             Self<TStrings>(a).InsertObject(Int(a, 0), Text(a, 1), ZsVariantToObject(a.Values[2]));
+             Growing<TStrings>(a).InsertObject(Int(a, 0), Text(a, 1), ZsVariantToObject(a.Values[2]));
          },
          {}},
         {Kind::Get, "LoadFromFile", 1, {0}, 0, [](Variant&, Args& a) { Self<TStrings>(a).LoadFromFile(ZsScriptFilePath(Text(a, 0))); },
@@ -388,7 +407,7 @@ const std::vector<Member>& ListMembers()
         {Kind::Get, "Create", 0, {}, 0, [](Variant& r, Args&) { r = ZsAdoptObject(std::make_unique<TList>()); }, {}},
         {Kind::Get, "Add", 1, {0}, kInteger,
          [](Variant& r, Args& a) {
-             TList& list = Self<TList>(a);
+             TList& list = Growing<TList>(a);
              list.InsertHandle(list.Count(), ItemHandle(a.Values[0]));
              r = Variant(list.Count() - 1);
          },
@@ -418,7 +437,7 @@ const std::vector<Member>& ListMembers()
         {Kind::Get, "IndexOf", 1, {0}, kInteger,
          [](Variant& r, Args& a) { r = Variant(Self<TList>(a).IndexOfHandle(ItemHandle(a.Values[0]))); }, {}},
         {Kind::Get, "Insert", 2, {0, 0}, 0,
-         [](Variant&, Args& a) { Self<TList>(a).InsertHandle(Int(a, 0), ItemHandle(a.Values[1])); }, {}},
+         [](Variant&, Args& a) { Growing<TList>(a).InsertHandle(Int(a, 0), ItemHandle(a.Values[1])); }, {}},
         {Kind::Get, "Move", 2, {0, 0}, 0, [](Variant&, Args& a) { Self<TList>(a).Move(Int(a, 0), Int(a, 1)); }, {}},
         {Kind::Get, "Remove", 1, {0}, kInteger,
          [](Variant& r, Args& a) {
@@ -505,7 +524,7 @@ const std::vector<Member>& CollectionMembers()
              r = ZsAdoptObject(std::make_unique<TCollection>());
          },
          {}},
-        {Kind::Get, "Add", 0, {}, 0, [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TCollection>(a).Add()); }, {}},
+        {Kind::Get, "Add", 0, {}, 0, [](Variant& r, Args& a) { r = ZsObjectToVariant(Growing<TCollection>(a).Add()); }, {}},
         {Kind::Get, "BeginUpdate", 0, {}, 0, [](Variant&, Args& a) { Self<TCollection>(a).BeginUpdate(); }, {}},
         {Kind::Get, "EndUpdate", 0, {}, 0, [](Variant&, Args& a) { Self<TCollection>(a).EndUpdate(); }, {}},
         {Kind::Get, "Clear", 0, {}, 0, [](Variant&, Args& a) { Self<TCollection>(a).Clear(); }, {}},

@@ -1,4 +1,5 @@
 #include "zivurozuzidev/script/adapter_registry.h"
+#include "platform/runtime/limits.h"
 
 #include "platform/runtime/messages.h"
 #include "platform/runtime/names.h"
@@ -971,8 +972,25 @@ TZsInterpreterAdapter& ZsGlobalAdapter()
     return *global;
 }
 
+namespace {
+
+// Objects a script made and has not freed are held to a limit, so a loop
+// that makes them without end fails instead of taking the machine's memory.
+void CheckScriptObjectRoom()
+{
+    const ScriptObjects& made = Made();
+    const qint64 held = qint64(made.adopted.size() + made.owned.size());
+    if (held >= platform::MaxScriptObjects)
+        throw platform::EOutOfMemory(
+            QStringLiteral("脚本建立而未释放的对象已有 %1 个，不能再建立").arg(held));
+}
+
+} // namespace
+
 Variant ZsAdoptObject(std::unique_ptr<TObject> object)
 {
+    if (object)
+        CheckScriptObjectRoom();
     const Variant value = ZsObjectToVariant(object.get());
     if (object)
         Made().adopted.emplace(platform::HandleOf(object.get()), std::move(object));
@@ -981,6 +999,14 @@ Variant ZsAdoptObject(std::unique_ptr<TObject> object)
 
 Variant ZsAdoptOwnedComponent(platform::TComponent* component)
 {
+    if (component != nullptr && !Made().owned.contains(platform::HandleOf(component))) {
+        try {
+            CheckScriptObjectRoom();
+        } catch (...) {
+            delete component;
+            throw;
+        }
+    }
     if (component != nullptr)
         Made().owned.insert(platform::HandleOf(component));
     return ZsObjectToVariant(component);

@@ -13,6 +13,7 @@ struct ErrorEntry {
 
 // The texts are the interpreter's own, word for word, stray quote of 306 and
 // leading blank of 107 included: scripts and reports show them as they are.
+// 52 names the routine that recursed without end.
 constexpr ErrorEntry kErrors[] = {
     {0, "Ok"},
     {1, "Unknown error"},
@@ -24,7 +25,7 @@ constexpr ErrorEntry kErrors[] = {
     {7, "Access denied to '%s'"},
     {8, "Expression is too complex - overflow"},
     {31, "Record '%s' not defined"},
-    {52, "Stack overflow"},
+    {52, "Stack overflow in %s"},
     {53, "Type mismatch"},
     {55, "Function 'main' undefined"},
     {56, "Unit '%s' not found"},

@@ -871,6 +871,14 @@ void TZsInterpreterFunction::RunSourceFunction(const std::shared_ptr<const TZsIn
     CheckStack();
     const TZsInterpreterFunctionDesc& desc = function->FFunctionDesc;
     const int states = StateCount();
+    // Each call holds a reading state: a routine calling itself without end
+    // fills them, which is the script's own mistake and is named so.
+    if (states + 1 >= kStackSize) {
+        const QString routine = desc.FClassIdentifier.isEmpty()
+                                    ? desc.FIdentifier
+                                    : desc.FClassIdentifier + QLatin1Char('.') + desc.FIdentifier;
+        ZsRaiseError(zeStackOverflow, TokenStart(), routine);
+    }
     PushState();
     // Most calls stay in the unit that makes them; only a call into another
     // unit switches texts and comes back.

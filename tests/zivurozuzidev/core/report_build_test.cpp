@@ -455,7 +455,7 @@ TEST(ReportBuildLongText, ATextPastTheLimitEndsTheBuildInBoundedMemory)
                                    .arg(kChars)
                                    .arg(platform::MaxTextObjectChars)))
         << error.left(200).toStdString();
-    EXPECT_LT(error.size(), 8192) << "the object's text is quoted only in part";
+    EXPECT_LT(error.size(), 1024) << "a text past the limit is not quoted";
 }
 
 TEST_F(ReportBuild, ObjectEventsReachTheScriptWhicheverWayTheyAreBound)

@@ -58,6 +58,35 @@ TEST_F(ReportOutput, PreparedReportFilesReplaceLoadAndAppend)
     EXPECT_EQ(testsupport::ReadFileBytes(Path("r.rmp")).left(6), QByteArray::fromHex("2500FFFF5A00"));
 }
 
+// A prepared report cut short opens the pages it holds and says what was not
+// read, apart from the template's own load errors; saving over the file
+// asks first, and an answer other than Yes leaves it as it was.
+TEST_F(ReportOutput, APreparedReportReadInPartSaysSoAndAsksBeforeItIsSaved)
+{
+    const QByteArray cut = testsupport::ReadFileBytes(testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/test_cut8of16.rmp")));
+    ASSERT_FALSE(cut.isEmpty());
+    ASSERT_TRUE(testsupport::WriteFileBytes(Path("cut.rmp"), cut));
+    zztest::TScopedPrompts prompts;
+    TRMReport other(window.get());
+    other.LoadPreparedReport(Path("cut.rmp"));
+    EXPECT_EQ(other.EndPages()->Count(), 4);
+    ASSERT_EQ(prompts.recorder->boxes.size(), 1);
+    EXPECT_TRUE(prompts.recorder->boxes[0].contains(QStringLiteral("预览页，第 5 页："))) << prompts.recorder->boxes[0].toStdString();
+    EXPECT_TRUE(other.LoadErrors().isEmpty()) << "the template's load errors are its own";
+
+    other.SavePreparedReport(Path("cut.rmp"));
+    ASSERT_EQ(prompts.recorder->boxes.size(), 2);
+    EXPECT_TRUE(prompts.recorder->boxes[1].contains(QStringLiteral("保存将丢失这些内容"))) << prompts.recorder->boxes[1].toStdString();
+    EXPECT_EQ(testsupport::ReadFileBytes(Path("cut.rmp")), cut);
+
+    other.SavePreparedReport(Path("other.rmp"));
+    EXPECT_EQ(prompts.recorder->boxes.size(), 2) << "another file is written without a question";
+    EXPECT_TRUE(QFile::exists(Path("other.rmp")));
+    other.LoadPreparedReport(Path("other.rmp"));
+    EXPECT_EQ(other.EndPages()->Count(), 4);
+    EXPECT_EQ(prompts.recorder->boxes.size(), 2) << "what was saved reads whole";
+}
+
 TEST_F(ReportOutput, ALoadedPreparedReportCountsItsPagesAsTheTotal)
 {
     const QString text = QStringLiteral("第[_RM_Page]页共[_RM_TotalPages]页");

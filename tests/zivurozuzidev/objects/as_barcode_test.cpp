@@ -1,6 +1,8 @@
 #include "barcode_reader.h"
 #include "expect_raises.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/metafile.h"
+#include "platform/runtime/limits.h"
 #include "platform/runtime/exceptions.h"
 #include "zivurozuzidev/objects/barcode/as_barcode.h"
 
@@ -261,6 +263,65 @@ TEST(AsBarcode, DataTheSymbologyCannotCarryIsRefused)
     extended.SetTyp(T::bcCode93Extended);
     extended.SetText("abc");
     EXPECT_NO_THROW(extended.MakeData()) << "full ASCII takes lower case";
+    TAsBarcode longest;
+    longest.SetTyp(T::bcCode_2_5_interleaved);
+    longest.SetText(QByteArray(platform::MaxLinearBarcodeChars, '1'));
+    EXPECT_NO_THROW(longest.MakeData()) << "a text at the limit";
+    longest.SetText(QByteArray(platform::MaxLinearBarcodeChars + 2, '1'));
+    ExpectRaises<platform::Exception>([&] { longest.MakeData(); },
+                                      QStringLiteral("条码数据有 %1 个字符，超过了条码最多 %2 个字符")
+                                          .arg(platform::MaxLinearBarcodeChars + 2)
+                                          .arg(platform::MaxLinearBarcodeChars));
+}
+
+// Drawn where a unit is less than a pixel, the elements of a pixel become one
+// run: the drawing holds about one element per pixel shown, and a run shows
+// the colour covering most of it.
+TEST(AsBarcode, ElementsNarrowerThanAPixelAreDrawnAsRuns)
+{
+    const struct {
+        const char* what;
+        QByteArray text;
+        double pixelsPerUnit;
+        qsizetype mostRecords;
+    } rows[] = {
+        {"a unit a pixel wide draws every element", "1234567890", 1, 100},
+        {"1000 digits 200 px wide", QByteArray(1000, '7'), 200.0 / 11000, 260},
+        {"1024 digits 20 px wide", QByteArray(1024, '3'), 20.0 / 11000, 40},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TAsBarcode barcode;
+        barcode.SetTyp(T::bcCode_2_5_interleaved);
+        barcode.SetText(row.text);
+        barcode.SetHeight(30);
+        platform::TMetafile picture;
+        picture.SetWidth(barcode.CanvasWidth());
+        picture.SetHeight(30);
+        {
+            platform::TMetafileCanvas recorder(&picture, 0);
+            barcode.DrawBarcode(recorder, row.pixelsPerUnit);
+        }
+        const qsizetype records = qsizetype(picture.Drawing().records.size());
+        EXPECT_LE(records, row.mostRecords);
+        EXPECT_GT(records, row.pixelsPerUnit >= 1 ? 50 : row.mostRecords / 4);
+    }
+    // A symbol narrower than a pixel is one run, in the bars' colour, which
+    // cover more of an interleaved symbol than its spaces.
+    TAsBarcode even;
+    even.SetTyp(T::bcCode_2_5_interleaved);
+    even.SetText(QByteArray(20, '0'));
+    even.SetColorBar(platform::clBlack);
+    even.SetColor(platform::clWhite);
+    even.SetHeight(10);
+    QImage image(even.CanvasWidth(), 10, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    platform::TCanvas canvas;
+    canvas.SetImageDevice(&image);
+    even.DrawBarcode(canvas, 1.0 / 1000);
+    canvas.ReleaseDevice();
+    EXPECT_EQ(image.pixelColor(0, 5), QColor(Qt::black)) << "one run over the whole symbol, mostly bars";
+    EXPECT_EQ(image.pixelColor(image.width() - 1, 5), QColor(Qt::black));
 }
 
 } // namespace

@@ -1,6 +1,10 @@
+#include "expect_raises.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
 #include "zivurozuzidev/objects/cross/cross_view.h"
 
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The cross-tab's matrix as values are added: the order rows and columns
@@ -10,6 +14,7 @@ namespace {
 
 using namespace zivurozuzidev;
 using platform::Variant;
+using testsupport::ExpectRaises;
 
 // The common part with a matrix begun as the cross-tab begins it.
 class TMatrixCross : public TRMCustomCrossView {
@@ -206,6 +211,72 @@ TEST(CrossMatrix, RefusalsNameTheirCause)
         }
         EXPECT_EQ(cross.RowCount(), 1) << "nothing was added";
     }
+}
+
+// Keys found through the index land where the scan of every held key puts
+// them, and the scan finds the same item the look-up gives, for streams of
+// keys of each kind the index takes and for streams that mix kinds.
+TEST(CrossMatrix, LookUpsAgreeWithTheScanInEveryOrder)
+{
+    using O = TRMCrossSortOrder;
+    const struct {
+        const char* what;
+        std::function<Variant(quint32)> value; // from a pseudo-random number
+    } kinds[] = {
+        {"small integers and Null", [](quint32 r) { return r % 7 == 0 ? Variant::Null() : Variant(int(r % 4)); }},
+        {"integers and equal doubles", [](quint32 r) { return r % 2 ? Variant(int(r % 3)) : Variant(double(r % 3)); }},
+        {"texts", [](quint32 r) { return Variant(QString(QChar(u'a' + r % 3))); }},
+        {"Booleans", [](quint32 r) { return Variant(r % 3 == 0); }},
+        {"a number's text among numbers",
+         [](quint32 r) { return r % 11 == 0 ? Variant(QStringLiteral("1")) : Variant(int(r % 3)); }},
+        {"numbers and Booleans", [](quint32 r) { return r % 5 == 0 ? Variant(true) : Variant(int(r % 2)); }},
+    };
+    for (const O order : {O::rmcsNone, O::rmcsGrouping}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + (order == O::rmcsNone ? ", no order" : ", grouping"));
+            TRMArraySortOrder sort{};
+            sort.fill(order);
+            TRMCrossRows rows(3, sort, 1);
+            quint32 seed = 12345;
+            const auto next = [&seed] {
+                seed = seed * 1103515245u + 12345u;
+                return seed >> 8;
+            };
+            for (int i = 0; i < 400; ++i) {
+                const TRMArrayVariant key{kind.value(next()), kind.value(next()), kind.value(next())};
+                int index = 0;
+                const bool held = rows.FindItem(key, index);
+                const TRMCrossItem* scanned = held ? &rows.Items(index) : nullptr;
+                const int before = rows.Count();
+                const TRMCrossItem& found = rows.GetByValue(key);
+                if (held) {
+                    ASSERT_EQ(&found, scanned) << "key " << i;
+                    ASSERT_EQ(rows.Count(), before);
+                } else {
+                    ASSERT_EQ(rows.Count(), before + 1) << "key " << i;
+                    ASSERT_EQ(&rows.Items(std::min(index, before)), &found) << "key " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(CrossMatrix, AMatrixPastTheCellLimitIsRefused)
+{
+    TMatrixCross cross;
+    cross.SetName(QStringLiteral("Cross1"));
+    cross.SetRowLevel(1);
+    cross.SetColumnLevel(1);
+    cross.SetCellLevel(1);
+    cross.BeginMatrix();
+    const int side = int(std::sqrt(double(platform::MaxCrossCells)));
+    for (int i = 0; i < side; ++i)
+        cross.AddValue({Variant(i)}, {Variant(i)}, {Variant(1)});
+    EXPECT_EQ(cross.RowCount(), side);
+    ExpectRaises<platform::Exception>([&] { cross.AddValue({Variant(side)}, {Variant(side)}, {Variant(1)}); },
+                                      QStringLiteral("交叉表 Cross1 有 %1 行 %1 列，超过交叉表最多 %2 个单元格")
+                                          .arg(side + 1)
+                                          .arg(platform::MaxCrossCells));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "script_host.h"
+#include "platform/runtime/limits.h"
 
 #include "zivurozuzidev/script/adapter_classes.h"
 
@@ -43,6 +44,10 @@ struct ListCase {
 const std::vector<ListCase>& Cases()
 {
     static const std::vector<ListCase> cases = {
+        {"a list doubled without end stops at the list limit",
+         "L.Add('x');\ntry\n  while True do L.AddStrings(L);\nexcept\n  on E: EOutOfMemory do R := E.Message + ' ' + "
+         "VarToStr(L.Count);\nend;",
+         "脚本的列表有 4194304 项，不能超过 4194304 项 4194304"},
         {"text set as three lines counts three", "L.Text := 'a' + #10 + 'b' + Chr(13) + Chr(10) + 'c';\nR := L.Count;", "3"},
         {"find in a sorted list gives the insertion point",
          "L.Sorted := True;\nL.Add('b');\nL.Add('d');\ni := -1;\n"
@@ -232,6 +237,21 @@ TEST_F(ClassesUnit, StringListsDoAsTheTableSays)
         else
             EXPECT_EQ(platform::VarToStr(host.r).toStdString(), c.result);
     }
+}
+
+// Objects a script makes and never frees stop at the limit with an error the
+// script can catch; what it made is freed as a build frees it.
+TEST_F(ClassesUnit, ObjectsMadeWithoutEndStopAtTheObjectLimit)
+{
+    const quint64 mark = ZsScriptObjectsMark();
+    TZsInterpreterProgram program;
+    Host host(program);
+    program.SetSource(QStringLiteral("program P;\nbegin\n  try\n    while True do TList.Create;\n  except\n"
+                                     "    on E: EOutOfMemory do R := E.Message;\n  end;\nend."));
+    program.Run();
+    ZsFreeScriptObjectsSince(mark);
+    EXPECT_EQ(platform::VarToStr(host.r), QStringLiteral("脚本建立而未释放的对象已有 %1 个，不能再建立")
+                                              .arg(platform::MaxScriptObjects));
 }
 
 // A THelpEvent handler gets command, data and flag; the flag comes back as

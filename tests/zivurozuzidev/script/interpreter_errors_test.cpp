@@ -26,7 +26,7 @@ TEST(ZsErrors, EveryCodeFormatsItsMessageWithTheNames)
         {7, "Access denied to 'One'"},
         {8, "Expression is too complex - overflow"},
         {31, "Record 'One' not defined"},
-        {52, "Stack overflow"},
+        {52, "Stack overflow in One"},
         {53, "Type mismatch"},
         {55, "Function 'main' undefined"},
         {56, "Unit 'One' not found"},

@@ -209,7 +209,7 @@ std::vector<ProgramCase> Programs()
         {"recursion deeper than the state stack",
          "program P;\nfunction Deep(n: Integer): Integer;\nbegin\n  if n = 0 then Result := 0\n"
          "  else Result := Deep(n - 1) + 1;\nend;\nbegin\n  R := Deep(250);\nend.",
-         2, "Error in unit 'P' on line 5 : Internal interpreter error: parser state stack overflow", 5},
+         52, "Error in unit 'P' on line 5 : Stack overflow in Deep", 5},
         {"var parameters and results",
          "program P;\nvar a: Integer;\nprocedure Twice(var x: Integer);\nbegin\n  x := x * 2;\nend;\n"
          "begin\n  a := 5;\n  Twice(a);\n  Twice(a);\n  R := a;\nend.",

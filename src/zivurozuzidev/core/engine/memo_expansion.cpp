@@ -50,6 +50,10 @@ bool OnDataBand(const TRMView& view)
 
 void TRMCustomMemoView::PrepareContent()
 {
+    // A text already past the limit (a script may have set it) is refused
+    // before it is copied, bound to fields and measured, which cost minutes
+    // for a text of a hundred million characters.
+    RMRefuseLongText(*Memo(), Name());
     if (OutputOnly()) {
         ExpandMemo();
         RMRefuseLongText(*Memo1(), Name());

@@ -3,8 +3,10 @@
 #include "platform/graphics/canvas.h"
 #include "platform/data/dataset.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/file_utils.h"
 #include "platform/widgets/forms.h"
+#include "platform/runtime/limits.h"
 #include "platform/runtime/process.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/streams.h"
@@ -19,6 +21,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/units.h"
 
+#include <QFileInfo>
 #include <QTimer>
 #include <cmath>
 #include <exception>
@@ -171,12 +174,30 @@ void TRMReport::ShowPreparedReport()
 
 void TRMReport::SavePreparedReport(const QString& fileName)
 {
+    if (!MayOverwritePartlyRead(fileName, preparedLoadErrors_, preparedLoadErrorsFile_))
+        return;
     platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { EndPages()->SaveToStream(&stream); });
+    if (QFileInfo(fileName).absoluteFilePath() == preparedLoadErrorsFile_) {
+        preparedLoadErrors_.clear();
+        preparedLoadErrorsFile_.clear();
+    }
 }
 
 void TRMReport::LoadPreparedReport(const QString& fileName)
 {
+    // The pages' reader adds its problems to the report's load errors; they
+    // are the prepared report's own, kept apart from the template's.
+    const qsizetype before = loadErrors_.size();
+    preparedLoadErrors_.clear();
+    preparedLoadErrorsFile_.clear();
     ReadExistingFile(fileName, [this](platform::TStream& stream) { LoadPreparedReportFromStream(stream); });
+    preparedLoadErrors_ = loadErrors_.mid(before);
+    loadErrors_.resize(before);
+    if (preparedLoadErrors_.isEmpty())
+        return;
+    preparedLoadErrorsFile_ = QFileInfo(fileName).absoluteFilePath();
+    platform::MessageBox(preparedLoadErrors_.join(QLatin1Char('\n')), RMLoadStr(47206),
+                         platform::MB_OK | platform::MB_ICONERROR);
 }
 
 void TRMReport::LoadPreparedReportFromStream(platform::TStream& stream)
@@ -610,6 +631,33 @@ void TRMReport::PrintPreparedReport(const QString& pageNumbers, int copies, TRMP
 
 // --- exporting --------------------------------------------------------------------
 
+namespace {
+
+// A page goes to a file only on paper the page builder would take: a
+// template's paper of no size, or of a negative one, is refused as such,
+// and paper past the longest side as too long, before any file is made of
+// it.
+void CheckExportedPaper(const TRMEndPage& page, int index)
+{
+    // The paper as the page holds it, in tenths of a millimetre; the size in
+    // pixels where a prepared report gives none.
+    const qint32 screenWidth = page.PrinterInfo.ScreenPageWidth;
+    const qint32 screenHeight = page.PrinterInfo.ScreenPageHeight;
+    const double width = page.PageWidth != 0 ? page.PageWidth / 10.0 : screenWidth * 25.4 / 96;
+    const double height = page.PageHeight != 0 ? page.PageHeight / 10.0 : screenHeight * 25.4 / 96;
+    constexpr double longest = platform::MaxPaperSideMillimetres;
+    const auto mm = [](double v) { return QString::number(qint64(std::llround(v))); };
+    if (width > longest || height > longest || screenWidth * 25.4 / 96 > longest || screenHeight * 25.4 / 96 > longest)
+        throw platform::Exception(QStringLiteral("第 %1 页的纸张 %2 × %3 毫米超过了每边 %4 毫米的上限，不能导出")
+                                      .arg(index + 1)
+                                      .arg(mm(width), mm(height), mm(longest)));
+    if (width <= 0 || height <= 0 || screenWidth <= 0 || screenHeight <= 0)
+        throw platform::Exception(
+            QStringLiteral("第 %1 页的纸张大小 %2 × %3 毫米无效，不能导出").arg(index + 1).arg(mm(width), mm(height)));
+}
+
+} // namespace
+
 void TRMReport::ExportTo(TRMExportFilter* filter, const QString& fileName)
 {
     if (!canExport_ || filter == nullptr)
@@ -656,8 +704,9 @@ void TRMReport::ExportTo(TRMExportFilter* filter, const QString& fileName)
                 if (!filter->ExportPageList().IsEmpty() && !filter->ExportPageList().Contains(i + 1))
                     continue;
                 DoProgress(i + 1, true);
-                filter->OnBeginPage();
                 TRMEndPage* page = pages->Pages(i);
+                CheckExportedPaper(*page, i);
+                filter->OnBeginPage();
                 const bool wasLoaded = page->Page() != nullptr;
                 if (!wasLoaded)
                     page->StreamToObjects(this, false);

@@ -2,6 +2,9 @@
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 
 #include "platform/runtime/down_cast.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
+#include "platform/widgets/control_events.h"
 #include "platform/widgets/forms.h"
 #include "platform/runtime/names.h"
 #include "platform/runtime/typeinfo.h"
@@ -13,6 +16,11 @@
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/core/model/units.h"
 
+#include <QEvent>
+#include <QKeyEvent>
+#include <QObject>
+#include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -399,6 +407,44 @@ bool TRMReportPage::SetPropValue(platform::TObject* object, const QString& name,
 
 // --- dialog page -------------------------------------------------------------
 
+namespace {
+
+int DialogPosition(qint64 value)
+{
+    return int(std::clamp<qint64>(value, -platform::MaxDialogSidePixels, platform::MaxDialogSidePixels));
+}
+
+int DialogSide(qint64 value, int smallest)
+{
+    return int(std::clamp<qint64>(value, smallest, platform::MaxDialogSidePixels));
+}
+
+// Escape ends a dialog page even when no button cancels it: a key the
+// controls left unused reaches the window, which clicks its cancel button
+// if it has one and closes otherwise.
+class TDialogEscape : public QObject {
+public:
+    explicit TDialogEscape(platform::TForm& form) : form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != form_.Widget())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !form_.IsModal())
+            return false;
+        if (!form_.DialogKey(platform::VK_ESCAPE, form_))
+            form_.Close();
+        return true;
+    }
+
+private:
+    platform::TForm& form_;
+};
+
+} // namespace
+
 const platform::TClassInfo& TRMDialogPage::StaticClassInfo()
 {
     static const platform::TClassInfo info =
@@ -426,10 +472,25 @@ void TRMDialogPage::LoadFromStream(platform::TStream& stream)
     TRMPersistent::SetName(RMReadString(stream));
     SetVisible(RMReadBoolean(stream));
     Caption = RMReadString(stream);
-    Left = RMReadInt32(stream);
-    Top = RMReadInt32(stream);
-    Width = RMReadInt32(stream);
-    Height = RMReadInt32(stream);
+    // Bounded before the rest is read: a record that ends early still
+    // leaves a page that can be shown and saved.
+    const qint32 left = RMReadInt32(stream);
+    const qint32 top = RMReadInt32(stream);
+    const qint32 width = RMReadInt32(stream);
+    const qint32 height = RMReadInt32(stream);
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
+    const QString read = QStringLiteral("(%1, %2) %3 × %4").arg(Left).arg(Top).arg(Width).arg(Height);
+    if (BoundToScreen())
+        if (TRMReport* report = ParentReport())
+            report->AddLoadError(QStringLiteral("对话框页“%1”的位置和大小 %2 超出了屏幕能显示的范围，已按 (%3, %4) %5 × %6 读入")
+                                     .arg(Name(), read)
+                                     .arg(Left)
+                                     .arg(Top)
+                                     .arg(Width)
+                                     .arg(Height));
     Color = platform::TColor(RMReadInt32(stream));
     const qint32 border = RMReadInt32(stream);
     BorderStyle = border >= platform::bsNone && border <= platform::bsSizeToolWin ? platform::TBorderStyle(border)
@@ -439,6 +500,31 @@ void TRMDialogPage::LoadFromStream(platform::TStream& stream)
                                                                                           : platform::poScreenCenter;
     if (version != 0)
         LoadEventPropVars(stream);
+}
+
+bool TRMDialogPage::BoundToScreen()
+{
+    const int left = DialogPosition(Left), top = DialogPosition(Top);
+    const int width = DialogSide(Width, platform::MinDialogSidePixels);
+    const int height = DialogSide(Height, platform::MinDialogSidePixels);
+    const bool changed = left != Left || top != Top || width != Width || height != Height;
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
+    return changed;
+}
+
+int TRMDialogPage::NestingDepth(const TRMView& view) const
+{
+    int depth = 0;
+    for (const TRMView* at = &view; depth <= platform::MaxDialogNestingDepth; ++depth) {
+        const auto* container = platform::DownCast<TRMView>(FindObject(at->ParentControlName()));
+        if (container == nullptr || !container->IsContainerControl())
+            break;
+        at = container;
+    }
+    return depth;
 }
 
 void TRMDialogPage::SaveToStream(platform::TStream& stream)
@@ -463,9 +549,19 @@ void TRMDialogPage::PreparePage()
     if (report == nullptr || (report->DoublePass() && report->FinalPass()))
         return;
     report->CurrentPage = this;
+    BoundToScreen();
     form_ = std::make_unique<platform::TForm>(nullptr);
     form_->SetName(Name());
 
+    // Containers come before what they hold, so each control is placed once
+    // into a parent already in place; a control listed before its container
+    // waits for it.
+    struct TPlacement {
+        platform::TControl* control;
+        platform::TWinControl* parent;
+        int depth;
+    };
+    std::vector<TPlacement> placements;
     bool hasControls = false;
     for (int i = 0; i < Count(); ++i) {
         auto* view = platform::DownCast<TRMView>(Objects(i));
@@ -476,21 +572,27 @@ void TRMDialogPage::PreparePage()
         if (control == nullptr || control->Control() == nullptr)
             continue;
         hasControls = true;
+        const int depth = NestingDepth(*control);
+        if (depth > platform::MaxDialogNestingDepth)
+            throw platform::Exception(QStringLiteral("对话框页“%1”的控件“%2”嵌套超过了 %3 层")
+                                          .arg(Name(), control->Name())
+                                          .arg(platform::MaxDialogNestingDepth));
         platform::TControl* platformControl = control->Control();
         auto* container = platform::DownCast<TRMView>(FindObject(control->ParentControlName()));
         auto* containerControl = container != nullptr && container->IsContainerControl()
                                      ? dynamic_cast<platform::TWinControl*>(
                                            platform::DownCast<platform::TControl>(container->Component()))
                                      : nullptr;
-        if (containerControl != nullptr) {
-            platformControl->SetParent(containerControl);
-            platformControl->SetBounds(control->spLeft() - container->spLeft(), control->spTop() - container->spTop(),
-                                       control->spWidth(), control->spHeight());
-        } else {
-            platformControl->SetParent(form_.get());
-            platformControl->SetBounds(control->spLeft(), control->spTop(), control->spWidth(), control->spHeight());
-        }
+        const int left = containerControl != nullptr ? control->spLeft() - container->spLeft() : control->spLeft();
+        const int top = containerControl != nullptr ? control->spTop() - container->spTop() : control->spTop();
+        platformControl->SetBounds(DialogPosition(left), DialogPosition(top), DialogSide(control->spWidth(), 0),
+                                   DialogSide(control->spHeight(), 0));
+        placements.push_back({platformControl, containerControl != nullptr ? containerControl : form_.get(), depth});
     }
+    std::stable_sort(placements.begin(), placements.end(),
+                     [](const TPlacement& a, const TPlacement& b) { return a.depth < b.depth; });
+    for (const TPlacement& placement : placements)
+        placement.control->SetParent(placement.parent);
 
     if (hasControls && Visible()) {
         for (int i = 0; i < Count(); ++i) {
@@ -511,7 +613,12 @@ void TRMDialogPage::PreparePage()
         form_->SetPosition(platform::TPosition(Position));
         form_->SetFormStyle(platform::fsStayOnTop);
         form_->OnActivate = [this](platform::TObject*) { RunOnActivate(); };
+        TDialogEscape escape(*form_);
+        if (QWidget* window = form_->Widget())
+            window->installEventFilter(&escape);
         const int result = form_->ShowModal();
+        if (QWidget* window = form_ ? form_->Widget() : nullptr)
+            window->removeEventFilter(&escape);
         if (progressShown)
             progress->SetVisible(true);
         if (result != platform::mrOk)
@@ -525,9 +632,13 @@ void TRMDialogPage::UnpreparePage()
 {
     if (!form_)
         return;
-    // The controls belong to their objects: they leave the form before it goes.
+    // The controls belong to their objects: those on the form leave it
+    // before it goes, taking the controls inside them along. Taking each
+    // nested control out on its own made the window system walk the whole
+    // tree above it every time, which grew with the cube of the nesting.
     for (int i = 0; i < Count(); ++i)
-        if (auto* control = platform::DownCast<TRMDialogControl>(Objects(i)); control && control->Control())
+        if (auto* control = platform::DownCast<TRMDialogControl>(Objects(i));
+            control && control->Control() && control->Control()->Parent() == form_.get())
             control->Control()->SetParent(nullptr);
     form_.reset();
 }

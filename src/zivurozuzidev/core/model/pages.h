@@ -377,10 +377,16 @@ public:
     int Height = 300;
     // A platform form position; poScreenCenter.
     int Position = 4;
+    // Holds the window's place and size to what a screen shows; true when
+    // they changed.
+    bool BoundToScreen();
     // The form shown while the report builds; none otherwise.
     platform::TForm* Form() const { return form_.get(); }
 
 private:
+    // How many containers hold view, up to one past the nesting limit.
+    int NestingDepth(const TRMView& view) const;
+
     std::unique_ptr<platform::TForm> form_;
 };
 

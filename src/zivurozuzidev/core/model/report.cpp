@@ -1,4 +1,5 @@
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/engine/memo_text_limit.h"
 
 #include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/core/engine/printers.h"
@@ -268,10 +269,9 @@ void TRMReport::ClearError()
 void TRMReport::HandleBuildError(const std::exception& failure)
 {
     QString message = RMLoadStr(47200);
-    if (CurrentView != nullptr && CurrentView->Memo() != nullptr) {
-        // The object's text is quoted up to a screenful: a text of millions
-        // of characters (the failure may be its length) would make a
-        // message no box can show.
+    // The object's text is quoted up to a screenful; a text past the length
+    // limit is not, as the failure names its length and the limit.
+    if (CurrentView != nullptr && CurrentView->Memo() != nullptr && !RMTextTooLong(*CurrentView->Memo())) {
         constexpr qsizetype kQuotedChars = 4096;
         const platform::TStrings& lines = *CurrentView->Memo();
         qsizetype quoted = 0;

@@ -320,7 +320,8 @@ public:
     TRMExportFilter* CurrentFilter() const { return currentFilter_; }
     // The prepared-report file. Saving replaces the file in one step;
     // loading a missing file does nothing; every load leaves the pages
-    // unable to be rebuilt from the definition.
+    // unable to be rebuilt from the definition. A file read only in part
+    // says what was not read, and saving onto it asks first.
     void SavePreparedReport(const QString& fileName);
     void LoadPreparedReport(const QString& fileName);
     void LoadPreparedReportFromStream(platform::TStream& stream);
@@ -472,6 +473,9 @@ public:
     const QStringList& LoadErrors() const { return loadErrors_; }
     void AddLoadError(const QString& line) { loadErrors_.append(line); }
     void ClearLoadErrors() { loadErrors_.clear(); }
+    // Whether fileName may be written: a file read only in part (errors, read
+    // from readFile) is overwritten only when the user says so.
+    static bool MayOverwritePartlyRead(const QString& fileName, const QStringList& errors, const QString& readFile);
 
     // --- error state
     bool ErrorFlag() const { return errorFlag_; }
@@ -759,6 +763,9 @@ private:
     QStringList loadErrors_;
     // The file the load errors came from: saving onto it asks first.
     QString loadErrorsFile_;
+    // The same for the last prepared-report file read.
+    QStringList preparedLoadErrors_;
+    QString preparedLoadErrorsFile_;
     // ReportData read from a component stream, until Loaded reads it.
     std::optional<QByteArray> heldReportData_;
     std::unique_ptr<TRMPrinter> ownPrinter_;

@@ -466,20 +466,25 @@ bool TRMReport::LoadFromFile(const QString& fileName)
 bool TRMReport::SaveToFile(const QString& fileName)
 {
     const QString name = WithExtension(fileName, QStringLiteral(".rls"));
-    if (!loadErrors_.isEmpty() && !loadErrorsFile_.isEmpty() && QFileInfo(name).absoluteFilePath() == loadErrorsFile_) {
-        const QString question = QStringLiteral("读取此文件时有内容未能读出：\n%1\n\n保存将丢失这些内容。仍要覆盖 %2 吗？")
-                                     .arg(loadErrors_.join(QLatin1Char('\n')), name);
-        if (platform::MessageBox(question, RMLoadStr(47206),
-                                 platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) !=
-            platform::IDYES)
-            return false;
-    }
+    if (!MayOverwritePartlyRead(name, loadErrors_, loadErrorsFile_))
+        return false;
     platform::SaveFileAtomically(name, [this](platform::TStream& stream) { SaveToStream(stream); });
     if (QFileInfo(name).absoluteFilePath() == loadErrorsFile_) {
         ClearLoadErrors();
         loadErrorsFile_.clear();
     }
     return true;
+}
+
+bool TRMReport::MayOverwritePartlyRead(const QString& fileName, const QStringList& errors, const QString& readFile)
+{
+    if (errors.isEmpty() || readFile.isEmpty() || QFileInfo(fileName).absoluteFilePath() != readFile)
+        return true;
+    const QString question = QStringLiteral("读取此文件时有内容未能读出：\n%1\n\n保存将丢失这些内容。仍要覆盖 %2 吗？")
+                                 .arg(errors.join(QLatin1Char('\n')), fileName);
+    return platform::MessageBox(question, RMLoadStr(47206),
+                                platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
+           platform::IDYES;
 }
 
 bool TRMReport::LoadFromResourceName(const QString& name)

@@ -4,6 +4,7 @@
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
+#include "platform/runtime/limits.h"
 #include "platform/runtime/typeinfo.h"
 
 #include <algorithm>
@@ -379,6 +380,10 @@ QByteArray TAsBarcode::MakeData()
     // Every encoding starts from the text as it was set, so padding and check
     // digits are added once however often the symbol is measured and drawn.
     text_ = source_;
+    if (text_.size() > platform::MaxLinearBarcodeChars)
+        Fail(QStringLiteral("条码数据有 %1 个字符，超过了条码最多 %2 个字符")
+                 .arg(text_.size())
+                 .arg(platform::MaxLinearBarcodeChars));
     if (RMBarcodeIsNumeric(typ_)) {
         text_ = Trimmed(text_);
         source_ = text_;
@@ -666,7 +671,7 @@ QByteArray TAsBarcode::CodeSupp5()
 
 // --- painting -----------------------------------------------------------------------------
 
-void TAsBarcode::PaintElements(platform::TCanvas& canvas, const QByteArray& data)
+void TAsBarcode::PaintElements(platform::TCanvas& canvas, const QByteArray& data, double pixelsPerUnit)
 {
     const int width = WidthOf(data);
     const int h = height_;
@@ -691,21 +696,45 @@ void TAsBarcode::PaintElements(platform::TCanvas& canvas, const QByteArray& data
     canvas.Pen()->SetStyle(platform::TPenStyle::psClear);
     canvas.Pen()->SetWidth(1);
     canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
-    int x = 0;
-    for (char element : data) {
-        int kind = 0;
-        const int w = ElementWidth(element, &kind);
+    const auto paint = [&](int x, int w, int kind) {
         const platform::TColor color = kind == 0 ? color_ : colorBar_;
         canvas.Pen()->SetColor(color);
         canvas.Brush()->SetColor(color);
         const int bar = kind == 2 ? h * 2 / 5 : h;
         const TPoint corners[4] = {turn(x, 0), turn(x, bar), turn(x + w, bar), turn(x + w, 0)};
         canvas.Polygon(corners);
-        x += w;
+    };
+    // Elements narrower than a pixel where the symbol is shown cannot be
+    // told apart there: a run of them a pixel wide becomes one element in the
+    // colour covering most of it, so drawing costs what the box shows rather
+    // than what the text holds.
+    const double pixelUnits = pixelsPerUnit > 0 ? 1 / pixelsPerUnit : 0;
+    int x = 0;
+    for (qsizetype i = 0; i < data.size();) {
+        int kind = 0;
+        const int w = ElementWidth(data.at(i), &kind);
+        if (w >= pixelUnits) {
+            paint(x, w, kind);
+            x += w;
+            ++i;
+            continue;
+        }
+        qint64 run = 0, barUnits = 0;
+        for (; i < data.size() && run < pixelUnits; ++i) {
+            const int part = ElementWidth(data.at(i), &kind);
+            if (part >= pixelUnits)
+                break;
+            run += part;
+            if (kind != 0)
+                barUnits += part;
+        }
+        const int runWidth = int(std::min<qint64>(run, 1 << 30));
+        paint(x, runWidth, 2 * barUnits >= run ? 1 : 0);
+        x += runWidth;
     }
 }
 
-void TAsBarcode::DrawBarcode(platform::TCanvas& canvas)
+void TAsBarcode::DrawBarcode(platform::TCanvas& canvas, double pixelsPerUnit)
 {
     platform::TFont font;
     font.Assign(canvas.Font());
@@ -714,7 +743,7 @@ void TAsBarcode::DrawBarcode(platform::TCanvas& canvas)
     platform::TBrush brush;
     brush.Assign(canvas.Brush());
     const QByteArray data = MakeData();
-    PaintElements(canvas, data);
+    PaintElements(canvas, data, pixelsPerUnit);
     if (showText_ != TBarcodeOption::bcoNone)
         DrawText(canvas);
     canvas.Font()->Assign(&font);

@@ -130,8 +130,10 @@ public:
     QByteArray MakeData();
     // Bars first, then the texts ShowText asks for; the canvas's font, pen
     // and brush are as they were afterwards. Nothing is painted when the
-    // text cannot be encoded.
-    void DrawBarcode(platform::TCanvas& canvas);
+    // text cannot be encoded. pixelsPerUnit: the device pixels one unit of
+    // the symbol covers where the drawing is finally shown (0: as drawn);
+    // elements narrower than a pixel there are drawn as runs.
+    void DrawBarcode(platform::TCanvas& canvas, double pixelsPerUnit = 0);
     void DrawText(platform::TCanvas& canvas);
 
     // The width of an element character and its kind (0 space, 1 bar, 2 short
@@ -142,7 +144,7 @@ private:
     void Changed();
     void ComputeModuleWidths();
     QByteArray ApplyCheckSumMethod(const QByteArray& digits) const;
-    void PaintElements(platform::TCanvas& canvas, const QByteArray& data);
+    void PaintElements(platform::TCanvas& canvas, const QByteArray& data, double pixelsPerUnit);
     int WidthOf(const QByteArray& data) const;
 
     QByteArray Code_2_5_interleaved();

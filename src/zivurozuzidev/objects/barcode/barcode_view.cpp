@@ -269,13 +269,12 @@ void TRMAsBarCodeView::DrawBarcodeInRect(platform::TCanvas& canvas, const platfo
     const int angle = Nearest(barcode.Angle());
     const bool along = angle != 90 && angle != 270;
     int pictureWidth = 0, pictureHeight = 0;
+    const double k = double(along ? r.Width() : r.Height()) / w;
     if (along) {
-        const double k = double(r.Width()) / w;
         pictureWidth = w;
         pictureHeight = k > 0 ? Nearest(r.Height() / k) : 0;
         barcode.SetHeight(pictureHeight);
     } else {
-        const double k = double(r.Height()) / w;
         pictureWidth = k > 0 ? Nearest(r.Width() / k) : 0;
         pictureHeight = w;
         barcode.SetHeight(pictureWidth);
@@ -298,7 +297,7 @@ void TRMAsBarCodeView::DrawBarcodeInRect(platform::TCanvas& canvas, const platfo
     picture.SetHeight(pictureHeight);
     {
         platform::TMetafileCanvas recorder(&picture, 0);
-        barcode.DrawBarcode(recorder);
+        barcode.DrawBarcode(recorder, k);
         DrawHumanText(recorder, pictureWidth, pictureHeight, textHeight);
     }
     RMStretchDrawGraphic(canvas, r, picture, IsPrinting, false, false);

@@ -2,6 +2,12 @@
 
 #include "platform/runtime/exceptions.h"
 
+#include <QHash>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <functional>
+
 namespace zivurozuzidev {
 
 namespace {
@@ -9,6 +15,57 @@ namespace {
 [[noreturn]] void IndexError(int index)
 {
     throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+// Kinds of key value whose Variant equality within the kind is plain value
+// equality: all numbers and dates compare as their double, texts exactly.
+// Null equals only Null. Anything else (Empty, objects, arrays, NaN) and
+// any mixing of kinds on a level leaves the search to the scan.
+enum : quint8 { kKindNumber = 1, kKindText = 2, kKindBoolean = 4, kKindOther = 8 };
+
+quint8 KeyKind(const platform::Variant& v)
+{
+    if (v.IsNull())
+        return 0;
+    if (v.IsObject() || v.IsArray() || v.IsCustom())
+        return kKindOther;
+    if (v.IsString())
+        return kKindText;
+    if (v.VarType() == platform::varBoolean)
+        return kKindBoolean;
+    if (platform::VarIsNumeric(v) || v.VarType() == platform::varDate)
+        return std::isnan(v.AsDouble()) ? kKindOther : kKindNumber;
+    return kKindOther;
+}
+
+size_t ValueHash(const platform::Variant& v)
+{
+    switch (KeyKind(v)) {
+    case 0: return 0x9E3779B9u;
+    case kKindText: return qHash(v.AsString());
+    case kKindBoolean: return v.AsBoolean() ? 3 : 5;
+    default: {
+        const double d = v.AsDouble();
+        return std::hash<double>()(d == 0 ? 0.0 : d);
+    }
+    }
+}
+
+// hashes[j]: the hash of the key's first j levels.
+std::vector<size_t> RunHashes(const TRMArrayVariant& key)
+{
+    std::vector<size_t> hashes(key.size() + 1, 0);
+    for (size_t i = 0; i < key.size(); ++i)
+        hashes[i + 1] = hashes[i] * 1000003u ^ ValueHash(key[i]);
+    return hashes;
+}
+
+bool SameRun(const TRMArrayVariant& a, const TRMArrayVariant& b, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (platform::VarCompareValue(a[size_t(i)], b[size_t(i)]) != platform::TVariantRelationship::vrEqual)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -24,9 +81,13 @@ TRMCrossCellCollection* TRMCrossRow::GetCellCollection(int columnNo)
 {
     if (columnNo < 0)
         return nullptr;
-    while (int(cells_.size()) <= columnNo)
-        cells_.push_back(std::make_unique<TRMCrossCellCollection>(cellLevel_));
-    return cells_[size_t(columnNo)].get();
+    // A row holds cells only for the columns it met.
+    if (int(cells_.size()) <= columnNo)
+        cells_.resize(size_t(columnNo) + 1);
+    std::unique_ptr<TRMCrossCellCollection>& cells = cells_[size_t(columnNo)];
+    if (!cells)
+        cells = std::make_unique<TRMCrossCellCollection>(cellLevel_);
+    return cells.get();
 }
 
 TRMCrossCollection::TRMCrossCollection(int valueCount, const TRMArraySortOrder& sortOrder)
@@ -144,10 +205,90 @@ TRMCrossItem& TRMCrossCollection::GetByValue(const TRMArrayVariant& key)
         full.resize(size_t(valueCount_), platform::Variant::Null());
         return GetByValue(full);
     }
+    const TRMCrossSortOrder mode = sortOrder_[0];
+    if ((mode == TRMCrossSortOrder::rmcsNone || mode == TRMCrossSortOrder::rmcsGrouping) && IndexServes(key)) {
+        const std::vector<size_t> hashes = RunHashes(key);
+        if (TRMCrossItem* held = IndexedItem(key, hashes))
+            return *held;
+        return AddIndexed(key, hashes);
+    }
     int index = 0;
     if (FindItem(key, index))
         return Items(index);
     return AddItem(index, key);
+}
+
+bool TRMCrossCollection::IndexServes(const TRMArrayVariant& key)
+{
+    if (!indexed_)
+        return false;
+    levelKinds_.resize(size_t(valueCount_), 0);
+    for (int i = 0; i < valueCount_; ++i) {
+        const quint8 kinds = levelKinds_[size_t(i)] | KeyKind(key[size_t(i)]);
+        if ((kinds & kKindOther) != 0 || std::popcount(unsigned(kinds)) > 1) {
+            indexed_ = false;
+            keys_.clear();
+            groupEnds_.clear();
+            return false;
+        }
+        levelKinds_[size_t(i)] = kinds;
+    }
+    return true;
+}
+
+TRMCrossItem* TRMCrossCollection::IndexedItem(const TRMArrayVariant& key, const std::vector<size_t>& hashes) const
+{
+    const auto [first, last] = keys_.equal_range(hashes[size_t(valueCount_)]);
+    for (auto it = first; it != last; ++it)
+        if (SameRun(it->second->Value, key, valueCount_))
+            return it->second;
+    return nullptr;
+}
+
+TRMCrossItem* TRMCrossCollection::GroupEnd(const TRMArrayVariant& key, const std::vector<size_t>& hashes,
+                                           int& length) const
+{
+    for (length = int(groupEnds_.size()); length >= 1; --length) {
+        const auto [first, last] = groupEnds_[size_t(length - 1)].equal_range(hashes[size_t(length)]);
+        for (auto it = first; it != last; ++it)
+            if (SameRun(it->second->Value, key, length))
+                return it->second;
+    }
+    length = 0;
+    return nullptr;
+}
+
+TRMCrossItem& TRMCrossCollection::AddIndexed(const TRMArrayVariant& key, const std::vector<size_t>& hashes)
+{
+    if (sortOrder_[0] != TRMCrossSortOrder::rmcsGrouping) {
+        TRMCrossItem& added = AddItem(Count(), key);
+        keys_.emplace(hashes[size_t(valueCount_)], &added);
+        return added;
+    }
+    groupEnds_.resize(size_t(valueCount_ - 1));
+    int shared = 0;
+    TRMCrossItem* end = GroupEnd(key, hashes, shared);
+    int index = Count();
+    if (end != nullptr) {
+        const auto at = std::find_if(items_.begin(), items_.end(), [end](const auto& item) { return item.get() == end; });
+        index = int(at - items_.begin()) + 1;
+    }
+    TRMCrossItem& added = AddItem(index, key);
+    keys_.emplace(hashes[size_t(valueCount_)], &added);
+    // The new item follows the end of its longest run, so it ends every run
+    // that run's end ended; the runs it starts end with it.
+    for (int length = 1; length < valueCount_; ++length) {
+        auto& ends = groupEnds_[size_t(length - 1)];
+        if (length > shared) {
+            ends.emplace(hashes[size_t(length)], &added);
+            continue;
+        }
+        const auto [first, last] = ends.equal_range(hashes[size_t(length)]);
+        for (auto it = first; it != last; ++it)
+            if (it->second == end)
+                it->second = &added;
+    }
+    return added;
 }
 
 TRMCrossItem& TRMCrossCollection::AddTotal(int index, const TRMArrayVariant& key)

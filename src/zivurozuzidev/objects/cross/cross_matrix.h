@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // The cross-tab's matrix: the distinct keys of the row fields and of the
@@ -21,6 +22,10 @@
 //
 // Cells are kept per row in a list indexed by the column's creation number,
 // so a column inserted before others never moves cells.
+//
+// Unsorted and grouped keys are found through a hash index rather than by a
+// scan, while each level holds values of one kind whose equality a hash can
+// follow; the index gives the same item and place the scan would.
 namespace zivurozuzidev {
 
 enum class TRMCrossSortOrder : quint8 { rmcsNone, rmcsGrouping, rmcsAscending, rmcsDescending };
@@ -113,9 +118,27 @@ protected:
     TRMCrossItem& Insert(int index, std::unique_ptr<TRMCrossItem> item);
 
 private:
+    // Whether the index can answer for key; a key whose values mix kinds
+    // with what the index holds (1 and "1" are one key) drops it for good.
+    bool IndexServes(const TRMArrayVariant& key);
+    // The held item of key, or nullptr.
+    TRMCrossItem* IndexedItem(const TRMArrayVariant& key, const std::vector<size_t>& hashes) const;
+    // Grouping: the last item holding the longest of key's leading runs that
+    // any item holds, and that run's length; nullptr and 0 when none.
+    TRMCrossItem* GroupEnd(const TRMArrayVariant& key, const std::vector<size_t>& hashes, int& length) const;
+    TRMCrossItem& AddIndexed(const TRMArrayVariant& key, const std::vector<size_t>& hashes);
+
     int valueCount_ = 1;
     TRMArraySortOrder sortOrder_{};
     std::vector<std::unique_ptr<TRMCrossItem>> items_;
+    bool indexed_ = true;
+    // Per level, the kinds of value met (bits of the kinds in the source).
+    std::vector<quint8> levelKinds_;
+    // Items by the hash of their whole key.
+    std::unordered_multimap<size_t, TRMCrossItem*> keys_;
+    // Grouping: entry j - 1 maps the hash of a run of the first j levels to
+    // the last item holding that run.
+    std::vector<std::unordered_multimap<size_t, TRMCrossItem*>> groupEnds_;
 };
 
 class TRMCrossColumns : public TRMCrossCollection {

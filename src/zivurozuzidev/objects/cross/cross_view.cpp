@@ -1,6 +1,7 @@
 #include "zivurozuzidev/objects/cross/cross_view.h"
 
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
 #include "platform/runtime/typeinfo.h"
 
 #include <algorithm>
@@ -173,6 +174,18 @@ void TRMCustomCrossView::FreeMatrix()
     columns_.reset();
 }
 
+void TRMCustomCrossView::CheckCells() const
+{
+    const qint64 rows = rows_->Count();
+    const qint64 columns = columns_->Count();
+    if (rows * columns > platform::MaxCrossCells)
+        throw platform::Exception(QStringLiteral("交叉表 %1 有 %2 行 %3 列，超过交叉表最多 %4 个单元格")
+                                      .arg(Name())
+                                      .arg(rows)
+                                      .arg(columns)
+                                      .arg(platform::MaxCrossCells));
+}
+
 TRMCrossCellCollection& TRMCustomCrossView::CellsOf(TRMCrossRow& row, const TRMCrossColumn& column)
 {
     return *row.GetCellCollection(column.ColumnNo);
@@ -191,7 +204,9 @@ void TRMCustomCrossView::AddValue(const TRMArrayVariant& rows, const TRMArrayVar
     const TRMArrayVariant& rowKey = Key(rows, rowLevel_, rowRoom);
     // The column first: a new column takes the next creation number.
     TRMCrossColumn& column = columns_->GetByValue(columnKey);
-    TRMCrossCellCollection& collection = CellsOf(rows_->GetByValue(rowKey), column);
+    TRMCrossRow& row = rows_->GetByValue(rowKey);
+    CheckCells();
+    TRMCrossCellCollection& collection = CellsOf(row, column);
     for (int i = 0; i < cellLevel_; ++i)
         RMCrossAccumulate(collection.Items(i), cellFunctions_[size_t(i)], cells[size_t(i)]);
 }
@@ -215,7 +230,9 @@ TRMCrossCellCollection& TRMCustomCrossView::GetCellByValue(const TRMArrayVariant
     if (!rows_ || !columns_)
         throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(0));
     TRMCrossColumn& column = columns_->GetByValue(columns);
-    return CellsOf(rows_->GetByValue(rows), column);
+    TRMCrossRow& row = rows_->GetByValue(rows);
+    CheckCells();
+    return CellsOf(row, column);
 }
 
 } // namespace zivurozuzidev

@@ -83,6 +83,8 @@ protected:
 private:
     void SetLevel(int& level, int value, platform::TStringList& fields, const char* prefix);
     TRMCrossCellCollection& CellsOf(TRMCrossRow& row, const TRMCrossColumn& column);
+    // Refuses a matrix past the cross-tab's cell limit, naming the view.
+    void CheckCells() const;
 
     int rowLevel_ = 0;
     int columnLevel_ = 0;

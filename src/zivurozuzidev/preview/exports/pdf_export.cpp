@@ -2,7 +2,9 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/graphic.h"
 #include "platform/graphics/raster_images.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/class_registries.h"
@@ -98,7 +100,12 @@ void TRMllPDFExport::OnExportPage(TRMEndPage* page)
     {
         platform::TBitmap bitmap;
         bitmap.SetPixelFormat(platform::TPixelFormat::pf24bit);
-        bitmap.SetSize(width, height);
+        try {
+            bitmap.SetSize(width, height);
+        } catch (const platform::EInvalidGraphic&) {
+            // Said as the picture exports say it.
+            throw platform::EOutOfMemory(QStringLiteral("无法创建 %1 × %2 像素的页面图片").arg(width).arg(height));
+        }
         page->Draw(ParentReport(), bitmap.Canvas(), platform::TRect{0, 0, width, height});
         platform::TJPEGImage jpeg;
         jpeg.SetCompressionQuality(kJpegQuality);

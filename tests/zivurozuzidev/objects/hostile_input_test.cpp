@@ -1,0 +1,277 @@
+#include "child_peak.h"
+#include "printer_system_fake.h"
+#include "test_support.h"
+#include "zz_report_fixture.h"
+
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/scope_guards.h"
+#include "zivurozuzidev/core/core_startup.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/engine/printers.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/objects/objects_startup.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
+#include "zivurozuzidev/preview/exports/text_export.h"
+#include "zivurozuzidev/preview/exports/tiff_export.h"
+#include "zivurozuzidev/script/library_adapters.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <iostream>
+
+// Templates and prepared reports of this engine that reviews found hostile,
+// as the files came: each row runs in a child process of the test program,
+// which opens the file as the program does, builds it (a dialog page is
+// answered with Escape), draws its pages as the preview does and exports
+// them. The parent checks that the child ended by itself, that its peak
+// memory stays near an ordinary report's, and what the user was told.
+namespace {
+
+using namespace zivurozuzidev;
+
+const char* const kCaseVariable = "KELVORA_ZZ_HOSTILE_CASE";
+const char* const kDirVariable = "KELVORA_ZZ_HOSTILE_DIR";
+
+struct HostileFile {
+    // Under tests/data/zivurozuzidev/hostile/; nullptr: an ordinary report
+    // built in code, the measure of the others.
+    const char* file;
+    // Records of the dataset "A" the template reads, every key distinct.
+    int records = 3;
+    // What the user is told: a line of the load errors, the build's error
+    // or a message box.
+    const char* message = nullptr;
+    // The peak this row may take above an ordinary report's.
+    double allowanceMiB = 0;
+};
+
+const HostileFile kFiles[] = {
+    {nullptr},
+    {"dialog_bounds_size_100k.rls", 3,
+     "对话框页“DialogPage1”的位置和大小 (220, 180) 100000 × 100000 超出了屏幕能显示的范围，已按 (220, 180) 4096 × "
+     "4096 读入",
+     // The window and its backing image at the largest side.
+     128},
+    {"dialog_bounds_size_20k.rls", 3, "已按 (220, 180) 4096 × 4096 读入", 128},
+    {"dialog_bounds_huge_size.rls", 3, "2147483647 × 2147483647 超出了屏幕能显示的范围，已按 (220, 180) 4096 × 4096 读入", 128},
+    {"dialog_bounds_zero_size.rls", 3, "(220, 180) 0 × 0 超出了屏幕能显示的范围，已按 (220, 180) 64 × 64 读入"},
+    {"dialog_nested_500.rls", 3, "对话框页“DialogPage1”的控件“Panel65”嵌套超过了 64 层"},
+    {"barcode_itf_50000.rls"},
+    {"cross_both_key.rls", 20'000, "交叉表 DBCross1 有 1001 行 1001 列，超过交叉表最多 1000000 个单元格"},
+    {"test_cut8of16.rmp", 0, "预览页，第 5 页："},
+    {"page_int_max.rls", 3, "out.wmf: 第 1 页的纸张 214748365 × 214748365 毫米超过了每边 100000 毫米的上限，不能导出"},
+    {"page_negative.rls", 3, "out.pdf: 第 1 页的纸张大小 -210 × -297 毫米无效，不能导出"},
+};
+
+void PrintTo(const HostileFile& c, std::ostream* os)
+{
+    *os << (c.file != nullptr ? c.file : "ordinary");
+}
+
+// The dataset "A" the hostile templates name, with the fields they read.
+void AddDatasetA(platform::TComponent* owner, int records)
+{
+    auto* dataset = new TRMUserDataset(owner);
+    dataset->SetName(QStringLiteral("DatasetA"));
+    dataset->SetAliasName(QStringLiteral("A"));
+    for (const char* field : {"key", "qty", "amount", "secret"})
+        dataset->FieldList().Add(QString::fromLatin1(field));
+    dataset->OnCheckEOF = [records](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= records; };
+    dataset->OnGetFieldValue = [](TRMDataset& sender, const QString& field, platform::Variant& value) {
+        const int no = sender.RecordNo();
+        if (field.compare(QLatin1String("key"), Qt::CaseInsensitive) == 0)
+            value = QStringLiteral("k%1").arg(no);
+        else
+            value = no + 1;
+    };
+    dataset->OnGetFieldDisplayText = [](TRMDataset& sender, const QString&, QString& text) {
+        text = QString::number(sender.RecordNo() + 1);
+    };
+}
+
+// A page with a title band and one text.
+void BuildOrdinary(TRMReport& report)
+{
+    auto* page = static_cast<TRMReportPage*>(
+        report.Pages().Add(std::make_unique<TRMReportPage>(&report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    page->SetName(QStringLiteral("Page1"));
+    auto* title = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
+    title->SetName(QStringLiteral("ReportTitle1"));
+    title->SetspBounds(0, 20, 600, 40);
+    auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->SetspBounds(10, 25, 200, 20);
+    memo->Memo()->SetText(QStringLiteral("原文"));
+}
+
+// Runs a row in this process: its exports, what the user was told
+// ("messages") and its peak memory go into dir.
+void RunFile(const HostileFile& c, const QDir& dir)
+{
+    zsLibraryAdaptersStartup();
+    RMCoreStartup();
+    RMObjectsStartup();
+    const platform::TScopeExit shutdown([] {
+        RMObjectsShutdown();
+        zsLibraryAdaptersShutdown();
+    });
+    zztest::TScopedPrompts prompts;
+    testsupport::FileWritingPrinterSystem printers;
+    printers.AddA4Printer(QStringLiteral("Office"), 300);
+    RMSetPrinterSystem(&printers);
+    const platform::TScopeExit noPrinters([] { RMSetPrinterSystem(nullptr); });
+
+    auto window = std::make_unique<platform::TComponent>(nullptr);
+    AddDatasetA(window.get(), c.records);
+    auto* report = new TRMReport(window.get());
+    report->SetShowProgress(false);
+    report->SetShowErrorMsg(false);
+    // A dialog page is answered with Escape as soon as it shows.
+    QTimer escape;
+    escape.setInterval(20);
+    QObject::connect(&escape, &QTimer::timeout, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    escape.start();
+
+    QStringList messages;
+    const QString path = c.file != nullptr ? testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/") +
+                                                                   QString::fromLatin1(c.file))
+                                           : QString();
+    if (path.endsWith(QLatin1String(".rmp"))) {
+        BuildOrdinary(*report);
+        report->LoadPreparedReport(path);
+    } else {
+        if (path.isEmpty())
+            BuildOrdinary(*report);
+        else
+            EXPECT_TRUE(report->LoadFromFile(path));
+        messages << report->LoadErrors();
+        if (!report->PrepareReport())
+            messages << report->ErrorMsg();
+    }
+    TRMEndPages& pages = *report->EndPages();
+    for (int i = 0; i < std::min(pages.Count(), 2); ++i) {
+        platform::TBitmap screen;
+        screen.SetSize(800, 1130);
+        pages.Pages(i)->Draw(report, screen.Canvas(), platform::TRect{0, 0, 800, 1130});
+    }
+    if (pages.Count() > 0) {
+        TRMCSVExport csv(nullptr);
+        TRMJPEGExport jpeg(nullptr);
+        TRMBMPExport bmp(nullptr);
+        TRMTiffExport tiff(nullptr);
+        TRMEMFExport emf(nullptr);
+        TRMWMFExport wmf(nullptr);
+        TRMllPDFExport pdf(nullptr);
+        const std::pair<TRMExportFilter*, const char*> filters[] = {
+            {&csv, "out.csv"}, {&jpeg, "out.jpg"}, {&bmp, "out.bmp"}, {&tiff, "out.tif"},
+            {&emf, "out.emf"}, {&wmf, "out.wmf"},  {&pdf, "out.pdf"}};
+        for (const auto& [filter, file] : filters) {
+            filter->SetShowDialog(false);
+            try {
+                report->ExportTo(filter, dir.filePath(QLatin1String(file)));
+            } catch (const platform::Exception& e) {
+                messages << QLatin1String(file) + QStringLiteral(": ") + e.Message();
+            }
+        }
+    }
+    messages << prompts.recorder->boxes;
+    QFile out(dir.filePath(QStringLiteral("messages")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(messages.join(QLatin1Char('\n')).toUtf8());
+    out.close();
+    escape.stop();
+    window.reset();
+    testsupport::WritePeakMemory(dir);
+}
+
+const HostileFile* FindFile(const QString& name)
+{
+    for (const HostileFile& c : kFiles)
+        if ((c.file == nullptr && name == u"ordinary") || (c.file != nullptr && name == QLatin1String(c.file)))
+            return &c;
+    return nullptr;
+}
+
+// Run by RunInChild only.
+TEST(ZzHostileInputChild, DISABLED_Run)
+{
+    const HostileFile* c = FindFile(qEnvironmentVariable(kCaseVariable));
+    ASSERT_NE(c, nullptr);
+    RunFile(*c, QDir(qEnvironmentVariable(kDirVariable)));
+}
+
+testsupport::ChildResult RunInChild(const HostileFile& c, const QDir& dir)
+{
+    QProcessEnvironment env;
+    env.insert(QLatin1String(kCaseVariable), c.file != nullptr ? QLatin1String(c.file) : QLatin1String("ordinary"));
+    env.insert(QLatin1String(kDirVariable), dir.path());
+    // Each file ends within seconds; before its mend, one hung and others
+    // took minutes.
+    return testsupport::RunTestInChild(QStringLiteral("ZzHostileInputChild.DISABLED_Run"), env, dir, 60'000);
+}
+
+class ZzHostileInput : public ::testing::TestWithParam<HostileFile> {
+protected:
+    // An ordinary report's peak, measured the same way once per program.
+    static double OrdinaryMiB()
+    {
+        static const double peak = [] {
+            QTemporaryDir dir;
+            const testsupport::ChildResult result = RunInChild(kFiles[0], QDir(dir.path()));
+            EXPECT_TRUE(result.finished) << result.output.right(3000).toStdString();
+            return result.peakMiB;
+        }();
+        return peak;
+    }
+};
+
+TEST_P(ZzHostileInput, EndsInBoundedMemoryAndSaysWhatItRefused)
+{
+    constexpr double kSlackMiB = 24;
+    const HostileFile& c = GetParam();
+    QTemporaryDir dir;
+    const testsupport::ChildResult result = RunInChild(c, QDir(dir.path()));
+    ASSERT_TRUE(result.finished) << result.output.right(3000).toStdString();
+    EXPECT_LT(result.peakMiB, OrdinaryMiB() + testsupport::ChildBoundMiB(c.allowanceMiB, kSlackMiB))
+        << "an ordinary report's peak is " << OrdinaryMiB() << " MiB";
+    std::cout << "[ peak     ] " << c.file << ": " << result.peakMiB << " MiB, an ordinary report's " << OrdinaryMiB()
+              << " MiB\n";
+    QFile messages(QDir(dir.path()).filePath(QStringLiteral("messages")));
+    ASSERT_TRUE(messages.open(QIODevice::ReadOnly));
+    const QString told = QString::fromUtf8(messages.readAll());
+    if (c.message != nullptr)
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.message))) << told.left(2000).toStdString();
+    else
+        EXPECT_TRUE(told.isEmpty()) << told.left(2000).toStdString();
+    // Every picture, metafile and PDF an export wrote holds a page; the CSV
+    // of pages without text is empty.
+    for (const QFileInfo& file : QDir(dir.path()).entryInfoList({QStringLiteral("out*")}, QDir::Files)) {
+        if (file.suffix() != u"csv") {
+            EXPECT_GT(file.size(), 0) << file.fileName().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ZzHostileInput, ::testing::ValuesIn(std::begin(kFiles) + 1, std::end(kFiles)),
+                         [](const ::testing::TestParamInfo<HostileFile>& info) {
+                             QString name = QString::fromLatin1(info.param.file);
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+                             return name.toStdString();
+                         });
+
+} // namespace
