@@ -28,6 +28,11 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QStyle>
+#include <QWindow>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -578,6 +583,46 @@ TEST_F(DesignerInProgram, FileDialogsStartAtTheTemplate)
     EXPECT_EQ(dialogs->names[1], QStringLiteral("t.fr3"));
 }
 
+// The open dialog's file list names its columns and describes the template
+// in Chinese, and its date column shows the date whole.
+TEST_F(DesignerInProgram, TheOpenDialogsFileListIsChineseAndShowsDatesWhole)
+{
+    QStringList headers;
+    QString type, date;
+    int dateColumn = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        const auto close = qScopeGuard([&] { QTest::keyClick(box, Qt::Key_Escape); });
+        auto* list = box->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        QModelIndex name;
+        // The toolkit lists the folder in the background.
+        const bool listed = QTest::qWaitFor([&] {
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                if (list->model()->index(row, 0, list->rootIndex()).data() == QStringLiteral("t.fr3"))
+                    name = list->model()->index(row, 0, list->rootIndex());
+            return name.isValid();
+        });
+        ASSERT_TRUE(listed);
+        for (int column = 0; column < 4; ++column)
+            headers << list->model()->headerData(column, Qt::Horizontal).toString();
+        type = name.siblingAtColumn(2).data().toString();
+        date = name.siblingAtColumn(3).data().toString();
+        dateColumn = list->header()->sectionSize(3);
+        // The style elides a text that does not fit between its margins.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        EXPECT_GE(dateColumn, list->fontMetrics().horizontalAdvance(date) + margins) << date.toStdString();
+    });
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(headers.size(), 4);
+    for (const QString& header : headers)
+        EXPECT_FALSE(header.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << header.toStdString();
+    EXPECT_EQ(type, QStringLiteral("FR3 文件"));
+    const QDateTime modified = QFileInfo(path).lastModified();
+    EXPECT_EQ(date, modified.toString(QStringLiteral("yyyy/M/d hh:mm")));
+}
+
 // The dot-matrix objects are in the palette on dot-matrix pages, and only there.
 TEST_F(DesignerInProgram, DotMatrixObjectsAreOfferedOnDotMatrixPages)
 {
@@ -673,8 +718,19 @@ TEST_F(DesignerInProgram, TheInspectorKeepsUsableRowsWhenDraggedSmallAndReopened
     ASSERT_NE(host, nullptr);
     const int before = inspector->height();
     // The separator between the inspector and the report tree below it,
-    // moved as far up as it goes.
-    host->resizeDocks({inspector, tree}, {1, before + tree->height()}, Qt::Vertical);
+    // dragged with the mouse as far up as it goes.
+    const int inspectorBottom = inspector->mapTo(host, QPoint(0, inspector->height())).y();
+    const int treeTop = tree->mapTo(host, QPoint(0, 0)).y();
+    ASSERT_LE(inspectorBottom, treeTop);
+    const QPoint grip(inspector->mapTo(host, QPoint(inspector->width() / 2, 0)).x(), (inspectorBottom + treeTop) / 2);
+    QWindow* window = host->window()->windowHandle();
+    const auto at = [&](int y) { return host->mapTo(host->window(), QPoint(grip.x(), y)); };
+    QTest::mouseMove(window, at(grip.y()));
+    QTest::mousePress(window, Qt::LeftButton, {}, at(grip.y()));
+    for (int y = grip.y(); y > 0; y -= 20)
+        QTest::mouseMove(window, at(y));
+    QTest::mouseMove(window, at(0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(0));
     QTest::qWait(20);
     EXPECT_LT(inspector->height(), before) << "the inspector was made smaller";
     EXPECT_GE(rowsShown(), kRows);

@@ -23,6 +23,9 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
 #include <QIdentityProxyModel>
 #include <cmath>
 #include <QFileInfo>
@@ -69,6 +72,15 @@ QHash<quint64, QPointer<QDialog>>& FindWindows()
     return windows;
 }
 
+// A file's time of change as the file list shows it.
+QString FileListDate(const QDateTime& modified)
+{
+    const QTime time = modified.time();
+    return FormatDateTime(FormatSettings().ShortDateFormat + QStringLiteral(" hh:nn"),
+                          EncodeDate(modified.date().year(), modified.date().month(), modified.date().day())
+                              + EncodeTime(time.hour(), time.minute(), time.second(), 0));
+}
+
 // The file list's size, type and date in the program's words and date
 // format: the toolkit takes them from the desktop's language and locale.
 class TFileListWords : public QIdentityProxyModel {
@@ -93,13 +105,7 @@ public:
                 return DialogText(TDialogText::Folder);
             return info.suffix().isEmpty() ? DialogText(TDialogText::File)
                                            : DialogText(TDialogText::FileOfType).arg(info.suffix().toUpper());
-        default: {
-            const QDateTime modified = info.lastModified();
-            const QTime time = modified.time();
-            return FormatDateTime(FormatSettings().ShortDateFormat + QStringLiteral(" hh:nn"),
-                                  EncodeDate(modified.date().year(), modified.date().month(), modified.date().day())
-                                      + EncodeTime(time.hour(), time.minute(), time.second(), 0));
-        }
+        default: return FileListDate(info.lastModified());
         }
     }
 };
@@ -640,6 +646,13 @@ bool TPromptService::ExecuteFileDialog(TOpenDialog& dialog)
     // The toolkit's own dialog, in the program's language, never the desktop's.
     box.setOption(QFileDialog::DontUseNativeDialog);
     box.setProxyModel(new TFileListWords(&box));
+    // The toolkit sizes the date column for its own, shorter dates.
+    if (auto* list = box.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QString widest = FileListDate(QDateTime(QDate(2000, 12, 28), QTime(20, 58)));
+        const int wanted = list->fontMetrics().horizontalAdvance(widest)
+            + 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 12;
+        list->header()->resizeSection(3, std::max(list->header()->sectionSize(3), wanted));
+    }
     box.setOption(QFileDialog::HideNameFilterDetails);
     box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.HasOption(ofOverwritePrompt));
     box.setOption(QFileDialog::ReadOnly, dialog.HasOption(ofReadOnly) && !save);
