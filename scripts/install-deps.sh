@@ -20,7 +20,7 @@ packages=(
   # fonts of the substitution table
   fonts-liberation2 fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu fontconfig
   # validators of our outputs
-  qpdf poppler-utils zxing-cpp-tools gnumeric libreoffice-draw-nogui libreoffice-writer-nogui libwmf-bin python3-fonttools tidy libtiff-tools
+  qpdf poppler-utils zxing-cpp-tools gnumeric libreoffice-calc-nogui libreoffice-draw-nogui libreoffice-writer-nogui libwmf-bin python3-fonttools tidy libtiff-tools
   # a real X server and Qt's xcb platform (in libqt6gui6) for the end-to-end designer test
   xvfb xauth libqt6gui6 qt6-qpa-plugins
   # finding and capturing the real program's windows in that server

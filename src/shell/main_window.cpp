@@ -6,6 +6,7 @@
 #include "platform/widgets/forms.h"
 #include "shell/external_designer.h"
 #include "shell/report_info_dialog.h"
+#include "shell/sample_text_box.h"
 #include "shell/unicode_ini_file.h"
 #include "shell/vizadivive_report.h"
 #include "shell/zivurozuzidev_report.h"
@@ -46,7 +47,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -55,6 +55,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <optional>
 
 namespace shell {
 
@@ -167,6 +168,37 @@ private:
 };
 
 const char* const kCaseNote = "注意:json里的字符区分大小写的";
+
+// A sample text this long takes the better part of a second to check and store.
+constexpr qsizetype kLongSampleText = 1000000;
+
+// A wait the user sees: the wait cursor, and the status line's bar running
+// with a word of what happens, painted at once, as the work that follows may
+// not let the window paint for a while. The work may set the bar's range
+// and value as it goes.
+class WaitShown {
+public:
+    WaitShown(QStatusBar* status, QProgressBar* bar, const QString& words) : status_(status), bar_(bar)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        status_->showMessage(words);
+        bar_->setRange(0, 0);
+        bar_->show();
+        status_->repaint();
+    }
+    ~WaitShown()
+    {
+        QApplication::restoreOverrideCursor();
+        status_->clearMessage();
+        bar_->hide();
+    }
+    WaitShown(const WaitShown&) = delete;
+    WaitShown& operator=(const WaitShown&) = delete;
+
+private:
+    QStatusBar* status_;
+    QProgressBar* bar_;
+};
 
 // The store's own messages come from SQLite and the JSON reader; a first
 // line in the window's language says what failed.
@@ -408,10 +440,9 @@ void TfrmMain::BuildTab(TemplateTab& tab, int index)
         label->move(layout.help[static_cast<std::size_t>(h)]);
         tab.helpLabels[static_cast<std::size_t>(h)] = label;
     }
-    tab.data = new QPlainTextEdit(tab.page);
+    tab.data = new TSampleTextBox(texts_, tab.page);
     tab.data->setObjectName(QStringLiteral("mmo_data_") + suffix);
     tab.data->setGeometry(layout.data);
-    tab.data->setLineWrapMode(QPlainTextEdit::NoWrap);
     tab.data->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tab.data->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* note = new QLabel(QString::fromUtf8(kCaseNote), tab.page);
@@ -590,7 +621,7 @@ void TfrmMain::ShowSampleText(TemplateKind kind)
     TemplateTab& tab = Tab(kind);
     SetShownTemplate(tab, {});
     const QString path = library_->TemplatePath(kind, file);
-    InStoreStep(texts_, "ini_SampleDataError", [&] { tab.data->setPlainText(store_->SelectTemplate(path)); });
+    InStoreStep(texts_, "ini_SampleDataError", [&] { tab.data->SetText(store_->SelectTemplate(path)); });
     SetShownTemplate(tab, path);
 }
 
@@ -600,7 +631,7 @@ void TfrmMain::SetShownTemplate(TemplateTab& tab, const QString& path)
     if (path != tab.shownPath)
         statusBar()->clearMessage();
     if (path.isEmpty())
-        tab.data->clear();
+        tab.data->Clear();
     tab.shownPath = path;
     if (tab.kind != TemplateKind::VizaDivive)
         return;
@@ -623,11 +654,16 @@ void TfrmMain::SaveDataClick(TemplateKind kind)
                 texts_.Text(QStringLiteral("ini_InTheListBelow_selectTheReportFileYouWantToModify")));
             return;
         }
-        const QString text = tab.data->toPlainText();
+        const QString text = tab.data->Text();
+        std::optional<WaitShown> wait;
+        if (text.size() > kLongSampleText)
+            wait.emplace(statusBar(), WaitBar(), texts_.Text(QStringLiteral("ini_Working")));
         InStoreStep(texts_, "ini_SampleDataNotSaved", [&] { store_->SaveText(tab.shownPath, text); });
+        const QString problem = store_->TextProblem(text);
+        wait.reset();
         statusBar()->showMessage(texts_.Text(QStringLiteral("ini_SampleDataSaved")) + QLatin1Char(' ')
                                  + FileNamePart(tab.shownPath));
-        if (const QString problem = store_->TextProblem(text); !problem.isEmpty())
+        if (!problem.isEmpty())
             services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_SampleDataIsNotAJsonObject"))
                                            + QLatin1Char('\n') + problem);
     });
@@ -641,6 +677,19 @@ void TfrmMain::ListDblClick(TemplateKind kind)
         else
             OpenTemplate(kind);
     });
+}
+
+QProgressBar* TfrmMain::WaitBar()
+{
+    auto* bar = statusBar()->findChild<QProgressBar*>(QStringLiteral("pbSampleRows"));
+    if (bar == nullptr) {
+        bar = new QProgressBar(statusBar());
+        bar->setObjectName(QStringLiteral("pbSampleRows"));
+        bar->setMaximumWidth(200);
+        statusBar()->addPermanentWidget(bar);
+        bar->hide();
+    }
+    return bar;
 }
 
 void TfrmMain::OpenGridTemplate()
@@ -675,9 +724,13 @@ bool TfrmMain::OpenTemplate(TemplateKind kind)
         services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_ReportDoesNotExist")));
         return false;
     }
+    // Reading, checking and storing a large sample take a while: the wait
+    // shows from the start, then the rows done in words and as a bar.
+    std::optional<WaitShown> wait(std::in_place, statusBar(), WaitBar(), texts_.Text(QStringLiteral("ini_Working")));
     QString sampleText;
     InStoreStep(texts_, "ini_SampleDataError", [&] { sampleText = store_->ReadStoredText(path); });
     if (const OperationResult loaded = report.LoadFromFile(path); !loaded.Succeeded()) {
+        wait.reset();
         if (!loaded.messages.isEmpty())
             services_.prompts->ShowMessage(loaded.Text());
         return false;
@@ -701,31 +754,15 @@ bool TfrmMain::OpenTemplate(TemplateKind kind)
             report.BindDataSet(i, nullptr);
         hooks.rows = [this, &report](int letter) { report.BindDataSet(letter, &LetterQuery(letter)); };
     }
-    // Large samples take a while: a wait cursor, and the rows done in the
-    // status line, in words and as a bar.
-    auto* bar = statusBar()->findChild<QProgressBar*>(QStringLiteral("pbSampleRows"));
-    if (bar == nullptr) {
-        bar = new QProgressBar(statusBar());
-        bar->setObjectName(QStringLiteral("pbSampleRows"));
-        bar->setMaximumWidth(200);
-        statusBar()->addPermanentWidget(bar);
-    }
-    bar->hide();
-    hooks.progress = [this, bar](int letter, int done, int rows) {
+    hooks.progress = [this](int letter, int done, int rows) {
         statusBar()->showMessage(
             texts_.Text(QStringLiteral("ini_StoringSampleRows")).arg(LetterAt(letter)).arg(done).arg(rows));
-        bar->setRange(0, std::max(rows, 1));
-        bar->setValue(done);
-        bar->show();
+        WaitBar()->setRange(0, std::max(rows, 1));
+        WaitBar()->setValue(done);
     };
     BuildResult built;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const platform::TScopeExit restore([this, bar] {
-            QApplication::restoreOverrideCursor();
-            statusBar()->clearMessage();
-            bar->hide();
-        });
+        const platform::TScopeExit done([&wait] { wait.reset(); });
         InStoreStep(texts_, "ini_SampleDataError",
                     [&] { built = store_->build_sample_tables(sampleText, hooks, *services_.prompts); });
     }
@@ -820,20 +857,24 @@ void TfrmMain::Timer_showreportTimer()
         return;
     if (args[0] == kGridKeyword) {
         hide();
+        // The caller learns from the exit code whether the designer started:
+        // a missing template or designer is no success.
+        bool started = false;
         {
             const ListDisabled disabled(Tab(TemplateKind::GridReport).list);
             Guarded([&] {
                 // Only an existing file goes to the outside designer, as one argument.
                 if (QFileInfo(args[1]).isFile()) {
-                    const OperationResult started = services_.gridDesigner->Start(args[1]);
-                    if (!started.Succeeded())
-                        services_.prompts->ShowMessage(started.Text());
+                    const OperationResult result = services_.gridDesigner->Start(args[1]);
+                    started = result.Succeeded();
+                    if (!started)
+                        services_.prompts->ShowMessage(result.Text());
                 } else {
                     services_.prompts->ShowMessage(ReportNotExitText(args[1]));
                 }
             });
         }
-        services_.exitProcess(0);
+        services_.exitProcess(started ? 0 : 1);
         return;
     }
     if (args[0] != kVizaKeyword && args[0] != kZivuroKeyword)

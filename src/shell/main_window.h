@@ -14,7 +14,7 @@
 
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -59,6 +59,8 @@ class TRMHTMExport;
 
 namespace shell {
 
+class TSampleTextBox;
+
 // Where the program runs and what it was started with.
 struct ShellEnvironment {
     QString exeFolder; // the executable's folder, ending with "/"
@@ -87,7 +89,7 @@ struct TemplateTab {
     QPushButton* copy = nullptr;
     QListWidget* list = nullptr;
     std::array<QLabel*, 3> helpLabels{};
-    QPlainTextEdit* data = nullptr;
+    TSampleTextBox* data = nullptr;
     QPushButton* saveData = nullptr;
     QStringList files; // list row → template file name
     // The template whose sample text the box holds; empty when it holds none.
@@ -187,6 +189,8 @@ private:
     // designer; false when it stopped before the designer (with its message).
     bool OpenTemplate(TemplateKind kind);
     void OpenGridTemplate();
+    // The status line's bar that shows a wait and the sample rows stored.
+    QProgressBar* WaitBar();
     void OpenReportInfo(TemplateKind kind, TemplateOperation operation);
     QString SelectedFile(TemplateKind kind) const;
     void RunCommandLine();

@@ -86,6 +86,36 @@ QString LineAndColumn(const QString& text, qsizetype index, const TUserTexts& te
     return texts.Text(QStringLiteral("ini_LineAndColumn")).arg(line).arg(column);
 }
 
+// Why the parser stopped, in the window's language: the fault, the text it
+// read there and what would have been right.
+QString JsonFaultText(const platform::TJsonError& error, const TUserTexts& texts)
+{
+    using platform::TJsonExpected;
+    using platform::TJsonFault;
+    const auto text = [&texts](const char* key) { return texts.Text(QLatin1String(key)); };
+    const QString token = QLatin1Char('"') + error.token + QLatin1Char('"');
+    QString fault;
+    switch (error.fault) {
+    case TJsonFault::UnexpectedEnd: fault = text("ini_JsonUnexpectedEnd"); break;
+    case TJsonFault::Unexpected: fault = text("ini_JsonUnexpected").arg(token); break;
+    case TJsonFault::BadLiteral: fault = text("ini_JsonBadLiteral").arg(token); break;
+    case TJsonFault::BadNumber: fault = text("ini_JsonBadNumber").arg(token); break;
+    case TJsonFault::BadString: fault = text("ini_JsonBadString").arg(token); break;
+    case TJsonFault::ControlCharacter: fault = text("ini_JsonControlCharacter"); break;
+    case TJsonFault::TooDeep: fault = text("ini_JsonTooDeep").arg(platform::MaxJsonDepth); break;
+    case TJsonFault::Syntax: fault = text("ini_JsonSyntax"); break;
+    }
+    static const std::pair<TJsonExpected, const char*> kExpected[] = {
+        {TJsonExpected::Value, "ini_JsonExpectedValue"},         {TJsonExpected::MemberName, "ini_JsonExpectedMemberName"},
+        {TJsonExpected::Colon, "ini_JsonExpectedColon"},         {TJsonExpected::ObjectEnd, "ini_JsonExpectedObjectEnd"},
+        {TJsonExpected::ArrayEnd, "ini_JsonExpectedArrayEnd"},   {TJsonExpected::End, "ini_JsonExpectedEnd"},
+    };
+    for (const auto& [expected, key] : kExpected)
+        if (error.expected == expected)
+            fault += text("ini_JsonExpected").arg(text(key));
+    return fault;
+}
+
 // A backslash stands for itself, so Windows paths can be typed as they are.
 QString SampleJson(const QString& text)
 {
@@ -458,7 +488,7 @@ QString SampleDataStore::TextProblem(const QString& text) const
     const QString json = SampleJson(text);
     if (!platform::IsValidJson(json, &parseError))
         return LineAndColumn(text, StoredIndex(text, parseError.index), texts_) + QStringLiteral(": ")
-            + parseError.reason;
+            + JsonFaultText(parseError, texts_);
     if (!QStringView(json).mid(SkipSpace(json, 0)).startsWith(u'{'))
         return texts_.Text(QStringLiteral("ini_RootIsNotAnObject"));
     return {};
@@ -557,7 +587,7 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
         if (!platform::Trim(text).isEmpty()) {
             fault = texts_.Text(QStringLiteral("ini_SampleDataIsNotJson"))
                         .arg(templatePath_, LineAndColumn(text, StoredIndex(text, parseError.index), texts_),
-                             parseError.reason);
+                             JsonFaultText(parseError, texts_));
             prompts.ShowMessage(fault);
         }
         result.noRows.fill(fault);

@@ -18,9 +18,8 @@ struct UserTextEntry {
 const UserTextEntry* UserTextTable();
 int UserTextCount();
 
-// The keys of the shell's later messages and message-box buttons, in the
-// same section. Their defaults are English; the shipped language files carry
-// them in their own language.
+// The keys of the shell's later messages, message-box buttons and the
+// sample box's words, in the same section, with their Chinese defaults.
 const UserTextEntry* AddedUserTextTable();
 int AddedUserTextCount();
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/dialog_texts.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -117,9 +118,10 @@ TEST(DialogButtons, ButtonSetsGiveTheirButtonsAndResults)
 TEST(DialogButtons, TheDefaultMessageDialogReturnsThePressedButtonsResult)
 {
     // The real message box, answered by pressing its Yes button.
-    const std::pair<const char*, int> presses[] = {{"&Yes", mrYes}, {"&No", mrNo}, {"Yes to &All", mrYesToAll}};
-    for (const auto& [caption, result] : presses) {
-        QTimer::singleShot(0, [caption = QString::fromUtf8(caption)] {
+    const std::pair<TDialogText, int> presses[] = {
+        {TDialogText::Yes, mrYes}, {TDialogText::No, mrNo}, {TDialogText::YesToAll, mrYesToAll}};
+    for (const auto& [word, result] : presses) {
+        QTimer::singleShot(0, [caption = DialogText(word)] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QMessageBox*>(w); box && box->objectName() == "MessageDlg")
                     for (QAbstractButton* b : box->buttons())
@@ -127,6 +129,36 @@ TEST(DialogButtons, TheDefaultMessageDialogReturnsThePressedButtonsResult)
                             b->click();
         });
         EXPECT_EQ(MessageDlg(QStringLiteral("Replace?"), mtConfirmation, MsgDlgSet({mbYes, mbNo, mbYesToAll})), result);
+    }
+}
+
+// Each kind of message dialog is captioned, and its buttons are worded, in
+// the program's language.
+TEST(DialogButtons, MessageDialogsSpeakChinese)
+{
+    const struct {
+        TMsgDlgType type;
+        const char* caption;
+    } rows[] = {{mtWarning, "警告"}, {mtError, "错误"}, {mtInformation, "信息"}, {mtConfirmation, "确认"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.caption);
+        QString caption;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            caption = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            box->reject();
+        });
+        MessageDlg(QStringLiteral("?"), row.type, MsgDlgSet({mbYes, mbNo, mbOK, mbCancel}));
+        EXPECT_EQ(caption, QString::fromUtf8(row.caption));
+        buttons.sort();
+        QStringList expected{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("确定"),
+                             QStringLiteral("取消")};
+        expected.sort();
+        EXPECT_EQ(buttons, expected);
     }
 }
 

@@ -75,16 +75,30 @@ TEST(JsonReader, BadTextIsRefusedWithAPosition)
 
 TEST(JsonReader, AnErrorGivesTheCharacterWhereParsingStopped)
 {
+    using F = platform::TJsonFault;
+    using E = platform::TJsonExpected;
     const struct {
         const char16_t* text;
         qsizetype index;
         const char* reasonStart;
+        F fault;
+        E expected;
+        const char16_t* token;
     } cases[] = {
-        {u"[1 2]", 3, "syntax error while parsing array"},
-        {u"{\"中文\":x}", 6, "syntax error while parsing value"},
-        {u"{\n  \"a\": tru }", 12, "syntax error while parsing value - invalid literal"},
-        {u"", 0, "syntax error while parsing value - unexpected end of input"},
-        {u"[1]]", 3, "syntax error while parsing value - unexpected ']'"},
+        {u"[1 2]", 3, "syntax error while parsing array", F::Unexpected, E::ArrayEnd, u"2"},
+        {u"{\"中文\":x}", 6, "syntax error while parsing value", F::BadLiteral, E::Nothing, u"x"},
+        {u"{\n  \"a\": tru }", 12, "syntax error while parsing value - invalid literal", F::BadLiteral, E::Nothing,
+         u"tru"},
+        {u"", 0, "syntax error while parsing value - unexpected end of input", F::UnexpectedEnd, E::Value, u""},
+        {u"[1]]", 3, "syntax error while parsing value - unexpected ']'", F::Unexpected, E::End, u"]"},
+        {u"{\"a\" 1}", 5, "syntax error while parsing object separator", F::Unexpected, E::Colon, u"1"},
+        {u"{1:2}", 1, "syntax error while parsing object key", F::Unexpected, E::MemberName, u"1"},
+        {u"{\"a\":1 \"b\":2}", 9, "syntax error while parsing object", F::Unexpected, E::ObjectEnd, u"\"b\""},
+        {u"[-x]", 2, "syntax error while parsing value - invalid number", F::BadNumber, E::Nothing, u"-x"},
+        {u"[\"a\nb\"]", 3, "syntax error while parsing value - invalid string: control character", F::ControlCharacter,
+         E::Nothing, u"\"a"},
+        {u"[\"abc", 4, "syntax error while parsing value - invalid string: missing closing quote", F::UnexpectedEnd,
+         E::Nothing, u""},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -93,6 +107,9 @@ TEST(JsonReader, AnErrorGivesTheCharacterWhereParsingStopped)
         EXPECT_EQ(platform::TryParseJson(text, &error), nullptr);
         EXPECT_EQ(error.index, c.index);
         EXPECT_TRUE(error.reason.startsWith(QString::fromUtf8(c.reasonStart))) << error.reason.toStdString();
+        EXPECT_EQ(error.fault, c.fault) << error.reason.toStdString();
+        EXPECT_EQ(error.expected, c.expected) << error.reason.toStdString();
+        EXPECT_EQ(error.token, QString::fromUtf16(c.token));
         // Checking without the tree says the same.
         platform::TJsonError checked;
         EXPECT_FALSE(platform::IsValidJson(text, &checked));
@@ -112,6 +129,7 @@ TEST(JsonReader, NestingIsLimited)
     platform::TJsonError error;
     EXPECT_FALSE(platform::IsValidJson(deep, &error));
     EXPECT_EQ(error.reason, QStringLiteral("nesting deeper than %1 levels").arg(limit));
+    EXPECT_EQ(error.fault, platform::TJsonFault::TooDeep);
     const QString hostile(100000, QLatin1Char('['));
     EXPECT_THROW(ParseJson(hostile), platform::EConvertError);
 }

@@ -28,7 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDialog>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -362,6 +362,32 @@ QStringList Objects(TfrxReport& report)
     return objects;
 }
 
+// Picks the field "n" in the designer's data tree and drops it at a point of
+// the workspace, as a drag from the tree does.
+void DropField(TfrxDesignerForm* form, QPoint drop)
+{
+    TfrxDataTreeForm* tree = form->DataTree();
+    QTreeWidget* view = nullptr;
+    for (QTreeWidget* t : tree->findChildren<QTreeWidget*>())
+        if (!t->findItems(QStringLiteral("n"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty())
+            view = t;
+    ASSERT_NE(view, nullptr);
+    QTreeWidgetItem* node = view->findItems(QStringLiteral("n"), Qt::MatchExactly | Qt::MatchRecursive).front();
+    view->scrollToItem(node);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(node).center());
+    tree->InsFieldCB()->setChecked(true);
+    tree->InsCaptionCB()->setChecked(false);
+    QMimeData data;
+    data.setData(frxDataTreeMimeType(), tree->GetFieldName().toUtf8());
+    TDesignerWorkspace* ws = form->Workspace();
+    QDragEnterEvent enter(drop, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(ws, &enter);
+    QDragMoveEvent move(drop, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(ws, &move);
+    QDropEvent dropped(QPointF(drop), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(ws, &dropped);
+}
+
 // Finds the shown designer window, if any.
 TfrxDesignerForm* ShownDesigner()
 {
@@ -507,26 +533,7 @@ TEST_F(DesignerEndToEnd, AUserWalksATemplateFromTheShellToTheDesignerAndBack)
         EXPECT_NEAR(draggedLeft, 10 + 96, ws->GridX() + 1e-6);
 
         // Drop the field "n" of A from the data tree into the data band.
-        TfrxDataTreeForm* tree = form->DataTree();
-        QTreeWidget* view = nullptr;
-        for (QTreeWidget* t : tree->findChildren<QTreeWidget*>())
-            if (!t->findItems(QStringLiteral("n"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty())
-                view = t;
-        ASSERT_NE(view, nullptr);
-        QTreeWidgetItem* node = view->findItems(QStringLiteral("n"), Qt::MatchExactly | Qt::MatchRecursive).front();
-        view->scrollToItem(node);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(node).center());
-        tree->InsFieldCB()->setChecked(true);
-        tree->InsCaptionCB()->setChecked(false);
-        QMimeData data;
-        data.setData(frxDataTreeMimeType(), tree->GetFieldName().toUtf8());
-        const QPoint drop = at(300, band->Top() + 20);
-        QDragEnterEvent enter(drop, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(ws, &enter);
-        QDragMoveEvent move(drop, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(ws, &move);
-        QDropEvent dropped(QPointF(drop), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(ws, &dropped);
+        DropField(form, at(300, band->Top() + 20));
         ASSERT_EQ(form->SelectedObjects().size(), 1u);
         droppedName = form->SelectedObjects().front()->Name();
 
@@ -794,7 +801,7 @@ TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBa
             QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
             QTest::mouseClick(Child<QToolButton>(editor, "BoldB"), Qt::LeftButton);
             QTimer::singleShot(0, [] {
-                auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+                auto* fonts = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 ASSERT_NE(fonts, nullptr);
                 auto* colors = fonts->findChild<QComboBox*>(QStringLiteral("ColorCB"));
                 ASSERT_NE(colors, nullptr);
@@ -1164,4 +1171,44 @@ TEST_F(DesignerEndToEnd, EveryAddInObjectIsInsertedPastedUndoneAndExportedInEver
                 << read.left(2000).toStdString();
         }
     }
+}
+
+// A field dropped from the data tree, and a deletion, leave the status bar
+// telling the new selection, not what the mouse or the last object reported.
+TEST_F(DesignerEndToEnd, TheStatusBarFollowsAFieldDropAndADeletion)
+{
+    ASSERT_FALSE(InstallTemplate(QStringLiteral("status.fr3"), kTemplate).isEmpty());
+    UseWalkPrompts<WalkPrompts>();
+    QuietShellPrompts* shown = nullptr;
+    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+    auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
+    ASSERT_NE(list, nullptr);
+    OpenWithEnter(*shell, list, [&](TfrxDesignerForm* form) {
+        TDesignerWorkspace* ws = form->Workspace();
+        const double s = ws->Scale();
+        TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
+        ASSERT_NE(band, nullptr);
+        // Near the right margin: the new text is narrower than the outline
+        // the drag showed.
+        DropField(form, QPoint(qRound(690 * s), qRound((band->Top() + 20) * s)));
+        ASSERT_EQ(form->SelectedObjects().size(), 1u);
+        TfrxComponent* memo = form->SelectedObjects().front();
+        const QStringList afterDrop{form->StatusCoord(0), form->StatusCoord(1)};
+        // What a click on the new text shows, and its own size.
+        QTest::mouseClick(ws, Qt::LeftButton, {},
+                          QPoint(qRound((memo->AbsLeft() + 4) * s), qRound((memo->AbsTop() + 4) * s)));
+        ASSERT_EQ(form->SelectedObjects().front(), memo);
+        EXPECT_EQ(afterDrop, (QStringList{form->StatusCoord(0), form->StatusCoord(1)}));
+        const auto cm = [](double pixels) { return QString::number(pixels * 2.54 / 96, 'f', 2); };
+        EXPECT_EQ(afterDrop[1], cm(memo->Width()) + QStringLiteral("; ") + cm(memo->Height()));
+
+        // Deleted with its key, the text leaves the page selected: no size.
+        ws->setFocus();
+        QTest::keyClick(ws, Qt::Key_Delete);
+        ASSERT_EQ(form->SelectedObjects().size(), 1u);
+        EXPECT_EQ(form->SelectedObjects().front(), form->Page());
+        EXPECT_EQ(form->StatusCoord(1), QString());
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_EQ(walks, 1);
 }

@@ -29,13 +29,20 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QStyle>
+#include <QWindow>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
@@ -552,6 +559,46 @@ TEST_F(DesignerInProgram, FileDialogsStartAtTheTemplate)
     EXPECT_EQ(dialogs->names[1], QStringLiteral("t.fr3"));
 }
 
+// The open dialog's file list names its columns and describes the template
+// in Chinese, and its date column shows the date whole.
+TEST_F(DesignerInProgram, TheOpenDialogsFileListIsChineseAndShowsDatesWhole)
+{
+    QStringList headers;
+    QString type, date;
+    int dateColumn = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        const auto close = qScopeGuard([&] { QTest::keyClick(box, Qt::Key_Escape); });
+        auto* list = box->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        QModelIndex name;
+        // The toolkit lists the folder in the background.
+        const bool listed = QTest::qWaitFor([&] {
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                if (list->model()->index(row, 0, list->rootIndex()).data() == QStringLiteral("t.fr3"))
+                    name = list->model()->index(row, 0, list->rootIndex());
+            return name.isValid();
+        });
+        ASSERT_TRUE(listed);
+        for (int column = 0; column < 4; ++column)
+            headers << list->model()->headerData(column, Qt::Horizontal).toString();
+        type = name.siblingAtColumn(2).data().toString();
+        date = name.siblingAtColumn(3).data().toString();
+        dateColumn = list->header()->sectionSize(3);
+        // The style elides a text that does not fit between its margins.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        EXPECT_GE(dateColumn, list->fontMetrics().horizontalAdvance(date) + margins) << date.toStdString();
+    });
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(headers.size(), 4);
+    for (const QString& header : headers)
+        EXPECT_FALSE(header.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << header.toStdString();
+    EXPECT_EQ(type, QStringLiteral("FR3 文件"));
+    const QDateTime modified = QFileInfo(path).lastModified();
+    EXPECT_EQ(date, modified.toString(QStringLiteral("yyyy/M/d hh:mm")));
+}
+
 // The dot-matrix objects are in the palette on dot-matrix pages, and only there.
 TEST_F(DesignerInProgram, DotMatrixObjectsAreOfferedOnDotMatrixPages)
 {
@@ -628,4 +675,116 @@ TEST_F(DesignerInProgram, TheInspectorShowsItsNamesWhole)
             }
         }
     }
+}
+
+// However far the separator above the report tree is moved, the inspector
+// keeps rows to work with, and a layout saved so comes back with them.
+TEST_F(DesignerInProgram, TheInspectorKeepsUsableRowsWhenDraggedSmallAndReopened)
+{
+    constexpr int kRows = 4;
+    const auto rowsShown = [this] {
+        auto* grid = form->Inspector()->findChild<QWidget*>(QStringLiteral("Box"));
+        return grid == nullptr ? 0 : grid->height() / form->Inspector()->RowHeight();
+    };
+    QTest::qWait(20);
+    QDockWidget* inspector = form->ToolWindow(QStringLiteral("frxObjectInspector"));
+    QDockWidget* tree = form->ToolWindow(QStringLiteral("frxReportTreeForm"));
+    ASSERT_TRUE(inspector != nullptr && tree != nullptr);
+    auto* host = qobject_cast<QMainWindow*>(inspector->parentWidget());
+    ASSERT_NE(host, nullptr);
+    const int before = inspector->height();
+    // The separator between the inspector and the report tree below it,
+    // dragged with the mouse as far up as it goes.
+    const int inspectorBottom = inspector->mapTo(host, QPoint(0, inspector->height())).y();
+    const int treeTop = tree->mapTo(host, QPoint(0, 0)).y();
+    ASSERT_LE(inspectorBottom, treeTop);
+    const QPoint grip(inspector->mapTo(host, QPoint(inspector->width() / 2, 0)).x(), (inspectorBottom + treeTop) / 2);
+    QWindow* window = host->window()->windowHandle();
+    const auto at = [&](int y) { return host->mapTo(host->window(), QPoint(grip.x(), y)); };
+    QTest::mouseMove(window, at(grip.y()));
+    QTest::mousePress(window, Qt::LeftButton, {}, at(grip.y()));
+    for (int y = grip.y(); y > 0; y -= 20)
+        QTest::mouseMove(window, at(y));
+    QTest::mouseMove(window, at(0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(0));
+    QTest::qWait(20);
+    EXPECT_LT(inspector->height(), before) << "the inspector was made smaller";
+    EXPECT_GE(rowsShown(), kRows);
+
+    ASSERT_TRUE(form->close());
+    form = std::make_unique<TfrxDesignerForm>(report.get(), false);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::qWait(20);
+    EXPECT_GE(rowsShown(), kRows);
+}
+
+// The question before closing a changed template is captioned, worded and
+// answered in Chinese, with one blank before the template's name; Cancel
+// keeps the designer open.
+TEST_F(DesignerInProgram, TheSaveQuestionIsChinese)
+{
+    ShowPageOf(Find("Memo1"));
+    Select(Find("Memo1"));
+    form->Workspace()->setFocus();
+    QTest::keyClick(form->Workspace(), Qt::Key_Delete);
+    ASSERT_TRUE(form->Modified());
+    QString caption, text;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        text = box->text();
+        QAbstractButton* cancel = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            buttons << b->text();
+            if (b->text() == QStringLiteral("取消"))
+                cancel = b;
+        }
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(caption, QStringLiteral("确认"));
+    EXPECT_EQ(text, QStringLiteral("保存修改到 t.fr3?"));
+    buttons.sort();
+    QStringList expected{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("取消")};
+    expected.sort();
+    EXPECT_EQ(buttons, expected);
+    EXPECT_TRUE(form->isVisible());
+    form->SetModified(false);
+}
+
+// The band menu calls each band what the band's own caption on the page
+// calls it.
+TEST_F(DesignerInProgram, BandsAreNamedAlikeInTheMenuAndOnThePage)
+{
+    const struct {
+        const char* item;
+        const char* band;
+    } rows[] = {
+        {"ReportTitleMI", "ReportTitle"},   {"ReportSummaryMI", "ReportSummary"}, {"PageHeaderMI", "PageHeader"},
+        {"PageFooterMI", "PageFooter"},     {"HeaderMI", "Header"},               {"FooterMI", "Footer"},
+        {"MasterDataMI", "MasterData"},     {"DetailDataMI", "DetailData"},       {"SubdetailDataMI", "SubdetailData"},
+        {"Data4levelMI", "Data4"},          {"Data5levelMI", "Data5"},            {"Data6levelMI", "Data6"},
+        {"GroupHeaderMI", "GroupHeader"},   {"GroupFooterMI", "GroupFooter"},     {"ChildMI", "Child"},
+        {"ColumnHeaderMI", "ColumnHeader"}, {"ColumnFooterMI", "ColumnFooter"},   {"OverlayMI", "Overlay"},
+        {"HeaderMI1", "Header"},            {"FooterMI1", "Footer"},              {"MasterDataMI1", "MasterData"},
+        {"DetailDataMI1", "DetailData"},    {"SubdetailDataMI1", "SubdetailData"}, {"GroupHeaderMI1", "GroupHeader"},
+        {"GroupFooterMI1", "GroupFooter"},  {"ChildMI1", "Child"},
+    };
+    ShowPageOf(Find("MasterData1"));
+    auto* button = form->findChild<QToolButton*>(QStringLiteral("ObjectBandB"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu* menu = form->BandsPopup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        auto* item = menu->findChild<QAction*>(QLatin1String(row.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), frxResources().Get(QLatin1String(row.band)));
+    }
+    menu->close();
 }

@@ -45,7 +45,7 @@ TEST(GridDesignerLauncher, StartsWithTheTemplateAsOneArgument)
     });
 
     const ScopedPath path(tools.path());
-    EXPECT_TRUE(launcher.Start(templatePath).Text().contains(QStringLiteral("not found")));
+    EXPECT_TRUE(launcher.Start(templatePath).Text().contains(QStringLiteral("没有找到")));
 
     MakeExecutable(program, "MZ\x90\x00 windows program");
     EXPECT_TRUE(launcher.Start(templatePath).Text().contains(QStringLiteral("wine")));
@@ -66,7 +66,7 @@ TEST(GridDesignerLauncher, StartsWithTheTemplateAsOneArgument)
     EXPECT_EQ(started[1].arguments, QStringList{templatePath});
 
     GridDesignerLauncher failing(folder, texts, [](const LaunchCommand&) { return false; });
-    EXPECT_TRUE(failing.Start(templatePath).Text().contains(QStringLiteral("could not be started")));
+    EXPECT_TRUE(failing.Start(templatePath).Text().contains(QStringLiteral("无法启动")));
 }
 
 TEST(GridDesignerLauncher, SpeaksTheLanguageOfTheLanguageFile)

@@ -447,7 +447,7 @@ TEST_F(MainWindowTest, MouseClicksShowAndSaveEachTemplatesOwnText)
     QTest::mouseClick(save, Qt::LeftButton);
     EXPECT_EQ(StoredText(y), QStringLiteral(R"({"y":3})"));
     EXPECT_EQ(StoredText(x), QStringLiteral(R"({"x":1})"));
-    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Sample data saved: y.fr3"));
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("表结构已保存: y.fr3"));
     EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1Char('\n')).toStdString();
 
     ClickRow(list, 0);
@@ -582,7 +582,7 @@ TEST_F(MainWindowTest, AStoreThatCannotBeReadLeavesNothingToSaveInto)
     ClickRow(list, 0);
     ClickRow(list, 1);
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral("message Sample data error:\n"))) << log[0].toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("message 表结构出错:\n"))) << log[0].toStdString();
     EXPECT_TRUE(Find<QPlainTextEdit>("mmo_data_vizadivive")->toPlainText().isEmpty());
     EXPECT_EQ(Find<QLabel>("lbl_vizadivive_msg")->text(), QStringLiteral("注意:json里的字符区分大小写的"));
     QTest::mouseClick(Find<QPushButton>("btn_data_vizadivive"), Qt::LeftButton);
@@ -627,7 +627,7 @@ TEST_F(MainWindowTest, AStoreThatCannotBeWrittenStillShowsItsText)
     box->setPlainText(QStringLiteral(R"({"a":2})"));
     QTest::mouseClick(Find<QPushButton>("btn_data_vizadivive"), Qt::LeftButton);
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral("message The sample data could not be saved:\n")))
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("message 表结构未能保存:\n")))
         << log[0].toStdString();
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
     window.reset();
@@ -674,7 +674,7 @@ TEST_F(MainWindowTest, ADeleteThatCannotFinishLeavesTheTemplateAsItWas)
     stuck.Release();
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("message ") + path)) << log[1].toStdString();
-    EXPECT_TRUE(log[1].endsWith(QStringLiteral("Nothing was changed."))) << log[1].toStdString();
+    EXPECT_TRUE(log[1].endsWith(QStringLiteral("未做任何更改。"))) << log[1].toStdString();
     ASSERT_EQ(list->count(), 1);
     EXPECT_TRUE(list->item(0)->isSelected());
     EXPECT_EQ(Find<QPlainTextEdit>("mmo_data_vizadivive")->toPlainText(), QStringLiteral(R"({"a":1})"));
@@ -712,9 +712,9 @@ TEST_F(MainWindowTest, ATextThatBuildsNoTablesIsSavedWithAWarning)
         const char* text;
         const char* warning; // empty: none
     } cases[] = {
-        {"{\"AField\":\n  [1,", "Saved, but no tables can be built from this text:\nline 2, column "},
-        {R"([{"AField": []}])", "Saved, but no tables can be built from this text:\nthe text is not a JSON object"},
-        {"", "Saved, but no tables can be built from this text:\nline 1, column 1: "},
+        {"{\"AField\":\n  [1,", "表结构已保存,但这段文本生成不了数据表:\n第 2 行,第 "},
+        {R"([{"AField": []}])", "表结构已保存,但这段文本生成不了数据表:\n文本不是 JSON 对象"},
+        {"", "表结构已保存,但这段文本生成不了数据表:\n第 1 行,第 1 列: "},
         {R"({"path": "C:\reports\a.fr3"})", ""},
     };
     for (const auto& c : cases) {
@@ -833,9 +833,8 @@ TEST_F(MainWindowTest, SampleTextThatIsNotJsonIsReportedAndTheDesignerOpensWitho
     window->ListDblClick(TemplateKind::VizaDivive);
     EXPECT_EQ(log.mid(2),
               (QStringList{QStringLiteral("clear"),
-                           QStringLiteral("message The sample data of \"%1\" is not valid JSON (line 2, column 11): "
-                                          "syntax error while parsing object separator - unexpected string literal; "
-                                          "expected ':'")
+                           QStringLiteral("message \"%1\" 的表结构不是有效的 JSON (第 2 行,第 11 列): "
+                                          "此处不应有 \"\"n\"\",此处应为\":\"")
                                .arg(path),
                            QStringLiteral("binds ABCDEFGHIJabcdefghij"), QStringLiteral("design ")}));
 }
@@ -849,7 +848,7 @@ TEST_F(MainWindowTest, SequencesThatStopShowWhyAndReenableTheList)
 
     window->ListDblClick(TemplateKind::VizaDivive);
     EXPECT_EQ(log.last(),
-              QStringLiteral("message A Field_type=ftNope不存在\nSample data %1.sdb, table A, field \"n\"").arg(path));
+              QStringLiteral("message A Field_type=ftNope不存在\n表结构 %1.sdb,表 A,字段 \"n\"").arg(path));
 
     log.clear();
     frxReport->loadOk = false;
@@ -910,7 +909,7 @@ TEST_F(MainWindowTest, CommandLineKeywordsAndExitCodes)
         {{QStringLiteral("gridreport"), exe + QStringLiteral("missing.grf")},
          true,
          {QStringLiteral("message report not exit\n") + exe + QStringLiteral("missing.grf")},
-         {0}},
+         {1}},
         {{QStringLiteral("vizadivive"), QStringLiteral("T.FR3")},
          true,
          {QStringLiteral("load t.fr3"), QStringLiteral("filename ") + viza, QStringLiteral("clear"),
@@ -1030,12 +1029,12 @@ TEST(ProgramFolder, HoldsTheSeedTemplatesAndTheDefaultLanguage)
                   QString::fromUtf8(UserTextTable()[i].defaultText))
             << key.toStdString();
     }
-    // The added texts are there in Chinese, not in their English defaults.
+    // The added texts are there too, as the built-in table words them.
     for (int i = 0; i < AddedUserTextCount(); ++i) {
         const QString key = QLatin1String(AddedUserTextTable()[i].key);
         const QString text = ini.ReadString(QStringLiteral("LanguageString"), key, QString());
         EXPECT_FALSE(text.isEmpty()) << key.toStdString();
-        EXPECT_NE(text, QString::fromUtf8(AddedUserTextTable()[i].defaultText)) << key.toStdString();
+        EXPECT_EQ(text, QString::fromUtf8(AddedUserTextTable()[i].defaultText)) << key.toStdString();
         EXPECT_EQ(texts.Text(key), text) << key.toStdString();
     }
 }

@@ -16,10 +16,16 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QDialog>
+#include <QTextEdit>
+#include <QPushButton>
+#include <QListWidget>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The rich text object in the running program: the palette inserts it, a
@@ -261,3 +267,79 @@ TEST_F(RichDesigner, MenuCommandsCheckTheirModesAndSkipRestrictedObjects)
 }
 
 } // namespace
+
+namespace {
+
+// "one" in 宋体 and "two" in 黑体, 12 points.
+const QByteArray kTwoFaces = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+                             "{\\f1\\fnil\\fcharset134 \\'ba\\'da\\'cc\\'e5;}}\\f0\\fs24 one {\\f1 two}\\par}";
+
+// Answers the next font dialog: checks what it shows, then lets answer pick.
+void AnswerFontDialog(QStringList& shown, const std::function<void(QDialog&)>& answer)
+{
+    QTimer::singleShot(0, [&shown, answer] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("FontDialog"));
+        shown << dialog->findChild<QLineEdit*>(QStringLiteral("FontEdit"))->text()
+              << dialog->findChild<QLineEdit*>(QStringLiteral("SizeEdit"))->text();
+        auto* styles = dialog->findChild<QListWidget*>(QStringLiteral("StyleList"));
+        for (int i = 0; i < styles->count(); ++i)
+            shown << styles->item(i)->text();
+        answer(*dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OkB")), Qt::LeftButton);
+    });
+}
+
+} // namespace
+
+// The font dialog opens on the selection's font as the text names it (宋体,
+// not the face drawing it), offers every style, and changes only what the
+// user picks: a colour for a run of two faces keeps both faces.
+TEST_F(RichDesigner, TheFontDialogKeepsTheFaceAndChangesOnlyWhatIsPicked)
+{
+    TfrxRichView* view = NewRich();
+    view->SetRichEditData(kTwoFaces);
+    auto editor = Editor(view);
+    QTextEdit* text = editor->Editor();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+    QStringList shown;
+    AnswerFontDialog(shown, [](QDialog& dialog) {
+        auto* styles = dialog.findChild<QListWidget*>(QStringLiteral("StyleList"));
+        const QList<QListWidgetItem*> bold = styles->findItems(QStringLiteral("粗体"), Qt::MatchExactly);
+        ASSERT_EQ(bold.size(), 1);
+        QTest::mouseClick(styles->viewport(), Qt::LeftButton, {}, styles->visualItemRect(bold.front()).center());
+    });
+    QTest::mouseClick(Button(*editor, "TTB"), Qt::LeftButton);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("宋体"), QStringLiteral("12"), QStringLiteral("常规"),
+                                  QStringLiteral("倾斜"), QStringLiteral("粗体"), QStringLiteral("粗偏斜体")}));
+
+    // Both words, a colour only.
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    shown.clear();
+    AnswerFontDialog(shown, [](QDialog& dialog) {
+        auto* colors = dialog.findChild<QComboBox*>(QStringLiteral("ColorCB"));
+        colors->setFocus();
+        colors->setCurrentIndex(colors->findText(QStringLiteral("红色")));
+    });
+    QTest::mouseClick(Button(*editor, "TTB"), Qt::LeftButton);
+    QTest::mouseClick(Button(*editor, "OkB"), Qt::LeftButton);
+
+    TRxRichEdit& kept = *view->RichEdit();
+    const struct {
+        int start;
+        const char* face;
+        bool bold;
+    } words[] = {{0, "宋体", true}, {4, "黑体", false}};
+    for (const auto& word : words) {
+        SCOPED_TRACE(word.face);
+        kept.SetSelection(word.start, word.start + 3);
+        EXPECT_EQ(kept.SelAttributes()->Name(), QString::fromUtf8(word.face));
+        EXPECT_EQ(kept.SelAttributes()->Size(), 12);
+        EXPECT_EQ(bool(kept.SelAttributes()->Style() & platform::fsBold), word.bold);
+        EXPECT_EQ(kept.SelAttributes()->Color(), platform::clRed);
+    }
+}

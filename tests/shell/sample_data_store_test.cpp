@@ -86,10 +86,10 @@ protected:
         return store->build_sample_tables(stored, hooks, prompts);
     }
 
-    // "Sample data <store>, table <letter>", the place every message names.
+    // "表结构 <store>,表 <letter>", the place every message names.
     QString Where(char letter) const
     {
-        return QStringLiteral("Sample data %1, table %2").arg(db).arg(QLatin1Char(letter));
+        return QStringLiteral("表结构 %1,表 %2").arg(db).arg(QLatin1Char(letter));
     }
 
     QTemporaryDir dir;
@@ -200,10 +200,10 @@ TEST_F(SampleDataStoreTest, AStoppedOrFailedBuildLeavesTheStoreAsItWas)
         const char* message; // empty: an exception
     } cases[] = {
         {R"({"AField":[{"type":"ftString","name":"v"}],"AData":[],"CField":{"type":"ftString"}})",
-         "CField 转为 array 出错\n%1, table C"},
-        {R"({"AField":[{"type":"ftString","name":"v"}],"AData":{"v":1}})", "AData 转为 array 出错\n%1, table A"},
+         "CField 转为 array 出错\n%1,表 C"},
+        {R"({"AField":[{"type":"ftString","name":"v"}],"AData":{"v":1}})", "AData 转为 array 出错\n%1,表 A"},
         {R"({"AField":[{"type":"ftString","name":"v"}],"BField":[{"type":"ftInt","name":"n"}]})",
-         "B Field_type=ftInt不存在\n%1, table B, field \"n\""},
+         "B Field_type=ftInt不存在\n%1,表 B,字段 \"n\""},
         {R"({"AField":[{"type":"ftInteger","name":"n"}],"AData":[{"n":"abc"}]})", ""},
         {R"({"AField":[{"type":"ftBlob","name":"n"}],"AData":[{"n":"not base64!"}]})", ""},
         {R"({"AField":[]})", ""},
@@ -213,7 +213,7 @@ TEST_F(SampleDataStoreTest, AStoppedOrFailedBuildLeavesTheStoreAsItWas)
         SCOPED_TRACE(c.json);
         if (*c.message) {
             const BuildResult r = Build(QString::fromUtf8(c.json));
-            EXPECT_EQ(r.message, QString::fromUtf8(c.message).arg(QStringLiteral("Sample data ") + db));
+            EXPECT_EQ(r.message, QString::fromUtf8(c.message).arg(QStringLiteral("表结构 ") + db));
         } else {
             EXPECT_THROW(Build(QString::fromUtf8(c.json)), platform::Exception);
         }
@@ -227,27 +227,26 @@ TEST_F(SampleDataStoreTest, AStoppedOrFailedBuildLeavesTheStoreAsItWas)
 // raised and shown by the application's exception display.
 TEST_F(SampleDataStoreTest, BadSampleDataSaysWhatAndWhere)
 {
-    const QString notJson = QStringLiteral("The sample data of \"%1\" is not valid JSON (%2): %3");
+    const QString notJson = QStringLiteral("\"%1\" 的表结构不是有效的 JSON (%2): %3");
     const struct {
         const char* json;
         QString message;
     } cases[] = {
         // The parse error's column counts a backslash once, as the user typed it.
         {"{\"AField\":[{\"type\":\"ftString\",\"name\":\"n\"}],\n \"AData\":[{\"n\":\"C:\\dir\"} {\"n\":2}]}",
-         notJson.arg(templatePath, QStringLiteral("line 2, column 26"),
-                     QStringLiteral("syntax error while parsing array - unexpected '{'; expected ']'"))},
+         notJson.arg(templatePath, QStringLiteral("第 2 行,第 26 列"),
+                     QStringLiteral("此处不应有 \"{\",此处应为\",\" 或 \"]\""))},
         {"{\r\n\"AField\": tru}",
-         notJson.arg(templatePath, QStringLiteral("line 2, column 14"),
-                     QStringLiteral(
-                         "syntax error while parsing value - invalid literal; last read: '\"AField\": tru}'"))},
+         notJson.arg(templatePath, QStringLiteral("第 2 行,第 14 列"),
+                     QStringLiteral("无法识别 \"tru\":字符串须加双引号,只有 true、false 和 null 不加"))},
         {R"({"AField":[{"type":"ftString","name":"n"}],"BField":[{"type":"ftString","name":"n"},{"type":"ftInteger","name":"N"}]})",
-         QStringLiteral("duplicate column name: N\n") + Where('B') + QStringLiteral(", field \"N\"")},
+         QStringLiteral("duplicate column name: N\n") + Where('B') + QStringLiteral(",字段 \"N\"")},
         {R"({"CField":[{"type":"ftString","name":"s"},{"type":"ftBoolean","name":"b"}],
             "CData":[{"s":"x","b":true},{"s":"y","b":"maybe"}]})",
          QStringLiteral("'maybe' is not a valid boolean value\n") + Where('C')
-             + QStringLiteral(", field \"b\", row 2")},
+             + QStringLiteral(",字段 \"b\",第 2 行")},
         {R"({"DField":[{"type":"ftString","name":"s"}],"DData":[{"s":"x"},7]})",
-         QStringLiteral("The row is not an object\n") + Where('D') + QStringLiteral(", row 2")},
+         QStringLiteral("该行不是 JSON 对象\n") + Where('D') + QStringLiteral(",第 2 行")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

@@ -111,17 +111,17 @@ TEST_F(TemplateLibraryTest, NamesThatAreNotBareFileNamesAreRefused)
         const char* name;
         const char* messageStart;
     } cases[] = {
-        {"../escape.fr3", "报表名称(英文): ../escape.fr3 — only a file name"},
-        {"..\\escape.fr3", "报表名称(英文): ..\\escape.fr3 — only a file name"},
-        {"sub/x.fr3", "报表名称(英文): sub/x.fr3 — only a file name"},
-        {"/tmp/abs.fr3", "报表名称(英文): /tmp/abs.fr3 — only a file name"},
-        {"..", "报表名称(英文): .. — only a file name"},
-        {"C:x.fr3", "报表名称(英文): C:x.fr3 — only a file name"},
+        {"../escape.fr3", "报表名称(英文): ../escape.fr3 — 只能是文件名"},
+        {"..\\escape.fr3", "报表名称(英文): ..\\escape.fr3 — 只能是文件名"},
+        {"sub/x.fr3", "报表名称(英文): sub/x.fr3 — 只能是文件名"},
+        {"/tmp/abs.fr3", "报表名称(英文): /tmp/abs.fr3 — 只能是文件名"},
+        {"..", "报表名称(英文): .. — 只能是文件名"},
+        {"C:x.fr3", "报表名称(英文): C:x.fr3 — 只能是文件名"},
         // Names that would break their report.ini lines.
-        {"a=b.fr3", "报表名称(英文): a=b.fr3 — no \"=\""},
-        {"x.fr3=", "报表名称(英文): x.fr3= — no \"=\""},
-        {"[s].fr3", "报表名称(英文): [s].fr3 — no \"=\""},
-        {";c.fr3", "报表名称(英文): ;c.fr3 — no \"=\""},
+        {"a=b.fr3", "报表名称(英文): a=b.fr3 — 不能含有\"=\""},
+        {"x.fr3=", "报表名称(英文): x.fr3= — 不能含有\"=\""},
+        {"[s].fr3", "报表名称(英文): [s].fr3 — 不能含有\"=\""},
+        {";c.fr3", "报表名称(英文): ;c.fr3 — 不能含有\"=\""},
         {"x.txt", "文件名后缀必须为 .fr3 ,当前为 .txt"},
         {"noext", "文件名后缀必须为 .fr3 ,当前为 "},
     };
@@ -259,7 +259,7 @@ TEST_F(TemplateLibraryTest, ADeleteThatCannotRemoveEveryFileChangesNothing)
         stuck.Release();
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.message.contains(Path(viza, "a.fr3"))) << r.message.toStdString();
-        EXPECT_TRUE(r.message.endsWith(QStringLiteral("Nothing was changed."))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.endsWith(QStringLiteral("未做任何更改。"))) << r.message.toStdString();
     }
     EXPECT_EQ(FilesIn(library->Folder(viza)), before);
     EXPECT_EQ(ReadFileBytes(Path(viza, "a.fr3")), QByteArray("seed test.fr3"));
@@ -297,7 +297,7 @@ TEST_F(TemplateLibraryTest, AnOperationWhoseEntriesCannotBeWrittenUndoesItsFiles
         const LibraryResult r = library->Apply(zz, c.operation, QStringLiteral("b.rls"), QLatin1String(c.name),
                                                QStringLiteral("C"), QStringLiteral("2"));
         EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.message.endsWith(QStringLiteral("Nothing was changed."))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.endsWith(QStringLiteral("未做任何更改。"))) << r.message.toStdString();
         EXPECT_EQ(FilesIn(library->Folder(zz)), before);
         EXPECT_EQ(ReadFileBytes(library->ReportIni(zz)), iniBytes);
     }

@@ -238,14 +238,13 @@ TEST(VizaDiviveShellReport, ALetterWithoutSampleRowsNamesTheSampleFaultWhenTheRe
         QString error; // %1: the template's path
     } cases[] = {
         {"{\"AField\":[{\"type\":\"ftString\",\n \"name\" \"n\"}]}",
-         QStringLiteral("The sample data of \"%1\" is not valid JSON (line 2, column 11): syntax error while parsing "
-                        "object separator - unexpected string literal; expected ':'")},
-        {"", QStringLiteral("The template \"%1\" has no sample data")},
-        {"[1]", QStringLiteral("The sample data of \"%1\" has no rows for table A: the text is not a JSON object")},
+         QStringLiteral("\"%1\" 的表结构不是有效的 JSON (第 2 行,第 11 列): 此处不应有 \"\"n\"\",此处应为\":\"")},
+        {"", QStringLiteral("模板 \"%1\" 没有表结构")},
+        {"[1]", QStringLiteral("\"%1\" 的表结构没有表 A 的数据: 文本不是 JSON 对象")},
         {R"({"BField":[{"type":"ftString","name":"n"}]})",
-         QStringLiteral("The sample data of \"%1\" has no rows for table A: there is no \"AField\"")},
+         QStringLiteral("\"%1\" 的表结构没有表 A 的数据: 缺少 \"AField\"")},
         {QByteArray("{") + field + "}",
-         QStringLiteral("The sample data of \"%1\" has no rows for table A: there is no \"AData\"")},
+         QStringLiteral("\"%1\" 的表结构没有表 A 的数据: 缺少 \"AData\"")},
         {QByteArray("{") + field + R"(,"AData":[{"n":"x"}]})", QString()},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,18 @@
 #include "spreadsheet_reader.h"
 
+#include "office_reader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace testsupport {
 
@@ -56,6 +63,140 @@ SsconvertRun SsconvertToXml(const QString& workbook)
     SsconvertRun run = Run({QStringLiteral("-T"), QStringLiteral("Gnumeric_XmlIO:sax:0"), workbook, out});
     run.outputs << ReadText(out);
     return run;
+}
+
+bool CalcAvailable()
+{
+    return !Soffice().isEmpty();
+}
+
+SsconvertRun CalcSheetsToCsv(const QString& workbook)
+{
+    SsconvertRun run;
+    QTemporaryDir out;
+    // Each run its own profile: test programs run side by side.
+    QTemporaryDir profile;
+    QProcess process;
+    // Comma, double quote, UTF-8, values not as shown, every sheet a file.
+    StartOfficeConversion(process, profile.path(),
+                          QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+                          out.path(), {workbook});
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        run.messages = QStringLiteral("soffice did not finish");
+        return run;
+    }
+    run.messages = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    const QString said = QString::fromUtf8(process.readAllStandardOutput()) + QLatin1Char('\n') + run.messages;
+    // "Writing sheet <name> -> <file>", one line a sheet in sheet order.
+    static const QRegularExpression written(QStringLiteral(R"(Writing sheet .* -> (.+\.csv)\s*$)"),
+                                            QRegularExpression::MultilineOption);
+    for (auto it = written.globalMatch(said); it.hasNext();)
+        run.outputs << ReadText(it.next().captured(1).trimmed());
+    // A workbook of one sheet may be written without naming it.
+    if (run.outputs.isEmpty())
+        for (const QString& file : QDir(out.path()).entryList({QStringLiteral("*.csv")}, QDir::Files))
+            run.outputs << ReadText(QDir(out.path()).filePath(file));
+    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && !run.outputs.isEmpty();
+    return run;
+}
+
+namespace {
+
+// The rows of a CSV text, each a list of fields, without the empty rows and
+// columns around the cells: ssconvert writes a sheet from its first cell that
+// holds something, Calc from A1.
+QList<QStringList> CsvCells(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            row << field;
+            field.clear();
+            rows << row;
+            row.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        rows << (row << field);
+    for (QStringList& r : rows)
+        while (!r.isEmpty() && r.back().isEmpty())
+            r.removeLast();
+    while (!rows.isEmpty() && rows.back().isEmpty())
+        rows.removeLast();
+    while (!rows.isEmpty() && rows.front().isEmpty())
+        rows.removeFirst();
+    qsizetype leading = std::numeric_limits<qsizetype>::max();
+    for (const QStringList& r : rows)
+        if (!r.isEmpty()) {
+            qsizetype empty = 0;
+            while (r[empty].isEmpty())
+                ++empty;
+            leading = std::min(leading, empty);
+        }
+    for (QStringList& r : rows)
+        r = r.mid(std::min(leading, r.size()));
+    return rows;
+}
+
+bool SameCell(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    bool na = false, nb = false;
+    const double x = a.toDouble(&na);
+    const double y = b.toDouble(&nb);
+    return na && nb && std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
+}
+
+} // namespace
+
+QString CalcDisagreement(const QString& workbook, const QStringList& ssconvertCsv)
+{
+    const SsconvertRun calc = CalcSheetsToCsv(workbook);
+    if (!calc.ok)
+        return QStringLiteral("Calc did not read %1: %2").arg(workbook, calc.messages);
+    if (calc.outputs.size() != ssconvertCsv.size())
+        return QStringLiteral("Calc reads %1 sheets, ssconvert %2").arg(calc.outputs.size()).arg(ssconvertCsv.size());
+    QStringList differences;
+    for (qsizetype s = 0; s < calc.outputs.size(); ++s) {
+        const QList<QStringList> mine = CsvCells(calc.outputs[s]);
+        const QList<QStringList> theirs = CsvCells(ssconvertCsv[s]);
+        for (qsizetype r = 0; r < std::max(mine.size(), theirs.size()); ++r) {
+            const QStringList a = mine.value(r);
+            const QStringList b = theirs.value(r);
+            for (qsizetype c = 0; c < std::max(a.size(), b.size()); ++c)
+                if (!SameCell(a.value(c), b.value(c)) && differences.size() < 10)
+                    differences << QStringLiteral("sheet %1 row %2 column %3: Calc \"%4\", ssconvert \"%5\"")
+                                       .arg(s + 1)
+                                       .arg(r + 1)
+                                       .arg(c + 1)
+                                       .arg(a.value(c), b.value(c));
+        }
+    }
+    return differences.join(QLatin1Char('\n'));
 }
 
 const GnumericCell* GnumericSheet::Cell(int row, int column) const

@@ -29,6 +29,16 @@ SsconvertRun SsconvertSheetsToCsv(const QString& workbook);
 // The workbook in gnumeric's uncompressed XML form.
 SsconvertRun SsconvertToXml(const QString& workbook);
 
+// A second reader beside gnumeric: LibreOffice Calc (headless soffice)
+// turns every sheet of the workbook into CSV, in sheet order. Not ok when
+// soffice is missing, fails or writes no sheet.
+bool CalcAvailable();
+SsconvertRun CalcSheetsToCsv(const QString& workbook);
+// What Calc reads differently from ssconvert's CSV of the same workbook,
+// sheet by sheet and cell by cell (numbers compared as numbers, empty cells
+// at the ends of rows and sheets ignored); empty when both read the same.
+QString CalcDisagreement(const QString& workbook, const QStringList& ssconvertCsv);
+
 struct GnumericStyle {
     // The attributes of the style element (HAlign, VAlign, WrapText,
     // Rotation, Shade, Fore, Back, Format, ...).

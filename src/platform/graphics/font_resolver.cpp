@@ -1,4 +1,5 @@
 #include "platform/graphics/font_resolver.h"
+#include "platform/graphics/font_names.h"
 
 #include "platform/runtime/exceptions.h"
 #include "platform/graphics/font.h"
@@ -323,6 +324,14 @@ QString SubstituteFontFamily(const QString& name)
             return QString::fromLatin1(s.Family);
     }
     return name;
+}
+
+QStringList SubstitutedFontNames()
+{
+    QStringList names;
+    for (const TSubstitution& s : kSubstitutions)
+        names << QString::fromUtf16(s.Name);
+    return names;
 }
 
 namespace {

@@ -213,6 +213,87 @@ QString ReasonOf(const QString& what)
     return reason.remove(prefix);
 }
 
+// The kind of fault and what was expected, from the parser's wording of
+// its error: "<context> - <what happened>[; last read: '…'][; expected …]".
+void Classify(const QString& reason, TJsonError& error)
+{
+    static const struct {
+        const char* name;
+        TJsonExpected expected;
+    } kExpected[] = {
+        {"end of input", TJsonExpected::End},   {"'[', '{', or a literal", TJsonExpected::Value},
+        {"string literal", TJsonExpected::MemberName}, {"':'", TJsonExpected::Colon},
+        {"'}'", TJsonExpected::ObjectEnd},      {"']'", TJsonExpected::ArrayEnd},
+    };
+    static const struct {
+        const char* start;
+        TJsonFault fault;
+    } kFaults[] = {
+        {"unexpected end of input", TJsonFault::UnexpectedEnd},
+        {"invalid string: missing closing quote", TJsonFault::UnexpectedEnd},
+        {"invalid string: control character", TJsonFault::ControlCharacter},
+        {"invalid string", TJsonFault::BadString},
+        {"invalid literal", TJsonFault::BadLiteral},
+        {"invalid number", TJsonFault::BadNumber},
+        {"unexpected ", TJsonFault::Unexpected},
+    };
+    const qsizetype dash = reason.indexOf(QLatin1String(" - "));
+    const QString detail = dash < 0 ? reason : reason.mid(dash + 3);
+    for (const auto& f : kFaults)
+        if (detail.startsWith(QLatin1String(f.start))) {
+            error.fault = f.fault;
+            break;
+        }
+    const qsizetype expected = detail.lastIndexOf(QLatin1String("; expected "));
+    if (expected >= 0) {
+        const QString name = detail.mid(expected + 11);
+        for (const auto& e : kExpected)
+            if (name == QLatin1String(e.name))
+                error.expected = e.expected;
+    }
+}
+
+bool IsWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'+' || c == u'-' || c == u'.';
+}
+
+// The text the parser stopped on, from the text itself (the parser's own
+// record of it runs on across tokens): the whole word or number around the
+// offending character, the string up to it, or the one character.
+QString FaultToken(QStringView text, qsizetype at, TJsonFault fault)
+{
+    if (at >= text.size())
+        return {};
+    qsizetype start = at;
+    qsizetype end = at + 1;
+    const auto openingQuote = [&](qsizetype from) {
+        for (qsizetype i = from; i >= 0; --i)
+            if (text[i] == u'"' && (i == 0 || text[i - 1] != u'\\'))
+                return i;
+        return qsizetype(0);
+    };
+    if (fault == TJsonFault::BadString || fault == TJsonFault::ControlCharacter) {
+        start = openingQuote(at - 1);
+        end = fault == TJsonFault::BadString ? at + 1 : at;
+    } else if (fault == TJsonFault::Unexpected && text[at] == u'"') {
+        start = openingQuote(at - 1);
+    } else if (IsWordCharacter(text[at])
+               || ((fault == TJsonFault::BadLiteral || fault == TJsonFault::BadNumber) && at > 0
+                   && IsWordCharacter(text[at - 1]))) {
+        // A bare word breaks on the character after it.
+        if (!IsWordCharacter(text[at]))
+            end = at--;
+        start = at;
+        while (start > 0 && IsWordCharacter(text[start - 1]))
+            --start;
+        while (end < text.size() && IsWordCharacter(text[end]))
+            ++end;
+    }
+    const QStringView token = text.mid(start, end - start);
+    return token.size() > 40 ? token.left(40).toString() + QChar(0x2026) : token.toString();
+}
+
 // Follows the parser's events as the tree builder does, keeping only the
 // depth: a text checked this way is refused exactly where building its tree
 // would be.
@@ -258,6 +339,15 @@ bool RunParser(const QString& text, Sax& sax, TJsonError& error)
     error.index = std::max<qsizetype>(0, consumed - 1);
     error.reason =
         sax.tooDeep ? QStringLiteral("nesting deeper than %1 levels").arg(MaxJsonDepth) : ReasonOf(sax.error_);
+    error.fault = TJsonFault::Syntax;
+    error.expected = TJsonExpected::Nothing;
+    if (sax.tooDeep)
+        error.fault = TJsonFault::TooDeep;
+    else
+        Classify(error.reason, error);
+    error.token = error.fault == TJsonFault::UnexpectedEnd || error.fault == TJsonFault::TooDeep
+        ? QString()
+        : FaultToken(text, error.index, error.fault);
     return false;
 }
 

@@ -63,11 +63,30 @@ TJsonValue ParseJson(const QString& text);
 // The same, but bad input gives nullptr instead of an exception.
 std::unique_ptr<TJsonValue> TryParseJson(const QString& text);
 
+// What kind of fault stopped the parser, for callers that word it
+// themselves (the reason is the parser's own English wording).
+enum class TJsonFault {
+    Syntax, // none of the others
+    UnexpectedEnd, // the text ends inside a value, string or container
+    Unexpected, // a character or token that cannot stand there
+    BadLiteral, // a bare word that is not true, false or null
+    BadNumber,
+    BadString, // an escape, a surrogate or a byte that is not UTF-8
+    ControlCharacter, // a line break or tab inside a string
+    TooDeep,
+};
+// What would have been right where the parser stopped.
+enum class TJsonExpected { Nothing, Value, MemberName, Colon, ObjectEnd, ArrayEnd, End };
+
 // Why and where a text failed to parse: the index of the offending character
 // in the text (its UTF-16 position) and the reason without any position.
 struct TJsonError {
     qsizetype index = 0;
     QString reason;
+    TJsonFault fault = TJsonFault::Syntax;
+    TJsonExpected expected = TJsonExpected::Nothing;
+    // The text last read, cut to a few dozen characters.
+    QString token;
 };
 // The same, filling error (when given) for bad input.
 std::unique_ptr<TJsonValue> TryParseJson(const QString& text, TJsonError* error);

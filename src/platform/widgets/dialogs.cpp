@@ -1,7 +1,10 @@
 #include "platform/widgets/dialogs.h"
 
 #include "platform/graphics/colors.h"
+#include "platform/runtime/formatting.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/dialog_texts.h"
+#include "platform/widgets/font_dialog.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/std_controls.h"
 
@@ -17,15 +20,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QColorDialog>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
+#include <QIdentityProxyModel>
+#include <cmath>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGroupBox>
 #include <QHash>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -65,6 +71,44 @@ QHash<quint64, QPointer<QDialog>>& FindWindows()
     static QHash<quint64, QPointer<QDialog>> windows;
     return windows;
 }
+
+// A file's time of change as the file list shows it.
+QString FileListDate(const QDateTime& modified)
+{
+    const QTime time = modified.time();
+    return FormatDateTime(FormatSettings().ShortDateFormat + QStringLiteral(" hh:nn"),
+                          EncodeDate(modified.date().year(), modified.date().month(), modified.date().day())
+                              + EncodeTime(time.hour(), time.minute(), time.second(), 0));
+}
+
+// The file list's size, type and date in the program's words and date
+// format: the toolkit takes them from the desktop's language and locale.
+class TFileListWords : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        switch (index.column()) {
+        case 1:
+            if (info.isDir())
+                return QString();
+            if (info.size() < 1024)
+                return DialogText(TDialogText::Bytes).arg(info.size());
+            return FormatFloat(QStringLiteral("#,##0"), std::ceil(double(info.size()) / 1024)) + QStringLiteral(" KB");
+        case 2:
+            if (info.isDir())
+                return DialogText(TDialogText::Folder);
+            return info.suffix().isEmpty() ? DialogText(TDialogText::File)
+                                           : DialogText(TDialogText::FileOfType).arg(info.suffix().toUpper());
+        default: return FileListDate(info.lastModified());
+        }
+    }
+};
 
 TPrinterChoiceHooks& PrinterChoiceSlot()
 {
@@ -115,17 +159,17 @@ qint32 ToTColor(const QColor& c)
 std::vector<TMsgDlgButtonInfo> MsgDlgButtonList(TMsgDlgButtons buttons)
 {
     static const TMsgDlgButtonInfo all[] = {
-        {mbYes, mrYes, QStringLiteral("&Yes")},
-        {mbNo, mrNo, QStringLiteral("&No")},
-        {mbOK, mrOk, QStringLiteral("OK")},
-        {mbCancel, mrCancel, QStringLiteral("Cancel")},
-        {mbAbort, mrAbort, QStringLiteral("&Abort")},
-        {mbRetry, mrRetry, QStringLiteral("&Retry")},
-        {mbIgnore, mrIgnore, QStringLiteral("&Ignore")},
-        {mbAll, mrAll, QStringLiteral("&All")},
-        {mbNoToAll, mrNoToAll, QStringLiteral("N&o to All")},
-        {mbYesToAll, mrYesToAll, QStringLiteral("Yes to &All")},
-        {mbHelp, mrNone, QStringLiteral("&Help")},
+        {mbYes, mrYes, DialogText(TDialogText::Yes)},
+        {mbNo, mrNo, DialogText(TDialogText::No)},
+        {mbOK, mrOk, DialogText(TDialogText::Ok)},
+        {mbCancel, mrCancel, DialogText(TDialogText::Cancel)},
+        {mbAbort, mrAbort, DialogText(TDialogText::Abort)},
+        {mbRetry, mrRetry, DialogText(TDialogText::Retry)},
+        {mbIgnore, mrIgnore, DialogText(TDialogText::Ignore)},
+        {mbAll, mrAll, DialogText(TDialogText::All)},
+        {mbNoToAll, mrNoToAll, DialogText(TDialogText::NoToAll)},
+        {mbYesToAll, mrYesToAll, DialogText(TDialogText::YesToAll)},
+        {mbHelp, mrNone, DialogText(TDialogText::Help)},
     };
     std::vector<TMsgDlgButtonInfo> list;
     for (const TMsgDlgButtonInfo& b : all)
@@ -147,15 +191,15 @@ int MsgDlgEscapeResult(TMsgDlgButtons buttons)
 
 std::vector<TMessageBoxButton> MessageBoxButtonList(quint32 flags)
 {
-    const TMessageBoxButton ok{IDOK, QStringLiteral("确定")};
-    const TMessageBoxButton cancel{IDCANCEL, QStringLiteral("取消")};
-    const TMessageBoxButton yes{IDYES, QStringLiteral("是(&Y)")};
-    const TMessageBoxButton no{IDNO, QStringLiteral("否(&N)")};
-    const TMessageBoxButton retry{IDRETRY, QStringLiteral("重试(&R)")};
+    const TMessageBoxButton ok{IDOK, DialogText(TDialogText::Ok)};
+    const TMessageBoxButton cancel{IDCANCEL, DialogText(TDialogText::Cancel)};
+    const TMessageBoxButton yes{IDYES, DialogText(TDialogText::Yes)};
+    const TMessageBoxButton no{IDNO, DialogText(TDialogText::No)};
+    const TMessageBoxButton retry{IDRETRY, DialogText(TDialogText::Retry)};
     switch (flags & MB_TYPEMASK) {
     case MB_OKCANCEL: return {ok, cancel};
     case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, QStringLiteral("中止(&A)")}, retry, {IDIGNORE, QStringLiteral("忽略(&I)")}};
+        return {{IDABORT, DialogText(TDialogText::Abort)}, retry, {IDIGNORE, DialogText(TDialogText::Ignore)}};
     case MB_YESNOCANCEL: return {yes, no, cancel};
     case MB_YESNO: return {yes, no};
     case MB_RETRYCANCEL: return {retry, cancel};
@@ -178,10 +222,10 @@ int MessageBoxEscapeResult(quint32 flags)
 QString MsgDlgCaption(TMsgDlgType type)
 {
     switch (type) {
-    case mtWarning: return QStringLiteral("Warning");
-    case mtError: return QStringLiteral("Error");
-    case mtInformation: return QStringLiteral("Information");
-    case mtConfirmation: return QStringLiteral("Confirm");
+    case mtWarning: return DialogText(TDialogText::Warning);
+    case mtError: return DialogText(TDialogText::Error);
+    case mtInformation: return DialogText(TDialogText::Information);
+    case mtConfirmation: return DialogText(TDialogText::Confirm);
     case mtCustom: break;
     }
     return Application().Title().isEmpty() ? QCoreApplication::applicationName() : Application().Title();
@@ -590,8 +634,8 @@ bool TPromptService::ExecuteFileDialog(TOpenDialog& dialog)
     QFileDialog box;
     box.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
     box.setWindowTitle(!dialog.Title().isEmpty() ? dialog.Title()
-                           : save                ? QStringLiteral("另存为")
-                                                 : QStringLiteral("打开"));
+                           : save                ? DialogText(TDialogText::SaveAs)
+                                                 : DialogText(TDialogText::Open));
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save)
         box.setFileMode(QFileDialog::AnyFile);
@@ -599,6 +643,16 @@ bool TPromptService::ExecuteFileDialog(TOpenDialog& dialog)
         box.setFileMode(QFileDialog::ExistingFiles);
     else
         box.setFileMode(dialog.HasOption(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The toolkit's own dialog, in the program's language, never the desktop's.
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    box.setProxyModel(new TFileListWords(&box));
+    // The toolkit sizes the date column for its own, shorter dates.
+    if (auto* list = box.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QString widest = FileListDate(QDateTime(QDate(2000, 12, 28), QTime(20, 58)));
+        const int wanted = list->fontMetrics().horizontalAdvance(widest)
+            + 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 12;
+        list->header()->resizeSection(3, std::max(list->header()->sectionSize(3), wanted));
+    }
     box.setOption(QFileDialog::HideNameFilterDetails);
     box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.HasOption(ofOverwritePrompt));
     box.setOption(QFileDialog::ReadOnly, dialog.HasOption(ofReadOnly) && !save);
@@ -642,69 +696,10 @@ bool TPromptService::ExecuteColorDialog(TColorDialog& dialog)
 
 bool TPromptService::ExecuteFontDialog(TFontDialog& dialog)
 {
-    TFont& font = *dialog.Font();
-    QFont initial(font.Name());
-    initial.setPointSize(std::max(1, font.Size()));
-    initial.setBold(font.Style() & fsBold);
-    initial.setItalic(font.Style() & fsItalic);
-    initial.setUnderline(font.Style() & fsUnderline);
-    initial.setStrikeOut(font.Style() & fsStrikeOut);
-    QFontDialog box(initial);
-    box.setObjectName(QStringLiteral("FontDialog"));
-    box.setOption(QFontDialog::DontUseNativeDialog);
-    if (dialog.Options() & (1u << fdFixedPitchOnly))
-        box.setOption(QFontDialog::MonospacedFonts);
-    if (dialog.Options() & (1u << fdScalableOnly))
-        box.setOption(QFontDialog::ScalableFonts);
-    // With the effects the font carries its colour too, chosen from the
-    // sixteen basic colours beside strike-out and underline.
-    QComboBox* colors = nullptr;
-    const QList<QGroupBox*> groups = box.findChildren<QGroupBox*>();
-    if ((dialog.Options() & (1u << fdEffects)) && !groups.isEmpty() && groups.front()->layout() != nullptr) {
-        static const std::pair<TColor, const char*> kBasic[] = {
-            {clBlack, "黑色"},   {clMaroon, "褐紫红色"}, {clGreen, "绿色"}, {clOlive, "橄榄色"},
-            {clNavy, "藏青色"},  {clPurple, "紫色"},     {clTeal, "蓝绿色"}, {clGray, "灰色"},
-            {clSilver, "银色"},  {clRed, "红色"},        {clLime, "酸橙色"}, {clYellow, "黄色"},
-            {clBlue, "蓝色"},    {clFuchsia, "紫红色"},  {clAqua, "水绿色"}, {clWhite, "白色"},
-        };
-        colors = new QComboBox(groups.front());
-        colors->setObjectName(QStringLiteral("ColorCB"));
-        const TColor current = ColorToRGB(font.Color());
-        for (const auto& [color, name] : kBasic) {
-            QPixmap swatch(12, 12);
-            swatch.fill(ColorToQColor(color));
-            colors->addItem(QIcon(swatch), QString::fromUtf8(name), QVariant::fromValue(quint32(color)));
-            if (color == current)
-                colors->setCurrentIndex(colors->count() - 1);
-        }
-        if (colors->currentData().toUInt() != quint32(current)) {
-            QPixmap swatch(12, 12);
-            swatch.fill(ColorToQColor(current));
-            colors->addItem(QIcon(swatch), QStringLiteral("自定义"), QVariant::fromValue(quint32(current)));
-            colors->setCurrentIndex(colors->count() - 1);
-        }
-        auto* label = new QLabel(QStringLiteral("颜色(&C):"), groups.front());
-        label->setBuddy(colors);
-        groups.front()->layout()->addWidget(label);
-        groups.front()->layout()->addWidget(colors);
-    }
-    // A face without a bold or italic style shows the font as regular; a
-    // user who leaves the style as shown keeps the font's own.
-    const QFont shown = box.currentFont();
+    TFontDialogForm box(dialog);
     if (box.exec() != QDialog::Accepted)
         return false;
-    if (colors != nullptr)
-        font.SetColor(TColor(colors->currentData().toUInt()));
-    const QFont chosen = box.selectedFont();
-    const bool styleKept = chosen.bold() == shown.bold() && chosen.italic() == shown.italic();
-    quint8 style = 0;
-    style |= (styleKept ? initial.bold() : chosen.bold()) ? fsBold : 0;
-    style |= (styleKept ? initial.italic() : chosen.italic()) ? fsItalic : 0;
-    style |= chosen.underline() ? fsUnderline : 0;
-    style |= chosen.strikeOut() ? fsStrikeOut : 0;
-    font.SetName(chosen.family());
-    font.SetSize(chosen.pointSize());
-    font.SetStyle(style);
+    box.Apply(*dialog.Font());
     return true;
 }
 
@@ -772,28 +767,28 @@ bool TPromptService::ShowFindDialog(TFindDialog& dialog)
     auto* window = new QDialog(QApplication::activeWindow(), Qt::Tool);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(replace != nullptr ? QStringLiteral("ReplaceDialog") : QStringLiteral("FindDialog"));
-    window->setWindowTitle(replace != nullptr ? QStringLiteral("替换") : QStringLiteral("查找"));
+    window->setWindowTitle(replace != nullptr ? DialogText(TDialogText::Replace) : DialogText(TDialogText::Find));
     auto* form = new QFormLayout;
     auto* findText = new QLineEdit(dialog.FindText());
     findText->setObjectName(QStringLiteral("FindText"));
-    form->addRow(QStringLiteral("查找内容(&N):"), findText);
+    form->addRow(DialogText(TDialogText::FindWhat), findText);
     QLineEdit* replaceText = nullptr;
     if (replace != nullptr) {
         replaceText = new QLineEdit(replace->ReplaceText());
         replaceText->setObjectName(QStringLiteral("ReplaceText"));
-        form->addRow(QStringLiteral("替换为(&P):"), replaceText);
+        form->addRow(DialogText(TDialogText::ReplaceWith), replaceText);
     }
-    auto* wholeWord = new QCheckBox(QStringLiteral("全字匹配(&W)"));
+    auto* wholeWord = new QCheckBox(DialogText(TDialogText::WholeWord));
     wholeWord->setChecked(dialog.HasOption(frWholeWord));
     wholeWord->setVisible(!dialog.HasOption(frHideWholeWord));
     wholeWord->setEnabled(!dialog.HasOption(frDisableWholeWord));
-    auto* matchCase = new QCheckBox(QStringLiteral("区分大小写(&C)"));
+    auto* matchCase = new QCheckBox(DialogText(TDialogText::MatchCase));
     matchCase->setChecked(dialog.HasOption(frMatchCase));
     matchCase->setVisible(!dialog.HasOption(frHideMatchCase));
     matchCase->setEnabled(!dialog.HasOption(frDisableMatchCase));
-    auto* direction = new QGroupBox(QStringLiteral("方向"));
-    auto* up = new QRadioButton(QStringLiteral("向上(&U)"));
-    auto* down = new QRadioButton(QStringLiteral("向下(&D)"));
+    auto* direction = new QGroupBox(DialogText(TDialogText::Direction));
+    auto* up = new QRadioButton(DialogText(TDialogText::Up));
+    auto* down = new QRadioButton(DialogText(TDialogText::Down));
     (dialog.HasOption(frDown) ? down : up)->setChecked(true);
     auto* directions = new QVBoxLayout(direction);
     directions->addWidget(up);
@@ -801,12 +796,12 @@ bool TPromptService::ShowFindDialog(TFindDialog& dialog)
     direction->setVisible(replace == nullptr && !dialog.HasOption(frHideUpDown));
     direction->setEnabled(!dialog.HasOption(frDisableUpDown));
     auto* buttons = new QDialogButtonBox;
-    QPushButton* findNext = buttons->addButton(QStringLiteral("查找下一个(&F)"), QDialogButtonBox::ActionRole);
+    QPushButton* findNext = buttons->addButton(DialogText(TDialogText::FindNext), QDialogButtonBox::ActionRole);
     QPushButton* replaceOne =
-        replace != nullptr ? buttons->addButton(QStringLiteral("替换(&R)"), QDialogButtonBox::ActionRole) : nullptr;
+        replace != nullptr ? buttons->addButton(DialogText(TDialogText::ReplaceOne), QDialogButtonBox::ActionRole) : nullptr;
     QPushButton* replaceAll =
-        replace != nullptr ? buttons->addButton(QStringLiteral("全部替换(&A)"), QDialogButtonBox::ActionRole) : nullptr;
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+        replace != nullptr ? buttons->addButton(DialogText(TDialogText::ReplaceAll), QDialogButtonBox::ActionRole) : nullptr;
+    buttons->addButton(DialogText(TDialogText::Cancel), QDialogButtonBox::RejectRole);
     auto* layout = new QVBoxLayout(window);
     layout->addLayout(form);
     layout->addWidget(wholeWord);

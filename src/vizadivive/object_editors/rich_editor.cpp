@@ -538,8 +538,23 @@ void TfrxRichEditorForm::ChooseFont()
     platform::TFontDialog dialog(nullptr);
     TRxTextAttributes& attributes = *richEdit1_->RichEdit()->SelAttributes();
     attributes.AssignTo(*dialog.Font());
-    if (dialog.Execute())
-        attributes.Assign(dialog.Font());
+    const platform::TFont& chosen = *dialog.Font();
+    const QString name = chosen.Name();
+    const int size = chosen.Size();
+    const quint8 style = chosen.Style();
+    const qint32 color = chosen.Color();
+    // Only what the user changed reaches the selection: a colour picked for
+    // a run of two faces or sizes keeps both.
+    if (dialog.Execute()) {
+        if (chosen.Name() != name)
+            attributes.SetName(chosen.Name());
+        if (chosen.Size() != size)
+            attributes.SetSize(chosen.Size());
+        if (chosen.Style() != style)
+            attributes.SetStyle(chosen.Style());
+        if (chosen.Color() != color)
+            attributes.SetColor(chosen.Color());
+    }
     richEdit1_->setFocus();
 }
 

@@ -469,7 +469,7 @@ TEST_F(DesignerFormTest, ClosingAsksOnlyWhenModified)
         EXPECT_EQ(!form->isVisible(), row.closes) << row.answer;
         EXPECT_EQ(!prompts->asked.isEmpty(), row.asked) << row.answer;
         if (row.asked) {
-            EXPECT_EQ(prompts->asked.front(), QStringLiteral("保存修改到  page.fr3?"));
+            EXPECT_EQ(prompts->asked.front(), QStringLiteral("保存修改到 page.fr3?"));
         }
         if (row.closes) {
             EXPECT_EQ(report->Modified(), row.reportModified) << row.answer;

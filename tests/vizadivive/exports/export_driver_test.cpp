@@ -269,6 +269,9 @@ TEST_F(ExportDriver, SpreadsheetAndCsvOfThePagesAgree)
         const auto read = testsupport::SsconvertSheetsToCsv(xls->FileName);
         ASSERT_TRUE(read.ok && read.messages.isEmpty()) << read.messages.toStdString();
         ASSERT_EQ(read.outputs.size(), 1);
+        if (testsupport::CalcAvailable()) {
+            EXPECT_EQ(testsupport::CalcDisagreement(xls->FileName, read.outputs), QString());
+        }
         const QStringList rows = FilledRows(QString::fromUtf8(ReadFileBytes(csv->FileName)));
         EXPECT_EQ(rows.size(), 20);
         EXPECT_EQ(FilledRows(read.outputs[0]), rows) << (fast ? "fast" : "standard");

@@ -48,7 +48,8 @@ struct XlsRead {
     }
 };
 
-// Exports the pages and reads the file back; ssconvert must say nothing.
+// Exports the pages and reads the file back; ssconvert must say nothing,
+// and LibreOffice Calc must read the same cells.
 XlsRead ExportAndRead(TfrxXLSExport& xls, TestPages& pages)
 {
     XlsRead read;
@@ -61,6 +62,9 @@ XlsRead ExportAndRead(TfrxXLSExport& xls, TestPages& pages)
     const auto csv = testsupport::SsconvertSheetsToCsv(xls.FileName);
     EXPECT_TRUE(csv.ok && csv.messages.isEmpty()) << csv.messages.toStdString();
     read.csv = csv.outputs;
+    if (testsupport::CalcAvailable()) {
+        EXPECT_EQ(testsupport::CalcDisagreement(xls.FileName, csv.outputs), QString());
+    }
     const auto xml = testsupport::SsconvertToXml(xls.FileName);
     EXPECT_TRUE(xml.ok && xml.messages.isEmpty()) << xml.messages.toStdString();
     read.sheets = testsupport::ReadGnumericXml(xml.outputs.value(0));

@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFontDialog>
+#include <QDialog>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -81,7 +81,7 @@ TEST_F(RichEditor, TheFontCommandMakesAWordRedAndOkKeepsIt)
     QTest::mouseClick(Button("BoldB"), Qt::LeftButton);
     bool chosen = false;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         auto* colors = dialog->findChild<QComboBox*>(QStringLiteral("ColorCB"));
         ASSERT_NE(colors, nullptr);

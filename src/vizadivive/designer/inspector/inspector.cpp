@@ -322,6 +322,10 @@ void TfrxObjectInspector::BuildControls()
         w->installEventFilter(this);
 
     resize(198, 474);
+    // However far the separators are dragged, and whatever layout the
+    // settings bring back, the inspector keeps a few rows to work with.
+    constexpr int kUsableRows = 6;
+    setMinimumHeight(objectsCB_->sizeHint().height() + 4 + 22 + kUsableRows * rowHeight_ + propL_->height() + 8);
     SetColor(platform::clWindow);
     FormResize();
     SetSplitter1Pos(65);

@@ -1269,7 +1269,10 @@ void TfrxDesignerForm::SelectionChanged(void* sender)
         SelectedObjects().assign(1, first);
     }
     reportTree_->UpdateSelection();
-    if (sender != workspace_)
+    // A selection the workspace made without the mouse (a field dropped from
+    // the data tree, a deletion) shows its own place in the status bar, not
+    // the last one the mouse reported; under the mouse the gesture reports.
+    if (sender != workspace_ || !workspace_->IsMouseDown())
         workspace_->UpdateView();
     if (sender != inspector_) {
         inspector_->EnableUpdate();

@@ -104,9 +104,13 @@ void TfrxDesignerForm::RunAction(const QString& name)
 
 int TfrxDesignerForm::AskSaveChanges()
 {
-    const QString text = IsPreviewDesigner()
-        ? Res(QStringLiteral("dsSavePreviewChanges"))
-        : Res(QStringLiteral("dsSaveChangesTo")) + QLatin1Char(' ') + ReportName() + QLatin1Char('?');
+    // The built-in text ends with its blank already; one from a language
+    // file may not, and the name never follows two.
+    QString saveTo = Res(QStringLiteral("dsSaveChangesTo"));
+    if (!saveTo.endsWith(QLatin1Char(' ')))
+        saveTo += QLatin1Char(' ');
+    const QString text = IsPreviewDesigner() ? Res(QStringLiteral("dsSavePreviewChanges"))
+                                             : saveTo + ReportName() + QLatin1Char('?');
     return platform::MessageDlg(text, platform::mtConfirmation,
                                 platform::MsgDlgSet({platform::mbYes, platform::mbNo, platform::mbCancel}));
 }

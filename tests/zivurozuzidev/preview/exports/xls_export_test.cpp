@@ -62,13 +62,24 @@ protected:
     }
 
     // The workbook's sheets as ssconvert reads them; a file it complains
-    // about fails the test.
+    // about, or whose cells LibreOffice Calc reads otherwise, fails the test.
     QList<GnumericSheet> Sheets(const QString& file)
     {
+        SecondReader(file);
         const auto xml = testsupport::SsconvertToXml(file);
         EXPECT_TRUE(xml.ok) << xml.messages.toStdString();
         EXPECT_EQ(xml.messages, QString());
         return xml.ok ? testsupport::ReadGnumericXml(xml.outputs.value(0)) : QList<GnumericSheet>();
+    }
+
+    // LibreOffice Calc reads the cells ssconvert reads.
+    static void SecondReader(const QString& file)
+    {
+        if (!testsupport::CalcAvailable())
+            return;
+        const auto csv = testsupport::SsconvertSheetsToCsv(file);
+        EXPECT_TRUE(csv.ok) << csv.messages.toStdString();
+        EXPECT_EQ(testsupport::CalcDisagreement(file, csv.outputs), QString());
     }
 
     QTemporaryDir folder;
@@ -223,9 +234,13 @@ TEST_F(XlsExport, TheFormatsLimitsStartASheetOrLeaveColumnsOut)
 
     TRMXLSExport filter(nullptr);
     filter.SetPagesOfSheet(100);
-    const auto csv = testsupport::SsconvertSheetsToCsv(Export(filter));
+    const QString file = Export(filter);
+    const auto csv = testsupport::SsconvertSheetsToCsv(file);
     ASSERT_TRUE(csv.ok) << csv.messages.toStdString();
     ASSERT_EQ(csv.outputs.size(), 2) << "the sheet passing 65,536 rows goes on in a second";
+    if (testsupport::CalcAvailable()) {
+        EXPECT_EQ(testsupport::CalcDisagreement(file, csv.outputs), QString());
+    }
     EXPECT_LE(csv.outputs[0].count(QLatin1Char('\n')), 65536);
     EXPECT_GT(csv.outputs[0].count(QLatin1Char('\n')), 60000);
     EXPECT_TRUE(fixture.report->LoadErrors().join('\n').contains("Sheet2")) << "the columns past 256 are noted";
@@ -388,6 +403,9 @@ TEST(OrdersXls, TheWorkbookHoldsWhatTheCsvExportOfTheSamePagesHolds)
     const auto sheets = testsupport::SsconvertSheetsToCsv(dir.filePath(QStringLiteral("orders.xls")));
     ASSERT_TRUE(sheets.ok) << sheets.messages.toStdString();
     ASSERT_EQ(sheets.outputs.size(), 1);
+    if (testsupport::CalcAvailable()) {
+        EXPECT_EQ(testsupport::CalcDisagreement(dir.filePath(QStringLiteral("orders.xls")), sheets.outputs), QString());
+    }
     QFile sheetCsv(dir.filePath(QStringLiteral("sheet.csv")));
     ASSERT_TRUE(sheetCsv.open(QIODevice::WriteOnly));
     sheetCsv.write(sheets.outputs[0].toUtf8());

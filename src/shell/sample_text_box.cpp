@@ -1,0 +1,166 @@
+#include "shell/sample_text_box.h"
+
+#include "platform/runtime/formatting.h"
+#include "shell/user_texts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextCursor>
+
+namespace shell {
+
+namespace {
+
+// The length of the longest line, lines ending at a line feed.
+qsizetype LongestLine(QStringView text)
+{
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+QString Count(qsizetype n)
+{
+    return platform::FormatFloat(QStringLiteral("#,##0"), double(n));
+}
+
+} // namespace
+
+TSampleTextBox::TSampleTextBox(const TUserTexts& texts, QWidget* parent) : QPlainTextEdit(parent), texts_(texts)
+{
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+bool TSampleTextBox::Shows(QStringView text)
+{
+    return text.size() <= MaxShownLength && LongestLine(text) <= MaxShownLineLength;
+}
+
+void TSampleTextBox::SetText(const QString& text)
+{
+    if (Shows(text)) {
+        keeping_ = false;
+        kept_.clear();
+        setReadOnly(false);
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setPlainText(text);
+        return;
+    }
+    keeping_ = true;
+    kept_ = text;
+    ShowSummary();
+}
+
+QString TSampleTextBox::Text() const
+{
+    return keeping_ ? kept_ : toPlainText();
+}
+
+void TSampleTextBox::ShowSummary()
+{
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setPlainText(texts_.Text(QStringLiteral("ini_SampleTextNotShown")).arg(Count(kept_.size()), Count(LongestLine(kept_)))
+                 + QLatin1Char('\n') + texts_.Text(QStringLiteral("ini_SampleTextKeptWhole")) + QLatin1Char('\n')
+                 + texts_.Text(QStringLiteral("ini_SampleTextKeys")));
+}
+
+// The text a paste would make is measured before the box takes it: one that
+// the box cannot show is kept instead of being inserted.
+void TSampleTextBox::insertFromMimeData(const QMimeData* source)
+{
+    if (source == nullptr || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString pasted = source->text();
+    if (keeping_) {
+        PasteWhole(pasted);
+        return;
+    }
+    const QTextCursor cursor = textCursor();
+    const QString current = toPlainText();
+    const QString result = current.left(cursor.selectionStart()) + pasted + current.mid(cursor.selectionEnd());
+    if (Shows(result))
+        QPlainTextEdit::insertFromMimeData(source);
+    else
+        SetText(result);
+}
+
+bool TSampleTextBox::canInsertFromMimeData(const QMimeData* source) const
+{
+    return keeping_ ? source != nullptr && source->hasText() : QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void TSampleTextBox::PasteWhole(const QString& text)
+{
+    SetText(text);
+    if (!keeping_)
+        moveCursor(QTextCursor::End);
+}
+
+void TSampleTextBox::CopyWhole() const
+{
+    QApplication::clipboard()->setText(kept_);
+}
+
+void TSampleTextBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!keeping_) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        if (const QMimeData* data = QApplication::clipboard()->mimeData(); data != nullptr && data->hasText())
+            PasteWhole(data->text());
+    } else if (event->matches(QKeySequence::Copy)) {
+        CopyWhole();
+    } else if (event->matches(QKeySequence::Cut)) {
+        CopyWhole();
+        Clear();
+    } else if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        Clear();
+    } else {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TSampleTextBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!keeping_) {
+        QPlainTextEdit::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("SampleTextMenu"));
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QAction* paste = menu.addAction(texts_.Text(QStringLiteral("ini_Paste")));
+    paste->setObjectName(QStringLiteral("PasteMI"));
+    paste->setEnabled(data != nullptr && data->hasText());
+    connect(paste, &QAction::triggered, this, [this] {
+        if (const QMimeData* clip = QApplication::clipboard()->mimeData(); clip != nullptr && clip->hasText())
+            PasteWhole(clip->text());
+    });
+    QAction* copy = menu.addAction(texts_.Text(QStringLiteral("ini_CopyAll")));
+    copy->setObjectName(QStringLiteral("CopyMI"));
+    connect(copy, &QAction::triggered, this, [this] { CopyWhole(); });
+    QAction* clear = menu.addAction(texts_.Text(QStringLiteral("ini_Clear")));
+    clear->setObjectName(QStringLiteral("ClearMI"));
+    connect(clear, &QAction::triggered, this, [this] { Clear(); });
+    menu.exec(event->globalPos());
+}
+
+} // namespace shell

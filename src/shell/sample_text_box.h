@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+
+namespace shell {
+
+class TUserTexts;
+
+// The sample-data box of a template tab. Text that the box can lay out
+// quickly it shows and edits as a plain-text box does. A text with a line of
+// more than MaxShownLineLength characters, or of more than MaxShownLength
+// characters in all (a minified sample of many rows is one line of
+// megabytes, which would hold the window for minutes), is kept whole but not
+// laid out: the box shows what it is instead, and Text() gives it back
+// unchanged, so saving stores exactly what was pasted. Such a text is
+// replaced by pasting (Ctrl+V or the context menu), copied whole by Ctrl+C
+// and emptied by Delete or Backspace.
+class TSampleTextBox : public QPlainTextEdit {
+public:
+    static constexpr qsizetype MaxShownLineLength = 20000;
+    static constexpr qsizetype MaxShownLength = 2000000;
+
+    TSampleTextBox(const TUserTexts& texts, QWidget* parent = nullptr);
+
+    // Shows text, or keeps it without showing it when it is too long.
+    void SetText(const QString& text);
+    // The whole text: the one kept, or the one shown.
+    QString Text() const;
+    void Clear() { SetText({}); }
+    // Whether the box keeps a text it does not show.
+    bool Keeping() const { return keeping_; }
+    // Whether text can be shown and edited in the box.
+    static bool Shows(QStringView text);
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void ShowSummary();
+    void PasteWhole(const QString& text);
+    void CopyWhole() const;
+
+    const TUserTexts& texts_;
+    bool keeping_ = false;
+    QString kept_;
+};
+
+} // namespace shell
