@@ -75,6 +75,10 @@ QHash<quint64, QPointer<QDialog>>& FindWindows()
 // A file's time of change as the file list shows it.
 QString FileListDate(const QDateTime& modified)
 {
+    // An entry the list has not read yet has no date, and a date outside the
+    // calendar's years cannot be written; both show an empty cell.
+    if (!modified.isValid() || modified.date().year() < 1 || modified.date().year() > 9999)
+        return QString();
     const QTime time = modified.time();
     return FormatDateTime(FormatSettings().ShortDateFormat + QStringLiteral(" hh:nn"),
                           EncodeDate(modified.date().year(), modified.date().month(), modified.date().day())
