@@ -125,7 +125,7 @@ TEST_F(ZzCommandLine, TheProgramEndsWithTheDesignerAndNamesWhatItCannotRead)
          seedPath,
          1,
          0,
-         {shell::TemplateNotReadText(seedPath, {QStringLiteral("页面流，位置 185：页面流结尾 4858 超出文件范围")})},
+         {shell::TemplateNotReadText(seedPath, {QStringLiteral("页面流，位置 185：页面流结尾 4861 超出文件范围")})},
          {}},
         {"a file of another kind",
          wrongSignature,

@@ -1,3 +1,4 @@
+#include "shell/user_texts.h"
 #include "barcode_reader.h"
 #include "platform/runtime/scope_guards.h"
 #include "zivurozuzidev/core/model/bands.h"
@@ -289,12 +290,13 @@ TEST_F(ZzFilesWalk, AGridTemplateOpensWholeOrIsRefusedNamingTheLimit)
              newer(grid, 3, 1);
          },
          false, QStringLiteral("A1 B1 C1 | A2 B2 -"), {}},
-        {"a grid past the limit", letters, true, QString(), {limit}},
+        {"a grid past the limit", letters, true, QString(), {shell::TemplateNotReadText(seedPath, {limit})}},
     };
     QListWidget* list = ShowShell();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         prompts->messages.clear();
+        shellPrompts->messages.clear();
         QByteArray gridBytes;
         LayTemplate(
             [&](TRMReport& report) {
@@ -339,7 +341,7 @@ TEST_F(ZzFilesWalk, AGridTemplateOpensWholeOrIsRefusedNamingTheLimit)
         }
         EXPECT_EQ(designed, !row.opened.isEmpty());
         EXPECT_EQ(opened, row.opened);
-        EXPECT_EQ(prompts->messages, row.messages);
+        EXPECT_EQ(prompts->messages + shellPrompts->messages, row.messages);
     }
 }
 

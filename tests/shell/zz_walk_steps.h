@@ -266,7 +266,9 @@ protected:
     QListWidget* ShowShell()
     {
         shell::ShellServices services;
-        services.prompts = std::make_unique<QuietShellPrompts>();
+        auto quiet = std::make_unique<QuietShellPrompts>();
+        shellPrompts = quiet.get();
+        services.prompts = std::move(quiet);
         services.exitProcess = [](int) {};
         shellWindow = std::make_unique<shell::TfrmMain>(shell::ShellEnvironment{exe, {}}, std::move(services));
         shellWindow->show();
@@ -300,6 +302,8 @@ protected:
     const QString exe = dir.filePath(QStringLiteral("bin/"));
     QString seedPath;
     std::unique_ptr<shell::TfrmMain> shellWindow;
+    // What the shell of ShowShell said.
+    QuietShellPrompts* shellPrompts = nullptr;
 
 private:
     bool started = false;
