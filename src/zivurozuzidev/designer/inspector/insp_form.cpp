@@ -247,21 +247,17 @@ void TRMInspForm::AssignObjects(const std::vector<platform::TObject*>& objects)
 
 void TRMInspForm::FillCombo(const QString& name)
 {
-    QStringList source;
+    QStringList items;
     if (FOnGetObjects)
-        FOnGetObjects(source);
+        FOnGetObjects(items);
+    items.sort(Qt::CaseInsensitive);
     const QSignalBlocker block(FCmbObjects);
-    if (source != FComboSource || FCmbObjects->count() != FComboItems.size()) {
-        FComboItems = source;
-        FComboItems.sort(Qt::CaseInsensitive);
-        FComboSource = std::move(source);
-        FCmbObjects->clear();
-        FCmbObjects->addItems(FComboItems);
-    }
+    FCmbObjects->clear();
+    FCmbObjects->addItems(items);
     FCmbObjects->setCurrentIndex(-1);
-    for (qsizetype i = 0; i < FComboItems.size(); ++i)
-        if (NameOfItem(FComboItems.at(i)) == name) {
-            FCmbObjects->setCurrentIndex(int(i));
+    for (int i = 0; i < FCmbObjects->count(); ++i)
+        if (NameOfItem(FCmbObjects->itemText(i)) == name) {
+            FCmbObjects->setCurrentIndex(i);
             break;
         }
 }
