@@ -140,6 +140,8 @@ TEST(SmallDialogs, OptionsAreTakenBackOnOk)
     // The page editor's Tools menu runs the designer's options command.
     QAction* options = w.window->findChild<QAction*>(QStringLiteral("padOptions"));
     ASSERT_NE(options, nullptr);
+    // Whatever an earlier test stored, the grid typed below is a change.
+    w.window->GridOptions.GridSizeIN = 0.1;
     options->trigger();
     EXPECT_EQ(w.report->UnitType(), TRMUnitType::rmutInches);
     EXPECT_DOUBLE_EQ(w.window->GridOptions.GridSizeIN, 0.2);
