@@ -169,6 +169,26 @@ TEST(Application, RequestTerminateClosesTheMainWindowAfterModalWindows)
     Application().SetMainWindow(nullptr);
 }
 
+// The program quitting while a modal window runs its loop (a script's
+// Terminate, the shell's exit) ends that window as cancelled, and the
+// program's own loop then ends with the code it was given.
+TEST(Application, QuittingEndsAModalWindowAsCancelled)
+{
+    TForm dialog(nullptr);
+    int result = -1;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] { dialog.SetModalResult(mrAbort); });
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(20, [] { QCoreApplication::exit(3); });
+        guard.start(5000);
+        result = dialog.ShowModal();
+        guard.stop();
+    });
+    EXPECT_EQ(QApplication::exec(), 3);
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_FALSE(dialog.Widget()->isVisible());
+}
+
 TEST(Application, MakesFormsShowsExceptionsAndIdles)
 {
     TCustomForm* form = Application().CreateForm(TForm::StaticClassInfo());

@@ -85,7 +85,9 @@ protected:
         });
         closer.start();
         // A program that does not end fails the case instead of hanging it.
-        QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+        // The guard lives only as long as this run: left pending, it would
+        // end whatever event loop a later test runs.
+        QTimer::singleShot(30000, &closer, [] { QCoreApplication::exit(99); });
         window->show();
         run.exitCode = QApplication::exec();
         closer.stop();

@@ -435,8 +435,13 @@ int TCustomForm::ShowModal()
         if (ObjectFromHandle(handle) == nullptr)
             return mrCancel;
         modalLoop_ = nullptr;
-        if (modalResult_ == mrNone)
-            continue;
+        // Our own loop ends only with a result or a freed form; ended without
+        // either, the application is quitting, and every further loop would
+        // return at once: the window ends as cancelled instead of spinning.
+        if (modalResult_ == mrNone) {
+            modalResult_ = mrCancel;
+            break;
+        }
         TCloseAction action = caHide;
         if (!CloseQuery())
             action = caNone;
