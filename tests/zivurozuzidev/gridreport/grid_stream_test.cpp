@@ -41,12 +41,14 @@ void PutWord(QByteArray& bytes, qint64 at, quint16 value)
 
 // Where each cell record starts, walking the end positions from the first
 // record (the stream starts at 0).
-std::vector<qint64> RecordStarts(const QByteArray& bytes)
+// Where each cell record of a grid starts in bytes; the grid begins at
+// base, and its end positions are positions in bytes.
+std::vector<qint64> RecordStarts(const QByteArray& bytes, qint64 base = 0)
 {
-    const qint32 cols = Int32At(bytes, 2);
-    const qint32 rows = Int32At(bytes, 6);
+    const qint32 cols = Int32At(bytes, base + 2);
+    const qint32 rows = Int32At(bytes, base + 6);
     std::vector<qint64> starts;
-    for (qint64 at = 10 + 4 * (cols - 1 + rows - 1); at < bytes.size(); at = Int32At(bytes, at))
+    for (qint64 at = base + 10 + 4 * (cols - 1 + rows - 1); at < bytes.size(); at = Int32At(bytes, at))
         starts.push_back(at);
     return starts;
 }
@@ -149,11 +151,11 @@ TEST(GridStream, AStreamReadsBackWhereverItStands)
 // from there on moved along. The stream starts at at.
 QByteArray Lengthened(const QByteArray& bytes, size_t index, const QByteArray& extra, qint64 at = 0)
 {
-    const std::vector<qint64> starts = RecordStarts(bytes.mid(at));
+    const std::vector<qint64> starts = RecordStarts(bytes, at);
     QByteArray longer = bytes;
-    longer.insert(at + Int32At(bytes, at + starts[index]) - at, extra);
+    longer.insert(Int32At(bytes, starts[index]), extra);
     for (size_t i = index; i < starts.size(); ++i) {
-        const qint64 start = at + starts[i] + (i > index ? extra.size() : 0);
+        const qint64 start = starts[i] + (i > index ? extra.size() : 0);
         PutInt32(longer, start, Int32At(longer, start) + qint32(extra.size()));
     }
     return longer;
@@ -161,7 +163,8 @@ QByteArray Lengthened(const QByteArray& bytes, size_t index, const QByteArray& e
 
 // A record may hold more than its object reads (a newer or foreign
 // record): the reader goes on at the record's end, the first record as
-// well as any later one. Saved again, the grid's bytes are its own again.
+// well as any later one, wherever in its stream the grid was written.
+// Saved again, the grid's bytes are its own again.
 TEST(GridStream, ARecordLongerThanItsObjectReadsLoadsAndTheRestFollows)
 {
     TRMGridEx source;
@@ -171,6 +174,10 @@ TEST(GridStream, ARecordLongerThanItsObjectReadsLoadsAndTheRestFollows)
     source.MergeCell(2, 1, 3, 1);
     const QByteArray before = GridBytes(source);
     const QByteArray extra("\x05\x00newer", 7);
+    // Inside a report file a grid starts further on in its stream.
+    platform::TMemoryStream inFile;
+    inFile.WriteBuffer(QByteArray(7, 'x'));
+    source.SaveToStream(inFile);
     const struct {
         const char* name;
         QByteArray bytes;
@@ -180,6 +187,7 @@ TEST(GridStream, ARecordLongerThanItsObjectReadsLoadsAndTheRestFollows)
         {"a later record longer", Lengthened(before, 3, extra), 0},
         {"the last record longer", Lengthened(before, 4, extra), 0},
         {"the first and a later record longer", Lengthened(Lengthened(before, 0, extra), 2, extra), 0},
+        {"the first record longer, the grid written from position 7", Lengthened(inFile.Bytes(), 0, extra, 7), 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,30 +201,6 @@ TEST(GridStream, ARecordLongerThanItsObjectReadsLoadsAndTheRestFollows)
         EXPECT_EQ(stream.Position(), c.bytes.size()) << "what follows the grid is read next";
         EXPECT_EQ(GridBytes(copy), before);
     }
-}
-
-// Still refused: a grid written from position 7 of its stream (as inside a
-// report file) whose first record holds more than its object reads.
-TEST(GridStream, DISABLED_AFirstRecordLongerThanItsObjectReadsLoadsWhereverTheGridWasWritten)
-{
-    TRMGridEx source;
-    source.SetColCount(4);
-    source.SetRowCount(3);
-    Letter(source);
-    source.MergeCell(2, 1, 3, 1);
-    const QByteArray before = GridBytes(source);
-    platform::TMemoryStream written;
-    written.WriteBuffer(QByteArray(7, 'x'));
-    source.SaveToStream(written);
-    const QByteArray bytes = Lengthened(written.Bytes(), 0, QByteArray("\x05\x00newer", 7), 7);
-    platform::TMemoryStream stream;
-    stream.WriteBuffer(bytes + "after");
-    stream.SetPosition(7);
-    TRMGridEx copy;
-    ASSERT_NO_THROW(copy.LoadFromStream(stream));
-    EXPECT_EQ(Layout(copy), Layout(source));
-    EXPECT_EQ(stream.Position(), bytes.size());
-    EXPECT_EQ(GridBytes(copy), before);
 }
 
 struct HostileCase {
