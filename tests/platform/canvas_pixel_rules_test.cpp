@@ -385,6 +385,38 @@ TEST(CanvasHostileCoordinates, HugeShapesDrawTheirVisiblePart)
     c.TextOut(0, 0, QStringLiteral("W"));
 }
 
+// A dashed wide pen along a line reaching far past the bitmap cuts dashes
+// only where they can show, each where it falls on the whole line: the
+// visible part matches a line starting in step with the pattern at the edge.
+TEST(CanvasHostileCoordinates, DashesOfAFarLongerLineFallWhereTheWholeLinePutsThem)
+{
+    const struct {
+        const char* name;
+        std::vector<int> dashes;
+        int cycle;
+    } cases[] = {
+        {"two entries", {3, 2}, 5},
+        {"three entries (the second pass turns the other way)", {3, 2, 1}, 12},
+        {"a zero-length entry", {4, 0, 2, 3}, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](int fromX) {
+            TBitmap bitmap;
+            bitmap.SetSize(40, 7);
+            TCanvas& canvas = *bitmap.Canvas();
+            canvas.Pen()->SetWidth(3);
+            canvas.Pen()->SetGeometric(TPenEndCap::pecFlat, TPenJoin::pjMiter, c.dashes);
+            canvas.MoveTo(fromX, 3);
+            canvas.LineTo(40, 3);
+            return bitmap.ToImage();
+        };
+        const QImage whole = draw(-c.cycle * 20000000);
+        EXPECT_EQ(whole, draw(0));
+        EXPECT_NE(whole, draw(1)) << "the pattern is not the same one pixel on";
+    }
+}
+
 // A wide pen's outline reaches past the integer range though its points do
 // not: the rows it covers are still filled up to the bitmap's edge.
 TEST(CanvasHostileCoordinates, AWidePenReachingPastTheIntegerRangeDrawsItsVisiblePart)

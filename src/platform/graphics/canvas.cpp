@@ -204,57 +204,119 @@ Qt::PenJoinStyle QtJoin(TPenJoin join)
     }
 }
 
+// The part of segment a-b inside rectangle r, as fractions of the segment
+// (Liang-Barsky); false when none of it is.
+bool SegmentInside(const QPointF& a, const QPointF& b, const QRectF& r, double& t0, double& t1)
+{
+    t0 = 0;
+    t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    return t0 < t1;
+}
+
 // The "on" pieces of a path under a dash pattern in pixels: polylines, and
 // single points for zero-length dashes (which only their caps make visible).
-void DashPieces(const QPainterPath& path, const std::vector<int>& pattern, std::vector<QPolygonF>& lines,
-                std::vector<QPointF>& dots)
+// Only what lies inside bounds is cut into dashes: a far longer line costs
+// what its visible part does, its dashes keeping their places.
+void DashPieces(const QPainterPath& path, const std::vector<int>& pattern, const QRectF& bounds,
+                std::vector<QPolygonF>& lines, std::vector<QPointF>& dots)
 {
     double period = 0;
     for (int d : pattern)
         period += std::max(0, d);
     if (period <= 0)
         return;
+    // An odd pattern turns on and off the other way round its second time.
+    const double cycle = pattern.size() % 2 == 0 ? period : 2 * period;
     size_t k = 0;
     double left = std::max(0, pattern[0]);
     bool on = true;
     QPolygonF current;
     if (left == 0)
         dots.push_back(path.pointAtPercent(0));
-    auto advance = [&](const QPointF& at) {
-        if (on && current.size() > 1)
-            lines.push_back(current);
-        current.clear();
+    auto next = [&](const QPointF& at, bool keepDots) {
         do {
             k = (k + 1) % pattern.size();
             on = !on;
             left = std::max(0, pattern[k]);
-            if (on && left == 0)
+            if (keepDots && on && left == 0)
                 dots.push_back(at);
         } while (left == 0);
+    };
+    auto advance = [&](const QPointF& at) {
+        if (on && current.size() > 1)
+            lines.push_back(current);
+        current.clear();
+        next(at, true);
         if (on)
             current.append(at);
+    };
+    // The pattern moved on by distance up to q, nothing drawn on the way: a
+    // dash running there ends where it was and starts again at q.
+    auto skip = [&](const QPointF& q, double distance) {
+        if (distance <= 0)
+            return;
+        if (on && current.size() > 1)
+            lines.push_back(current);
+        current.clear();
+        while (distance >= left) {
+            distance -= left;
+            next(q, false);
+            if (k == 0 && on)
+                distance = std::fmod(distance, cycle);
+        }
+        left -= distance;
+        if (on)
+            current.append(q);
+    };
+    auto walk = [&](QPointF a, const QPointF& b) {
+        double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        while (length > 0) {
+            if (length < left) {
+                left -= length;
+                if (on)
+                    current.append(b);
+                break;
+            }
+            const QPointF at = a + (b - a) * (left / length);
+            if (on)
+                current.append(at);
+            length -= left;
+            a = at;
+            advance(at);
+        }
     };
     for (const QPolygonF& poly : path.toSubpathPolygons()) {
         if (on)
             current.append(poly.first());
         for (qsizetype i = 1; i < poly.size(); ++i) {
-            QPointF a = poly[i - 1];
+            const QPointF a = poly[i - 1];
             const QPointF b = poly[i];
-            double length = std::hypot(b.x() - a.x(), b.y() - a.y());
-            while (length > 0) {
-                if (length < left) {
-                    left -= length;
-                    if (on)
-                        current.append(b);
-                    break;
-                }
-                const QPointF at = a + (b - a) * (left / length);
-                if (on)
-                    current.append(at);
-                length -= left;
-                a = at;
-                advance(at);
+            const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+            double t0 = 0, t1 = 1;
+            if (!SegmentInside(a, b, bounds, t0, t1)) {
+                skip(b, length);
+                continue;
             }
+            const QPointF in = t0 > 0 ? a + (b - a) * t0 : a;
+            const QPointF out = t1 < 1 ? a + (b - a) * t1 : b;
+            skip(in, length * t0);
+            walk(in, out);
+            skip(b, length * (1 - t1));
         }
     }
     if (on && current.size() > 1)
@@ -653,7 +715,12 @@ void TCanvas::StrokeShape(const QPainterPath& outline, bool closed)
         if (!pen_->Dashes().empty()) {
             std::vector<QPolygonF> lines;
             std::vector<QPointF> dots;
-            DashPieces(outline, pen_->Dashes(), lines, dots);
+            // Dashes past the picture by more than the pen's width never
+            // show.
+            const double margin = width + 2;
+            DashPieces(outline, pen_->Dashes(),
+                       QRectF(-margin, -margin, image_->width() + 2 * margin, image_->height() + 2 * margin), lines,
+                       dots);
             for (const QPolygonF& line : lines) {
                 QPainterPath piece;
                 piece.addPolygon(line);
