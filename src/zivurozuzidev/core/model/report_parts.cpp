@@ -160,15 +160,39 @@ size_t NameHash(const QString& name)
 
 } // namespace
 
+const TRMObjectIndex::TSlot* TRMObjectIndex::SlotOf(size_t hash, const QString& name) const
+{
+    if (slots_.empty())
+        return nullptr;
+    for (size_t i = Home(hash); slots_[i].list >= 0; i = Next(i))
+        if (slots_[i].hash == hash && platform::SameName(lists_[size_t(slots_[i].list)].front()->Name(), name))
+            return &slots_[i];
+    return nullptr;
+}
+
 void TRMObjectIndex::Add(TRMCustomView* view)
 {
     if (view->Name().isEmpty())
         return;
-    // At most three quarters full, so that every probe ends at a free slot.
-    if ((count_ + 1) * 4 > slots_.size() * 3)
-        Rehash(std::max<size_t>(64, slots_.size() * 2));
-    Place(TSlot{NameHash(view->Name()), view});
+    const size_t hash = NameHash(view->Name());
     ++count_;
+    if (const TSlot* slot = SlotOf(hash, view->Name())) {
+        lists_[size_t(slot->list)].push_back(view);
+        return;
+    }
+    // At most three quarters full, so that every probe ends at a free slot.
+    if ((names_ + 1) * 4 > slots_.size() * 3)
+        Rehash(std::max<size_t>(64, slots_.size() * 2));
+    int list = int(lists_.size());
+    if (freeLists_.empty()) {
+        lists_.emplace_back();
+    } else {
+        list = freeLists_.back();
+        freeLists_.pop_back();
+    }
+    lists_[size_t(list)].push_back(view);
+    Place(TSlot{hash, list});
+    ++names_;
 }
 
 void TRMObjectIndex::Remove(TRMCustomView* view)
@@ -189,45 +213,53 @@ TRMCustomView* TRMObjectIndex::Find(const QString& name, int& count) const
     count = 0;
     if (count_ == 0 || name.isEmpty())
         return nullptr;
-    const size_t hash = NameHash(name);
-    TRMCustomView* first = nullptr;
-    for (size_t i = Home(hash); slots_[i].view != nullptr; i = (i + 1) & (slots_.size() - 1)) {
-        const TSlot& slot = slots_[i];
-        if (slot.hash == hash && platform::SameName(slot.view->Name(), name)) {
-            if (first == nullptr)
-                first = slot.view;
-            ++count;
-        }
-    }
-    return first;
+    const TSlot* slot = SlotOf(NameHash(name), name);
+    if (slot == nullptr)
+        return nullptr;
+    const std::vector<TRMCustomView*>& views = lists_[size_t(slot->list)];
+    count = int(views.size());
+    return views.front();
 }
 
 void TRMObjectIndex::RemoveUnder(size_t hash, const TRMCustomView* view)
 {
     if (count_ == 0)
         return;
-    const size_t mask = slots_.size() - 1;
-    size_t hole = Home(hash);
-    while (slots_[hole].view != view) {
-        if (slots_[hole].view == nullptr)
-            return;
-        hole = (hole + 1) & mask;
+    // Found by the object rather than by its name: a renamed object no
+    // longer has the name its slot is under.
+    for (size_t i = Home(hash); slots_[i].list >= 0; i = Next(i)) {
+        if (slots_[i].hash != hash)
+            continue;
+        const int list = slots_[i].list;
+        std::vector<TRMCustomView*>& views = lists_[size_t(list)];
+        const auto found = std::find(views.rbegin(), views.rend(), view);
+        if (found == views.rend())
+            continue;
+        views.erase(std::next(found).base());
+        --count_;
+        if (views.empty()) {
+            platform::FreeProbedSlot(slots_, i, [](const TSlot& slot) { return slot.list < 0; });
+            freeLists_.push_back(list);
+            --names_;
+        }
+        return;
     }
-    platform::FreeProbedSlot(slots_, hole, [](const TSlot& slot) { return slot.view == nullptr; });
-    --count_;
 }
 
 void TRMObjectIndex::Clear()
 {
     decltype(slots_)().swap(slots_);
+    lists_.clear();
+    freeLists_.clear();
     count_ = 0;
+    names_ = 0;
 }
 
 void TRMObjectIndex::Place(const TSlot& slot)
 {
     size_t i = Home(slot.hash);
-    while (slots_[i].view != nullptr)
-        i = (i + 1) & (slots_.size() - 1);
+    while (slots_[i].list >= 0)
+        i = Next(i);
     slots_[i] = slot;
 }
 
@@ -236,7 +268,7 @@ void TRMObjectIndex::Rehash(size_t size)
     decltype(slots_) old(size);
     old.swap(slots_);
     for (const TSlot& slot : old)
-        if (slot.view != nullptr)
+        if (slot.list >= 0)
             Place(slot);
 }
 

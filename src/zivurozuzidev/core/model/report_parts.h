@@ -156,10 +156,13 @@ public:
 // finding an object or a free name takes no walk over the pages. The page
 // lists and the name writer keep it: an object is in it under its current
 // name while it stands on a page of the report. Names may repeat (outside
-// the designer nothing forbids it): each object has a slot of its own.
+// the designer nothing forbids it, and a cross-tab's printed copies all
+// carry their template's name): a name has one slot holding its objects in
+// the order they came in, so thousands of objects under one name cost no
+// more to add or take out than one, the last added first.
 //
 // Open addressing with linear probing over slots of a name's hash and its
-// object; the object's own name is compared only where the hashes match,
+// objects; the objects' own name is compared only where the hashes match,
 // and a freed slot is filled by moving the entries after it back.
 class TRMObjectIndex {
 public:
@@ -176,15 +179,24 @@ public:
 private:
     struct TSlot {
         size_t hash = 0;
-        TRMCustomView* view = nullptr;
+        // The name's objects in lists_; -1 in a free slot.
+        int list = -1;
     };
     size_t Home(size_t hash) const { return hash & (slots_.size() - 1); }
+    size_t Next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
+    const TSlot* SlotOf(size_t hash, const QString& name) const;
     void RemoveUnder(size_t hash, const TRMCustomView* view);
     void Place(const TSlot& slot);
     void Rehash(size_t size);
 
+    // Slots stay small and plain, so that moving them back when one is
+    // freed never copies a name's objects.
     std::vector<TSlot, platform::component_storage::TTableAllocator<TSlot>> slots_;
+    std::vector<std::vector<TRMCustomView*>> lists_;
+    std::vector<int> freeLists_;
+    // Objects, and names (the slots taken).
     size_t count_ = 0;
+    size_t names_ = 0;
 };
 
 // The pages of a report definition, owned, in order.
