@@ -7,9 +7,10 @@
 //   sorted or in arrival order, beside SQLite's group-by of the same sums
 //   (the floor), with the process's peak resident memory during the build;
 // - the same cross-tab on a report title built by the report engine into
-//   prepared pages (sorted rows), pieces and cells printed, with the pages,
-//   the peak memory and the same floor; the first engine's BM_CrossOrders
-//   builds and prints the same data;
+//   prepared pages (sorted rows), pieces and cells printed, each build in a
+//   process of its own, with the pages, the process's peak memory and the
+//   same floor; the first engine's BM_CrossOrders builds and prints the same
+//   data the same way;
 // - the designer's picture of a 3 × 3 × 2 cross-tab drawn on a screen bitmap,
 //   pictures per second.
 #include "child_process.h"
@@ -28,6 +29,7 @@
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -168,6 +170,42 @@ BENCHMARK(BM_ZzCrossOrders)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 
+const char* const kPrintedChildVariable = "KELVORA_ZZ_CROSS_BENCH_CHILD";
+
+// The child's build of the printed cross-tab: "seconds pages" into the
+// result file.
+void RunPrintedChild(const QStringList& args)
+{
+    Start();
+    QString result = QStringLiteral("0 0");
+    {
+        TOrdersCross orders(args.value(0));
+        TRMReport* report = orders.report;
+        report->SetShowProgress(false);
+        report->SetShowErrorMsg(false);
+        // On a report title, so the engine builds and prints it.
+        auto* title = static_cast<TRMBand*>(orders.page->AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
+        title->SetnmHeight(10000);
+        orders.cross->SetnmTop(2000);
+        orders.cross->SetnmHeight(5000);
+        orders.cross->SetRowSort(0, TRMCrossSortOrder::rmcsAscending);
+        QElapsedTimer timer;
+        timer.start();
+        if (report->PrepareReport())
+            result = QStringLiteral("%1 %2")
+                         .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 6)
+                         .arg(report->EndPages()->Count());
+    }
+    QFile out(args.value(1));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(result.toUtf8());
+}
+
+const bool printedChildRegistered =
+    bench::RegisterChildBenchmark(kPrintedChildVariable, "BM_ZzCrossOrdersPrintedChild", RunPrintedChild);
+
+// Each build in a process of its own, as the first engine's BM_CrossOrders
+// runs, so the peak memory is the build's alone and the two compare.
 void BM_ZzCrossOrdersPrinted(benchmark::State& state)
 {
     Start();
@@ -176,41 +214,34 @@ void BM_ZzCrossOrdersPrinted(benchmark::State& state)
         state.SkipWithError("the orders data cannot be made");
         return;
     }
-    TOrdersCross orders(database);
-    TRMReport* report = orders.report;
-    TRMDBCrossView* cross = orders.cross;
-    platform::TSQLiteConnection& connection = orders.connection;
-    report->SetShowProgress(false);
-    report->SetShowErrorMsg(false);
-    // On a report title, so the engine builds and prints it.
-    auto* title = static_cast<TRMBand*>(orders.page->AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
-    title->SetnmHeight(10000);
-    cross->SetnmTop(2000);
-    cross->SetnmHeight(5000);
-    cross->SetRowSort(0, TRMCrossSortOrder::rmcsAscending);
+    const QString resultFile = database + QStringLiteral(".printed.txt");
+    QStringList fields;
+    bench::ChildRun run;
     double floorSeconds = 0;
-    double peakMiB = 0;
     for (auto _ : state) {
-        bench::ResetPeakMemory();
-        QElapsedTimer timer;
-        timer.start();
-        if (!report->PrepareReport()) {
+        QFile::remove(resultFile);
+        run = bench::RunChildBenchmark(kPrintedChildVariable, {database, resultFile}, "BM_ZzCrossOrdersPrintedChild/");
+        fields = QString::fromUtf8(bench::ReadAll(resultFile)).split(u' ');
+        if (!run.Exited || fields.size() < 2 || fields[1].toInt() == 0) {
             state.SkipWithError("the report did not build");
             return;
         }
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        peakMiB = bench::StatusMiB("VmHWM");
-        timer.restart();
+        state.SetIterationTime(fields[0].toDouble());
+        platform::TSQLiteConnection connection;
+        connection.SetDatabase(database);
+        QElapsedTimer timer;
+        timer.start();
         platform::TSQLiteQuery sums(connection);
         sums.SetSQL(QStringLiteral("select customer, city, sum(amount) from orders group by customer, city"));
         sums.Open();
         floorSeconds = double(timer.nsecsElapsed()) / 1e9;
     }
-    state.counters["pages"] = report->EndPages()->Count();
+    state.counters["pages"] = fields[1].toDouble();
     state.counters["floor_ms"] = floorSeconds * 1000;
-    state.counters["peak_MiB"] = peakMiB;
+    state.counters["peak_MiB"] = run.PeakMiB;
 }
-// 10,000 rows beside the first engine; 1,000 for a run under callgrind.
+// 10,000 rows beside the first engine; 1,000 for a run under callgrind
+// (--trace-children=yes).
 BENCHMARK(BM_ZzCrossOrdersPrinted)
     ->Arg(10000)
     ->Arg(1000)
