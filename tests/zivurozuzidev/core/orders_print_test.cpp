@@ -106,7 +106,11 @@ TEST(OrdersPrint, EveryPageShowsThePageCountOfItsOwnBuild)
         ASSERT_NE(footer, nullptr);
         footer->Memo()->SetText(QStringLiteral("Page [_RM_Page] of [%1]").arg(QString::fromLatin1(name)));
         for (const TRMPrinterOrientation orientation : {rmpoPortrait, rmpoLandscape}) {
-            orders.page->ChangePaper(9, 2100, 2970, RMDefaultBin, orientation);
+            // A build in two passes loads the report back afterwards: its
+            // page is a new object each time.
+            auto* page = dynamic_cast<TRMReportPage*>(orders.report->Pages().Pages(0));
+            ASSERT_NE(page, nullptr);
+            page->ChangePaper(9, 2100, 2970, RMDefaultBin, orientation);
             ASSERT_TRUE(orders.report->PrepareReport()) << orders.report->ErrorMsg().toStdString();
             const int count = orders.report->EndPages()->Count();
             ASSERT_GT(count, 2);
