@@ -47,6 +47,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -459,7 +460,15 @@ TEST_F(ZzDesignerWalk, PicturesLoadedInTheirEditorsShowInThePreview)
                         oleHeld = shown->OleContainer()->Presentation() != nullptr;
                 }
                 first->RemoveCachePage();
-                const QImage seen = preview.Widget()->grab().toImage();
+                // The preview opens maximized; where no window manager
+                // maximizes windows (a bare X server), it is given the
+                // screen's working area as one would.
+                QWidget* window = preview.Widget();
+                if (QScreen* screen = window->screen(); screen != nullptr && window->size() != screen->availableSize()) {
+                    window->setGeometry(screen->availableGeometry());
+                    QTest::qWait(100);
+                }
+                const QImage seen = window->grab().toImage();
                 for (int y = 0; y < seen.height(); ++y)
                     for (int x = 0; x < seen.width(); ++x) {
                         const QColor c = seen.pixelColor(x, y);
