@@ -66,7 +66,10 @@ QByteArray ZlibInflate(QByteArrayView data, TZlibFormat format, qint64 maxSize, 
     };
     const auto tooLarge = [&fail, maxSize] { fail(QStringLiteral("Compressed data expand beyond %1 bytes").arg(maxSize)); };
     // The output is filled in place and grows by doubling up to one byte
-    // past the cap: a stream that fills that byte would exceed it.
+    // past the cap: a stream that fills that byte would exceed it. Within a
+    // doubling of the cap it goes straight there, so no last small step
+    // copies the whole output once more (an allocator that cannot grow a
+    // block in place holds both copies at once).
     const qint64 cap = std::min<qint64>(maxSize, MaxMemoryStreamBytes) + 1;
     const qint64 guess = expectedSize >= 0 && expectedSize <= maxSize ? expectedSize + 1
                                                                        : std::max<qint64>(64 * 1024, data.size() * 4);
@@ -80,7 +83,8 @@ QByteArray ZlibInflate(QByteArrayView data, TZlibFormat format, qint64 maxSize, 
         if (produced == out.size()) {
             if (out.size() >= cap)
                 tooLarge();
-            out.resize(qsizetype(std::min<qint64>(cap, qint64(out.size()) * 2)));
+            const qint64 doubled = qint64(out.size()) * 2;
+            out.resize(qsizetype(doubled > cap / 2 ? cap : doubled));
         }
         z.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;
         z.avail_out = uInt(out.size() - produced);
