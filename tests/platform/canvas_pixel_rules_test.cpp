@@ -398,6 +398,7 @@ TEST(CanvasHostileCoordinates, DashesOfAFarLongerLineFallWhereTheWholeLinePutsTh
         {"two entries", {3, 2}, 5},
         {"three entries (the second pass turns the other way)", {3, 2, 1}, 12},
         {"a zero-length entry", {4, 0, 2, 3}, 9},
+        {"a zero-length entry first, three entries", {0, 3, 2}, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

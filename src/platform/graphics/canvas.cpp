@@ -273,11 +273,11 @@ void DashPieces(const QPainterPath& path, const std::vector<int>& pattern, const
         if (on && current.size() > 1)
             lines.push_back(current);
         current.clear();
+        // A whole cycle on brings the pattern back to where it stood.
+        distance = std::fmod(distance, cycle);
         while (distance >= left) {
             distance -= left;
             next(q, false);
-            if (k == 0 && on)
-                distance = std::fmod(distance, cycle);
         }
         left -= distance;
         if (on)
