@@ -147,8 +147,10 @@ TRMInspForm::TRMInspForm(platform::TComponent* owner) : platform::TForm(owner)
 
 TRMInspForm::~TRMInspForm()
 {
-    // An edit still open is applied as its editor loses the focus while the
-    // form's children go; by then this form is half gone and hears nothing.
+    // An edit still open would be applied as its editor loses the focus
+    // while the form's children go, and its designer told of it, when this
+    // form is half gone: it is dropped, and the form hears nothing.
+    FInsp->DetachEditor();
     FInsp->OnRowChanged = nullptr;
     FInsp->OnLockReleased = nullptr;
 }

@@ -347,11 +347,16 @@ TRMCustomPropsPage::~TRMCustomPropsPage()
     FState |= ppsDestroying;
     // The editor's line loses the focus as the page's children go, after
     // this page is gone: it applies nothing then.
-    if (FInplaceEdit != nullptr)
-        FInplaceEdit->Edit()->removeEventFilter(FInplaceEdit);
+    DetachEditor();
     FItems.reset();
     FRows.clear();
     delete FHintWnd;
+}
+
+void TRMCustomPropsPage::DetachEditor()
+{
+    if (FInplaceEdit != nullptr)
+        FInplaceEdit->Edit()->removeEventFilter(FInplaceEdit);
 }
 
 void TRMCustomPropsPage::SetGridFont(const QString& name, int size, int charset)

@@ -216,6 +216,9 @@ public:
     const QString& EditText() const { return FEditText; }
     // Writes the pending edit text of a row into its item; errors propagate.
     void ApplyEditText(int row);
+    // The in-place editor writes nothing more, whatever focus it loses: for
+    // the windows around it as they go.
+    void DetachEditor();
     // The in-place editor and its parts (none until first shown).
     TRMPropsPageInplaceEdit* InplaceEditor() const { return FInplaceEdit; }
     // The visible hint text ("" while hidden).
