@@ -900,8 +900,14 @@ void TRMPrinter::FillPrinterInfo(TRMPageInfo& info)
     } else {
         info.ScreenPageWidth = screen(PaperWidth());
         info.ScreenPageHeight = screen(PaperHeight());
-        info.PrinterPageWidth = int(std::nearbyint(PaperWidth() * FPixelsPerInch.x() * RMInchPerMM / 10));
-        info.PrinterPageHeight = int(std::nearbyint(PaperHeight() * FPixelsPerInch.y() * RMInchPerMM / 10));
+        // In doubles: a paper from a file may be as wide as an int holds;
+        // a size past the int range counts as none, as on the screen.
+        const auto device = [](int tenths, int dpi) {
+            const double pixels = std::nearbyint(double(tenths) * dpi * RMInchPerMM / 10);
+            return pixels >= -2147483648.0 && pixels <= 2147483647.0 ? int(pixels) : 0;
+        };
+        info.PrinterPageWidth = device(PaperWidth(), FPixelsPerInch.x());
+        info.PrinterPageHeight = device(PaperHeight(), FPixelsPerInch.y());
         info.PrinterOffsetX = FPageGutters.Left;
         info.PrinterOffsetY = FPageGutters.Top;
     }
