@@ -6,6 +6,7 @@
 #include "platform/runtime/typeinfo.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/units.h"
+#include "zivurozuzidev/core/model/views.h"
 
 #include <QPainter>
 
@@ -900,14 +901,9 @@ void TRMPrinter::FillPrinterInfo(TRMPageInfo& info)
     } else {
         info.ScreenPageWidth = screen(PaperWidth());
         info.ScreenPageHeight = screen(PaperHeight());
-        // In doubles: a paper from a file may be as wide as an int holds;
-        // a size past the int range counts as none, as on the screen.
-        const auto device = [](int tenths, int dpi) {
-            const double pixels = std::nearbyint(double(tenths) * dpi * RMInchPerMM / 10);
-            return pixels >= -2147483648.0 && pixels <= 2147483647.0 ? int(pixels) : 0;
-        };
-        info.PrinterPageWidth = device(PaperWidth(), FPixelsPerInch.x());
-        info.PrinterPageHeight = device(PaperHeight(), FPixelsPerInch.y());
+        // In doubles: a paper from a file may be as wide as an int holds.
+        info.PrinterPageWidth = RMRound(double(PaperWidth()) * FPixelsPerInch.x() * RMInchPerMM / 10);
+        info.PrinterPageHeight = RMRound(double(PaperHeight()) * FPixelsPerInch.y() * RMInchPerMM / 10);
         info.PrinterOffsetX = FPageGutters.Left;
         info.PrinterOffsetY = FPageGutters.Top;
     }
