@@ -249,17 +249,21 @@ void TRMInspForm::AssignObjects(const std::vector<platform::TObject*>& objects)
 
 void TRMInspForm::FillCombo(const QString& name)
 {
-    QStringList items;
+    QStringList source;
     if (FOnGetObjects)
-        FOnGetObjects(items);
-    items.sort(Qt::CaseInsensitive);
+        FOnGetObjects(source);
     const QSignalBlocker block(FCmbObjects);
-    FCmbObjects->clear();
-    FCmbObjects->addItems(items);
+    if (source != FComboSource || FCmbObjects->count() != FComboItems.size()) {
+        FComboItems = source;
+        FComboItems.sort(Qt::CaseInsensitive);
+        FComboSource = std::move(source);
+        FCmbObjects->clear();
+        FCmbObjects->addItems(FComboItems);
+    }
     FCmbObjects->setCurrentIndex(-1);
-    for (int i = 0; i < FCmbObjects->count(); ++i)
-        if (NameOfItem(FCmbObjects->itemText(i)) == name) {
-            FCmbObjects->setCurrentIndex(i);
+    for (qsizetype i = 0; i < FComboItems.size(); ++i)
+        if (NameOfItem(FComboItems.at(i)) == name) {
+            FCmbObjects->setCurrentIndex(int(i));
             break;
         }
 }

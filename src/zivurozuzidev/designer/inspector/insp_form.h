@@ -84,6 +84,11 @@ private:
     QLabel* FLabelTitle;
     QLabel* FLabelCommon;
     QString FCurObjectClassName;
+    // The object list the combo was last filled from, as given and as
+    // shown (sorted): a page of thousands of objects is sorted and put in
+    // the combo again only when its list changed.
+    QStringList FComboSource;
+    QStringList FComboItems;
     int FSaveHeight = 0;
     bool FPending = false;
     std::vector<platform::TObject*> FPendingObjects;
