@@ -142,6 +142,7 @@ TEST(TextHelpers, NamesPartsNumbersAndHex)
     EXPECT_EQ(RMMonthToEnglishLong(12), "December");
     EXPECT_EQ(RMMonthToEnglishShort(13), "");
     EXPECT_EQ(RMColorToHTMLHex(platform::clRed), "FF0000");
+    EXPECT_EQ(RMColorToHTMLHex(platform::RGB(0x0A, 0xB1, 0x2C)), "0AB12C") << "red first, each byte two upper-case digits";
     EXPECT_EQ(RMByteToHex(0xAB), "AB");
 
     platform::TMemoryStream stream;

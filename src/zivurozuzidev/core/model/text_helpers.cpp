@@ -569,12 +569,19 @@ QString RMAppendPathDelimiter(const QString& path)
 
 QString RMColorToHTMLHex(platform::TColor color)
 {
+    // The HTML export asks for a colour for every object it writes: the
+    // digits are set directly, formatting through arguments cost more than
+    // the rest of the object's markup.
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     const quint32 rgb = quint32(platform::ColorToRGB(color));
-    return QStringLiteral("%1%2%3")
-        .arg(rgb & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((rgb >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((rgb >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
+    QString hex(6, Qt::Uninitialized);
+    QChar* out = hex.data();
+    for (int shift = 0; shift < 24; shift += 8) {
+        const quint32 byte = (rgb >> shift) & 0xFF;
+        *out++ = QChar(kDigits[byte >> 4]);
+        *out++ = QChar(kDigits[byte & 0xF]);
+    }
+    return hex;
 }
 
 void RMGetBitmapDPI(const platform::TGraphic& graphic, int& dpiX, int& dpiY)

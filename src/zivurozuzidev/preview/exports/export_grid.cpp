@@ -195,8 +195,10 @@ void TRMIEMList::Clear(bool clearStyle)
     rows_.clear();
     sorted_ = true;
     objects_.clear();
-    if (clearStyle)
+    if (clearStyle) {
         styles_.clear();
+        looks_.clear();
+    }
 }
 
 void TRMIEMList::SortBoundaries() const
@@ -210,51 +212,71 @@ void TRMIEMList::SortBoundaries() const
     sorted_ = true;
 }
 
-int TRMIEMList::AssignStyle(TRMReportView* view)
+TRMIEMList::TLook TRMIEMList::LookOf(const TRMIEMCellStyle& style)
 {
-    // Compared with the view itself first, so that the objects of a report,
-    // which share a handful of looks, make no style they do not keep.
+    const auto line = [](const TRMFrameLine& frame) {
+        return TLook::TLine{frame.Visible(), frame.Color(), frame.spWidth(), frame.DoubleFrame()};
+    };
+    return {style.FHAlign,
+            style.FVAlign,
+            style.FFillColor,
+            style.FFont.Name(),
+            style.FFont.Size(),
+            style.FFont.Color(),
+            style.FFont.Charset(),
+            style.FFont.Style(),
+            {line(style.FLeftFrame), line(style.FTopFrame), line(style.FRightFrame), line(style.FBottomFrame)},
+            style.FDisplayFormat};
+}
+
+int TRMIEMList::AssignStyle(TRMReportView* view, const TRMCustomMemoView* memo)
+{
+    // The view's look is taken once and compared with the look each style
+    // was made with, so that the objects of a report, which share a handful
+    // of looks, make no style they do not keep and read each property once.
     static const TRMIEMCellStyle plain;
-    const auto* memo =
-        view->GetExportMode() == TRMExportMode::rmemText ? dynamic_cast<TRMCustomMemoView*>(view) : nullptr;
-    const bool textual = view->GetExportMode() == TRMExportMode::rmemText;
     const platform::TFont& font = memo != nullptr ? *memo->Font() : plain.FFont;
-    const TRMHAlign hAlign = memo != nullptr ? memo->HAlign() : plain.FHAlign;
-    const TRMVAlign vAlign = memo != nullptr ? memo->VAlign() : plain.FVAlign;
-    const TRMFormat format = textual ? view->FormatFlag() : plain.FDisplayFormat;
-    for (size_t i = 0; i < styles_.size(); ++i) {
-        const TRMIEMCellStyle& style = *styles_[i];
-        if (style.FHAlign == hAlign && style.FVAlign == vAlign && style.FFillColor == view->FillColor() &&
-            style.FFont.Name() == font.Name() && style.FFont.Size() == font.Size() &&
-            style.FFont.Color() == font.Color() && style.FFont.Charset() == font.Charset() &&
-            style.FFont.Style() == font.Style() && style.FLeftFrame.IsEqual(*view->LeftFrame()) &&
-            style.FTopFrame.IsEqual(*view->TopFrame()) && style.FRightFrame.IsEqual(*view->RightFrame()) &&
-            style.FBottomFrame.IsEqual(*view->BottomFrame()) && style.FDisplayFormat == format)
-            return int(i);
-    }
+    const auto line = [](const TRMFrameLine& frame) {
+        return TLook::TLine{frame.Visible(), frame.Color(), frame.spWidth(), frame.DoubleFrame()};
+    };
+    const TLook look{memo != nullptr ? memo->HAlign() : plain.FHAlign,
+                     memo != nullptr ? memo->VAlign() : plain.FVAlign,
+                     view->FillColor(),
+                     font.Name(),
+                     font.Size(),
+                     font.Color(),
+                     font.Charset(),
+                     font.Style(),
+                     {line(*view->LeftFrame()), line(*view->TopFrame()), line(*view->RightFrame()),
+                      line(*view->BottomFrame())},
+                     view->GetExportMode() == TRMExportMode::rmemText ? view->FormatFlag() : plain.FDisplayFormat};
+    const auto found = std::find(looks_.begin(), looks_.end(), look);
+    if (found != looks_.end())
+        return int(found - looks_.begin());
     auto style = std::make_unique<TRMIEMCellStyle>();
     CopyFrameLine(style->FLeftFrame, *view->LeftFrame());
     CopyFrameLine(style->FTopFrame, *view->TopFrame());
     CopyFrameLine(style->FRightFrame, *view->RightFrame());
     CopyFrameLine(style->FBottomFrame, *view->BottomFrame());
-    style->FFillColor = view->FillColor();
-    style->FHAlign = hAlign;
-    style->FVAlign = vAlign;
+    style->FFillColor = look.fill;
+    style->FHAlign = look.hAlign;
+    style->FVAlign = look.vAlign;
     style->FFont.Assign(&font);
-    style->FDisplayFormat = format;
+    style->FDisplayFormat = look.format;
+    looks_.push_back(LookOf(*style));
     styles_.push_back(std::move(style));
     return int(styles_.size()) - 1;
 }
 
-void TRMIEMList::CaptureText(TRMIEMData& item, TRMReportView* view)
+void TRMIEMList::CaptureText(TRMIEMData& item, TRMReportView* view, TRMCustomMemoView* memo)
 {
     item.ObjType = TRMExportMode::rmemText;
     item.Memo().Assign(view->Memo());
-    if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view)) {
+    if (memo != nullptr) {
         item.FExportAsNum = memo->ExportAsNumber();
         item.FWrapText = memo->WordWrap();
     }
-    item.FStyleIndex = AssignStyle(view);
+    item.FStyleIndex = AssignStyle(view, memo);
     if (!item.FWrapText)
         return;
     platform::TStringList& lines = item.Memo();
@@ -295,10 +317,10 @@ void TRMIEMList::AddObject(TRMReportView* view)
     item->Obj = view;
     switch (view->GetExportMode()) {
     case TRMExportMode::rmemText:
-        CaptureText(*item, view);
+        CaptureText(*item, view, dynamic_cast<TRMCustomMemoView*>(view));
         break;
     case TRMExportMode::rmemRtf:
-        item->FStyleIndex = AssignStyle(view);
+        item->FStyleIndex = AssignStyle(view, nullptr);
         if (FExportRtf) {
             item->ObjType = TRMExportMode::rmemRtf;
             item->Memo().SetText(view->GetExportText());
@@ -307,7 +329,7 @@ void TRMIEMList::AddObject(TRMReportView* view)
         }
         break;
     case TRMExportMode::rmemPicture:
-        item->FStyleIndex = AssignStyle(view);
+        item->FStyleIndex = AssignStyle(view, nullptr);
         // Without images the cell keeps the object's fill and frames only.
         if (FExportImage)
             CapturePicture(*item, view);

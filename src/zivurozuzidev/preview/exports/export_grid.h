@@ -23,6 +23,7 @@ class TGraphic;
 
 namespace zivurozuzidev {
 
+class TRMCustomMemoView;
 class TRMExportFilter;
 
 enum class TRMEFImageFormat : quint8 { ifGIF, ifJPG, ifBMP };
@@ -159,6 +160,8 @@ public:
 
     int ObjCount() const { return int(objects_.size()); }
     TRMIEMData* Obj(int index) const { return objects_[size_t(index)].get(); }
+    // A style is not to be changed once made: AddObject matches objects
+    // against the look each style had when it was made.
     int StyleCount() const { return int(styles_.size()); }
     TRMIEMCellStyle* Style(int index) const { return styles_[size_t(index)].get(); }
     int TopOffset() const { return topOffset_; }
@@ -173,9 +176,34 @@ public:
     bool FExportHighQualityPicture = false;
 
 private:
-    void CaptureText(TRMIEMData& item, TRMReportView* view);
+    // What two objects must share to share a style, in the order compared.
+    struct TLook {
+        struct TLine {
+            bool visible;
+            platform::TColor color;
+            int width;
+            bool doubleFrame;
+            friend bool operator==(const TLine&, const TLine&) = default;
+        };
+        TRMHAlign hAlign;
+        TRMVAlign vAlign;
+        platform::TColor fill;
+        QString fontName;
+        int fontSize;
+        platform::TColor fontColor;
+        int fontCharset;
+        quint8 fontStyle;
+        TLine frames[4];
+        TRMFormat format;
+        friend bool operator==(const TLook&, const TLook&) = default;
+    };
+    static TLook LookOf(const TRMIEMCellStyle& style);
+
+    void CaptureText(TRMIEMData& item, TRMReportView* view, TRMCustomMemoView* memo);
     void CapturePicture(TRMIEMData& item, TRMReportView* view);
-    int AssignStyle(TRMReportView* view);
+    // memo is the view as a memo, or none when it is not one or not
+    // exported as text.
+    int AssignStyle(TRMReportView* view, const TRMCustomMemoView* memo);
     // Sorted, without duplicates; done on demand after adding.
     void SortBoundaries() const;
 
@@ -188,6 +216,8 @@ private:
     std::vector<int> cells_;
     std::vector<std::unique_ptr<TRMIEMData>> objects_;
     std::vector<std::unique_ptr<TRMIEMCellStyle>> styles_;
+    // The look of each style, made with it and dropped with it.
+    std::vector<TLook> looks_;
     std::vector<int> pageBreaks_;
 };
 

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
+#include <charconv>
 
 namespace zivurozuzidev {
 
@@ -36,19 +37,20 @@ QString Blanked(const QString& text)
     return out;
 }
 
-// A text for an attribute value or an element's content.
-QString Escaped(const QString& text)
+// A text for an attribute value or an element's content, control
+// characters blanked; with nbsp every blank becomes a non-breaking space.
+QString Escaped(const QString& text, bool nbsp = false)
 {
-    const QString blanked = Blanked(text);
     QString out;
-    out.reserve(blanked.size());
-    for (const QChar c : blanked) {
-        switch (c.unicode()) {
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode() < 0x20 || c.unicode() == 0x7F ? u' ' : c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
         case '"': out += QLatin1String("&quot;"); break;
         case '\'': out += QLatin1String("&#39;"); break;
+        case ' ': out += nbsp ? QLatin1String("&nbsp;") : QLatin1String(" "); break;
         default: out += c;
         }
     }
@@ -58,7 +60,16 @@ QString Escaped(const QString& text)
 // A text line as shown: escaped, every blank a non-breaking space.
 QString LineText(const QString& text)
 {
-    return Escaped(text).replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+    return Escaped(text, true);
+}
+
+// The markup of every object and text line goes straight into the page's
+// UTF-8 bytes: a chain of QString temporaries cost more than the text.
+void Put(QByteArray& out, int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end - digits);
 }
 
 // A relative path for SRC or HREF: each level percent-encoded where its name
@@ -403,32 +414,50 @@ void TRMHTMExport::WriteObjectBox(TRMIEMData& item)
     const int y = item.Top + marginTop_ + pageOffset_;
     const QString image = item.ObjType == TRMExportMode::rmemPicture ? ImageTag(item) : QString();
     TRMReportView* view = item.Obj;
-    QString style;
-    if (ExportFrames() && view != nullptr && view->FillColor() != platform::clNone)
-        style = QLatin1String("; background-color: #") + Hex(view->FillColor());
-    QString frame;
-    if (ExportFrames() && view != nullptr &&
-        (view->ClassName() == QLatin1String("TRMMemoView") || view->ClassName() == QLatin1String("TRMCalcMemoView"))) {
-        const QString line = QString::number(view->TopFrame()->spWidth()) + QLatin1String("px solid #") +
-                             Hex(view->TopFrame()->Color());
-        if (view->TopFrame()->Visible())
-            frame += QLatin1String("; border-top: ") + line;
-        if (view->RightFrame()->Visible())
-            frame += QLatin1String("; border-right: ") + line;
-        if (view->BottomFrame()->Visible())
-            frame += QLatin1String("; border-bottom: ") + line;
-        if (view->LeftFrame()->Visible())
-            frame += QLatin1String("; border-Left: ") + line;
-    }
-    if (style.isEmpty() && frame.isEmpty() && image.isEmpty())
+    const bool filled = ExportFrames() && view != nullptr && view->FillColor() != platform::clNone;
+    const bool memo = ExportFrames() && view != nullptr &&
+                      (view->ClassName() == QLatin1String("TRMMemoView") ||
+                       view->ClassName() == QLatin1String("TRMCalcMemoView"));
+    const struct {
+        const char* property;
+        bool visible;
+    } sides[] = {{"; border-top: ", memo && view->TopFrame()->Visible()},
+                 {"; border-right: ", memo && view->RightFrame()->Visible()},
+                 {"; border-bottom: ", memo && view->BottomFrame()->Visible()},
+                 {"; border-Left: ", memo && view->LeftFrame()->Visible()}};
+    const bool framed = std::any_of(std::begin(sides), std::end(sides), [](const auto& side) { return side.visible; });
+    if (!filled && !framed && image.isEmpty())
         return;
-    const QString box = QLatin1String("<DIV STYLE=\"font: 0pt") + style +
-                        QLatin1String("; position: absolute; top: ") + QString::number(y) +
-                        QLatin1String("px; left: ") + QString::number(x) + QLatin1String("px; width: ") +
-                        QString::number(item.Width) + QLatin1String("px; height: ") +
-                        QString::number(item.Height + 1) + QLatin1String("px") + frame + QLatin1String(";\">") +
-                        image + QLatin1String("</DIV>\r\n");
-    pageText_ += box.toUtf8();
+    QByteArray& out = pageText_;
+    out += "<DIV STYLE=\"font: 0pt";
+    if (filled) {
+        out += "; background-color: #";
+        out += Hex(view->FillColor()).toLatin1();
+    }
+    out += "; position: absolute; top: ";
+    Put(out, y);
+    out += "px; left: ";
+    Put(out, x);
+    out += "px; width: ";
+    Put(out, item.Width);
+    out += "px; height: ";
+    Put(out, item.Height + 1);
+    out += "px";
+    if (framed) {
+        QByteArray line;
+        Put(line, view->TopFrame()->spWidth());
+        line += "px solid #";
+        line += Hex(view->TopFrame()->Color()).toLatin1();
+        for (const auto& side : sides) {
+            if (side.visible) {
+                out += side.property;
+                out += line;
+            }
+        }
+    }
+    out += ";\">";
+    out += image.toUtf8();
+    out += "</DIV>\r\n";
 }
 
 void TRMHTMExport::WriteTextLines(TRMIEMData& item)
@@ -449,13 +478,20 @@ void TRMHTMExport::WriteTextLines(TRMIEMData& item)
     if (font.Style() & platform::fsStrikeOut)
         look += QLatin1String(" line-through");
     look += QLatin1String("; color: #") + Hex(font.Color());
+    const QByteArray lookBytes = look.toUtf8();
+    QByteArray& out = pageText_;
     for (const TRMEFTextRec& line : item.TextList()) {
-        const QString div = QLatin1String("<DIV STYLE=\"position: absolute; top: ") +
-                            QString::number(line.Top + marginTop_ + pageOffset_) + QLatin1String("px; left: ") +
-                            QString::number(line.Left + marginLeft_) + QLatin1String("px; width: ") +
-                            QString::number(RMRound(line.TextWidth * 2.5)) + QLatin1String("px; ") + look +
-                            QLatin1String("\">") + LineText(line.Text) + QLatin1String("</DIV>\r\n");
-        pageText_ += div.toUtf8();
+        out += "<DIV STYLE=\"position: absolute; top: ";
+        Put(out, line.Top + marginTop_ + pageOffset_);
+        out += "px; left: ";
+        Put(out, line.Left + marginLeft_);
+        out += "px; width: ";
+        Put(out, RMRound(line.TextWidth * 2.5));
+        out += "px; ";
+        out += lookBytes;
+        out += "\">";
+        out += LineText(line.Text).toUtf8();
+        out += "</DIV>\r\n";
     }
 }
 

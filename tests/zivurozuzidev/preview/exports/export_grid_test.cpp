@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 // The export grid: boundaries from the objects' edges, spans, shared styles,
@@ -177,6 +179,48 @@ TEST(ExportGrid, TextCellsShareStylesAndLoseTheirWrapMarkers)
         EXPECT_EQ(grid.GetCellStyle(grid.Obj(2))->FFillColor, platform::clRed);
         EXPECT_EQ(grid.GetCellStyle(grid.Obj(0))->FFont.Name(), "Arial");
     }
+}
+
+// Every property of a look keeps its own style apart; the same look, met
+// again after other styles were made, finds its first style.
+TEST(ExportGrid, AnObjectDifferingInOnePropertyGetsItsOwnStyle)
+{
+    using Change = std::function<void(TRMMemoView&)>;
+    const std::pair<const char*, Change> kChanges[] = {
+        {"fill", [](TRMMemoView& m) { m.SetFillColor(platform::clRed); }},
+        {"font name", [](TRMMemoView& m) { m.Font()->SetName(QStringLiteral("Courier New")); }},
+        {"font size", [](TRMMemoView& m) { m.Font()->SetSize(12); }},
+        {"font colour", [](TRMMemoView& m) { m.Font()->SetColor(platform::clBlue); }},
+        {"font character set", [](TRMMemoView& m) { m.Font()->SetCharset(2); }},
+        {"font style", [](TRMMemoView& m) { m.Font()->SetStyle(platform::fsBold); }},
+        {"horizontal alignment", [](TRMMemoView& m) { m.SetHAlign(TRMHAlign::rmhRight); }},
+        {"vertical alignment", [](TRMMemoView& m) { m.SetVAlign(TRMVAlign::rmvBottom); }},
+        {"left frame shown", [](TRMMemoView& m) { m.LeftFrame()->SetVisible(true); }},
+        {"top frame colour", [](TRMMemoView& m) { m.TopFrame()->SetColor(platform::clRed); }},
+        {"right frame width", [](TRMMemoView& m) { m.RightFrame()->SetspWidth(3); }},
+        {"bottom frame double", [](TRMMemoView& m) { m.BottomFrame()->SetDoubleFrame(true); }},
+        {"display format", [](TRMMemoView& m) { m.SetFormatFlag(TRMFormat{1, 2, 2, QLatin1Char('.')}); }},
+    };
+    Grid grid;
+    grid.Add({0, 0, 50, 20}, QStringLiteral("plain"));
+    for (const auto& [name, change] : kChanges) {
+        SCOPED_TRACE(name);
+        TRMMemoView* changed = grid.Add({0, 0, 50, 20}, QStringLiteral("x"));
+        change(*changed);
+        grid.grid.Clear(false);
+        grid.grid.AddObject(grid.memos.front().get());
+        grid.grid.AddObject(changed);
+        grid.grid.AddObject(grid.memos.front().get());
+        EXPECT_EQ(grid.grid.Obj(0)->FStyleIndex, 0);
+        EXPECT_EQ(grid.grid.Obj(1)->FStyleIndex, grid.grid.StyleCount() - 1);
+        EXPECT_GT(grid.grid.Obj(1)->FStyleIndex, 0);
+        EXPECT_EQ(grid.grid.Obj(2)->FStyleIndex, 0);
+    }
+    EXPECT_EQ(grid.grid.StyleCount(), int(std::size(kChanges)) + 1);
+    grid.grid.Clear(true);
+    grid.grid.AddObject(grid.memos.back().get());
+    EXPECT_EQ(grid.grid.Obj(0)->FStyleIndex, 0) << "the styles went with the grid";
+    EXPECT_EQ(grid.grid.StyleCount(), 1);
 }
 
 TEST(ExportGrid, APictureWithImagesOffIsAStyledEmptyCell)
