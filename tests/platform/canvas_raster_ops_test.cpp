@@ -211,9 +211,9 @@ TEST(CanvasClipping, AStrokeReachingInFromOutsideDrawsAsWithoutTheClip)
         {"a thin line ending on the clip's first column", 1, false, {}, {}, {}, {{0, 25}, {21, 25}}},
         {"a square cap", 9, true, TPenEndCap::pecSquare, TPenJoin::pjMiter, {}, {{0, 25}, {16, 25}}},
         {"a round cap", 7, false, {}, {}, {}, {{0, 25}, {17, 25}}},
-        {"a sharp miter join", 6, true, TPenEndCap::pecFlat, TPenJoin::pjMiter, {}, {{0, 12}, {15, 25}, {0, 38}}},
+        {"a sharp miter join", 6, true, TPenEndCap::pecFlat, TPenJoin::pjMiter, {}, {{0, 5}, {17, 25}, {0, 45}}},
         {"the last dash of a long line", 5, true, TPenEndCap::pecSquare, TPenJoin::pjMiter, {4, 3},
-         {{-300, 22}, {17, 22}}},
+         {{-300, 22}, {19, 22}}},
     };
     const TRect clip = Rect(20, 20, 30, 30);
     for (const auto& c : cases) {
