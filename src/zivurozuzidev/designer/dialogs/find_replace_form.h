@@ -21,6 +21,7 @@ class QTreeWidgetItem;
 // objects, so neither the page nor the designer can go away under it.
 namespace zivurozuzidev {
 
+class TRMCustomView;
 class TRMDesignerForm;
 class TRMView;
 
@@ -69,11 +70,14 @@ private:
     void SetScanning(bool scanning);
     // The shown page's object of that name (any case), or none.
     TRMView* FindView(const QString& name) const;
-    static QTreeWidgetItem* Row(const TRMView& view, const QString& text);
-    // A result row for every object of the shown page whose text holds the
-    // search text, in page order; the objects themselves into found when
-    // given.
-    QList<QTreeWidgetItem*> FoundRows(std::vector<TRMView*>* found) const;
+    static QTreeWidgetItem* Row(const TRMCustomView& object);
+    // Rewrites what differs in a row kept from the last search.
+    static void ShowRow(QTreeWidgetItem& row, const TRMCustomView& object);
+    // Lists every object of the shown page whose text holds the search text,
+    // in page order, as a fresh list would; the objects themselves into
+    // found when given. The rows of the last search are reused, so a search
+    // repeated over an unchanged page makes and destroys no row.
+    void ListFound(std::vector<TRMView*>* found);
     void Changed(const std::vector<TRMView*>& views);
     void OpenRow();
 
