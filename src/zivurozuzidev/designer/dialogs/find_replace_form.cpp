@@ -66,6 +66,52 @@ bool ShowsText(QStringView shown, const platform::TStrings& lines)
     return at == shown.size();
 }
 
+// A result row: the object's name and its text. The row keeps both as
+// strings of its own, so a repeated search compares them without going
+// through variants.
+class TFoundRow : public QTreeWidgetItem {
+public:
+    explicit TFoundRow(const TRMCustomView& object) : shown_{object.Name(), object.Memo()->Text()} {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (Kept(column, role))
+            return shown_[column];
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (Kept(column, role))
+            Show(column, value.toString());
+        else
+            QTreeWidgetItem::setData(column, role, value);
+    }
+
+    // Rewrites what differs from the object.
+    void Show(const TRMCustomView& object)
+    {
+        if (QStringView(shown_[0]) != object.Name())
+            Show(0, object.Name());
+        if (!ShowsText(shown_[1], *object.Memo()))
+            Show(1, object.Memo()->Text());
+    }
+
+private:
+    static bool Kept(int column, int role)
+    {
+        return (column == 0 || column == 1) && (role == Qt::DisplayRole || role == Qt::EditRole);
+    }
+    void Show(int column, const QString& text)
+    {
+        if (shown_[column] == text)
+            return;
+        shown_[column] = text;
+        emitDataChanged();
+    }
+
+    QString shown_[2];
+};
+
 } // namespace
 
 QString RMSearchText(const TRMView& view)
@@ -223,22 +269,6 @@ TRMView* TRMFindReplaceForm::FindView(const QString& name) const
     return nullptr;
 }
 
-QTreeWidgetItem* TRMFindReplaceForm::Row(const TRMCustomView& object)
-{
-    auto* row = new QTreeWidgetItem;
-    row->setText(0, object.Name());
-    row->setText(1, object.Memo()->Text());
-    return row;
-}
-
-void TRMFindReplaceForm::ShowRow(QTreeWidgetItem& row, const TRMCustomView& object)
-{
-    if (QStringView(row.text(0)) != object.Name())
-        row.setText(0, object.Name());
-    if (!ShowsText(row.text(1), *object.Memo()))
-        row.setText(1, object.Memo()->Text());
-}
-
 void TRMFindReplaceForm::ListFound(std::vector<TRMView*>* found)
 {
     // What clearing the list would do to the rows it keeps.
@@ -258,10 +288,11 @@ void TRMFindReplaceForm::ListFound(std::vector<TRMView*>* found)
             const TRMCustomView& object = *page->Objects(i);
             if (object.Memo() == nullptr || !search.FoundIn(*object.Memo()))
                 continue;
+            // Every row of the list was made here.
             if (count < shown)
-                ShowRow(*ListView1->topLevelItem(count), object);
+                static_cast<TFoundRow*>(ListView1->topLevelItem(count))->Show(object);
             else
-                added << Row(object);
+                added << new TFoundRow(object);
             ++count;
             if (found != nullptr)
                 if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))

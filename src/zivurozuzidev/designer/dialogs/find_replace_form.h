@@ -21,7 +21,6 @@ class QTreeWidgetItem;
 // objects, so neither the page nor the designer can go away under it.
 namespace zivurozuzidev {
 
-class TRMCustomView;
 class TRMDesignerForm;
 class TRMView;
 
@@ -70,9 +69,6 @@ private:
     void SetScanning(bool scanning);
     // The shown page's object of that name (any case), or none.
     TRMView* FindView(const QString& name) const;
-    static QTreeWidgetItem* Row(const TRMCustomView& object);
-    // Rewrites what differs in a row kept from the last search.
-    static void ShowRow(QTreeWidgetItem& row, const TRMCustomView& object);
     // Lists every object of the shown page whose text holds the search text,
     // in page order, as a fresh list would; the objects themselves into
     // found when given. The rows of the last search are reused, so a search
