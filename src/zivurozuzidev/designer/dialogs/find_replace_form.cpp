@@ -274,7 +274,8 @@ void TRMFindReplaceForm::ListFound(std::vector<TRMView*>* found)
     // What clearing the list would do to the rows it keeps.
     ListView1->selectionModel()->clear();
     ListView1->scrollToTop();
-    const int shown = ListView1->topLevelItemCount();
+    QTreeWidgetItem* rows = ListView1->invisibleRootItem();
+    const int shown = rows->childCount();
     int count = 0;
     QList<QTreeWidgetItem*> added;
     const QString text = cmbSearch->currentText();
@@ -290,7 +291,7 @@ void TRMFindReplaceForm::ListFound(std::vector<TRMView*>* found)
                 continue;
             // Every row of the list was made here.
             if (count < shown)
-                static_cast<TFoundRow*>(ListView1->topLevelItem(count))->Show(object);
+                static_cast<TFoundRow*>(rows->child(count))->Show(object);
             else
                 added << new TFoundRow(object);
             ++count;
@@ -303,10 +304,10 @@ void TRMFindReplaceForm::ListFound(std::vector<TRMView*>* found)
         ListView1->clear();
     } else if (count < shown) {
         // The rows left over go in one removal, not one per row.
-        QList<QTreeWidgetItem*> rows = ListView1->invisibleRootItem()->takeChildren();
-        qDeleteAll(rows.sliced(count));
-        rows.resize(count);
-        ListView1->addTopLevelItems(rows);
+        QList<QTreeWidgetItem*> kept = rows->takeChildren();
+        qDeleteAll(kept.sliced(count));
+        kept.resize(count);
+        ListView1->addTopLevelItems(kept);
     }
     ListView1->addTopLevelItems(added);
 }
