@@ -81,32 +81,24 @@ public:
     }
     void setData(int column, int role, const QVariant& value) override
     {
-        if (Kept(column, role))
-            Show(column, value.toString());
-        else
+        if (!Kept(column, role)) {
             QTreeWidgetItem::setData(column, role, value);
+        } else if (const QString text = value.toString(); text != shown_[column]) {
+            shown_[column] = text;
+            emitDataChanged();
+        }
     }
 
-    // Rewrites what differs from the object.
-    void Show(const TRMCustomView& object)
+    // Whether the row shows the object as it is now.
+    bool Shows(const TRMCustomView& object) const
     {
-        if (QStringView(shown_[0]) != object.Name())
-            Show(0, object.Name());
-        if (!ShowsText(shown_[1], *object.Memo()))
-            Show(1, object.Memo()->Text());
+        return QStringView(shown_[0]) == object.Name() && ShowsText(shown_[1], *object.Memo());
     }
 
 private:
     static bool Kept(int column, int role)
     {
         return (column == 0 || column == 1) && (role == Qt::DisplayRole || role == Qt::EditRole);
-    }
-    void Show(int column, const QString& text)
-    {
-        if (shown_[column] == text)
-            return;
-        shown_[column] = text;
-        emitDataChanged();
     }
 
     QString shown_[2];
@@ -271,13 +263,11 @@ TRMView* TRMFindReplaceForm::FindView(const QString& name) const
 
 void TRMFindReplaceForm::ListFound(std::vector<TRMView*>* found)
 {
-    // What clearing the list would do to the rows it keeps.
-    ListView1->selectionModel()->clear();
-    ListView1->scrollToTop();
     QTreeWidgetItem* rows = ListView1->invisibleRootItem();
     const int shown = rows->childCount();
-    int count = 0;
-    QList<QTreeWidgetItem*> added;
+    std::vector<const TRMCustomView*> listed;
+    listed.reserve(size_t(shown));
+    bool same = true;
     const QString text = cmbSearch->currentText();
     TRMCustomPage* page = FDesigner.Page;
     if (chkMemo->isChecked() && !text.isEmpty() && page != nullptr) {
@@ -290,25 +280,28 @@ void TRMFindReplaceForm::ListFound(std::vector<TRMView*>* found)
             if (object.Memo() == nullptr || !search.FoundIn(*object.Memo()))
                 continue;
             // Every row of the list was made here.
-            if (count < shown)
-                static_cast<TFoundRow*>(rows->child(count))->Show(object);
-            else
-                added << new TFoundRow(object);
-            ++count;
+            const int row = int(listed.size());
+            same = same && row < shown && static_cast<const TFoundRow*>(rows->child(row))->Shows(object);
+            listed.push_back(&object);
             if (found != nullptr)
                 if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
                     found->push_back(view);
         }
     }
-    if (count == 0) {
-        ListView1->clear();
-    } else if (count < shown) {
-        // The rows left over go in one removal, not one per row.
-        QList<QTreeWidgetItem*> kept = rows->takeChildren();
-        qDeleteAll(kept.sliced(count));
-        kept.resize(count);
-        ListView1->addTopLevelItems(kept);
+    if (same && int(listed.size()) == shown) {
+        // The list would come out as it is: only what clearing it does to
+        // the rows it keeps.
+        ListView1->selectionModel()->clear();
+        ListView1->scrollToTop();
+        return;
     }
+    ListView1->clear();
+    // The rows go into the list at once: one insertion instead of one per
+    // object found.
+    QList<QTreeWidgetItem*> added;
+    added.reserve(qsizetype(listed.size()));
+    for (const TRMCustomView* object : listed)
+        added << new TFoundRow(*object);
     ListView1->addTopLevelItems(added);
 }
 

@@ -70,9 +70,9 @@ private:
     // The shown page's object of that name (any case), or none.
     TRMView* FindView(const QString& name) const;
     // Lists every object of the shown page whose text holds the search text,
-    // in page order, as a fresh list would; the objects themselves into
-    // found when given. The rows of the last search are reused, so a search
-    // repeated over an unchanged page makes and destroys no row.
+    // in page order; the objects themselves into found when given. When the
+    // list already shows exactly those rows it is kept, so a search repeated
+    // over an unchanged page makes and destroys no row.
     void ListFound(std::vector<TRMView*>* found);
     void Changed(const std::vector<TRMView*>& views);
     void OpenRow();
