@@ -153,28 +153,86 @@ double RMLimitBandShrink(double dy, const TRMEdges& band, const std::vector<TRME
     return -shrink;
 }
 
+namespace {
+
+// The segments between r and one other rectangle whose edges it meets.
+void AddAlignLines(TRMAlignLines& lines, const TRMEdges& r, const TRMEdges& o)
+{
+    if (o.Left == r.Left)
+        lines.Add(r.Left, r.Top, o.Top, r.Left);
+    if (o.Left == r.Right)
+        lines.Add(r.Right, r.Top, o.Top, r.Right);
+    if (o.Right == r.Left)
+        lines.Add(r.Left, r.Top, o.Top, r.Left);
+    if (o.Right == r.Right)
+        lines.Add(r.Right, r.Top, o.Top, r.Right);
+    if (o.Top == r.Top)
+        lines.Add(r.Right, r.Top, r.Top, o.Left);
+    if (o.Top == r.Bottom)
+        lines.Add(r.Right, r.Bottom, r.Bottom, o.Left);
+    if (o.Bottom == r.Bottom)
+        lines.Add(r.Right, r.Bottom, r.Bottom, o.Left);
+    if (o.Bottom == r.Top)
+        lines.Add(r.Right, r.Top, r.Top, o.Left);
+}
+
+// Sorts as the coordinate, then as the index.
+quint64 CoordinateKey(int coordinate, quint32 index)
+{
+    return (quint64(quint32(coordinate) ^ 0x80000000u) << 32) | index;
+}
+
+} // namespace
+
 void RMCollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, const std::vector<TRMEdges>& others, int skip)
 {
-    for (int i = 0; i < int(others.size()); ++i) {
-        if (i == skip)
+    for (int i = 0; i < int(others.size()); ++i)
+        if (i != skip)
+            AddAlignLines(lines, r, others[size_t(i)]);
+}
+
+TRMEdgeIndex::TRMEdgeIndex(std::vector<TRMEdges> edges) : edges_(std::move(edges))
+{
+    byCoordinate_.reserve(edges_.size() * 4);
+    for (size_t i = 0; i < edges_.size(); ++i) {
+        const TRMEdges& e = edges_[i];
+        for (const int coordinate : {e.Left, e.Top, e.Right, e.Bottom})
+            byCoordinate_.push_back(CoordinateKey(coordinate, quint32(i)));
+    }
+    std::sort(byCoordinate_.begin(), byCoordinate_.end());
+}
+
+void TRMEdgeIndex::CollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, int skip) const
+{
+    // Only a rectangle with one of r's coordinates can meet it. The
+    // rectangles of each coordinate are in their order: merged, they come
+    // in the order the whole scan takes them, and so do the lines.
+    struct TRun {
+        std::vector<quint64>::const_iterator At, End;
+    };
+    TRun runs[4];
+    int count = 0;
+    for (const int coordinate : {r.Left, r.Top, r.Right, r.Bottom}) {
+        const auto first = std::lower_bound(byCoordinate_.begin(), byCoordinate_.end(), CoordinateKey(coordinate, 0));
+        const auto last = std::upper_bound(first, byCoordinate_.end(), CoordinateKey(coordinate, 0xffffffffu));
+        if (first != last)
+            runs[count++] = {first, last};
+    }
+    qint64 previous = -1;
+    for (;;) {
+        TRun* next = nullptr;
+        for (TRun* run = runs; run != runs + count; ++run)
+            if (run->At != run->End && (next == nullptr || quint32(*run->At) < quint32(*next->At)))
+                next = run;
+        if (next == nullptr)
+            break;
+        const quint32 i = quint32(*next->At++);
+        // A rectangle met through two coordinates is taken once.
+        if (qint64(i) == previous)
             continue;
-        const TRMEdges& o = others[size_t(i)];
-        if (o.Left == r.Left)
-            lines.Add(r.Left, r.Top, o.Top, r.Left);
-        if (o.Left == r.Right)
-            lines.Add(r.Right, r.Top, o.Top, r.Right);
-        if (o.Right == r.Left)
-            lines.Add(r.Left, r.Top, o.Top, r.Left);
-        if (o.Right == r.Right)
-            lines.Add(r.Right, r.Top, o.Top, r.Right);
-        if (o.Top == r.Top)
-            lines.Add(r.Right, r.Top, r.Top, o.Left);
-        if (o.Top == r.Bottom)
-            lines.Add(r.Right, r.Bottom, r.Bottom, o.Left);
-        if (o.Bottom == r.Bottom)
-            lines.Add(r.Right, r.Bottom, r.Bottom, o.Left);
-        if (o.Bottom == r.Top)
-            lines.Add(r.Right, r.Top, r.Top, o.Left);
+        previous = i;
+        if (int(i) != skip)
+            AddAlignLines(lines, r, edges_[i]);
     }
 }
 
