@@ -199,7 +199,22 @@ TRMEdgeIndex::TRMEdgeIndex(std::vector<TRMEdges> edges) : edges_(std::move(edges
         for (const int coordinate : {e.Left, e.Top, e.Right, e.Bottom})
             byCoordinate_.push_back(CoordinateKey(coordinate, quint32(i)));
     }
-    std::sort(byCoordinate_.begin(), byCoordinate_.end());
+    // The keys come in the order of the rectangles: a stable sort by the
+    // coordinate alone, a byte at a time, orders them by both, without the
+    // comparisons a general sort makes of thousands of keys at every move.
+    std::vector<quint64> sorted(byCoordinate_.size());
+    for (int shift = 32; shift < 64; shift += 8) {
+        size_t starts[257] = {};
+        for (const quint64 key : byCoordinate_)
+            ++starts[((key >> shift) & 0xff) + 1];
+        if (byCoordinate_.empty() || starts[((byCoordinate_.front() >> shift) & 0xff) + 1] == byCoordinate_.size())
+            continue;
+        for (int digit = 0; digit < 256; ++digit)
+            starts[digit + 1] += starts[digit];
+        for (const quint64 key : byCoordinate_)
+            sorted[starts[(key >> shift) & 0xff]++] = key;
+        byCoordinate_.swap(sorted);
+    }
 }
 
 void TRMEdgeIndex::CollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, int skip) const
