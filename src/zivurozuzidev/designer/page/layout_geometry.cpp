@@ -2,6 +2,7 @@
 
 #include <QtMath>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zivurozuzidev {
@@ -219,36 +220,28 @@ TRMEdgeIndex::TRMEdgeIndex(std::vector<TRMEdges> edges) : edges_(std::move(edges
 
 void TRMEdgeIndex::CollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, int skip) const
 {
-    // Only a rectangle with one of r's coordinates can meet it. The
-    // rectangles of each coordinate are in their order: merged, they come
-    // in the order the whole scan takes them, and so do the lines.
-    struct TRun {
-        std::vector<quint64>::const_iterator At, End;
-    };
-    TRun runs[4];
-    int count = 0;
+    // Only a rectangle with one of r's coordinates can meet it. Marked in a
+    // set of bits, the rectangles met come out in their order, as the whole
+    // scan takes them, and so do the lines.
+    std::vector<quint64> met((edges_.size() + 63) / 64);
+    size_t low = met.size();
+    size_t high = 0;
     for (const int coordinate : {r.Left, r.Top, r.Right, r.Bottom}) {
         const auto first = std::lower_bound(byCoordinate_.begin(), byCoordinate_.end(), CoordinateKey(coordinate, 0));
         const auto last = std::upper_bound(first, byCoordinate_.end(), CoordinateKey(coordinate, 0xffffffffu));
-        if (first != last)
-            runs[count++] = {first, last};
+        for (auto it = first; it != last; ++it) {
+            const size_t i = quint32(*it);
+            met[i / 64] |= quint64(1) << (i % 64);
+            low = std::min(low, i / 64);
+            high = std::max(high, i / 64 + 1);
+        }
     }
-    qint64 previous = -1;
-    for (;;) {
-        TRun* next = nullptr;
-        for (TRun* run = runs; run != runs + count; ++run)
-            if (run->At != run->End && (next == nullptr || quint32(*run->At) < quint32(*next->At)))
-                next = run;
-        if (next == nullptr)
-            break;
-        const quint32 i = quint32(*next->At++);
-        // A rectangle met through two coordinates is taken once.
-        if (qint64(i) == previous)
-            continue;
-        previous = i;
-        if (int(i) != skip)
-            AddAlignLines(lines, r, edges_[i]);
-    }
+    for (size_t word = low; word < high; ++word)
+        for (quint64 bits = met[word]; bits != 0; bits &= bits - 1) {
+            const size_t i = word * 64 + size_t(std::countr_zero(bits));
+            if (int(i) != skip)
+                AddAlignLines(lines, r, edges_[i]);
+        }
 }
 
 } // namespace zivurozuzidev
