@@ -142,6 +142,8 @@ void TRMCrossView::FreePrinted()
             printPage_->DeleteObj(*it);
     printed_.clear();
     records_.clear();
+    rowTerminals_.clear();
+    columnTerminals_.clear();
     columnBands_ = {};
     rowBands_ = {};
     cornerBands_ = {};
@@ -345,6 +347,8 @@ void TRMCrossView::PrintCross()
     MakeColumnBands();
     MakeRowBands();
     MakeCornerBand();
+    rowTerminals_ = rowHeader_->TerminalItems();
+    columnTerminals_ = columnHeader_->TerminalItems();
 
     const auto stopped = [master] { return master != nullptr && master->Terminated(); };
     const auto pump = [report] {
@@ -450,8 +454,8 @@ TRMCustomMemoView* TRMCrossView::CellTemplate(const TRMCrossHeader& row, const T
 
 void TRMCrossView::PrintCells(const TRMCrossBandItem& rows, const TRMCrossBandItem& columns, qint32 left)
 {
-    const std::vector<TRMCrossHeader*> rowTerminals = rowHeader_->TerminalItems();
-    const std::vector<TRMCrossHeader*> columnTerminals = columnHeader_->TerminalItems();
+    const std::vector<TRMCrossHeader*>& rowTerminals = rowTerminals_;
+    const std::vector<TRMCrossHeader*>& columnTerminals = columnTerminals_;
     if (columns.FromIndex > columns.ToIndex)
         return;
     const qint32 x0 = columnTerminals[size_t(columns.FromIndex)]->Bounds.Left;
