@@ -166,11 +166,14 @@ struct TPieceCutter {
 
     void Fill(TRMBand& band, qint32 start, qint32 end)
     {
-        for (auto it = pending.begin(); it != pending.end();) {
+        // The copies still pending close up behind kept in one pass: a row
+        // header of thousands loses most of them piece by piece.
+        auto kept = pending.begin();
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
             TRMCustomMemoView& source = **it;
             const qint32 from = (source.*axis.start)();
             if (from >= end) {
-                ++it;
+                *kept++ = *it;
                 continue;
             }
             TRMCustomMemoView* memo = copy(source);
@@ -189,14 +192,14 @@ struct TPieceCutter {
                 memo->SetVisible(Showable(*memo));
                 (source.*axis.setStart)(end);
                 (source.*axis.setExtent)(Clamp(qint64((source.*axis.extent)()) - cut));
-                ++it;
+                *kept++ = *it;
             } else {
                 memo->SetVisible(Showable(*memo));
-                it = pending.erase(it);
             }
             (memo->*axis.setStart)(Clamp(qint64((memo->*axis.start)()) - start));
             band.Objects.Items.push_back(memo);
         }
+        pending.erase(kept, pending.end());
     }
 };
 
