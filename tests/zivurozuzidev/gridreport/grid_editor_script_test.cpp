@@ -320,19 +320,34 @@ TEST_F(GridEditorScript, ClipboardKeysOnTheGrid)
 }
 
 // Undone and redone, the selected cells are the window's selection again,
-// so the text toolbar stays usable on them.
+// so the text toolbar stays usable on them, and the toolbar and the
+// inspector show the cells as the step left them; a later click shows its
+// own cell.
 TEST_F(GridEditorScript, UndoAndRedoKeepTheGridsSelection)
 {
+    TRMPropertyInspector& insp = *window().FInspForm->Insp();
     f.ClickCell(2, 2);
     f.ClickCell(3, 3, Qt::ShiftModifier);
     ASSERT_EQ(window().SelNum, 4);
-    Press(bars().ToolbarEdit->btnFontBold);
-    for (TRMToolbarButton* button : {window().ToolbarStandard->btnUndo, window().ToolbarStandard->btnRedo}) {
-        Press(button);
+    TRMSpeedButton* bold = bars().ToolbarEdit->btnFontBold;
+    Press(bold);
+    ASSERT_TRUE(bold->Down());
+    const struct {
+        TRMToolbarButton* button;
+        bool bold;
+    } steps[] = {{window().ToolbarStandard->btnUndo, false}, {window().ToolbarStandard->btnRedo, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button->Name().toStdString());
+        Press(step.button);
         EXPECT_EQ(window().SelNum, 4);
-        EXPECT_TRUE(bars().ToolbarEdit->btnFontBold->Enabled());
+        EXPECT_TRUE(bold->Enabled());
+        EXPECT_EQ(bold->Down(), step.bold);
         EXPECT_TRUE(f.Grid().Cells(3, 3)->View()->Selected);
+        EXPECT_EQ(insp.ObjectList().size(), 4u);
     }
+    f.ClickCell(5, 5);
+    EXPECT_EQ(insp.ObjectList().size(), 1u);
+    EXPECT_FALSE(bold->Down());
 }
 
 } // namespace

@@ -422,7 +422,7 @@ std::vector<TRMView*> TRMGridReportPageEditor::SelectedPageObjects()
 void TRMGridReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
 {
     TRMDesignerForm& d = *FDesignerForm;
-    if (d.FBusy)
+    if (d.FBusy || FSelectionHeld)
         return;
     d.FBusy = true;
     {

@@ -154,7 +154,13 @@ public:
     // Replays the newest step of buffer; a step of another page switches to
     // that page first.
     void UndoAction(TRMUndoBuffer& buffer);
+    // Undo or redo from the Edit commands: the step, then the selection
+    // shown once.
+    void ReplayStep(TRMUndoBuffer& buffer);
     bool FUndoBusy = false;
+    // While set, the selection is not shown: a caller that changes it in
+    // several steps shows it once at the end.
+    bool FSelectionHeld = false;
 
     // --- page clipboard
     void CopyPage();

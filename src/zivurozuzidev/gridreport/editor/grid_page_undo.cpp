@@ -316,23 +316,29 @@ void TRMGridReportPageEditor::Editor_BtnUndoClick(platform::TObject*)
 {
     if (RunScriptCommand(TScriptCommand::Undo))
         return;
-    UndoAction(FDesignerForm->UndoBuffer);
-    // The replayed cells and objects are new: the window's selection is
-    // taken from the grid's again.
-    GridClick();
-    RefreshAfterEdit();
-    FDesignerForm->AfterChange();
+    ReplayStep(FDesignerForm->UndoBuffer);
 }
 
 void TRMGridReportPageEditor::Editor_BtnRedoClick(platform::TObject*)
 {
     if (RunScriptCommand(TScriptCommand::Redo))
         return;
-    UndoAction(FDesignerForm->RedoBuffer);
+    ReplayStep(FDesignerForm->RedoBuffer);
+}
+
+void TRMGridReportPageEditor::ReplayStep(TRMUndoBuffer& buffer)
+{
+    UndoAction(buffer);
     // The replayed cells and objects are new: the window's selection is
-    // taken from the grid's again.
-    GridClick();
-    RefreshAfterEdit();
+    // taken from the grid's again. Taking it, the refresh and AfterChange
+    // each show the selection, which fills the inspector over every
+    // selected cell; it is shown once, by AfterChange.
+    {
+        FSelectionHeld = true;
+        const platform::TScopeExit held([this] { FSelectionHeld = false; });
+        GridClick();
+        RefreshAfterEdit();
+    }
     FDesignerForm->AfterChange();
 }
 
