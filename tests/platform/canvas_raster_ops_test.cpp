@@ -194,6 +194,59 @@ TEST(CanvasClipping, DrawingStaysInsideTheClipRegion)
     EXPECT_EQ(canvas.Pixel(4, 4), clWhite);
 }
 
+// A clipped canvas leaves out the strokes that cannot reach its clip; a
+// stroke that reaches in only with its cap, its join or a dash must still
+// draw there exactly as on the canvas without the clip.
+TEST(CanvasClipping, AStrokeReachingInFromOutsideDrawsAsWithoutTheClip)
+{
+    const struct {
+        const char* name;
+        int width;
+        bool geometric;
+        TPenEndCap cap;
+        TPenJoin join;
+        std::vector<int> dashes;
+        std::vector<TPoint> points;
+    } cases[] = {
+        {"a thin line ending on the clip's first column", 1, false, {}, {}, {}, {{0, 25}, {21, 25}}},
+        {"a square cap", 9, true, TPenEndCap::pecSquare, TPenJoin::pjMiter, {}, {{0, 25}, {16, 25}}},
+        {"a round cap", 7, false, {}, {}, {}, {{0, 25}, {17, 25}}},
+        {"a sharp miter join", 6, true, TPenEndCap::pecFlat, TPenJoin::pjMiter, {}, {{0, 5}, {17, 25}, {0, 45}}},
+        {"the last dash of a long line", 5, true, TPenEndCap::pecSquare, TPenJoin::pjMiter, {4, 3},
+         {{-300, 22}, {19, 22}}},
+    };
+    const TRect clip = Rect(20, 20, 30, 30);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&c](const TRect* within) {
+            TBitmap bitmap;
+            bitmap.SetSize(40, 50);
+            TCanvas& canvas = *bitmap.Canvas();
+            if (within != nullptr)
+                canvas.SetClipRect(*within);
+            if (c.geometric)
+                canvas.Pen()->SetGeometric(c.cap, c.join, c.dashes);
+            canvas.Pen()->SetWidth(c.width);
+            if (c.points.size() == 2) {
+                canvas.MoveTo(c.points[0].X, c.points[0].Y);
+                canvas.LineTo(c.points[1].X, c.points[1].Y);
+            } else {
+                canvas.Polyline(c.points);
+            }
+            return bitmap.ToImage();
+        };
+        const QImage whole = draw(nullptr);
+        const QImage clipped = draw(&clip);
+        int reached = 0;
+        for (int y = clip.Top; y < clip.Bottom; ++y)
+            for (int x = clip.Left; x < clip.Right; ++x) {
+                reached += whole.pixel(x, y) != 0xFFFFFFFFu;
+                EXPECT_EQ(clipped.pixel(x, y), whole.pixel(x, y)) << x << ", " << y;
+            }
+        EXPECT_GT(reached, 0) << "the stroke does not reach the clip";
+    }
+}
+
 TEST(CanvasFloodFill, SurfaceFillStopsAtOtherColours)
 {
     TBitmap bitmap;

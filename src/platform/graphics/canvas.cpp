@@ -557,6 +557,19 @@ bool AxisBox(std::span<const TPoint> points, TRect& box)
     return true;
 }
 
+// Whether a stroke of a pen `width` wide along centre lines within `bounds`
+// sets no pixel of a bitmap with this clip. A designer page clipped to the
+// part in view strokes thousands of frames and marks outside it: they are
+// told apart by their farthest reach (caps, miter joins, dashes) before any
+// outline is built.
+bool StrokeMissesPixels(const QImage& image, const QRegion& clip, bool hasClip, int width, const QRectF& bounds)
+{
+    const double reach = 4.0 * std::max(1, width) + 2;
+    const QRect picture(0, 0, image.width(), image.height());
+    const QRect visible = hasClip ? clip.boundingRect() & picture : picture;
+    return !bounds.adjusted(-reach, -reach, reach, reach).intersects(QRectF(visible));
+}
+
 } // namespace
 
 void TCanvas::FillShape(const QPainterPath& area)
@@ -668,6 +681,8 @@ void TCanvas::StrokeShape(const QPainterPath& outline, bool closed)
         StrokeVector(outline, width);
         return;
     }
+    if (StrokeMissesPixels(*image_, clip_, hasClip_, width, outline.controlPointRect()))
+        return;
     if (!pen_->Geometric() && width == 1) {
         // Centre-line coordinates are pixel centres: back to pixel indexes.
         std::vector<std::pair<TPoint, qint64>> walked;
@@ -817,12 +832,17 @@ void TCanvas::LineTo(int x, int y)
         penPos_ = {x, y};
         return;
     }
-    QPainterPath line;
-    line.moveTo(penPos_.X + 0.5, penPos_.Y + 0.5);
-    line.lineTo(x + 0.5, y + 0.5);
-    dashOffset_ = 0;
-    StrokeShape(line, false);
+    const QPointF from(penPos_.X + 0.5, penPos_.Y + 0.5);
+    const QPointF to(x + 0.5, y + 0.5);
     penPos_ = {x, y};
+    dashOffset_ = 0;
+    if (image_ != nullptr &&
+        StrokeMissesPixels(*image_, clip_, hasClip_, pen_->Width(), QRectF(from, to).normalized()))
+        return;
+    QPainterPath line;
+    line.moveTo(from);
+    line.lineTo(to);
+    StrokeShape(line, false);
 }
 
 void TCanvas::Polyline(std::span<const TPoint> points)

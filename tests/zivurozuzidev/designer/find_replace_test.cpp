@@ -59,7 +59,7 @@ struct TFindWindow : TLayoutWindow {
         // or a paste puts it.
         bool ascii = true;
         for (QChar ch : text)
-            ascii = ascii && ch.unicode() < 0x80;
+            ascii = ascii && ch.unicode() >= 0x20 && ch.unicode() < 0x80;
         if (ascii)
             QTest::keyClicks(box->lineEdit(), text);
         else
@@ -135,6 +135,46 @@ TEST(FindReplace, SearchLists)
         EXPECT_TRUE(w.form->btnSearch->isEnabled()) << c.name;
         EXPECT_FALSE(w.form->btnStop->isEnabled()) << c.name;
         EXPECT_EQ(w.form->btnReplace->isEnabled(), !c.found.isEmpty()) << c.name;
+    }
+}
+
+// Searches one after another in the same window, the page changed between
+// them: every search lists exactly what it finds now, with nothing of the
+// rows before it left over and nothing selected.
+TEST(FindReplace, RepeatedSearchesListTheirOwnRows)
+{
+    const struct {
+        const char* name;
+        QStringList texts; // the memos' texts before the search; none: as they were
+        QString search;
+        QStringList rows; // name, tab, text as the row shows it
+    } steps[] = {
+        {"first search", {"a1", "b2", "a3\nx"}, "a", {"Memo1\ta1\r\n", "Memo3\ta3\r\nx\r\n"}},
+        {"same search, same page", {}, "a", {"Memo1\ta1\r\n", "Memo3\ta3\r\nx\r\n"}},
+        {"a text grew a line", {"a1\nb", "b2", "a3\nx"}, "a", {"Memo1\ta1\r\nb\r\n", "Memo3\ta3\r\nx\r\n"}},
+        {"a text lost a line", {"a1", "b2", "a3"}, "a", {"Memo1\ta1\r\n", "Memo3\ta3\r\n"}},
+        {"a text became its start", {"a", "b2", "a3"}, "a", {"Memo1\ta\r\n", "Memo3\ta3\r\n"}},
+        {"another object in a kept row", {}, "2", {"Memo2\tb2\r\n"}},
+        {"more rows", {"ab", "b2", "b3"}, "b", {"Memo1\tab\r\n", "Memo2\tb2\r\n", "Memo3\tb3\r\n"}},
+        {"fewer rows", {}, "3", {"Memo3\tb3\r\n"}},
+        {"across a line break", {"a\nb", "b\na", "ab"}, "b\r\na", {"Memo2\tb\r\na\r\n"}},
+        {"none", {}, "z", {}},
+        {"after none", {}, "a", {"Memo1\ta\r\nb\r\n", "Memo2\tb\r\na\r\n", "Memo3\tab\r\n"}},
+    };
+    TFindWindow w({"", "", ""});
+    for (const auto& step : steps) {
+        for (int i = 0; i < step.texts.size(); ++i)
+            w.memos[size_t(i)]->Memo()->SetText(step.texts[i]);
+        w.form->ListView1->selectAll();
+        w.Search(step.search);
+        QStringList rows;
+        for (int i = 0; i < w.form->ListView1->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = w.form->ListView1->topLevelItem(i);
+            rows << row->text(0) + u'\t' + row->text(1);
+        }
+        EXPECT_EQ(rows, step.rows) << step.name;
+        EXPECT_TRUE(w.form->ListView1->selectedItems().isEmpty()) << step.name;
+        EXPECT_EQ(w.form->ListView1->currentItem(), nullptr) << step.name;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,35 @@ TEST(LayoutGeometry, BandShrinkStopsAtItsContentsAndAlignLinesMeetEdges)
     ASSERT_EQ(lines.Count(), 2);
     EXPECT_EQ(lines.Items(0), (TRMAlignLineItem{100, 50, 100, 200}));
     EXPECT_EQ(lines.Items(1), (TRMAlignLineItem{160, 50, 300, 50}));
+}
+
+// The index by coordinate gives a drag's align lines exactly as the scan of
+// every other object does, in the same order: shared edges of several
+// kinds, a coordinate shared across kinds (a left equal to a top), negative
+// places, a rectangle listed twice and the dragged object's own place.
+TEST(LayoutGeometry, IndexedAlignLinesMatchTheWholeScan)
+{
+    const std::vector<TRMEdges> others{
+        {100, 200, 140, 220}, {300, 50, 340, 70}, {0, 0, 5, 5},      {160, 80, 200, 100}, {50, 100, 100, 160},
+        {-20, -10, 100, 50},  {100, 200, 140, 220}, {80, 30, 160, 50}, {100, 50, 160, 80},
+    };
+    const struct {
+        TRMEdges rect;
+        int skip;
+        int lines;
+    } cases[] = {
+        {{100, 50, 160, 80}, 8, 10}, {{100, 50, 160, 80}, -1, 14}, {{-20, -10, 0, 0}, -1, 4},
+        {{50, 100, 100, 160}, 4, 5}, {{1000, 1000, 1010, 1010}, -1, 0},
+    };
+    const TRMEdgeIndex index(others);
+    for (const auto& c : cases) {
+        TRMAlignLines scanned;
+        RMCollectAlignLines(scanned, c.rect, others, c.skip);
+        TRMAlignLines indexed;
+        index.CollectAlignLines(indexed, c.rect, c.skip);
+        EXPECT_EQ(indexed.All(), scanned.All()) << c.rect.Left << "," << c.rect.Top << " skipping " << c.skip;
+        EXPECT_EQ(indexed.Count(), c.lines) << c.rect.Left << "," << c.rect.Top << " skipping " << c.skip;
+    }
 }
 
 // --- the mouse on the surface ------------------------------------------------
@@ -455,6 +485,58 @@ TEST(WorkSpaceLayout, DeletionKeepsProtectedObjects)
     ASSERT_EQ(w.page->Count(), 1);
     EXPECT_EQ(w.page->Objects(0), kept);
     EXPECT_EQ(w.window->SelNum, 0);
+}
+
+// The window keeps its list of the page's objects between changes: every
+// way the page's list changes, and a switch of page, shows in it at once.
+TEST(WorkSpaceLayout, ObjectListFollowsEveryChangeOfThePage)
+{
+    TLayoutWindow w;
+    w.window->SetObjectsID();
+    TRMCustomPage* other = nullptr;
+    TRMMemoView* second = nullptr;
+    const auto selectOnly = [&w](TRMView* view) {
+        w.window->UnSelectAll();
+        view->Selected = true;
+        w.window->SelNum = 1;
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        QStringList shown;
+    } steps[] = {
+        {"added", [&] { second = w.AddMemo("Memo2", 300, 100, 50, 20); }, {"Memo1", "Memo2"}},
+        {"deleted by the surface",
+         [&] {
+             selectOnly(w.memo);
+             w.Surface()->DeleteObjects(true);
+         },
+         {"Memo2"}},
+        {"deletion undone", [&] { w.window->Undo(); }, {"Memo1", "Memo2"}},
+        {"released", [&] { (void)w.page->ReleaseObject(second); }, {"Memo1"}},
+        {"another page shown",
+         [&] {
+             other = w.AddPage("P2");
+             w.window->SetPageTabs();
+             w.window->SetCurPage(2);
+         },
+         {}},
+        {"added to the other page",
+         [&] { other->AddObject(std::make_unique<TRMMemoView>())->SetName("Memo3"); },
+         {"Memo3"}},
+        {"first page shown again", [&] { w.window->SetCurPage(1); }, {"Memo1"}},
+        {"deleted by index", [&] { w.page->Delete(0); }, {}},
+        {"added after the deletion", [&] { w.AddMemo("Memo4", 10, 10, 50, 20); }, {"Memo4"}},
+        {"cleared", [&] { w.page->Clear(); }, {}},
+    };
+    for (const auto& step : steps) {
+        (void)w.window->Objects();
+        step.apply();
+        QStringList shown;
+        for (const TRMView* view : w.window->Objects())
+            shown << view->Name();
+        EXPECT_EQ(shown, step.shown) << step.change;
+    }
 }
 
 } // namespace

@@ -406,6 +406,53 @@ TEST_F(CrossLayout, NodesKnowTheirValuesAndPlacesUpTheTree)
     EXPECT_EQ(y.Index, 1);
 }
 
+// A header finds a key among its children by the matrix's equality, the
+// first data child that equals it: the same whether the children's values
+// are of one kind (looked up by hash), children came after the last
+// look-up, or a child of another kind makes a text equal a number.
+TEST(CrossHeaderFind, TheFirstDataChildEqualToTheKey)
+{
+    const auto text = [](const char* t) { return Variant(QString::fromLatin1(t)); };
+    struct Case {
+        const char* what;
+        std::vector<Variant> keys; // added in turn by AddValues, sorted
+        Variant key;
+        int found;
+    };
+    const Case cases[] = {
+        {"a text among texts", {text("b"), text("a")}, text("a"), 1},
+        {"a text not there", {text("b"), text("a")}, text("A"), -1},
+        {"a text added after the last look-up", {text("b"), text("a"), text("c")}, text("c"), 2},
+        {"a number child equals its text", {text("7"), Variant(2)}, text("2"), 1},
+        {"a text key finds the number made before it", {text("7"), Variant(5), text("5")}, text("5"), 1},
+        {"a number key finds its text", {text("7"), text("1")}, Variant(1), 1},
+        {"a whole number finds its double", {Variant(3), Variant(1), Variant(2.0)}, Variant(2), 2},
+        {"a Boolean among Booleans", {Variant(true), Variant(false)}, Variant(false), 1},
+        {"Null finds Null", {text("x"), Variant::Null()}, Variant::Null(), 1},
+        {"an empty text finds no Null", {Variant::Null()}, text(""), -1},
+    };
+    for (const Case& c : cases) {
+        TRMCrossRowHeader root(1);
+        for (const Variant& key : c.keys) {
+            root.AddValues({key}, false);
+            // Looked up between the keys, so later children come after the index.
+            root.Find(key);
+        }
+        EXPECT_EQ(root.Find(c.key), c.found) << c.what;
+    }
+
+    // A total's caption is no data; a data child of the same text comes after it.
+    TRMCrossRowHeader root(1);
+    root.AddValues({Variant(QStringLiteral("A"))}, false);
+    EXPECT_EQ(root.Find(Variant(QStringLiteral("总计"))), -1);
+    root.AddTotal({Variant(QStringLiteral("A"))}, 0, QStringLiteral("总计"), false);
+    EXPECT_EQ(root.Find(Variant(QStringLiteral("总计"))), -1);
+    root.AddValues({Variant(QStringLiteral("总计"))}, false);
+    EXPECT_EQ(root.Count(), 3);
+    EXPECT_EQ(root.Find(Variant(QStringLiteral("总计"))), 2);
+    EXPECT_EQ(root.Find(Variant(QStringLiteral("A"))), 0);
+}
+
 TEST_F(CrossLayout, AWidthThatIsNoNumberIsRefused)
 {
     platform::TStringList typed;

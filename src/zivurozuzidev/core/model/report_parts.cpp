@@ -8,6 +8,7 @@
 #include "zivurozuzidev/core/model/report.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace zivurozuzidev {
 
@@ -24,7 +25,22 @@ const platform::TClassInfo& TRMCustomPage::StaticClassInfo()
     return info;
 }
 
-TRMCustomPage::TRMCustomPage(TRMReport* report) : report_(report) {}
+namespace {
+
+quint64 NextObjectsStamp()
+{
+    static std::atomic<quint64> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+TRMCustomPage::TRMCustomPage(TRMReport* report) : report_(report), objectsStamp_(NextObjectsStamp()) {}
+
+void TRMCustomPage::ObjectsChanged()
+{
+    objectsStamp_ = NextObjectsStamp();
+}
 
 TRMCustomPage::~TRMCustomPage()
 {
@@ -34,6 +50,7 @@ TRMCustomPage::~TRMCustomPage()
 TRMCustomView* TRMCustomPage::AddObject(std::unique_ptr<TRMCustomView> object)
 {
     objects_.push_back(std::move(object));
+    ObjectsChanged();
     TRMCustomView* view = objects_.back().get();
     if (report_ != nullptr)
         report_->ObjectIndex().Add(view);
@@ -52,6 +69,7 @@ std::unique_ptr<TRMCustomView> TRMCustomPage::ReleaseObject(TRMCustomView* objec
         return nullptr;
     std::unique_ptr<TRMCustomView> released = std::move(*found);
     objects_.erase(std::next(found).base());
+    ObjectsChanged();
     if (report_ != nullptr)
         report_->ObjectIndex().Remove(object);
     object->PlacedOnPage(nullptr);
@@ -102,6 +120,7 @@ void TRMCustomPage::Delete(int index)
     if (report_ != nullptr)
         report_->ObjectIndex().Remove(objects_[size_t(index)].get());
     objects_.erase(objects_.begin() + index);
+    ObjectsChanged();
 }
 
 void TRMCustomPage::DeleteObj(TRMCustomView* object)
@@ -124,8 +143,10 @@ void TRMCustomPage::Clear()
                 index.Remove(object.get());
     }
     // Freed last first, as they were made.
-    while (!objects_.empty())
+    while (!objects_.empty()) {
         objects_.pop_back();
+        ObjectsChanged();
+    }
 }
 
 void TRMCustomPage::SetScreenPageSize(int width, int height)

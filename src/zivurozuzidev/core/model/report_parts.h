@@ -98,6 +98,10 @@ public:
     // Frees the object when the page holds it; nothing otherwise.
     void DeleteObj(TRMCustomView* object);
     void Clear();
+    // Changes whenever an object joins or leaves the page, and differs
+    // between any two pages of the process: whoever keeps a list made from
+    // the page's objects compares it to know the list still holds.
+    quint64 ObjectsStamp() const { return objectsStamp_; }
 
     // The paper in screen pixels, as the printer gives it.
     int ScreenPageWidth() const { return screenPageWidth_; }
@@ -132,6 +136,8 @@ private:
     bool visible_ = true;
     std::vector<std::unique_ptr<TRMCustomView>> objects_;
     std::vector<TRMCustomView*> pageObjects_;
+    quint64 objectsStamp_;
+    void ObjectsChanged();
     int screenPageWidth_ = 0;
     int screenPageHeight_ = 0;
     qint32 margins_[4] = {0, 0, 0, 0};

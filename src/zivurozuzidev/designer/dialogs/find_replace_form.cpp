@@ -3,6 +3,7 @@
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
+#include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/dialogs/dialog_parts.h"
@@ -20,6 +21,90 @@
 #include <QVBoxLayout>
 
 namespace zivurozuzidev {
+
+namespace {
+
+// A search text in its case mode, looked for in texts of lines.
+class TLinesSearch {
+public:
+    TLinesSearch(const QString& text, Qt::CaseSensitivity sensitivity)
+        : text_(text), sensitivity_(sensitivity), acrossLines_(text.contains(u'\r') || text.contains(u'\n'))
+    {
+    }
+    // Whether the lines joined by line breaks hold the text. A text without
+    // a line break can only lie inside one line, so then the lines are
+    // searched as they are instead of being joined first.
+    bool FoundIn(const platform::TStrings& lines) const
+    {
+        if (acrossLines_)
+            return lines.Text().contains(text_, sensitivity_);
+        for (int i = 0; i < lines.Count(); ++i)
+            if (lines.Strings(i).contains(text_, sensitivity_))
+                return true;
+        return false;
+    }
+
+private:
+    QString text_;
+    Qt::CaseSensitivity sensitivity_;
+    bool acrossLines_;
+};
+
+// Whether shown is the text of the lines (every line followed by CR LF),
+// read line by line instead of joining them.
+bool ShowsText(QStringView shown, const platform::TStrings& lines)
+{
+    const QStringView lineBreak = u"\r\n";
+    qsizetype at = 0;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString line = lines.Strings(i);
+        if (shown.size() - at < line.size() + lineBreak.size() || shown.sliced(at, line.size()) != line
+            || shown.sliced(at + line.size(), lineBreak.size()) != lineBreak)
+            return false;
+        at += line.size() + lineBreak.size();
+    }
+    return at == shown.size();
+}
+
+// A result row: the object's name and its text. The row keeps both as
+// strings of its own, so a repeated search compares them without going
+// through variants.
+class TFoundRow : public QTreeWidgetItem {
+public:
+    explicit TFoundRow(const TRMCustomView& object) : shown_{object.Name(), object.Memo()->Text()} {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (Kept(column, role))
+            return shown_[column];
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (!Kept(column, role)) {
+            QTreeWidgetItem::setData(column, role, value);
+        } else if (const QString text = value.toString(); text != shown_[column]) {
+            shown_[column] = text;
+            emitDataChanged();
+        }
+    }
+
+    // Whether the row shows the object as it is now.
+    bool Shows(const TRMCustomView& object) const
+    {
+        return QStringView(shown_[0]) == object.Name() && ShowsText(shown_[1], *object.Memo());
+    }
+
+private:
+    static bool Kept(int column, int role)
+    {
+        return (column == 0 || column == 1) && (role == Qt::DisplayRole || role == Qt::EditRole);
+    }
+
+    QString shown_[2];
+};
+
+} // namespace
 
 QString RMSearchText(const TRMView& view)
 {
@@ -138,7 +223,7 @@ bool TRMFindReplaceForm::Comparator(const TRMView& view) const
     const QString search = cmbSearch->currentText();
     if (!chkMemo->isChecked() || search.isEmpty())
         return false;
-    return RMSearchText(view).contains(search, chkCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    return TLinesSearch(search, chkCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive).FoundIn(*view.Memo());
 }
 
 QString TRMFindReplaceForm::Replaced(const QString& text, const QString& from, const QString& to) const
@@ -176,32 +261,48 @@ TRMView* TRMFindReplaceForm::FindView(const QString& name) const
     return nullptr;
 }
 
-QTreeWidgetItem* TRMFindReplaceForm::Row(const TRMView& view, const QString& text)
+void TRMFindReplaceForm::ListFound(std::vector<TRMView*>* found)
 {
-    auto* row = new QTreeWidgetItem;
-    row->setText(0, view.Name());
-    row->setText(1, text);
-    return row;
-}
-
-QList<QTreeWidgetItem*> TRMFindReplaceForm::FoundRows(std::vector<TRMView*>* found) const
-{
-    QList<QTreeWidgetItem*> rows;
-    const QString search = cmbSearch->currentText();
-    if (!chkMemo->isChecked() || search.isEmpty())
-        return rows;
-    // The boxes are read once, and each text is taken once for the test
-    // and its row.
-    const Qt::CaseSensitivity sensitivity = chkCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (TRMView* view : FDesigner.Objects()) {
-        const QString text = RMSearchText(*view);
-        if (!text.contains(search, sensitivity))
-            continue;
-        rows << Row(*view, text);
-        if (found != nullptr)
-            found->push_back(view);
+    QTreeWidgetItem* rows = ListView1->invisibleRootItem();
+    const int shown = rows->childCount();
+    std::vector<const TRMCustomView*> listed;
+    listed.reserve(size_t(shown));
+    bool same = true;
+    const QString text = cmbSearch->currentText();
+    TRMCustomPage* page = FDesigner.Page;
+    if (chkMemo->isChecked() && !text.isEmpty() && page != nullptr) {
+        // The boxes are read once. The page's objects are taken as they
+        // are: only the objects with text matter, which they tell without
+        // a cast.
+        const TLinesSearch search(text, chkCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        for (int i = 0; i < page->Count(); ++i) {
+            const TRMCustomView& object = *page->Objects(i);
+            if (object.Memo() == nullptr || !search.FoundIn(*object.Memo()))
+                continue;
+            // Every row of the list was made here.
+            const int row = int(listed.size());
+            same = same && row < shown && static_cast<const TFoundRow*>(rows->child(row))->Shows(object);
+            listed.push_back(&object);
+            if (found != nullptr)
+                if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
+                    found->push_back(view);
+        }
     }
-    return rows;
+    if (same && int(listed.size()) == shown) {
+        // The list would come out as it is: only what clearing it does to
+        // the rows it keeps.
+        ListView1->selectionModel()->clear();
+        ListView1->scrollToTop();
+        return;
+    }
+    ListView1->clear();
+    // The rows go into the list at once: one insertion instead of one per
+    // object found.
+    QList<QTreeWidgetItem*> added;
+    added.reserve(qsizetype(listed.size()));
+    for (const TRMCustomView* object : listed)
+        added << new TFoundRow(*object);
+    ListView1->addTopLevelItems(added);
 }
 
 void TRMFindReplaceForm::Changed(const std::vector<TRMView*>& views)
@@ -223,10 +324,7 @@ void TRMFindReplaceForm::Search()
     RememberTexts();
     FStopFlag = false;
     SetScanning(true);
-    ListView1->clear();
-    // The rows go into the list at once: one insertion instead of one per
-    // object found.
-    ListView1->addTopLevelItems(FoundRows(nullptr));
+    ListFound(nullptr);
     Stop();
 }
 
@@ -301,9 +399,8 @@ void TRMFindReplaceForm::ReplaceAll()
     RememberTexts();
     FStopFlag = false;
     SetScanning(true);
-    ListView1->clear();
     std::vector<TRMView*> found;
-    ListView1->addTopLevelItems(FoundRows(&found));
+    ListFound(&found);
     Changed(found);
     Stop();
 }

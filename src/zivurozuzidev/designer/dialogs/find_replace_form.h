@@ -69,11 +69,11 @@ private:
     void SetScanning(bool scanning);
     // The shown page's object of that name (any case), or none.
     TRMView* FindView(const QString& name) const;
-    static QTreeWidgetItem* Row(const TRMView& view, const QString& text);
-    // A result row for every object of the shown page whose text holds the
-    // search text, in page order; the objects themselves into found when
-    // given.
-    QList<QTreeWidgetItem*> FoundRows(std::vector<TRMView*>* found) const;
+    // Lists every object of the shown page whose text holds the search text,
+    // in page order; the objects themselves into found when given. When the
+    // list already shows exactly those rows it is kept, so a search repeated
+    // over an unchanged page makes and destroys no row.
+    void ListFound(std::vector<TRMView*>* found);
     void Changed(const std::vector<TRMView*>& views);
     void OpenRow();
 

@@ -2,6 +2,7 @@
 
 #include <QtMath>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zivurozuzidev {
@@ -153,29 +154,94 @@ double RMLimitBandShrink(double dy, const TRMEdges& band, const std::vector<TRME
     return -shrink;
 }
 
+namespace {
+
+// The segments between r and one other rectangle whose edges it meets.
+void AddAlignLines(TRMAlignLines& lines, const TRMEdges& r, const TRMEdges& o)
+{
+    if (o.Left == r.Left)
+        lines.Add(r.Left, r.Top, o.Top, r.Left);
+    if (o.Left == r.Right)
+        lines.Add(r.Right, r.Top, o.Top, r.Right);
+    if (o.Right == r.Left)
+        lines.Add(r.Left, r.Top, o.Top, r.Left);
+    if (o.Right == r.Right)
+        lines.Add(r.Right, r.Top, o.Top, r.Right);
+    if (o.Top == r.Top)
+        lines.Add(r.Right, r.Top, r.Top, o.Left);
+    if (o.Top == r.Bottom)
+        lines.Add(r.Right, r.Bottom, r.Bottom, o.Left);
+    if (o.Bottom == r.Bottom)
+        lines.Add(r.Right, r.Bottom, r.Bottom, o.Left);
+    if (o.Bottom == r.Top)
+        lines.Add(r.Right, r.Top, r.Top, o.Left);
+}
+
+// Sorts as the coordinate, then as the index.
+quint64 CoordinateKey(int coordinate, quint32 index)
+{
+    return (quint64(quint32(coordinate) ^ 0x80000000u) << 32) | index;
+}
+
+} // namespace
+
 void RMCollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, const std::vector<TRMEdges>& others, int skip)
 {
-    for (int i = 0; i < int(others.size()); ++i) {
-        if (i == skip)
-            continue;
-        const TRMEdges& o = others[size_t(i)];
-        if (o.Left == r.Left)
-            lines.Add(r.Left, r.Top, o.Top, r.Left);
-        if (o.Left == r.Right)
-            lines.Add(r.Right, r.Top, o.Top, r.Right);
-        if (o.Right == r.Left)
-            lines.Add(r.Left, r.Top, o.Top, r.Left);
-        if (o.Right == r.Right)
-            lines.Add(r.Right, r.Top, o.Top, r.Right);
-        if (o.Top == r.Top)
-            lines.Add(r.Right, r.Top, r.Top, o.Left);
-        if (o.Top == r.Bottom)
-            lines.Add(r.Right, r.Bottom, r.Bottom, o.Left);
-        if (o.Bottom == r.Bottom)
-            lines.Add(r.Right, r.Bottom, r.Bottom, o.Left);
-        if (o.Bottom == r.Top)
-            lines.Add(r.Right, r.Top, r.Top, o.Left);
+    for (int i = 0; i < int(others.size()); ++i)
+        if (i != skip)
+            AddAlignLines(lines, r, others[size_t(i)]);
+}
+
+TRMEdgeIndex::TRMEdgeIndex(std::vector<TRMEdges> edges) : edges_(std::move(edges))
+{
+    byCoordinate_.reserve(edges_.size() * 4);
+    for (size_t i = 0; i < edges_.size(); ++i) {
+        const TRMEdges& e = edges_[i];
+        for (const int coordinate : {e.Left, e.Top, e.Right, e.Bottom})
+            byCoordinate_.push_back(CoordinateKey(coordinate, quint32(i)));
     }
+    // The keys come in the order of the rectangles: a stable sort by the
+    // coordinate alone, a byte at a time, orders them by both, without the
+    // comparisons a general sort makes of thousands of keys at every move.
+    std::vector<quint64> sorted(byCoordinate_.size());
+    for (int shift = 32; shift < 64; shift += 8) {
+        size_t starts[257] = {};
+        for (const quint64 key : byCoordinate_)
+            ++starts[((key >> shift) & 0xff) + 1];
+        if (byCoordinate_.empty() || starts[((byCoordinate_.front() >> shift) & 0xff) + 1] == byCoordinate_.size())
+            continue;
+        for (int digit = 0; digit < 256; ++digit)
+            starts[digit + 1] += starts[digit];
+        for (const quint64 key : byCoordinate_)
+            sorted[starts[(key >> shift) & 0xff]++] = key;
+        byCoordinate_.swap(sorted);
+    }
+}
+
+void TRMEdgeIndex::CollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, int skip) const
+{
+    // Only a rectangle with one of r's coordinates can meet it. Marked in a
+    // set of bits, the rectangles met come out in their order, as the whole
+    // scan takes them, and so do the lines.
+    std::vector<quint64> met((edges_.size() + 63) / 64);
+    size_t low = met.size();
+    size_t high = 0;
+    for (const int coordinate : {r.Left, r.Top, r.Right, r.Bottom}) {
+        const auto first = std::lower_bound(byCoordinate_.begin(), byCoordinate_.end(), CoordinateKey(coordinate, 0));
+        const auto last = std::upper_bound(first, byCoordinate_.end(), CoordinateKey(coordinate, 0xffffffffu));
+        for (auto it = first; it != last; ++it) {
+            const size_t i = quint32(*it);
+            met[i / 64] |= quint64(1) << (i % 64);
+            low = std::min(low, i / 64);
+            high = std::max(high, i / 64 + 1);
+        }
+    }
+    for (size_t word = low; word < high; ++word)
+        for (quint64 bits = met[word]; bits != 0; bits &= bits - 1) {
+            const size_t i = word * 64 + size_t(std::countr_zero(bits));
+            if (int(i) != skip)
+                AddAlignLines(lines, r, edges_[i]);
+        }
 }
 
 } // namespace zivurozuzidev

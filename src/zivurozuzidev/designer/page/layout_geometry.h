@@ -109,4 +109,21 @@ private:
 void RMCollectAlignLines(TRMAlignLines& lines, const TRMEdges& rect, const std::vector<TRMEdges>& others,
                          int skip = -1);
 
+// The edges of the objects of a page, found by coordinate: a drag of many
+// objects compares each with the few others that share one of its
+// coordinates instead of with every object on the page. It keeps a copy of
+// the edges it was made from.
+class TRMEdgeIndex {
+public:
+    explicit TRMEdgeIndex(std::vector<TRMEdges> edges);
+    // What RMCollectAlignLines adds over all the indexed edges, in the same
+    // order.
+    void CollectAlignLines(TRMAlignLines& lines, const TRMEdges& rect, int skip = -1) const;
+
+private:
+    std::vector<TRMEdges> edges_;
+    // Each rectangle's four coordinates as (coordinate, index) keys, sorted.
+    std::vector<quint64> byCoordinate_;
+};
+
 } // namespace zivurozuzidev

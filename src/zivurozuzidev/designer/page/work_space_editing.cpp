@@ -537,20 +537,21 @@ void TRMWorkSpace::CollectAlignLines(int dx, int dy)
     FListAlignLine.Clear();
     if (!Grid().Align)
         return;
-    // Every object's edges once; each moved object is compared with all
-    // the others.
+    // Every object's edges once, indexed by coordinate; each moved object
+    // is compared with the others that share a coordinate with it.
     const std::vector<TRMView*> objects = designer_.Objects();
     std::vector<TRMEdges> edges;
     edges.reserve(objects.size());
     for (const TRMView* view : objects)
         edges.push_back(EdgesOf(*view));
+    const TRMEdgeIndex index(std::move(edges));
     for (size_t i = 0; i < objects.size(); ++i) {
         const TRMView* moved = objects[i];
         if (!moved->Selected || moved->IsBand())
             continue;
         const TRMEdges rect{ToPixels(moved->spLeft_Designer1() + dx), ToPixels(moved->spTop_Designer1() + dy),
                             ToPixels(moved->spRight_Designer1() + dx), ToPixels(moved->spBottom_Designer1() + dy)};
-        RMCollectAlignLines(FListAlignLine, rect, edges, int(i));
+        index.CollectAlignLines(FListAlignLine, rect, int(i));
     }
 }
 

@@ -686,8 +686,9 @@ void TRMDesignerForm::SetCurDocName(const QString& name)
 
 void TRMDesignerForm::SetCurPage(int index)
 {
-    setUpdatesEnabled(false);
-    const platform::TScopeExit resume([this] { setUpdatesEnabled(true); });
+    // Nothing paints before the switch is done (no events are pumped here);
+    // each widget the switch changes asks for its own repaint, so the window
+    // is not repainted whole.
     if (FCurPageEditor)
         FCurPageEditor->Editor_DisableDraw();
     FCurPage = index;

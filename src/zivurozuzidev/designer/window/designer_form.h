@@ -235,7 +235,8 @@ public:
     void Redo();
     void SetObjectID(TRMView* view);
     void SetObjectsID();
-    // The shown page's own objects.
+    // The shown page's own objects. The list is the window's and is made
+    // again only after the page or its objects changed.
     const std::vector<TRMView*>& Objects();
     // The position in PageObjects of the last selected object; 0 also when
     // none is selected.
@@ -391,7 +392,10 @@ private:
     std::unique_ptr<TRMCustomPageEditor> FCurPageEditor;
     QString curEditorClass_;
     std::unique_ptr<TRMObjEditorForm> FEditorForm;
+    // Objects() kept while the shown page and its stamp stay the same.
     std::vector<TRMView*> objects_;
+    const TRMCustomPage* objectsPage_ = nullptr;
+    quint64 objectsStamp_ = 0;
     std::vector<TRMView*> pageObjects_;
     std::unique_ptr<platform::TStrings> script_;
     std::shared_ptr<TRMCodeGenEngine> codeGenEngine_;

@@ -98,6 +98,13 @@ void TRMDesignerForm::SetObjectsID()
 
 const std::vector<TRMView*>& TRMDesignerForm::Objects()
 {
+    // A single drag asks for the list dozens of times; casting each of
+    // thousands of objects again every time was most of its cost.
+    const quint64 stamp = Page != nullptr ? Page->ObjectsStamp() : 0;
+    if (Page == objectsPage_ && stamp == objectsStamp_)
+        return objects_;
+    objectsPage_ = Page;
+    objectsStamp_ = stamp;
     objects_.clear();
     if (Page != nullptr)
         for (int i = 0; i < Page->Count(); ++i)

@@ -52,8 +52,31 @@ TRMCrossHeader* TRMCrossHeader::Append(std::unique_ptr<TRMCrossHeader> node)
     return items_.back().get();
 }
 
+bool TRMCrossHeader::IndexServes(const platform::Variant& value) const
+{
+    for (; indexed_ < Count() && RMCrossKindsHashable(kinds_); ++indexed_) {
+        const TRMCrossHeader& child = *items_[size_t(indexed_)];
+        if (child.IsTotal)
+            continue;
+        kinds_ |= RMCrossKeyKind(child.Value);
+        if (RMCrossKindsHashable(kinds_))
+            byHash_[RMCrossKeyHash(child.Value)].push_back(indexed_);
+        else
+            byHash_.clear();
+    }
+    return RMCrossKindsHashable(kinds_ | RMCrossKeyKind(value));
+}
+
 int TRMCrossHeader::Find(const platform::Variant& value) const
 {
+    if (IndexServes(value)) {
+        const auto same = byHash_.find(RMCrossKeyHash(value));
+        if (same != byHash_.end())
+            for (const int i : same->second)
+                if (SameKey(items_[size_t(i)]->Value, value))
+                    return i;
+        return -1;
+    }
     for (int i = 0; i < Count(); ++i)
         if (!items_[size_t(i)]->IsTotal && SameKey(items_[size_t(i)]->Value, value))
             return i;
@@ -223,20 +246,26 @@ TRMCrossHeader* TRMCrossHeader::AddCellHeader(const std::vector<TRMCustomMemoVie
     return child;
 }
 
+TRMCrossHeader* TRMCrossHeader::LastTerminal()
+{
+    // Pre-order backwards: the last child's subtree first, a node after its
+    // children; each piece of a print asks, so the tree is not listed whole.
+    for (auto child = items_.rbegin(); child != items_.rend(); ++child)
+        if (TRMCrossHeader* found = (*child)->LastTerminal())
+            return found;
+    return items_.empty() && Memo != nullptr ? this : nullptr;
+}
+
 qint32 TRMCrossHeader::Height()
 {
-    const std::vector<TRMCrossHeader*> terminals = TerminalItems();
-    if (!Visible || terminals.empty())
-        return 0;
-    return terminals.back()->Bounds.Top + terminals.back()->Bounds.Height;
+    const TRMCrossHeader* last = Visible ? LastTerminal() : nullptr;
+    return last == nullptr ? 0 : last->Bounds.Top + last->Bounds.Height;
 }
 
 qint32 TRMCrossHeader::Width()
 {
-    const std::vector<TRMCrossHeader*> terminals = TerminalItems();
-    if (!Visible || terminals.empty())
-        return 0;
-    return terminals.back()->Bounds.Left + terminals.back()->Bounds.Width;
+    const TRMCrossHeader* last = Visible ? LastTerminal() : nullptr;
+    return last == nullptr ? 0 : last->Bounds.Left + last->Bounds.Width;
 }
 
 void TRMCrossHeader::Measure(TRMCrossHeader& node, qint32 maxWidth)

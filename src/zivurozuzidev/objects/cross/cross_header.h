@@ -3,6 +3,7 @@
 #include "zivurozuzidev/objects/cross/cross_matrix.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // A cross-tab header as a tree: the root stands for the whole header, its
@@ -65,6 +66,8 @@ public:
     TRMCrossView* Cross = nullptr;
 
     // The first data child equal to value (two Nulls are equal); -1 when none.
+    // A child's Value and IsTotal stay as they were made: Find indexes the
+    // children it has met by their values.
     int Find(const platform::Variant& value) const;
     // Walks from the root along key, making the nodes it lacks. With
     // unsorted only the last child is tried, so a value that comes back
@@ -129,11 +132,26 @@ private:
     TRMCrossHeader* Walk(const TRMArrayVariant& key, bool unsorted);
     TRMCrossHeader* Append(std::unique_ptr<TRMCrossHeader> node);
     void CollectAll(std::vector<TRMCrossHeader*>& list);
+    // TerminalItems().back(), or none.
+    TRMCrossHeader* LastTerminal();
+    // Takes the children made since into byHash_; whether it can answer for
+    // value.
+    bool IndexServes(const platform::Variant& value) const;
 
     TRMCrossHeader* parent_ = nullptr;
     std::vector<std::unique_ptr<TRMCrossHeader>> items_;
     TRMArrayVariant funcValues_;
     TRMArrayVariant counts_;
+    // A header of thousands of values finds each one among its siblings
+    // without comparing it with all of them: while the data children's
+    // values are of one kind the matrix hashes, the children of a value's
+    // hash are the only ones it can equal (tried in order, so the first
+    // equal one is found). Owned by the node, filled as Find meets new
+    // children, and gone with the header (EndMatrix makes new ones).
+    mutable std::unordered_map<size_t, std::vector<int>> byHash_;
+    mutable int indexed_ = 0;
+    // The kinds of the indexed children's values.
+    mutable quint8 kinds_ = 0;
 };
 
 class TRMCrossColumnHeader : public TRMCrossHeader {

@@ -17,13 +17,15 @@ namespace {
     throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
+constexpr quint8 kKindNumber = 1, kKindText = 2, kKindBoolean = 4, kKindOther = 8;
+
+} // namespace
+
 // Kinds of key value whose Variant equality within the kind is plain value
 // equality: all numbers and dates compare as their double, texts exactly.
 // Null equals only Null. Anything else (Empty, objects, arrays, NaN) and
 // any mixing of kinds on a level leaves the search to the scan.
-enum : quint8 { kKindNumber = 1, kKindText = 2, kKindBoolean = 4, kKindOther = 8 };
-
-quint8 KeyKind(const platform::Variant& v)
+quint8 RMCrossKeyKind(const platform::Variant& v)
 {
     if (v.IsNull())
         return 0;
@@ -38,9 +40,14 @@ quint8 KeyKind(const platform::Variant& v)
     return kKindOther;
 }
 
-size_t ValueHash(const platform::Variant& v)
+bool RMCrossKindsHashable(quint8 kinds)
 {
-    switch (KeyKind(v)) {
+    return (kinds & kKindOther) == 0 && std::popcount(unsigned(kinds)) <= 1;
+}
+
+size_t RMCrossKeyHash(const platform::Variant& v)
+{
+    switch (RMCrossKeyKind(v)) {
     case 0: return 0x9E3779B9u;
     case kKindText: return qHash(v.AsString());
     case kKindBoolean: return v.AsBoolean() ? 3 : 5;
@@ -51,12 +58,14 @@ size_t ValueHash(const platform::Variant& v)
     }
 }
 
+namespace {
+
 // hashes[j]: the hash of the key's first j levels.
 std::vector<size_t> RunHashes(const TRMArrayVariant& key)
 {
     std::vector<size_t> hashes(key.size() + 1, 0);
     for (size_t i = 0; i < key.size(); ++i)
-        hashes[i + 1] = hashes[i] * 1000003u ^ ValueHash(key[i]);
+        hashes[i + 1] = hashes[i] * 1000003u ^ RMCrossKeyHash(key[i]);
     return hashes;
 }
 
@@ -224,8 +233,8 @@ bool TRMCrossCollection::IndexServes(const TRMArrayVariant& key)
         return false;
     levelKinds_.resize(size_t(valueCount_), 0);
     for (int i = 0; i < valueCount_; ++i) {
-        const quint8 kinds = levelKinds_[size_t(i)] | KeyKind(key[size_t(i)]);
-        if ((kinds & kKindOther) != 0 || std::popcount(unsigned(kinds)) > 1) {
+        const quint8 kinds = levelKinds_[size_t(i)] | RMCrossKeyKind(key[size_t(i)]);
+        if (!RMCrossKindsHashable(kinds)) {
             indexed_ = false;
             keys_.clear();
             groupEnds_.clear();

@@ -37,6 +37,14 @@ using TRMArraySortOrder = std::array<TRMCrossSortOrder, RMCrossMaxLevel + 1>;
 using TRMArrayCellFunction = std::array<TRMCrossCellFunction, RMCrossMaxLevel + 1>;
 using TRMArrayVariant = std::vector<platform::Variant>;
 
+// Keys hashed as the matrix compares them: within one kind of value
+// (numbers and dates, texts, Booleans; Null beside any) equal values hash
+// alike. A value's kind is a bit (0 for Null); values of the kinds met
+// together go by hash when RMCrossKindsHashable holds for them.
+quint8 RMCrossKeyKind(const platform::Variant& v);
+bool RMCrossKindsHashable(quint8 kinds);
+size_t RMCrossKeyHash(const platform::Variant& v);
+
 // One aggregated value and the number of values added to it.
 struct TRMCrossCell {
     platform::Variant Value = platform::Variant::Null();

@@ -142,6 +142,8 @@ void TRMCrossView::FreePrinted()
             printPage_->DeleteObj(*it);
     printed_.clear();
     records_.clear();
+    rowTerminals_.clear();
+    columnTerminals_.clear();
     columnBands_ = {};
     rowBands_ = {};
     cornerBands_ = {};
@@ -164,11 +166,14 @@ struct TPieceCutter {
 
     void Fill(TRMBand& band, qint32 start, qint32 end)
     {
-        for (auto it = pending.begin(); it != pending.end();) {
+        // The copies still pending close up behind kept in one pass: a row
+        // header of thousands loses most of them piece by piece.
+        auto kept = pending.begin();
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
             TRMCustomMemoView& source = **it;
             const qint32 from = (source.*axis.start)();
             if (from >= end) {
-                ++it;
+                *kept++ = *it;
                 continue;
             }
             TRMCustomMemoView* memo = copy(source);
@@ -187,14 +192,14 @@ struct TPieceCutter {
                 memo->SetVisible(Showable(*memo));
                 (source.*axis.setStart)(end);
                 (source.*axis.setExtent)(Clamp(qint64((source.*axis.extent)()) - cut));
-                ++it;
+                *kept++ = *it;
             } else {
                 memo->SetVisible(Showable(*memo));
-                it = pending.erase(it);
             }
             (memo->*axis.setStart)(Clamp(qint64((memo->*axis.start)()) - start));
             band.Objects.Items.push_back(memo);
         }
+        pending.erase(kept, pending.end());
     }
 };
 
@@ -345,6 +350,8 @@ void TRMCrossView::PrintCross()
     MakeColumnBands();
     MakeRowBands();
     MakeCornerBand();
+    rowTerminals_ = rowHeader_->TerminalItems();
+    columnTerminals_ = columnHeader_->TerminalItems();
 
     const auto stopped = [master] { return master != nullptr && master->Terminated(); };
     const auto pump = [report] {
@@ -450,8 +457,8 @@ TRMCustomMemoView* TRMCrossView::CellTemplate(const TRMCrossHeader& row, const T
 
 void TRMCrossView::PrintCells(const TRMCrossBandItem& rows, const TRMCrossBandItem& columns, qint32 left)
 {
-    const std::vector<TRMCrossHeader*> rowTerminals = rowHeader_->TerminalItems();
-    const std::vector<TRMCrossHeader*> columnTerminals = columnHeader_->TerminalItems();
+    const std::vector<TRMCrossHeader*>& rowTerminals = rowTerminals_;
+    const std::vector<TRMCrossHeader*>& columnTerminals = columnTerminals_;
     if (columns.FromIndex > columns.ToIndex)
         return;
     const qint32 x0 = columnTerminals[size_t(columns.FromIndex)]->Bounds.Left;

@@ -262,6 +262,10 @@ private:
     std::vector<TRMCustomView*> printed_;
     // The designing records of the templates copied in this print.
     std::unordered_map<const TRMCustomMemoView*, QByteArray> records_;
+    // The headers' terminals, listed once for the print: every piece's
+    // cells are found among them.
+    std::vector<TRMCrossHeader*> rowTerminals_;
+    std::vector<TRMCrossHeader*> columnTerminals_;
     TRMReportPage* printPage_ = nullptr;
     qint32 maxWidth_ = 0;
     qint32 minWidth_ = 0;
