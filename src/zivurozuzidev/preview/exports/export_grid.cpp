@@ -72,6 +72,27 @@ void SpanOf(const std::vector<int>& bounds, int start, int size, int& first, int
         last = int(j - bounds.begin()) + 1;
 }
 
+// Every slot holds a value of another slot, so that no edge matches it.
+template <size_t N>
+void ForgetEdges(std::array<int, N>& recent)
+{
+    for (size_t i = 0; i < N; ++i)
+        recent[i] = int(i) + 1;
+}
+
+// Adds an edge to an axis, unless its slot shows the axis has it already:
+// the axis keeps its values once sorted, so a value added twice changes
+// nothing.
+template <size_t N>
+void AddEdge(std::vector<int>& axis, std::array<int, N>& recent, int value)
+{
+    int& slot = recent[unsigned(value) % N];
+    if (slot == value)
+        return;
+    slot = value;
+    axis.push_back(value);
+}
+
 } // namespace
 
 std::unique_ptr<platform::TBitmap> RMDrawViewToBitmap(TRMView& view, int width, int height, bool withFrame,
@@ -143,6 +164,53 @@ bool TRMIEMCellStyle::IsEqual(const TRMIEMCellStyle& other) const
            FBottomFrame.IsEqual(other.FBottomFrame) && FDisplayFormat == other.FDisplayFormat;
 }
 
+// --- lines of an item ---------------------------------------------------------------
+
+const platform::TClassInfo& TRMIEMLines::StaticClassInfo()
+{
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TRMIEMLines"), platform::TStrings::StaticClassInfo(), {});
+    return info;
+}
+
+QString TRMIEMLines::Strings(int index) const
+{
+    if (index < 0 || index >= Count())
+        ListIndexError(index);
+    return lines_[index];
+}
+
+void TRMIEMLines::SetStrings(int index, const QString& s)
+{
+    if (index < 0 || index >= Count())
+        ListIndexError(index);
+    lines_[index] = s;
+}
+
+void TRMIEMLines::InsertObject(int index, const QString& s, platform::TObject*)
+{
+    if (index < 0 || index > Count())
+        ListIndexError(index);
+    lines_.insert(index, s);
+}
+
+void TRMIEMLines::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        ListIndexError(index);
+    lines_.removeAt(index);
+}
+
+void TRMIEMLines::AssignLines(const platform::TStrings& source)
+{
+    const int count = source.Count();
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines.append(source.Strings(i));
+    lines_.swap(lines);
+}
+
 // --- items ----------------------------------------------------------------------------
 
 TRMIEMData::TRMIEMData() = default;
@@ -153,13 +221,6 @@ std::vector<TRMEFTextRec>& TRMIEMData::TextList()
     if (!textList_)
         textList_ = std::make_unique<std::vector<TRMEFTextRec>>();
     return *textList_;
-}
-
-platform::TStringList& TRMIEMData::Memo()
-{
-    if (!memo_)
-        memo_ = std::make_unique<platform::TStringList>();
-    return *memo_;
 }
 
 platform::TGraphic* TRMIEMData::Graphic()
@@ -181,7 +242,11 @@ void TRMIEMData::FreeGraphic()
 
 // --- the grid -------------------------------------------------------------------------
 
-TRMIEMList::TRMIEMList(TRMExportFilter* exportComponent) : exportComp_(exportComponent) {}
+TRMIEMList::TRMIEMList(TRMExportFilter* exportComponent) : exportComp_(exportComponent)
+{
+    ForgetEdges(recentCols_);
+    ForgetEdges(recentRows_);
+}
 
 TRMIEMList::~TRMIEMList() = default;
 
@@ -193,6 +258,8 @@ void TRMIEMList::Clear(bool clearStyle)
     pageBreaks_.clear();
     cols_.clear();
     rows_.clear();
+    ForgetEdges(recentCols_);
+    ForgetEdges(recentRows_);
     sorted_ = true;
     objects_.clear();
     if (clearStyle) {
@@ -271,7 +338,7 @@ int TRMIEMList::AssignStyle(TRMReportView* view, const TRMCustomMemoView* memo)
 void TRMIEMList::CaptureText(TRMIEMData& item, TRMReportView* view, TRMCustomMemoView* memo)
 {
     item.ObjType = TRMExportMode::rmemText;
-    item.Memo().Assign(view->Memo());
+    item.Memo().AssignLines(*view->Memo());
     if (memo != nullptr) {
         item.FExportAsNum = memo->ExportAsNumber();
         item.FWrapText = memo->WordWrap();
@@ -279,7 +346,7 @@ void TRMIEMList::CaptureText(TRMIEMData& item, TRMReportView* view, TRMCustomMem
     item.FStyleIndex = AssignStyle(view, memo);
     if (!item.FWrapText)
         return;
-    platform::TStringList& lines = item.Memo();
+    TRMIEMLines& lines = item.Memo();
     if (lines.Count() > 1 && lines.Strings(lines.Count() - 1) == QString(RMJustifyMark))
         lines.Delete(lines.Count() - 1);
     for (int i = 0; i < lines.Count(); ++i)
@@ -336,10 +403,10 @@ void TRMIEMList::AddObject(TRMReportView* view)
         break;
     }
     maxHeight_ = std::max(maxHeight_, item->Top + item->Height);
-    cols_.push_back(item->Left);
-    cols_.push_back(item->Left + item->Width);
-    rows_.push_back(item->Top);
-    rows_.push_back(item->Top + item->Height);
+    AddEdge(cols_, recentCols_, item->Left);
+    AddEdge(cols_, recentCols_, item->Left + item->Width);
+    AddEdge(rows_, recentRows_, item->Top);
+    AddEdge(rows_, recentRows_, item->Top + item->Height);
     sorted_ = false;
     objects_.push_back(std::move(item));
 }
@@ -358,6 +425,8 @@ void TRMIEMList::Prepare()
     // cells.
     const int shiftX = NormaliseAxis(cols_, FExportPrecision);
     const int shiftY = NormaliseAxis(rows_, FExportPrecision);
+    ForgetEdges(recentCols_);
+    ForgetEdges(recentRows_);
     for (const auto& item : objects_) {
         item->Left += shiftX;
         item->Top += shiftY;

@@ -9,6 +9,8 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,35 @@ struct TRMEFTextRec {
 std::unique_ptr<platform::TBitmap> RMDrawViewToBitmap(TRMView& view, int width, int height, bool withFrame,
                                                       platform::TPixelFormat format,
                                                       platform::TRect* outside = nullptr);
+
+// The text lines of an item, without objects. The lines are one implicitly
+// shared QStringList, so taking them from an object copies no text; what a
+// line list does with its lines (Text, SetText, names and values) is the
+// platform's.
+class TRMIEMLines final : public platform::TStrings {
+public:
+    KELVORA_CLASS(TRMIEMLines)
+    TRMIEMLines() = default;
+
+    int Count() const override { return int(lines_.size()); }
+    QString Strings(int index) const override;
+    void SetStrings(int index, const QString& s) override;
+    // None: the lines hold no objects.
+    platform::TObject* Objects(int) const override { return nullptr; }
+    // Ignored.
+    void SetObjects(int, platform::TObject*) override {}
+    // The object is not kept.
+    void InsertObject(int index, const QString& s, platform::TObject* object) override;
+    void Delete(int index) override;
+    void Clear() override { lines_.clear(); }
+
+    // The lines of source, in one pass without change notifications.
+    void AssignLines(const platform::TStrings& source);
+    const QStringList& Lines() const { return lines_; }
+
+private:
+    QStringList lines_;
+};
 
 class TRMIEMData;
 
@@ -89,8 +120,12 @@ public:
     // Made on first use.
     std::vector<TRMEFTextRec>& TextList();
     int TextListCount() const { return textList_ ? int(textList_->size()) : 0; }
-    platform::TStringList& Memo();
-    bool HasMemo() const { return memo_ != nullptr; }
+    TRMIEMLines& Memo()
+    {
+        hasMemo_ = true;
+        return memo_;
+    }
+    bool HasMemo() const { return hasMemo_; }
     // A JPEG image on first use, unless a graphic was put in.
     platform::TGraphic* Graphic();
     bool HasGraphic() const { return graphic_ != nullptr; }
@@ -122,8 +157,9 @@ public:
 
 private:
     std::unique_ptr<std::vector<TRMEFTextRec>> textList_;
-    std::unique_ptr<platform::TStringList> memo_;
     std::unique_ptr<platform::TGraphic> graphic_;
+    TRMIEMLines memo_;
+    bool hasMemo_ = false;
 };
 
 class TRMIEMList {
@@ -213,6 +249,13 @@ private:
     mutable std::vector<int> cols_;
     mutable std::vector<int> rows_;
     mutable bool sorted_ = true;
+    // The edge last added to each axis in each slot of its low bits, so that
+    // the edges a row of objects shares are kept once. They only hold edges
+    // the axis has: forgotten when Clear or Prepare changes it.
+    static constexpr int kRecentEdges = 128;
+    using TRecentEdges = std::array<int, kRecentEdges>;
+    TRecentEdges recentCols_;
+    TRecentEdges recentRows_;
     std::vector<int> cells_;
     std::vector<std::unique_ptr<TRMIEMData>> objects_;
     std::vector<std::unique_ptr<TRMIEMCellStyle>> styles_;
