@@ -57,17 +57,58 @@ int NormaliseAxis(std::vector<int>& sorted, int precision)
     return shift;
 }
 
+// The first boundary above value, as std::upper_bound, searched outward
+// from hint: the objects come row by row, so the answer lies near the last.
+std::vector<int>::const_iterator UpperBoundNear(const std::vector<int>& bounds, size_t hint, int value)
+{
+    const size_t n = bounds.size();
+    size_t lo = 0;
+    size_t hi = n;
+    if (hint < n && bounds[hint] <= value) {
+        // Above hint: steps doubling upwards until a boundary above value.
+        lo = hint + 1;
+        size_t step = 1;
+        while (lo + step - 1 < n && bounds[lo + step - 1] <= value) {
+            lo += step;
+            step *= 2;
+        }
+        hi = std::min(lo + step, n);
+    } else {
+        // At or below hint: steps doubling downwards until one at or below value.
+        hi = std::min(hint, n);
+        size_t step = 1;
+        while (hi >= step && bounds[hi - step] > value) {
+            hi -= step;
+            step *= 2;
+        }
+        lo = hi >= step ? hi - step + 1 : 0;
+    }
+    return std::upper_bound(bounds.begin() + qsizetype(lo), bounds.begin() + qsizetype(hi), value);
+}
+
 // The 1-based first and last cell an extent covers on an axis, -1 when its
-// start lies at or beyond the last boundary.
-void SpanOf(const std::vector<int>& bounds, int start, int size, int& first, int& last)
+// start lies at or beyond the last boundary. hint is where the last search
+// found the start, and where this one did.
+void SpanOf(const std::vector<int>& bounds, int start, int size, int& first, int& last, size_t& hint)
 {
     first = last = -1;
-    const auto k = std::upper_bound(bounds.begin(), bounds.end(), start);
+    const auto k = UpperBoundNear(bounds, hint, start);
+    hint = size_t(k - bounds.begin());
     if (k == bounds.end())
         return;
     first = last = int(k - bounds.begin()) + 1;
-    const auto j = std::lower_bound(k, bounds.end(), qint64(start) + size,
-                                    [](int bound, qint64 end) { return qint64(bound) < end; });
+    // The end lies a few boundaries on: steps doubling from k, then a
+    // search between the last two.
+    const qint64 end = qint64(start) + size;
+    auto from = k;
+    size_t step = 1;
+    while (size_t(bounds.end() - from) > step && qint64(from[qsizetype(step) - 1]) < end) {
+        from += qsizetype(step);
+        step *= 2;
+    }
+    const auto to = size_t(bounds.end() - from) > step ? from + qsizetype(step) : bounds.end();
+    const auto j =
+        std::lower_bound(from, to, end, [](int bound, qint64 value) { return qint64(bound) < value; });
     if (j != bounds.end())
         last = int(j - bounds.begin()) + 1;
 }
@@ -177,38 +218,62 @@ QString TRMIEMLines::Strings(int index) const
 {
     if (index < 0 || index >= Count())
         ListIndexError(index);
-    return lines_[index];
+    return index == 0 ? first_ : rest_[index - 1];
 }
 
 void TRMIEMLines::SetStrings(int index, const QString& s)
 {
     if (index < 0 || index >= Count())
         ListIndexError(index);
-    lines_[index] = s;
+    (index == 0 ? first_ : rest_[index - 1]) = s;
 }
 
 void TRMIEMLines::InsertObject(int index, const QString& s, platform::TObject*)
 {
     if (index < 0 || index > Count())
         ListIndexError(index);
-    lines_.insert(index, s);
+    if (index > 0) {
+        rest_.insert(index - 1, s);
+        return;
+    }
+    if (hasFirst_)
+        rest_.prepend(first_);
+    first_ = s;
+    hasFirst_ = true;
 }
 
 void TRMIEMLines::Delete(int index)
 {
     if (index < 0 || index >= Count())
         ListIndexError(index);
-    lines_.removeAt(index);
+    if (index > 0)
+        rest_.removeAt(index - 1);
+    else if (rest_.isEmpty())
+        Clear();
+    else
+        first_ = rest_.takeFirst();
+}
+
+void TRMIEMLines::Clear()
+{
+    first_.clear();
+    rest_.clear();
+    hasFirst_ = false;
 }
 
 void TRMIEMLines::AssignLines(const platform::TStrings& source)
 {
+    Clear();
     const int count = source.Count();
-    QStringList lines;
-    lines.reserve(count);
-    for (int i = 0; i < count; ++i)
-        lines.append(source.Strings(i));
-    lines_.swap(lines);
+    if (count == 0)
+        return;
+    first_ = source.Strings(0);
+    hasFirst_ = true;
+    if (count == 1)
+        return;
+    rest_.reserve(count - 1);
+    for (int i = 1; i < count; ++i)
+        rest_.append(source.Strings(i));
 }
 
 // --- items ----------------------------------------------------------------------------
@@ -262,6 +327,8 @@ void TRMIEMList::Clear(bool clearStyle)
     ForgetEdges(recentRows_);
     sorted_ = true;
     objects_.clear();
+    itemBlocks_.clear();
+    itemsMade_ = 0;
     if (clearStyle) {
         styles_.clear();
         looks_.clear();
@@ -374,17 +441,36 @@ void TRMIEMList::CapturePicture(TRMIEMData& item, TRMReportView* view)
     RMWidenByOutside(item, outside);
 }
 
+TRMCustomMemoView* TRMIEMList::AsMemo(TRMReportView* view)
+{
+    const std::type_info& type = typeid(*view);
+    if (lastClass_ == nullptr || *lastClass_ != type) {
+        lastClass_ = &type;
+        lastClassIsMemo_ = dynamic_cast<TRMCustomMemoView*>(view) != nullptr;
+    }
+    return lastClassIsMemo_ ? static_cast<TRMCustomMemoView*>(view) : nullptr;
+}
+
+TRMIEMData& TRMIEMList::NewItem()
+{
+    if (itemsMade_ % kItemBlock == 0)
+        itemBlocks_.push_back(std::make_unique<TRMIEMData[]>(kItemBlock));
+    return itemBlocks_.back()[size_t(itemsMade_++ % kItemBlock)];
+}
+
 void TRMIEMList::AddObject(TRMReportView* view)
 {
-    auto item = std::make_unique<TRMIEMData>();
-    item->Left = view->spLeft();
-    item->Top = view->spTop() + topOffset_;
-    item->Width = view->spRight() - view->spLeft();
-    item->Height = view->spBottom() - view->spTop();
+    TRMIEMData* item = &NewItem();
+    const int left = view->spLeft();
+    const int top = view->spTop();
+    item->Left = left;
+    item->Top = top + topOffset_;
+    item->Width = view->spRight() - left;
+    item->Height = view->spBottom() - top;
     item->Obj = view;
     switch (view->GetExportMode()) {
     case TRMExportMode::rmemText:
-        CaptureText(*item, view, dynamic_cast<TRMCustomMemoView*>(view));
+        CaptureText(*item, view, AsMemo(view));
         break;
     case TRMExportMode::rmemRtf:
         item->FStyleIndex = AssignStyle(view, nullptr);
@@ -408,7 +494,7 @@ void TRMIEMList::AddObject(TRMReportView* view)
     AddEdge(rows_, recentRows_, item->Top);
     AddEdge(rows_, recentRows_, item->Top + item->Height);
     sorted_ = false;
-    objects_.push_back(std::move(item));
+    objects_.push_back(item);
 }
 
 void TRMIEMList::EndPage()
@@ -427,11 +513,13 @@ void TRMIEMList::Prepare()
     const int shiftY = NormaliseAxis(rows_, FExportPrecision);
     ForgetEdges(recentCols_);
     ForgetEdges(recentRows_);
-    for (const auto& item : objects_) {
+    size_t colHint = 0;
+    size_t rowHint = 0;
+    for (TRMIEMData* item : objects_) {
         item->Left += shiftX;
         item->Top += shiftY;
-        SpanOf(cols_, item->Left, item->Width, item->FStartCol, item->FEndCol);
-        SpanOf(rows_, item->Top, item->Height, item->FStartRow, item->FEndRow);
+        SpanOf(cols_, item->Left, item->Width, item->FStartCol, item->FEndCol, colHint);
+        SpanOf(rows_, item->Top, item->Height, item->FStartRow, item->FEndRow, rowHint);
     }
 
     const int colCount = ColCount();
@@ -525,7 +613,7 @@ TRMIEMData* TRMIEMList::GetCell(int col, int row) const
     if (col < 0 || row < 0 || col >= colCount || size_t(row) * colCount + col >= cells_.size())
         return nullptr;
     const int index = cells_[size_t(row) * colCount + col];
-    return index >= 0 ? objects_[size_t(index)].get() : nullptr;
+    return index >= 0 ? objects_[size_t(index)] : nullptr;
 }
 
 TRMIEMCellStyle* TRMIEMList::GetCellStyle(const TRMIEMData* cell) const

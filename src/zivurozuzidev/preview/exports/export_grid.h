@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 // The grid the structured exports lay prepared pages on: every printable
@@ -48,16 +49,16 @@ std::unique_ptr<platform::TBitmap> RMDrawViewToBitmap(TRMView& view, int width, 
                                                       platform::TPixelFormat format,
                                                       platform::TRect* outside = nullptr);
 
-// The text lines of an item, without objects. The lines are one implicitly
-// shared QStringList, so taking them from an object copies no text; what a
-// line list does with its lines (Text, SetText, names and values) is the
-// platform's.
+// The text lines of an item, without objects. Taking an object's lines
+// copies no text (the strings are implicitly shared), and the first line is
+// kept apart, so the usual one-line object needs no list; what a line list
+// does with its lines (Text, SetText, names and values) is the platform's.
 class TRMIEMLines final : public platform::TStrings {
 public:
     KELVORA_CLASS(TRMIEMLines)
     TRMIEMLines() = default;
 
-    int Count() const override { return int(lines_.size()); }
+    int Count() const override { return hasFirst_ ? int(rest_.size()) + 1 : 0; }
     QString Strings(int index) const override;
     void SetStrings(int index, const QString& s) override;
     // None: the lines hold no objects.
@@ -67,14 +68,15 @@ public:
     // The object is not kept.
     void InsertObject(int index, const QString& s, platform::TObject* object) override;
     void Delete(int index) override;
-    void Clear() override { lines_.clear(); }
+    void Clear() override;
 
     // The lines of source, in one pass without change notifications.
     void AssignLines(const platform::TStrings& source);
-    const QStringList& Lines() const { return lines_; }
 
 private:
-    QStringList lines_;
+    QString first_;
+    QStringList rest_;
+    bool hasFirst_ = false;
 };
 
 class TRMIEMData;
@@ -195,7 +197,7 @@ public:
     int PageBreakCount() const { return int(pageBreaks_.size()); }
 
     int ObjCount() const { return int(objects_.size()); }
-    TRMIEMData* Obj(int index) const { return objects_[size_t(index)].get(); }
+    TRMIEMData* Obj(int index) const { return objects_[size_t(index)]; }
     // A style is not to be changed once made: AddObject matches objects
     // against the look each style had when it was made.
     int StyleCount() const { return int(styles_.size()); }
@@ -235,6 +237,10 @@ private:
     };
     static TLook LookOf(const TRMIEMCellStyle& style);
 
+    // The view as a memo, or none.
+    TRMCustomMemoView* AsMemo(TRMReportView* view);
+    // A new item, in the current block of items.
+    TRMIEMData& NewItem();
     void CaptureText(TRMIEMData& item, TRMReportView* view, TRMCustomMemoView* memo);
     void CapturePicture(TRMIEMData& item, TRMReportView* view);
     // memo is the view as a memo, or none when it is not one or not
@@ -257,7 +263,18 @@ private:
     TRecentEdges recentCols_;
     TRecentEdges recentRows_;
     std::vector<int> cells_;
-    std::vector<std::unique_ptr<TRMIEMData>> objects_;
+    // The items are made in blocks, so that adding an object is not an
+    // allocation of its own; a block lives until Clear. An item whose
+    // object failed to be added keeps its place in the block, unlisted.
+    static constexpr int kItemBlock = 256;
+    std::vector<std::unique_ptr<TRMIEMData[]>> itemBlocks_;
+    int itemsMade_ = 0;
+    std::vector<TRMIEMData*> objects_;
+    // The class of the last object AsMemo met and whether it is a memo, so
+    // that the objects of a page, of a few classes, are not a dynamic_cast
+    // each. A class stays what it is: never dropped.
+    const std::type_info* lastClass_ = nullptr;
+    bool lastClassIsMemo_ = false;
     std::vector<std::unique_ptr<TRMIEMCellStyle>> styles_;
     // The look of each style, made with it and dropped with it.
     std::vector<TLook> looks_;

@@ -1,6 +1,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphic.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/string_list.h"
 #include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/preview/exports/export_grid.h"
 #include "zivurozuzidev/preview/exports/main_export_filter.h"
@@ -10,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -178,6 +180,89 @@ TEST(ExportGrid, TextCellsShareStylesAndLoseTheirWrapMarkers)
         EXPECT_EQ(grid.StyleCount(), 2) << "the styles a sheet kept are found again";
         EXPECT_EQ(grid.GetCellStyle(grid.Obj(2))->FFillColor, platform::clRed);
         EXPECT_EQ(grid.GetCellStyle(grid.Obj(0))->FFont.Name(), "Arial");
+    }
+}
+
+// An item's lines take edits as a platform string list does.
+TEST(ExportGrid, ItemLinesEditLikeAStringList)
+{
+    using Edit = std::function<void(platform::TStrings&)>;
+    const std::vector<std::pair<const char*, Edit>> cases = {
+        {"insert before the first", [](platform::TStrings& l) { l.Insert(0, QStringLiteral("z")); }},
+        {"insert after the first", [](platform::TStrings& l) { l.Insert(1, QStringLiteral("z")); }},
+        {"delete the first", [](platform::TStrings& l) { l.Delete(0); }},
+        {"delete the first twice", [](platform::TStrings& l) { l.Delete(0), l.Delete(0); }},
+        {"delete the last", [](platform::TStrings& l) { l.Delete(l.Count() - 1); }},
+        {"set the first and the second",
+         [](platform::TStrings& l) { l.SetStrings(0, QStringLiteral("x")), l.SetStrings(1, QStringLiteral("y")); }},
+        {"clear and add", [](platform::TStrings& l) { l.Clear(), l.Add(QStringLiteral("n")); }},
+        {"set the text", [](platform::TStrings& l) { l.SetText(QStringLiteral("p\rq\nr\r\n")); }},
+    };
+    for (const auto& [name, edit] : cases) {
+        SCOPED_TRACE(name);
+        for (const char* text : {"a", "a\r\nb", "a\r\nb\r\nc"}) {
+            platform::TStringList source;
+            source.SetText(QString::fromUtf8(text));
+            TRMIEMLines lines;
+            lines.AssignLines(source);
+            EXPECT_EQ(lines.Text(), source.Text());
+            if (source.Count() < 2 && (name == std::string("delete the first twice") ||
+                                       name == std::string("set the first and the second")))
+                continue;
+            edit(source);
+            edit(lines);
+            EXPECT_EQ(lines.Count(), source.Count());
+            EXPECT_EQ(lines.Text(), source.Text());
+        }
+    }
+    TRMIEMLines lines;
+    testsupport::ExpectRaises<platform::EStringListError>([&] { lines.Strings(0); },
+                                                          QStringLiteral("List index out of bounds (0)"));
+    testsupport::ExpectRaises<platform::EStringListError>([&] { lines.Insert(1, QString()); },
+                                                          QStringLiteral("List index out of bounds (1)"));
+}
+
+// Spans found in any order of the objects, tall ones over many rows, each
+// in rows of its own, so none cuts another: each
+// object starts at the cell after the last boundary at or above its side
+// and ends at the first boundary at or past its far side.
+TEST(ExportGrid, SpansAreFoundWhateverTheOrderOfTheObjects)
+{
+    std::vector<TBox> boxes;
+    int top = 0;
+    for (int i = 0; i < 400; ++i) {
+        const int height = 2 + (i * 7) % 13 + (i % 50 == 0 ? 300 : 0);
+        boxes.push_back({(i * 37) % 200, top, 3 + (i * 11) % 40, height});
+        top += height;
+    }
+    for (const int order : {0, 1, 2}) {
+        SCOPED_TRACE(order);
+        std::vector<TBox> added = boxes;
+        if (order == 1)
+            std::reverse(added.begin(), added.end());
+        if (order == 2)
+            for (size_t i = 0; i + 7 < added.size(); i += 7)
+                std::swap(added[i], added[i + 7]);
+        Grid g;
+        for (const TBox& box : added)
+            g.Add(box);
+        g.grid.Prepare();
+        const std::vector<int> cols = g.Cols();
+        const std::vector<int> rows = g.Rows();
+        for (int i = 0; i < g.grid.ObjCount(); ++i) {
+            const TRMIEMData& item = *g.grid.Obj(i);
+            const TBox& box = added[size_t(i)];
+            const auto first = [](const std::vector<int>& b, int v) {
+                return int(std::upper_bound(b.begin(), b.end(), v) - b.begin()) + 1;
+            };
+            const auto last = [](const std::vector<int>& b, int v) {
+                return int(std::lower_bound(b.begin(), b.end(), v) - b.begin()) + 1;
+            };
+            ASSERT_EQ(item.FStartCol, first(cols, box.left)) << i;
+            ASSERT_EQ(item.FStartRow, first(rows, box.top)) << i;
+            ASSERT_EQ(item.FEndCol, last(cols, box.left + box.width)) << i;
+            ASSERT_EQ(item.FEndRow, last(rows, box.top + box.height)) << i;
+        }
     }
 }
 
