@@ -144,7 +144,9 @@ TEST(LayoutGeometry, BandShrinkStopsAtItsContentsAndAlignLinesMeetEdges)
 // The index by coordinate gives a drag's align lines exactly as the scan of
 // every other object does, in the same order: shared edges of several
 // kinds, a coordinate shared across kinds (a left equal to a top), negative
-// places, a rectangle listed twice and the dragged object's own place.
+// places, a rectangle listed twice and the dragged object's own place. So
+// does an index made for the dragged rectangles only, also when their
+// coordinates lie too far apart for it to leave any edge out.
 TEST(LayoutGeometry, IndexedAlignLinesMatchTheWholeScan)
 {
     const std::vector<TRMEdges> others{
@@ -159,15 +161,23 @@ TEST(LayoutGeometry, IndexedAlignLinesMatchTheWholeScan)
         {{100, 50, 160, 80}, 8, 10}, {{100, 50, 160, 80}, -1, 14}, {{-20, -10, 0, 0}, -1, 4},
         {{50, 100, 100, 160}, 4, 5}, {{1000, 1000, 1010, 1010}, -1, 0},
     };
-    const TRMEdgeIndex index(others);
-    for (const auto& c : cases) {
-        TRMAlignLines scanned;
-        RMCollectAlignLines(scanned, c.rect, others, c.skip);
-        TRMAlignLines indexed;
-        index.CollectAlignLines(indexed, c.rect, c.skip);
-        EXPECT_EQ(indexed.All(), scanned.All()) << c.rect.Left << "," << c.rect.Top << " skipping " << c.skip;
-        EXPECT_EQ(indexed.Count(), c.lines) << c.rect.Left << "," << c.rect.Top << " skipping " << c.skip;
-    }
+    std::vector<TRMEdges> dragged;
+    for (const auto& c : cases)
+        dragged.push_back(c.rect);
+    std::vector<TRMEdges> farApart = dragged;
+    farApart.push_back({-2000000000, 0, 2000000000, 10});
+    const TRMEdgeIndex whole(others);
+    const TRMEdgeIndex forDragged(others, dragged);
+    const TRMEdgeIndex forFarApart(others, farApart);
+    for (const TRMEdgeIndex* index : {&whole, &forDragged, &forFarApart})
+        for (const auto& c : cases) {
+            TRMAlignLines scanned;
+            RMCollectAlignLines(scanned, c.rect, others, c.skip);
+            TRMAlignLines indexed;
+            index->CollectAlignLines(indexed, c.rect, c.skip);
+            EXPECT_EQ(indexed.All(), scanned.All()) << c.rect.Left << "," << c.rect.Top << " skipping " << c.skip;
+            EXPECT_EQ(indexed.Count(), c.lines) << c.rect.Left << "," << c.rect.Top << " skipping " << c.skip;
+        }
 }
 
 // --- the mouse on the surface ------------------------------------------------

@@ -200,6 +200,52 @@ TRMEdgeIndex::TRMEdgeIndex(std::vector<TRMEdges> edges) : edges_(std::move(edges
         for (const int coordinate : {e.Left, e.Top, e.Right, e.Bottom})
             byCoordinate_.push_back(CoordinateKey(coordinate, quint32(i)));
     }
+    Order();
+}
+
+TRMEdgeIndex::TRMEdgeIndex(std::vector<TRMEdges> edges, const std::vector<TRMEdges>& wanted)
+    : edges_(std::move(edges))
+{
+    if (wanted.empty())
+        return;
+    // The wanted coordinates as a set of bits over their range; a range too
+    // wide for one keeps every edge.
+    qint64 low = wanted.front().Left;
+    qint64 high = low;
+    for (const TRMEdges& w : wanted)
+        for (const int coordinate : {w.Left, w.Top, w.Right, w.Bottom}) {
+            low = std::min<qint64>(low, coordinate);
+            high = std::max<qint64>(high, coordinate);
+        }
+    const quint64 span = quint64(high - low);
+    constexpr quint64 kWidestRange = quint64(1) << 20;
+    std::vector<quint64> bits;
+    if (span < kWidestRange) {
+        bits.resize(span / 64 + 1);
+        for (const TRMEdges& w : wanted)
+            for (const int coordinate : {w.Left, w.Top, w.Right, w.Bottom}) {
+                const quint64 at = quint64(coordinate - low);
+                bits[at / 64] |= quint64(1) << (at % 64);
+            }
+    }
+    const auto isWanted = [&bits, low, span](int coordinate) {
+        if (bits.empty())
+            return true;
+        const quint64 at = quint64(qint64(coordinate) - low);
+        return at <= span && (bits[at / 64] >> (at % 64) & 1) != 0;
+    };
+    for (size_t i = 0; i < edges_.size(); ++i) {
+        const TRMEdges& e = edges_[i];
+        if (!isWanted(e.Left) && !isWanted(e.Top) && !isWanted(e.Right) && !isWanted(e.Bottom))
+            continue;
+        for (const int coordinate : {e.Left, e.Top, e.Right, e.Bottom})
+            byCoordinate_.push_back(CoordinateKey(coordinate, quint32(i)));
+    }
+    Order();
+}
+
+void TRMEdgeIndex::Order()
+{
     // The keys come in the order of the rectangles: a stable sort by the
     // coordinate alone, a byte at a time, orders them by both, without the
     // comparisons a general sort makes of thousands of keys at every move.
