@@ -311,11 +311,14 @@ void TRMEdgeIndex::CollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, in
     const auto mark = [&](const std::vector<quint64>& keys, int coordinate) {
         const auto first = std::lower_bound(keys.begin(), keys.end(), CoordinateKey(coordinate, 0));
         const auto last = std::upper_bound(first, keys.end(), CoordinateKey(coordinate, 0xffffffffu));
+        if (first == last)
+            return;
+        // A coordinate's keys run in the order of the rectangles.
+        low = std::min(low, size_t(quint32(*first)) / 64);
+        high = std::max(high, size_t(quint32(*(last - 1))) / 64 + 1);
         for (auto it = first; it != last; ++it) {
             const size_t i = quint32(*it);
             met[i / 64] |= quint64(1) << (i % 64);
-            low = std::min(low, i / 64);
-            high = std::max(high, i / 64 + 1);
         }
     };
     mark(byX_, r.Left);
