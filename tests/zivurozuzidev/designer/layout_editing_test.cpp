@@ -144,30 +144,48 @@ TEST(LayoutGeometry, BandShrinkStopsAtItsContentsAndAlignLinesMeetEdges)
 // The index by coordinate gives a drag's align lines exactly as the scan of
 // every other object does, in the same order: shared edges of several
 // kinds, a coordinate shared across kinds (a left equal to a top), negative
-// places, a rectangle listed twice and the dragged object's own place.
+// places, a rectangle listed twice, lines (an edge's coordinate twice) and
+// the dragged object's own place. So does an index made for the dragged
+// rectangles only, also when their coordinates lie too far apart for it to
+// leave any edge out.
 TEST(LayoutGeometry, IndexedAlignLinesMatchTheWholeScan)
 {
     const std::vector<TRMEdges> others{
         {100, 200, 140, 220}, {300, 50, 340, 70}, {0, 0, 5, 5},      {160, 80, 200, 100}, {50, 100, 100, 160},
         {-20, -10, 100, 50},  {100, 200, 140, 220}, {80, 30, 160, 50}, {100, 50, 160, 80},
+        // Lines: no width, no height.
+        {160, 20, 160, 90},   {60, 80, 300, 80},
     };
     const struct {
         TRMEdges rect;
         int skip;
         int lines;
     } cases[] = {
-        {{100, 50, 160, 80}, 8, 10}, {{100, 50, 160, 80}, -1, 14}, {{-20, -10, 0, 0}, -1, 4},
+        {{100, 50, 160, 80}, 8, 14}, {{100, 50, 160, 80}, -1, 18}, {{-20, -10, 0, 0}, -1, 4},
         {{50, 100, 100, 160}, 4, 5}, {{1000, 1000, 1010, 1010}, -1, 0},
+        // x coordinates that others have as y and the other way round meet
+        // nothing: a left or right meets only lefts and rights.
+        {{200, 100, 220, 140}, -1, 3}, {{70, 140, 220, 300}, -1, 0},
+        // A dragged line meets each other object once, as the scan does.
+        {{160, 30, 160, 80}, -1, 15},
     };
-    const TRMEdgeIndex index(others);
-    for (const auto& c : cases) {
-        TRMAlignLines scanned;
-        RMCollectAlignLines(scanned, c.rect, others, c.skip);
-        TRMAlignLines indexed;
-        index.CollectAlignLines(indexed, c.rect, c.skip);
-        EXPECT_EQ(indexed.All(), scanned.All()) << c.rect.Left << "," << c.rect.Top << " skipping " << c.skip;
-        EXPECT_EQ(indexed.Count(), c.lines) << c.rect.Left << "," << c.rect.Top << " skipping " << c.skip;
-    }
+    std::vector<TRMEdges> dragged;
+    for (const auto& c : cases)
+        dragged.push_back(c.rect);
+    std::vector<TRMEdges> farApart = dragged;
+    farApart.push_back({-2000000000, 0, 2000000000, 10});
+    const TRMEdgeIndex whole(others);
+    const TRMEdgeIndex forDragged(others, dragged);
+    const TRMEdgeIndex forFarApart(others, farApart);
+    for (const TRMEdgeIndex* index : {&whole, &forDragged, &forFarApart})
+        for (const auto& c : cases) {
+            TRMAlignLines scanned;
+            RMCollectAlignLines(scanned, c.rect, others, c.skip);
+            TRMAlignLines indexed;
+            index->CollectAlignLines(indexed, c.rect, c.skip);
+            EXPECT_EQ(indexed.All(), scanned.All()) << c.rect.Left << "," << c.rect.Top << " skipping " << c.skip;
+            EXPECT_EQ(indexed.Count(), c.lines) << c.rect.Left << "," << c.rect.Top << " skipping " << c.skip;
+        }
 }
 
 // --- the mouse on the surface ------------------------------------------------

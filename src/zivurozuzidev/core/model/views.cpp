@@ -353,9 +353,14 @@ int TRMView::DesignerFactor() const
 
 namespace {
 
-// A stored value zoomed: round(value × factor / 100).
+// A stored value zoomed: round(value × factor / 100). At 100 % that is
+// the value itself (a stored value times 100 is exact in a double, and so
+// is its quotient by 100), which a page of thousands of objects asks for
+// at every hit test and drag step.
 qint64 Zoomed(qint64 value, int factor)
 {
+    if (factor == 100)
+        return value;
     return qint64(std::nearbyint(double(value) * factor / 100.0));
 }
 

@@ -194,48 +194,139 @@ void RMCollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, const std::vec
 
 TRMEdgeIndex::TRMEdgeIndex(std::vector<TRMEdges> edges) : edges_(std::move(edges))
 {
-    byCoordinate_.reserve(edges_.size() * 4);
+    byX_.reserve(edges_.size() * 2);
+    byY_.reserve(edges_.size() * 2);
     for (size_t i = 0; i < edges_.size(); ++i) {
         const TRMEdges& e = edges_[i];
-        for (const int coordinate : {e.Left, e.Top, e.Right, e.Bottom})
-            byCoordinate_.push_back(CoordinateKey(coordinate, quint32(i)));
+        byX_.push_back(CoordinateKey(e.Left, quint32(i)));
+        byX_.push_back(CoordinateKey(e.Right, quint32(i)));
+        byY_.push_back(CoordinateKey(e.Top, quint32(i)));
+        byY_.push_back(CoordinateKey(e.Bottom, quint32(i)));
     }
+    Order(byX_);
+    Order(byY_);
+}
+
+namespace {
+
+// The coordinates of one axis of the wanted rectangles, as a set of bits
+// over their range; a range too wide for one holds every coordinate.
+class TCoordinateSet {
+public:
+    template <typename First, typename Second>
+    TCoordinateSet(const std::vector<TRMEdges>& wanted, First first, Second second)
+    {
+        if (wanted.empty())
+            return;
+        qint64 low = first(wanted.front());
+        qint64 high = low;
+        for (const TRMEdges& w : wanted)
+            for (const int coordinate : {first(w), second(w)}) {
+                low = std::min<qint64>(low, coordinate);
+                high = std::max<qint64>(high, coordinate);
+            }
+        low_ = low;
+        span_ = quint64(high - low);
+        constexpr quint64 kWidestRange = quint64(1) << 20;
+        if (span_ >= kWidestRange) {
+            all_ = true;
+            return;
+        }
+        bits_.resize(span_ / 64 + 1);
+        for (const TRMEdges& w : wanted)
+            for (const int coordinate : {first(w), second(w)}) {
+                const quint64 at = quint64(coordinate - low);
+                bits_[at / 64] |= quint64(1) << (at % 64);
+            }
+    }
+    bool Has(int coordinate) const
+    {
+        if (all_)
+            return true;
+        const quint64 at = quint64(qint64(coordinate) - low_);
+        return at <= span_ && !bits_.empty() && (bits_[at / 64] >> (at % 64) & 1) != 0;
+    }
+
+private:
+    std::vector<quint64> bits_;
+    qint64 low_ = 0;
+    quint64 span_ = 0;
+    bool all_ = false;
+};
+
+} // namespace
+
+TRMEdgeIndex::TRMEdgeIndex(std::vector<TRMEdges> edges, const std::vector<TRMEdges>& wanted)
+    : edges_(std::move(edges))
+{
+    // A lookup asks for a wanted rectangle's own coordinates, each on its
+    // axis only (left and right meet left and right, top and bottom meet
+    // top and bottom): a key no wanted rectangle asks for is left out.
+    const TCoordinateSet xs(wanted, [](const TRMEdges& e) { return e.Left; }, [](const TRMEdges& e) { return e.Right; });
+    const TCoordinateSet ys(wanted, [](const TRMEdges& e) { return e.Top; }, [](const TRMEdges& e) { return e.Bottom; });
+    for (size_t i = 0; i < edges_.size(); ++i) {
+        const TRMEdges& e = edges_[i];
+        for (const int coordinate : {e.Left, e.Right})
+            if (xs.Has(coordinate))
+                byX_.push_back(CoordinateKey(coordinate, quint32(i)));
+        for (const int coordinate : {e.Top, e.Bottom})
+            if (ys.Has(coordinate))
+                byY_.push_back(CoordinateKey(coordinate, quint32(i)));
+    }
+    Order(byX_);
+    Order(byY_);
+}
+
+void TRMEdgeIndex::Order(std::vector<quint64>& keys)
+{
     // The keys come in the order of the rectangles: a stable sort by the
     // coordinate alone, a byte at a time, orders them by both, without the
     // comparisons a general sort makes of thousands of keys at every move.
-    std::vector<quint64> sorted(byCoordinate_.size());
+    if (keys.size() < 2)
+        return;
+    std::vector<quint64> sorted(keys.size());
     for (int shift = 32; shift < 64; shift += 8) {
         size_t starts[257] = {};
-        for (const quint64 key : byCoordinate_)
+        for (const quint64 key : keys)
             ++starts[((key >> shift) & 0xff) + 1];
-        if (byCoordinate_.empty() || starts[((byCoordinate_.front() >> shift) & 0xff) + 1] == byCoordinate_.size())
+        if (starts[((keys.front() >> shift) & 0xff) + 1] == keys.size())
             continue;
         for (int digit = 0; digit < 256; ++digit)
             starts[digit + 1] += starts[digit];
-        for (const quint64 key : byCoordinate_)
+        for (const quint64 key : keys)
             sorted[starts[(key >> shift) & 0xff]++] = key;
-        byCoordinate_.swap(sorted);
+        keys.swap(sorted);
     }
 }
 
 void TRMEdgeIndex::CollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, int skip) const
 {
-    // Only a rectangle with one of r's coordinates can meet it. Marked in a
-    // set of bits, the rectangles met come out in their order, as the whole
-    // scan takes them, and so do the lines.
+    // Only a rectangle with one of r's coordinates on the same axis can
+    // meet it. Marked in a set of bits (a line has its coordinate twice),
+    // the rectangles met come out in their order, as the whole scan takes
+    // them, and so do the lines.
     std::vector<quint64> met((edges_.size() + 63) / 64);
     size_t low = met.size();
     size_t high = 0;
-    for (const int coordinate : {r.Left, r.Top, r.Right, r.Bottom}) {
-        const auto first = std::lower_bound(byCoordinate_.begin(), byCoordinate_.end(), CoordinateKey(coordinate, 0));
-        const auto last = std::upper_bound(first, byCoordinate_.end(), CoordinateKey(coordinate, 0xffffffffu));
+    const auto mark = [&](const std::vector<quint64>& keys, int coordinate) {
+        const auto first = std::lower_bound(keys.begin(), keys.end(), CoordinateKey(coordinate, 0));
+        const auto last = std::upper_bound(first, keys.end(), CoordinateKey(coordinate, 0xffffffffu));
+        if (first == last)
+            return;
+        // A coordinate's keys run in the order of the rectangles.
+        low = std::min(low, size_t(quint32(*first)) / 64);
+        high = std::max(high, size_t(quint32(*(last - 1))) / 64 + 1);
         for (auto it = first; it != last; ++it) {
             const size_t i = quint32(*it);
             met[i / 64] |= quint64(1) << (i % 64);
-            low = std::min(low, i / 64);
-            high = std::max(high, i / 64 + 1);
         }
-    }
+    };
+    mark(byX_, r.Left);
+    if (r.Right != r.Left)
+        mark(byX_, r.Right);
+    mark(byY_, r.Top);
+    if (r.Bottom != r.Top)
+        mark(byY_, r.Bottom);
     for (size_t word = low; word < high; ++word)
         for (quint64 bits = met[word]; bits != 0; bits &= bits - 1) {
             const size_t i = word * 64 + size_t(std::countr_zero(bits));

@@ -116,14 +116,22 @@ void RMCollectAlignLines(TRMAlignLines& lines, const TRMEdges& rect, const std::
 class TRMEdgeIndex {
 public:
     explicit TRMEdgeIndex(std::vector<TRMEdges> edges);
+    // An index that answers only for the rectangles of wanted: it leaves out
+    // the edges that share no coordinate of their axis with any of them (on
+    // a large page the most), and with them the cost of ordering them at
+    // every move.
+    TRMEdgeIndex(std::vector<TRMEdges> edges, const std::vector<TRMEdges>& wanted);
     // What RMCollectAlignLines adds over all the indexed edges, in the same
     // order.
     void CollectAlignLines(TRMAlignLines& lines, const TRMEdges& rect, int skip = -1) const;
 
 private:
+    static void Order(std::vector<quint64>& keys);
     std::vector<TRMEdges> edges_;
-    // Each rectangle's four coordinates as (coordinate, index) keys, sorted.
-    std::vector<quint64> byCoordinate_;
+    // The rectangles' left and right, and their top and bottom, as
+    // (coordinate, index) keys, sorted.
+    std::vector<quint64> byX_;
+    std::vector<quint64> byY_;
 };
 
 } // namespace zivurozuzidev

@@ -63,23 +63,25 @@ std::vector<TRMView*> ZOrderObjects(TRMCustomPage& page)
 
 void TRMReportPageEditor::Editor_AddUndoAction(TRMUndoAction action)
 {
-    if (action == rmacEdit && FDesignerForm->Page != nullptr)
-        NoteBandPlaces(FDesignerForm->Objects());
-    if (UndoSwitchedOff() || FDesignerForm->Page == nullptr)
+    if (FDesignerForm->Page == nullptr)
+        return;
+    const TRMSelectionHold hold(*FDesignerForm);
+    const std::vector<TRMView*> all = FDesignerForm->Objects();
+    const std::vector<TRMView*>& selected = hold.Selected();
+    if (action == rmacEdit)
+        NoteBandPlaces(all, selected);
+    if (UndoSwitchedOff())
         return;
     std::vector<TRMView*> objects;
     if (action == rmacZOrder) {
         objects = ZOrderObjects(*FDesignerForm->Page);
     } else {
-        const std::vector<TRMView*> all = FDesignerForm->Objects();
-        for (TRMView* view : all)
-            if (view->Selected)
-                objects.push_back(view);
+        objects = selected;
         // A band's objects move with it, whichever way the band is changed:
         // its step holds them too, so that undoing it puts them back.
         if (action == rmacEdit)
-            for (TRMView* view : all)
-                if (view->Selected && view->IsBand())
+            for (TRMView* view : selected)
+                if (view->IsBand())
                     for (TRMView* inside : RMObjectsInsideBand(all, *view))
                         objects.push_back(inside);
     }
@@ -141,10 +143,11 @@ void TRMReportPageEditor::AddAction(TRMUndoBuffer& buffer, TRMUndoAction action,
     FDesignerForm->SetModified(true);
 }
 
-void TRMReportPageEditor::NoteBandPlaces(const std::vector<TRMView*>& objects)
+void TRMReportPageEditor::NoteBandPlaces(const std::vector<TRMView*>& objects,
+                                         const std::vector<TRMView*>& candidates)
 {
     FBandPlaces.clear();
-    for (TRMView* band : objects) {
+    for (TRMView* band : candidates) {
         if (!band->Selected || !band->IsBand())
             continue;
         TRMBandPlace place{band->ObjectID, band->nmLeft(), band->nmTop(), {}};

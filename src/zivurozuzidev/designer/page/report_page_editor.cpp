@@ -445,9 +445,11 @@ void TRMReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
 {
     if (FDesignerForm->FBusy)
         return;
+    // Nothing below changes the selection: it is read once for all of them.
+    const TRMSelectionHold hold(*FDesignerForm);
     // The bands' places as shown now: what the inspector changes next is
     // measured from them.
-    NoteBandPlaces(FDesignerForm->Objects());
+    NoteBandPlaces(FDesignerForm->Objects(), hold.Selected());
     FDesignerForm->FBusy = true;
     FDesignerForm->EnableControls();
     const std::vector<TRMView*>& objects = FDesignerForm->Objects();

@@ -159,7 +159,9 @@ public:
         std::vector<qint32> Inside;
     };
     std::vector<TRMBandPlace> FBandPlaces;
-    void NoteBandPlaces(const std::vector<TRMView*>& objects);
+    // Notes the selected bands among candidates (the page's objects, or
+    // its selected ones in their order) with what lies inside each.
+    void NoteBandPlaces(const std::vector<TRMView*>& objects, const std::vector<TRMView*>& candidates);
     void MoveBandContents();
 
     // --- commands

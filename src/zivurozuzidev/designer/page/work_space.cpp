@@ -326,11 +326,17 @@ bool SideOfLine(const TRMView& view, double x, double y)
 
 bool RMPointOnView(TRMView& view, int x, int y)
 {
+    // Far from its box the object's region cannot hold the point; most
+    // objects of a page are answered without making their region, and most
+    // of those by their left and right alone.
+    constexpr int kSlack = 16;
     const int left = view.spLeft_Designer();
-    const int top = view.spTop_Designer();
     const int right = left + view.spWidth_Designer();
-    const int bottom = top + view.spHeight_Designer();
     const int a = std::min(left, right), c = std::max(left, right);
+    if (view.Typ != 3 && (x < a - kSlack || x > c + kSlack))
+        return false;
+    const int top = view.spTop_Designer();
+    const int bottom = top + view.spHeight_Designer();
     const int b = std::min(top, bottom), d = std::max(top, bottom);
     if (IsDiagonalLine(view)) {
         if (x < a - 5 || x > c + 5 || y < b - 5 || y > d + 5)
@@ -340,10 +346,7 @@ bool RMPointOnView(TRMView& view, int x, int y)
     }
     if (view.Typ == 3)
         return x >= a && x <= c && y >= b && y <= d;
-    // Far from its box the object's region cannot hold the point; most
-    // objects of a page are answered without making their region.
-    constexpr int kSlack = 16;
-    if (x < a - kSlack || x > c + kSlack || y < b - kSlack || y > d + kSlack)
+    if (y < b - kSlack || y > d + kSlack)
         return false;
     return view.GetClipRgn(TRMRgnType::rmrtNormal).contains(QPoint(x, y));
 }

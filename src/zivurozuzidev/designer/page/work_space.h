@@ -26,6 +26,7 @@ class TRMBandMasterData;
 class TRMDesignerForm;
 class TRMReportPage;
 class TRMReportView;
+class TRMSelectionHold;
 class TRMView;
 
 // The marks over an object on the design surface: a script mark at its
@@ -137,9 +138,11 @@ private:
     void ArmTool(const QPoint& at);
     void HoverSplit(const QPoint& at);
     void Drag(QMouseEvent* event);
-    void MoveSelection(int dx, int dy, bool alt);
+    void MoveSelection(int dx, int dy, bool alt, TRMSelectionHold& hold);
     void ResizeSelected(int dx, int dy);
-    void CollectAlignLines(int dx, int dy);
+    // The lines for the selection moved by dx, dy; selected, when given, is
+    // the selection in the page's order, read already.
+    void CollectAlignLines(int dx, int dy, const std::vector<TRMView*>* selected = nullptr);
     void CollectInsertAlignLines();
     void InsertLine();
     // A new object whose top left lies in a band is kept wholly inside it:

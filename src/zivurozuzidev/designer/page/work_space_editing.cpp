@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <optional>
 
 // The surface's mouse: selecting, moving, resizing, splitting a shared
 // edge, drawing lines, inserting the palette's tool and dropping fields.
@@ -167,6 +168,10 @@ bool TRMWorkSpace::FindNearestEdge(int& x, int& y)
 
 void TRMWorkSpace::GetMultipleSelected()
 {
+    if (const std::vector<TRMView*>* held = designer_.HeldSelection()) {
+        multiple_ = held->size() > 1;
+        return;
+    }
     int count = 0;
     for (const TRMView* view : designer_.Objects())
         count += view->Selected ? 1 : 0;
@@ -267,6 +272,7 @@ void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
             designer_.FirstSelected = hit->Selected ? hit : nullptr;
         if (dropDown && !(event->modifiers() & Qt::ShiftModifier))
             OpenFieldChooser();
+        const TRMSelectionHold hold(designer_);
         GetMultipleSelected();
         if (changed)
             SelectionChanged();
@@ -431,42 +437,47 @@ void TRMWorkSpace::Drag(QMouseEvent* event)
         return;
     if (!RMGridDragDelta(dx, dy, grid))
         return;
+    // The undo step, the align lines and the move take the selection from
+    // one pass over the page's objects.
+    std::optional<TRMSelectionHold> hold(std::in_place, designer_);
     if (regionPending_ && (dx != 0 || dy != 0)) {
         // One undo step covers the whole drag, taken before its first change.
         regionPending_ = false;
         designer_.AddUndoAction(rmacEdit);
     }
-    if (cursor_ == 0)
-        MoveSelection(dx, dy, event->modifiers() & Qt::AltModifier);
-    else if (designer_.SelNum == 1)
+    if (cursor_ == 0) {
+        MoveSelection(dx, dy, event->modifiers() & Qt::AltModifier, *hold);
+    } else if (designer_.SelNum == 1) {
+        // A resize may run the object's script, which could select others.
+        hold.reset();
         ResizeSelected(dx, dy);
+    }
 }
 
-void TRMWorkSpace::MoveSelection(int dx, int dy, bool alt)
+void TRMWorkSpace::MoveSelection(int dx, int dy, bool alt, TRMSelectionHold& hold)
 {
-    CollectAlignLines(dx, dy);
+    CollectAlignLines(dx, dy, &hold.Selected());
     if (dx == 0 && dy == 0)
         return;
-    std::vector<TRMView*> objects = designer_.Objects();
     if (firstMove_ && designer_.SelNum == 1 && !alt) {
         // A band takes the objects that lie wholly inside it along.
         TRMView* band = nullptr;
-        for (TRMView* view : objects)
-            if (view->Selected && view->IsBand())
+        for (TRMView* view : hold.Selected())
+            if (view->IsBand())
                 band = view;
         if (band != nullptr) {
+            const std::vector<TRMView*> objects = designer_.Objects();
             for (TRMView* view : RMObjectsInsideBand(objects, *band))
                 if (!view->Selected) {
                     view->Selected = true;
                     ++designer_.SelNum;
                 }
+            hold.Reread();
             GetMultipleSelected();
         }
     }
     firstMove_ = false;
-    for (TRMView* view : objects) {
-        if (!view->Selected)
-            continue;
+    for (TRMView* view : hold.Selected()) {
         if (!view->IsBand() || view->IsCrossBand() || IsOverlayBand(*view))
             view->SetspLeft_Designer1(view->spLeft_Designer1() + dx);
         view->SetspTop_Designer1(view->spTop_Designer1() + dy);
@@ -532,27 +543,40 @@ void TRMWorkSpace::ResizeSelected(int dx, int dy)
         designer_.PageEditor()->Editor_ShowPosition();
 }
 
-void TRMWorkSpace::CollectAlignLines(int dx, int dy)
+void TRMWorkSpace::CollectAlignLines(int dx, int dy, const std::vector<TRMView*>* selected)
 {
     FListAlignLine.Clear();
     if (!Grid().Align)
         return;
     // Every object's edges once, indexed by coordinate; each moved object
     // is compared with the others that share a coordinate with it.
-    const std::vector<TRMView*> objects = designer_.Objects();
+    const std::vector<TRMView*>& objects = designer_.Objects();
     std::vector<TRMEdges> edges;
     edges.reserve(objects.size());
-    for (const TRMView* view : objects)
-        edges.push_back(EdgesOf(*view));
-    const TRMEdgeIndex index(std::move(edges));
+    std::vector<size_t> moved;
+    size_t next = 0;
     for (size_t i = 0; i < objects.size(); ++i) {
-        const TRMView* moved = objects[i];
-        if (!moved->Selected || moved->IsBand())
+        const TRMView* view = objects[i];
+        edges.push_back(EdgesOf(*view));
+        // A selection read already comes in the page's order.
+        const bool isSelected =
+            selected != nullptr ? next < selected->size() && (*selected)[next] == view : view->Selected;
+        if (!isSelected)
             continue;
-        const TRMEdges rect{ToPixels(moved->spLeft_Designer1() + dx), ToPixels(moved->spTop_Designer1() + dy),
-                            ToPixels(moved->spRight_Designer1() + dx), ToPixels(moved->spBottom_Designer1() + dy)};
-        index.CollectAlignLines(FListAlignLine, rect, int(i));
+        ++next;
+        if (!view->IsBand())
+            moved.push_back(i);
     }
+    std::vector<TRMEdges> rects;
+    rects.reserve(moved.size());
+    for (const size_t i : moved) {
+        const TRMView* view = objects[i];
+        rects.push_back({ToPixels(view->spLeft_Designer1() + dx), ToPixels(view->spTop_Designer1() + dy),
+                         ToPixels(view->spRight_Designer1() + dx), ToPixels(view->spBottom_Designer1() + dy)});
+    }
+    const TRMEdgeIndex index(std::move(edges), rects);
+    for (size_t k = 0; k < moved.size(); ++k)
+        index.CollectAlignLines(FListAlignLine, rects[k], int(moved[k]));
 }
 
 void TRMWorkSpace::CollectInsertAlignLines()
@@ -606,6 +630,9 @@ void TRMWorkSpace::mouseReleaseEvent(QMouseEvent* event)
     } else if (!FMoved) {
         SelectionChanged();
     } else if (designer_.SelNum > 0) {
+        // The drag's end neither selects nor frees an object: the selection
+        // is read once for the count and the tool windows.
+        const TRMSelectionHold hold(designer_);
         if (designer_.SelNum == 1) {
             const std::vector<TRMView*> objects = designer_.Objects();
             TRMView* view = objects.at(size_t(designer_.TopSelected()));

@@ -241,6 +241,9 @@ public:
     // The position in PageObjects of the last selected object; 0 also when
     // none is selected.
     int TopSelected();
+    // The selected objects of PageObjects, in list order, while a
+    // TRMSelectionHold lives; null otherwise.
+    const std::vector<TRMView*>* HeldSelection();
     void UnSelectAll();
     void ResetSelection();
     TRMBand* GetParentBand(TRMView* view);
@@ -392,6 +395,18 @@ private:
     std::unique_ptr<TRMCustomPageEditor> FCurPageEditor;
     QString curEditorClass_;
     std::unique_ptr<TRMObjEditorForm> FEditorForm;
+    friend class TRMSelectionHold;
+    // What the outermost TRMSelectionHold read (list is null without one).
+    struct THeldSelection {
+        const std::vector<TRMView*>* List = nullptr;
+        // The page and its stamp when read: a list changed since is not
+        // answered from the hold.
+        const TRMCustomPage* Page = nullptr;
+        quint64 Stamp = 0;
+        std::vector<TRMView*> Selected;
+        int Top = 0;
+    } held_;
+    bool HoldValid();
     // Objects() kept while the shown page and its stamp stay the same.
     std::vector<TRMView*> objects_;
     const TRMCustomPage* objectsPage_ = nullptr;
@@ -408,6 +423,28 @@ private:
     int modalResult_ = 0;
     bool closing_ = false;
     bool updatingTabs_ = false;
+};
+
+// The selection of the window's page read once, for the length of one
+// step of an event that does not change it (telling the tool windows of a
+// selection change, one move of a drag): on a page of thousands of objects
+// every further pass over them would cost more than the step itself.
+// TopSelected and HeldSelection answer from it while it lives. A hold made
+// while another lives reads nothing and leaves the other's in place.
+class TRMSelectionHold {
+public:
+    explicit TRMSelectionHold(TRMDesignerForm& form);
+    ~TRMSelectionHold();
+    TRMSelectionHold(const TRMSelectionHold&) = delete;
+    TRMSelectionHold& operator=(const TRMSelectionHold&) = delete;
+    // Reads the selection again, after the holder itself changed it.
+    void Reread();
+    // The selected objects as read at the making or the last Reread.
+    const std::vector<TRMView*>& Selected() const;
+
+private:
+    TRMDesignerForm& form_;
+    bool outermost_ = false;
 };
 
 } // namespace zivurozuzidev

@@ -163,7 +163,8 @@ void TRMDesignerForm::InspFill()
     if (first != nullptr) {
         readOnly = (DesignerRestrictions() & RMDesignerRestrictionBit(rmdrDontModifyObj)) != 0;
         objects.push_back(first);
-        for (TRMView* view : list)
+        const std::vector<TRMView*>* held = HeldSelection();
+        for (TRMView* view : held != nullptr ? *held : list)
             if (view != first && view->Selected) {
                 objects.push_back(view);
                 readOnly = readOnly || view->HasRestriction(rmrtDontModify);

@@ -113,8 +113,59 @@ const std::vector<TRMView*>& TRMDesignerForm::Objects()
     return objects_;
 }
 
+bool TRMDesignerForm::HoldValid()
+{
+    return held_.List != nullptr && held_.Page == Page && (Page == nullptr || held_.Stamp == Page->ObjectsStamp()) &&
+           held_.List == &PageObjects();
+}
+
+const std::vector<TRMView*>* TRMDesignerForm::HeldSelection()
+{
+    return HoldValid() ? &held_.Selected : nullptr;
+}
+
+TRMSelectionHold::TRMSelectionHold(TRMDesignerForm& form) : form_(form), outermost_(form.held_.List == nullptr)
+{
+    if (outermost_ || !form.HoldValid())
+        Reread();
+}
+
+TRMSelectionHold::~TRMSelectionHold()
+{
+    if (!outermost_)
+        return;
+    // The list keeps its room for the next event.
+    form_.held_.List = nullptr;
+    form_.held_.Page = nullptr;
+    form_.held_.Selected.clear();
+}
+
+void TRMSelectionHold::Reread()
+{
+    TRMDesignerForm::THeldSelection& held = form_.held_;
+    held.List = nullptr;
+    held.Selected.clear();
+    const std::vector<TRMView*>& list = form_.PageObjects();
+    held.Top = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->Selected) {
+            held.Selected.push_back(list[i]);
+            held.Top = int(i);
+        }
+    held.Page = form_.Page;
+    held.Stamp = form_.Page != nullptr ? form_.Page->ObjectsStamp() : 0;
+    held.List = &list;
+}
+
+const std::vector<TRMView*>& TRMSelectionHold::Selected() const
+{
+    return form_.held_.Selected;
+}
+
 int TRMDesignerForm::TopSelected()
 {
+    if (HoldValid())
+        return held_.Top;
     const std::vector<TRMView*>& list = PageObjects();
     for (int i = int(list.size()) - 1; i >= 0; --i)
         if (list[size_t(i)]->Selected)
@@ -127,6 +178,8 @@ void TRMDesignerForm::UnSelectAll()
     SelNum = 0;
     for (TRMView* view : PageObjects())
         view->Selected = false;
+    held_.Selected.clear();
+    held_.Top = 0;
 }
 
 void TRMDesignerForm::ResetSelection()
