@@ -17,6 +17,7 @@
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/core/engine/graphic_drawing.h"
+#include "zivurozuzidev/core/engine/memo_paint_rows.h"
 #include "zivurozuzidev/core/model/styles.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -182,6 +183,18 @@ void TRMWorkSpace::Draw(QImage& image, const QRect& area)
                 const QRect painted = band->GetClipRgn(TRMRgnType::rmrtExtended).boundingRect().united(
                     QRect(band->spLeft_Designer(), band->spTop_Designer(), kMarkersWidth, kMarkersHeight));
                 if (!painted.intersects(area))
+                    continue;
+            }
+            // Wrapping and measuring every text on a long page cost more
+            // than all the pixels in view: a memo whose rows of paint, text
+            // running out of its box included, and markers all miss the
+            // area is left out.
+            if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view)) {
+                int top = 0;
+                int bottom = 0;
+                const int markers = view->spTop_Designer();
+                if (RMMemoDesignerPaintRows(*memo, top, bottom) && (bottom < area.top() || top > area.bottom())
+                    && (markers + kMarkersHeight <= area.top() || markers > area.bottom()))
                     continue;
             }
             // An object that clips itself leaves the canvas unclipped.
