@@ -381,7 +381,10 @@ TEST(ReportPageEditor, APartialPaintMatchesTheWholePage)
     for (const QRect part : {QRect(60, 128, 80, 40), QRect(0, 100, 30, 50), QRect(150, 30, 70, 100),
                              QRect(125, 70, 20, 20), QRect(195, 35, 10, 60),
                              // The band's title strip alone, and its bottom edge.
-                             QRect(250, 108, 60, 14), QRect(300, 192, 40, 12)})
+                             QRect(250, 108, 60, 14), QRect(300, 192, 40, 12),
+                             // Inside the band's checker from an odd pixel:
+                             // the checker stays anchored at the surface.
+                             QRect(231, 148, 33, 21)})
         EXPECT_EQ(surface->grab(part).toImage(), whole.copy(part))
             << part.x() << ", " << part.y() << " " << part.width() << " × " << part.height();
 }
