@@ -31,7 +31,7 @@ constexpr qint64 kMaxComposedPixels = qint64(16) << 20;
 
 // Ternary raster operation: bit i of the operation's index byte is the result
 // for pattern, source and destination bits (P S D) forming the number i.
-quint32 Rop3Bits(quint8 code, quint32 d, quint32 s, quint32 p)
+inline quint32 Rop3Bits(quint8 code, quint32 d, quint32 s, quint32 p)
 {
     quint32 result = 0;
     for (int i = 0; i < 8; ++i) {
@@ -1487,9 +1487,23 @@ void TCanvas::ComposeRop(const TRect& dest, const QImage& source, TCopyMode rop,
                                 reinterpret_cast<const quint32*>(source.constScanLine(y - dest.Top)) - dest.Left);
             return;
         }
-        for (int y = dest.Top; y < dest.Bottom; ++y) {
-            raster.Span(y, dest.Left, dest.Right,
-                        [&](int x, int yy, quint32 d) { return ApplyRop3(rop, d, sourceAt(x, yy), pattern(x, yy)); });
+        // The masks a designer lays over every band at each repaint are
+        // combined with the operation fixed, so the one rule folds to the
+        // few bit operations it stands for.
+        const auto compose = [&](auto code) {
+            for (int y = dest.Top; y < dest.Bottom; ++y) {
+                const quint32* from =
+                    source.isNull() ? nullptr : reinterpret_cast<const quint32*>(source.constScanLine(y - dest.Top));
+                raster.Span(y, dest.Left, dest.Right, [&](int x, int yy, quint32 d) {
+                    return Rop3Bits(code(), d, from != nullptr ? from[x - dest.Left] & 0xFFFFFF : 0, pattern(x, yy));
+                });
+            }
+        };
+        switch (quint8((rop >> 16) & 0xFF)) {
+        case quint8((cmSrcAnd >> 16) & 0xFF): compose([] { return quint8((cmSrcAnd >> 16) & 0xFF); }); break;
+        case quint8((cmSrcPaint >> 16) & 0xFF): compose([] { return quint8((cmSrcPaint >> 16) & 0xFF); }); break;
+        case quint8((cmSrcInvert >> 16) & 0xFF): compose([] { return quint8((cmSrcInvert >> 16) & 0xFF); }); break;
+        default: compose([rop] { return quint8((rop >> 16) & 0xFF); }); break;
         }
         return;
     }

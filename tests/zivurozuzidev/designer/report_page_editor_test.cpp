@@ -27,6 +27,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace zivurozuzidev;
@@ -379,9 +381,91 @@ TEST(ReportPageEditor, APartialPaintMatchesTheWholePage)
     for (const QRect part : {QRect(60, 128, 80, 40), QRect(0, 100, 30, 50), QRect(150, 30, 70, 100),
                              QRect(125, 70, 20, 20), QRect(195, 35, 10, 60),
                              // The band's title strip alone, and its bottom edge.
-                             QRect(250, 108, 60, 14), QRect(300, 192, 40, 12)})
+                             QRect(250, 108, 60, 14), QRect(300, 192, 40, 12),
+                             // Inside the band's checker from an odd pixel:
+                             // the checker stays anchored at the surface.
+                             QRect(231, 148, 33, 21)})
         EXPECT_EQ(surface->grab(part).toImage(), whole.copy(part))
             << part.x() << ", " << part.y() << " " << part.width() << " × " << part.height();
+}
+
+// Memos whose boxes lie outside an area but whose paint reaches into it
+// (lines above, below and beside the box, turned text, thick frames, a
+// shadow) look in a paint of that area alone as in a paint of the page,
+// where none is left out.
+TEST(ReportPageEditor, MemosReachingIntoAPartialPaintAreDrawn)
+{
+    TPageWindow w;
+    w.report->SetDesigning(true);
+    const QString sixLines = QString::fromUtf8("第一行\r\n第二行\r\n第三行\r\n第四行\r\n第五行\r\n第六行");
+    struct Case {
+        const char* name;
+        QRect box;
+        QString text;
+        std::function<void(TRMMemoView&)> setup;
+    };
+    const Case cases[] = {
+        {"Above", {20, 300, 120, 20}, sixLines,
+         [](TRMMemoView& m) {
+             m.SetWordWrap(false);
+             m.SetVAlign(TRMVAlign::rmvBottom);
+         }},
+        {"Below", {20, 420, 30, 16}, QString::fromUtf8("这一行文字很长会折成很多行在框下"), [](TRMMemoView&) {}},
+        {"Beside", {20, 600, 40, 16}, QString::fromUtf8("这一行文字比它的框长得多 and runs on"),
+         [](TRMMemoView& m) { m.SetWordWrap(false); }},
+        {"Centred", {600, 700, 60, 10}, sixLines,
+         [](TRMMemoView& m) {
+             m.SetWordWrap(false);
+             m.SetVAlign(TRMVAlign::rmvCenter);
+         }},
+        {"Spaced", {600, 420, 60, 16}, sixLines,
+         [](TRMMemoView& m) {
+             m.SetWordWrap(false);
+             m.SetLineSpacing(12);
+             m.Font()->SetSize(16);
+         }},
+        {"Framed", {400, 300, 80, 30}, "[A.\"field\"]",
+         [](TRMMemoView& m) {
+             for (TRMFrameLine* line : {m.LeftFrame(), m.TopFrame(), m.RightFrame(), m.BottomFrame()}) {
+                 line->SetVisible(true);
+                 line->SetspWidth(10);
+             }
+         }},
+        {"Shadow", {400, 400, 80, 30}, "Shadow",
+         [](TRMMemoView& m) {
+             m.ShadowStyle()->SetVisible(true);
+             m.ShadowStyle()->SetspWidth(8);
+             m.SetFillColor(platform::clAqua);
+         }},
+        {"Turned", {400, 560, 20, 40}, QString::fromUtf8("竖排的文字比框长很多很多"),
+         [](TRMMemoView& m) {
+             m.SetWordWrap(false);
+             m.SetRotationType(TRMRotationType::rmrt90);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto* memo = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+        memo->SetName(QString::fromLatin1(c.name));
+        memo->SetspBounds(c.box.x(), c.box.y(), c.box.width(), c.box.height());
+        memo->Memo()->SetText(c.text);
+        c.setup(*memo);
+    }
+    w.window->SetFactor(110);
+    w.window->RedrawPage();
+    TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+    const QImage whole = surface->grab().toImage();
+    // Each area misses the box of the memo named but not its paint.
+    const struct {
+        const char* name;
+        QRect part;
+    } areas[] = {
+        {"Above", {0, 240, 300, 70}},   {"Below", {0, 500, 300, 80}},   {"Beside", {80, 650, 300, 30}},
+        {"Centred", {640, 695, 120, 60}}, {"Centred", {640, 792, 120, 60}}, {"Spaced", {640, 480, 120, 120}},
+        {"Framed", {380, 318, 150, 10}},  {"Framed", {380, 368, 150, 10}}, {"Shadow", {380, 474, 150, 20}},
+        {"Turned", {380, 420, 100, 190}},
+    };
+    for (const auto& a : areas)
+        EXPECT_EQ(surface->grab(a.part).toImage(), whole.copy(a.part)) << a.name;
 }
 
 // The editing keys in the real window, on a band page and on a dialog

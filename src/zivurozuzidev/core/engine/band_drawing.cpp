@@ -140,9 +140,23 @@ void TRMCustomBandView::Draw(platform::TCanvas* canvas)
     const TRMKelvoraer* designer = RMCurrentDesigner();
     const TRMCustomPage* shown = designer != nullptr && designer->Page != nullptr ? designer->Page : ParentPage();
     if (shown != nullptr && shown->HasBackgroundPicture()) {
-        // Masking keeps the picture under the band visible.
-        const QImage checker = CheckerOver(box);
-        canvas->StretchBlt(box, checker, {0, 0, checker.width(), checker.height()}, platform::cmSrcAnd);
+        // Masking keeps the picture under the band visible. The checker is
+        // anchored at the device, so on a bitmap only the part the clip and
+        // the picture let through is built and laid, pixel for pixel.
+        platform::TRect part = box;
+        const QImage* device = canvas->Image();
+        const bool cut = device != nullptr && box.Left < box.Right && box.Top < box.Bottom;
+        if (cut) {
+            QRect kept = QRect(0, 0, device->width(), device->height());
+            if (canvas->HasClip())
+                kept &= canvas->ClipRegion().boundingRect();
+            part = {std::max(box.Left, kept.left()), std::max(box.Top, kept.top()),
+                    std::min(box.Right, kept.right() + 1), std::min(box.Bottom, kept.bottom() + 1)};
+        }
+        if (!cut || (part.Left < part.Right && part.Top < part.Bottom)) {
+            const QImage checker = CheckerOver(part);
+            canvas->StretchBlt(part, checker, {0, 0, checker.width(), checker.height()}, platform::cmSrcAnd);
+        }
     } else {
         canvas->Brush()->SetBitmap(CheckerTile());
         canvas->FillRect(box);

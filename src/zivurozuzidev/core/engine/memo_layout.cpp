@@ -8,11 +8,14 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/scope_guards.h"
+#include "zivurozuzidev/core/engine/memo_paint_rows.h"
 #include "zivurozuzidev/core/engine/memo_text_limit.h"
 #include "zivurozuzidev/core/model/memo_tags.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -138,9 +141,10 @@ void RMFitAdvances(std::vector<int>& advances, int target)
         advances[size_t(m / 2)] = ClampedPixels(qint64(advances[size_t(m / 2)]) + sign);
 }
 
-platform::TCanvas* TRMCustomMemoView::MeasureCanvas()
+namespace {
+
+platform::TCanvas* MeasureCanvasOf(TRMReport* report)
 {
-    TRMReport* report = ParentReport();
     if (report != nullptr && report->DrawCanvas() != nullptr)
         return report->DrawCanvas()->Canvas();
     // A memo outside any report (an editor's preview) measures on a canvas
@@ -153,13 +157,25 @@ platform::TCanvas* TRMCustomMemoView::MeasureCanvas()
     return bitmap->Canvas();
 }
 
+void AssignMeasureFontOf(platform::TCanvas& canvas, const TRMCustomMemoView& memo, bool turned)
+{
+    canvas.Font()->Assign(memo.Font());
+    canvas.Font()->SetHeight(PixelHeight(memo.Font()->Size()));
+    canvas.Font()->SetWidth(memo.FontScaleWidth());
+    canvas.Font()->SetEscapement(turned ? 900 : 0);
+    canvas.SetTextCharacterExtra(memo.CharacterSpacing());
+}
+
+} // namespace
+
+platform::TCanvas* TRMCustomMemoView::MeasureCanvas()
+{
+    return MeasureCanvasOf(ParentReport());
+}
+
 void TRMCustomMemoView::AssignMeasureFont(platform::TCanvas& canvas, bool turned)
 {
-    canvas.Font()->Assign(&font_);
-    canvas.Font()->SetHeight(PixelHeight(font_.Size()));
-    canvas.Font()->SetWidth(fontScaleWidth_);
-    canvas.Font()->SetEscapement(turned ? 900 : 0);
-    canvas.SetTextCharacterExtra(characterSpacing_);
+    AssignMeasureFontOf(canvas, *this, turned);
 }
 
 void TRMCustomMemoView::WrapMemo(bool addBlank)
@@ -319,6 +335,75 @@ void TRMCustomMemoView::Draw(platform::TCanvas* canvas)
         DrawUnderlines();
     if (Memo1()->Count() > 0)
         DrawLines();
+}
+
+bool RMMemoDesignerPaintRows(TRMCustomMemoView& memo, int& top, int& bottom)
+{
+    // Only a plain memo draws by the Draw above; the kinds built on it draw
+    // in their own ways. Band alignment moves the memo as it draws, turned
+    // or tagged text and a turned font go where only a layout tells.
+    if (&memo.ClassInfo() != &TRMMemoView::StaticClassInfo() || memo.GetDocMode() != TRMDocMode::rmdmDesigning
+        || memo.RotationType() != TRMRotationType::rmrtNone || memo.AllowHtmlTag() || memo.Underlines()
+        || memo.Font()->Escapement() != 0 || memo.BandAlign() != TRMBandAlign::rmbaNone || memo.ParentWidth()
+        || memo.ParentHeight())
+        return false;
+    memo.ScaleForDraw();
+    const platform::TScopeExit restore([&memo] { memo.RestoreAfterDraw(); });
+    // Reckoned in doubles: a damaged file's sizes may leave every integer
+    // range, and the rows are held to int at the end.
+    const double boxTop = std::min(memo.spTop(), memo.spBottom());
+    const double boxBottom = std::max(memo.spTop(), memo.spBottom());
+    // Background and frame: a stroke reaches past its centre line by at most
+    // what the canvas allows for caps, joins and dashes; a double line lies
+    // inside the first.
+    double frame = std::abs(double(memo.ShadowStyle()->spWidth()));
+    for (const TRMFrameLine* line : {memo.LeftFrame(), memo.TopFrame(), memo.RightFrame(), memo.BottomFrame()})
+        frame = std::max(frame, std::abs(double(line->spWidth())));
+    const double strokeReach = 4 * std::max(frame, 1.0) + 4;
+    double from = boxTop - strokeReach;
+    double to = boxBottom + strokeReach;
+    const platform::TStrings& text = *memo.Memo();
+    if (text.Count() > 0) {
+        // Unwrapped, the lines are the memo's own; wrapped, each line takes
+        // at least one character of its paragraph, or the whole of an empty
+        // one.
+        double lines = text.Count();
+        if (memo.WordWrap() && !(text.Count() == 1 && text.Strings(0).startsWith(QLatin1Char('[')))) {
+            lines = 0;
+            for (int i = 0; i < text.Count(); ++i)
+                lines += double(text.Strings(i).size()) + 1;
+        }
+        TRMReport* report = memo.ParentReport();
+        platform::TCanvas& canvas = *MeasureCanvasOf(report);
+        double measured = 0;
+        {
+            const TMeasureLock lock(report);
+            AssignMeasureFontOf(canvas, memo, false);
+            measured = std::abs(double(canvas.TextHeight(QStringLiteral("H"))));
+            canvas.SetTextCharacterExtra(0);
+        }
+        // The drawn font is the measured one at the zoom: its cell grows with
+        // its size, and its glyphs may reach two sizes beyond the cell (the
+        // canvas's own allowance for slant, overhang and bold).
+        const double factor = std::abs(memo.FactorY);
+        const double em = std::clamp(std::abs(double(PixelHeight(memo.Font()->Size()))), 1.0, 20000.0);
+        const double drawnEm = std::ceil(std::abs(memo.Font()->Size()) * 96.0 / 72 * factor) + 1;
+        const double cell = std::ceil(measured * drawnEm / em) + 3;
+        const double spacing = std::ceil(std::abs(memo.LineSpacing()) * factor) + 1;
+        const double glyphReach = cell + 2 * drawnEm + 2;
+        // Where the first line starts depends on the alignment and the
+        // height of all lines; each further line is at most one step on.
+        const double run = lines * (cell + spacing) + spacing + 2;
+        const double gap = std::abs(double(memo.spGapTop()));
+        from = std::min(from, boxTop - gap - 2 * run - glyphReach);
+        to = std::max(to, boxBottom + gap + 2 * run + glyphReach);
+    }
+    // NaN from a damaged factor bounds nothing.
+    if (!(from <= to))
+        return false;
+    top = int(std::clamp(std::floor(from), double(INT_MIN), double(INT_MAX)));
+    bottom = int(std::clamp(std::ceil(to), double(INT_MIN), double(INT_MAX)));
+    return true;
 }
 
 void TRMCustomMemoView::AssignCanvasFont(platform::TCanvas* canvas)

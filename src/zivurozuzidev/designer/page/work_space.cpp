@@ -17,6 +17,7 @@
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/core/engine/graphic_drawing.h"
+#include "zivurozuzidev/core/engine/memo_paint_rows.h"
 #include "zivurozuzidev/core/model/styles.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -89,8 +90,8 @@ void TRMWorkSpace::SetPage()
         setGeometry(scaled(l), scaled(t), scaled(w - l - r), scaled(h - t - b));
         // The bands take the places their pictures give them now, not at the
         // first paint, which may come after a save.
-        for (int i = 0; i < report->Count(); ++i)
-            if (auto* band = dynamic_cast<TRMCustomBandView*>(report->Objects(i)))
+        for (TRMView* view : designer_.Objects())
+            if (auto* band = view->IsBand() ? dynamic_cast<TRMCustomBandView*>(view) : nullptr)
                 band->StretchAcrossPage();
     } else if (dynamic_cast<TRMDialogPage*>(page) != nullptr) {
         // The surface is the dialog form's client area.
@@ -168,20 +169,38 @@ void TRMWorkSpace::Draw(QImage& image, const QRect& area)
             canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
             DrawBackPicture(canvas, *report);
         }
-        for (int i = 0; i < page->Count(); ++i) {
-            auto* view = dynamic_cast<TRMView*>(page->Objects(i));
-            if (view == nullptr || view->IsSubObject())
+        // The designer's list of the page's views, in the page's order,
+        // taken whole: a paint must not see it rebuilt under it.
+        const std::vector<TRMView*> views = designer_.Objects();
+        for (TRMView* view : views) {
+            if (view->IsSubObject())
                 continue;
             // A band fills its whole box pixel by pixel, which on a long page
             // cost more than all its text objects: one that paints nothing
             // in the area is only kept to the page's width, as its paint
             // would. Its pixels lie within its extended region (title strip
             // and frame) and its markers at its top left corner.
-            if (auto* band = dynamic_cast<TRMCustomBandView*>(view)) {
+            // Only bands carry the band mark, and only a plain memo has its
+            // rows reckoned: the type checks cost less than the objects'
+            // paint on a long page.
+            if (auto* band = view->IsBand() ? dynamic_cast<TRMCustomBandView*>(view) : nullptr) {
                 band->StretchAcrossPage();
                 const QRect painted = band->GetClipRgn(TRMRgnType::rmrtExtended).boundingRect().united(
                     QRect(band->spLeft_Designer(), band->spTop_Designer(), kMarkersWidth, kMarkersHeight));
                 if (!painted.intersects(area))
+                    continue;
+            }
+            // Wrapping and measuring every text on a long page cost more
+            // than all the pixels in view: a memo whose rows of paint, text
+            // running out of its box included, and markers all miss the
+            // area is left out.
+            if (&view->ClassInfo() == &TRMMemoView::StaticClassInfo()) {
+                auto* memo = static_cast<TRMMemoView*>(view);
+                int top = 0;
+                int bottom = 0;
+                const int markers = view->spTop_Designer();
+                if (RMMemoDesignerPaintRows(*memo, top, bottom) && (bottom < area.top() || top > area.bottom())
+                    && (markers + kMarkersHeight <= area.top() || markers > area.bottom()))
                     continue;
             }
             // An object that clips itself leaves the canvas unclipped.

@@ -218,12 +218,19 @@ bool TRMDesignerForm::RMCheckBand(int bandType)
 
 TRMSubReportView* TRMDesignerForm::IsSubreport(int pageIndex)
 {
+    // Every page switch asks this of all objects of the report: the class
+    // record sorts out the many that are no subreport before the cast.
+    const platform::TClassInfo& subreport = TRMSubReportView::StaticClassInfo();
     const TRMPages& pages = Report()->Pages();
     for (int p = 0; p < pages.Count(); ++p) {
         const TRMCustomPage* page = pages.Pages(p);
-        for (int i = 0; i < page->Count(); ++i)
-            if (auto* sub = dynamic_cast<TRMSubReportView*>(page->Objects(i)); sub != nullptr && sub->SubPage == pageIndex)
+        for (int i = 0; i < page->Count(); ++i) {
+            TRMCustomView* object = page->Objects(i);
+            if (!object->ClassInfo().InheritsFrom(subreport))
+                continue;
+            if (auto* sub = dynamic_cast<TRMSubReportView*>(object); sub != nullptr && sub->SubPage == pageIndex)
                 return sub;
+        }
     }
     return nullptr;
 }
