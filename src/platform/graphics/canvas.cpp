@@ -29,6 +29,12 @@ constexpr double kPi = std::numbers::pi;
 // beyond this the device stretches the composed image itself.
 constexpr qint64 kMaxComposedPixels = qint64(16) << 20;
 
+// The index byte of a ternary raster operation.
+constexpr quint8 Rop3Code(TCopyMode rop)
+{
+    return quint8((rop >> 16) & 0xFF);
+}
+
 // Ternary raster operation: bit i of the operation's index byte is the result
 // for pattern, source and destination bits (P S D) forming the number i.
 inline quint32 Rop3Bits(quint8 code, quint32 d, quint32 s, quint32 p)
@@ -334,7 +340,7 @@ double RayAngle(double cx, double cy, int x, int y)
 
 quint32 ApplyRop3(TCopyMode rop, quint32 dst, quint32 src, quint32 pat)
 {
-    return Rop3Bits(quint8((rop >> 16) & 0xFF), dst, src, pat);
+    return Rop3Bits(Rop3Code(rop), dst, src, pat);
 }
 
 const TClassInfo& TCanvas::StaticClassInfo()
@@ -1499,11 +1505,12 @@ void TCanvas::ComposeRop(const TRect& dest, const QImage& source, TCopyMode rop,
                 });
             }
         };
-        switch (quint8((rop >> 16) & 0xFF)) {
-        case quint8((cmSrcAnd >> 16) & 0xFF): compose([] { return quint8((cmSrcAnd >> 16) & 0xFF); }); break;
-        case quint8((cmSrcPaint >> 16) & 0xFF): compose([] { return quint8((cmSrcPaint >> 16) & 0xFF); }); break;
-        case quint8((cmSrcInvert >> 16) & 0xFF): compose([] { return quint8((cmSrcInvert >> 16) & 0xFF); }); break;
-        default: compose([rop] { return quint8((rop >> 16) & 0xFF); }); break;
+        const auto fixed = [&]<TCopyMode Op>() { compose([] { return Rop3Code(Op); }); };
+        switch (Rop3Code(rop)) {
+        case Rop3Code(cmSrcAnd): fixed.operator()<cmSrcAnd>(); break;
+        case Rop3Code(cmSrcPaint): fixed.operator()<cmSrcPaint>(); break;
+        case Rop3Code(cmSrcInvert): fixed.operator()<cmSrcInvert>(); break;
+        default: compose([rop] { return Rop3Code(rop); }); break;
         }
         return;
     }

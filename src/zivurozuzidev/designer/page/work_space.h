@@ -140,9 +140,9 @@ private:
     void Drag(QMouseEvent* event);
     void MoveSelection(int dx, int dy, bool alt, TRMSelectionHold& hold);
     void ResizeSelected(int dx, int dy);
-    // The lines for the selection moved by dx, dy; selected, when given, is
-    // the selection in the page's order, read already.
-    void CollectAlignLines(int dx, int dy, const std::vector<TRMView*>* selected = nullptr);
+    // The lines for the selection moved by dx, dy (from the held selection
+    // while one is held).
+    void CollectAlignLines(int dx, int dy);
     void CollectInsertAlignLines();
     void InsertLine();
     // A new object whose top left lies in a band is kept wholly inside it:

@@ -456,7 +456,7 @@ void TRMWorkSpace::Drag(QMouseEvent* event)
 
 void TRMWorkSpace::MoveSelection(int dx, int dy, bool alt, TRMSelectionHold& hold)
 {
-    CollectAlignLines(dx, dy, &hold.Selected());
+    CollectAlignLines(dx, dy);
     if (dx == 0 && dy == 0)
         return;
     if (firstMove_ && designer_.SelNum == 1 && !alt) {
@@ -543,7 +543,7 @@ void TRMWorkSpace::ResizeSelected(int dx, int dy)
         designer_.PageEditor()->Editor_ShowPosition();
 }
 
-void TRMWorkSpace::CollectAlignLines(int dx, int dy, const std::vector<TRMView*>* selected)
+void TRMWorkSpace::CollectAlignLines(int dx, int dy)
 {
     FListAlignLine.Clear();
     if (!Grid().Align)
@@ -551,6 +551,7 @@ void TRMWorkSpace::CollectAlignLines(int dx, int dy, const std::vector<TRMView*>
     // Every object's edges once, indexed by coordinate; each moved object
     // is compared with the others that share a coordinate with it.
     const std::vector<TRMView*>& objects = designer_.Objects();
+    const std::vector<TRMView*>* selected = designer_.HeldSelection();
     std::vector<TRMEdges> edges;
     edges.reserve(objects.size());
     std::vector<size_t> moved;
