@@ -20,7 +20,9 @@
 //
 // The export grid over the objects of the first 200 pages of the 10,000-row
 // report (AddObject for each, a page break after each page, then Prepare)
-// runs beside its floor, sorting and de-duplicating the same edges.
+// runs beside its floor, sorting and de-duplicating the same edges, and
+// beside a floor that also reads, once, every property of each object the
+// grid keeps or matches on.
 #include "child_process.h"
 #include "orders_report.h"
 
@@ -30,6 +32,7 @@
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/expressions/function_library.h"
+#include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
@@ -50,6 +53,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -319,6 +323,65 @@ void BM_ZzExportGridFloor(benchmark::State& state)
     }
 }
 
+// The least reading the grid must do besides: for each object, the edges
+// as above, its lines (counted and the first one taken, sharing its text)
+// and every property its cell style is matched on, read once each. Nothing
+// is kept, so it leaves out the grid's own items, styles and cells.
+void BM_ZzExportGridReadsFloor(benchmark::State& state)
+{
+    auto* pages = GridPages();
+    if (pages == nullptr) {
+        state.SkipWithError("the orders report could not be built");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<int> cols;
+        std::vector<int> rows;
+        qint64 read = 0;
+        const std::type_info* lastClass = nullptr;
+        bool lastIsMemo = false;
+        int offset = 0;
+        for (const auto& page : *pages) {
+            int bottom = offset;
+            for (TRMReportView* view : page) {
+                cols.push_back(view->spLeft());
+                cols.push_back(view->spRight());
+                rows.push_back(view->spTop() + offset);
+                rows.push_back(view->spBottom() + offset);
+                bottom = std::max(bottom, view->spBottom() + offset);
+                const platform::TStrings& lines = *view->Memo();
+                if (lines.Count() > 0) {
+                    const QString first = lines.Strings(0);
+                    read += first.size();
+                }
+                for (const TRMFrameLine* frame :
+                     {view->LeftFrame(), view->TopFrame(), view->RightFrame(), view->BottomFrame()})
+                    read += frame->Visible() + frame->Color() + frame->spWidth() + frame->DoubleFrame();
+                read += view->FillColor() + view->FormatFlag().FormatIndex1;
+                // The class is checked once per class, as the grid does.
+                if (lastClass == nullptr || *lastClass != typeid(*view)) {
+                    lastClass = &typeid(*view);
+                    lastIsMemo = dynamic_cast<const TRMCustomMemoView*>(view) != nullptr;
+                }
+                if (lastIsMemo) {
+                    const auto* memo = static_cast<const TRMCustomMemoView*>(view);
+                    const platform::TFont& font = *memo->Font();
+                    read += font.Name().size() + font.Size() + font.Color() + font.Charset() + font.Style() +
+                            int(memo->HAlign()) + int(memo->VAlign()) + memo->WordWrap() + memo->ExportAsNumber();
+                }
+            }
+            offset = bottom;
+        }
+        for (std::vector<int>* axis : {&cols, &rows}) {
+            std::sort(axis->begin(), axis->end());
+            axis->erase(std::unique(axis->begin(), axis->end()), axis->end());
+        }
+        benchmark::DoNotOptimize(cols.data());
+        benchmark::DoNotOptimize(rows.data());
+        benchmark::DoNotOptimize(read);
+    }
+}
+
 BENCHMARK(BM_ZzExportOrdersCsv)
     ->Arg(10000)
     ->Arg(100000)
@@ -352,5 +415,6 @@ BENCHMARK(BM_ZzExportOrdersHtml)
     ->Iterations(1);
 BENCHMARK(BM_ZzExportGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ZzExportGridFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZzExportGridReadsFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
