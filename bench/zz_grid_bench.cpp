@@ -14,7 +14,8 @@
 // cells in a loop.
 // The designer's grid page editor: switching from the data page to the
 // 200 by 50 grid page until the grid's first paint, and one formatting
-// command over its cells with its undo step, then undo and redo, beside the
+// command over all its cells, and over as many cells as the first engine's
+// snapshot saves objects, with its undo step, then undo and redo, beside the
 // first engine's undo snapshot in the same run
 // (--benchmark_filter='BM_ZzGridEditor|BM_DesignerFormModified').
 #include "timing.h"
@@ -32,6 +33,7 @@
 #include "zivurozuzidev/designer/designer_startup.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/gridreport/dialogs/cell_prop_form.h"
+#include "zivurozuzidev/gridreport/editor/grid_editor_parts.h"
 #include "zivurozuzidev/gridreport/editor/grid_page_bars.h"
 #include "zivurozuzidev/gridreport/editor/grid_page_editor.h"
 #include "zivurozuzidev/gridreport/gridreport_startup.h"
@@ -566,10 +568,13 @@ void BM_ZzGridEditorSwitch(benchmark::State& state)
 }
 BENCHMARK(BM_ZzGridEditorSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Bold on and off over every cell, each one command with its undo step; its
-// undo and redo timed apart.
+// Bold on and off over the cells of the first state.range(0) columns, each
+// one command with its undo step; its undo and redo timed apart. 45 columns
+// hold 2,070 cells (counter cells), about as many objects as the first
+// engine's snapshot saves (2,000 text objects in 20 bands).
 void BM_ZzGridEditorFormat(benchmark::State& state)
 {
+    const int cols = int(state.range(0));
     TGridDesignerWindow shown;
     if (!shown.ShowGridPage()) {
         state.SkipWithError("no grid page editor");
@@ -577,7 +582,7 @@ void BM_ZzGridEditorFormat(benchmark::State& state)
     }
     TRMDesignerForm& window = *shown.window;
     TRMGridReportPageEditor& editor = *shown.Editor();
-    editor.Grid()->SetSelection({1, 1, kGridCols, kGridRows});
+    editor.Grid()->SetSelection({1, 1, cols, kGridRows});
     editor.GridClick();
     TRMToolbarButton* bold = editor.Bars()->ToolbarEdit->btnFontBold;
     double commandMs = 0, undoMs = 0, redoMs = 0;
@@ -605,7 +610,18 @@ void BM_ZzGridEditorFormat(benchmark::State& state)
     state.counters["command_ms"] = commandMs / n;
     state.counters["undo_ms"] = undoMs / n;
     state.counters["redo_ms"] = redoMs / n;
+    int selected = 0;
+    RMWalkTopLeftCells(*editor.Grid(), [&](TRMCellInfo& cell) {
+        if (cell.View() != nullptr && cell.View()->Selected)
+            ++selected;
+    });
+    state.counters["cells"] = selected;
 }
-BENCHMARK(BM_ZzGridEditorFormat)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ZzGridEditorFormat)
+    ->Arg(kGridCols)
+    ->Arg(45)
+    ->ArgName("cols")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace
