@@ -290,9 +290,10 @@ void BM_ZzExportGrid(benchmark::State& state)
     state.counters["cells"] = double(grid.RowCount()) * grid.ColCount();
 }
 
-// The least the grid must do: every edge of the same objects sorted and
-// made unique.
-void BM_ZzExportGridFloor(benchmark::State& state)
+// Every edge of the objects sorted and made unique, each object also passed
+// to visit (the floors below).
+template <class Visit>
+void RunEdgesFloor(benchmark::State& state, Visit visit)
 {
     auto* pages = GridPages();
     if (pages == nullptr) {
@@ -311,6 +312,7 @@ void BM_ZzExportGridFloor(benchmark::State& state)
                 rows.push_back(view->spTop() + offset);
                 rows.push_back(view->spBottom() + offset);
                 bottom = std::max(bottom, view->spBottom() + offset);
+                visit(*view);
             }
             offset = bottom;
         }
@@ -323,63 +325,44 @@ void BM_ZzExportGridFloor(benchmark::State& state)
     }
 }
 
+// The least the grid must do: every edge of the same objects sorted and
+// made unique.
+void BM_ZzExportGridFloor(benchmark::State& state)
+{
+    RunEdgesFloor(state, [](const TRMReportView&) {});
+}
+
 // The least reading the grid must do besides: for each object, the edges
 // as above, its lines (counted and the first one taken, sharing its text)
 // and every property its cell style is matched on, read once each. Nothing
 // is kept, so it leaves out the grid's own items, styles and cells.
 void BM_ZzExportGridReadsFloor(benchmark::State& state)
 {
-    auto* pages = GridPages();
-    if (pages == nullptr) {
-        state.SkipWithError("the orders report could not be built");
-        return;
-    }
-    for (auto _ : state) {
-        std::vector<int> cols;
-        std::vector<int> rows;
-        qint64 read = 0;
-        const std::type_info* lastClass = nullptr;
-        bool lastIsMemo = false;
-        int offset = 0;
-        for (const auto& page : *pages) {
-            int bottom = offset;
-            for (TRMReportView* view : page) {
-                cols.push_back(view->spLeft());
-                cols.push_back(view->spRight());
-                rows.push_back(view->spTop() + offset);
-                rows.push_back(view->spBottom() + offset);
-                bottom = std::max(bottom, view->spBottom() + offset);
-                const platform::TStrings& lines = *view->Memo();
-                if (lines.Count() > 0) {
-                    const QString first = lines.Strings(0);
-                    read += first.size();
-                }
-                for (const TRMFrameLine* frame :
-                     {view->LeftFrame(), view->TopFrame(), view->RightFrame(), view->BottomFrame()})
-                    read += frame->Visible() + frame->Color() + frame->spWidth() + frame->DoubleFrame();
-                read += view->FillColor() + view->FormatFlag().FormatIndex1;
-                // The class is checked once per class, as the grid does.
-                if (lastClass == nullptr || *lastClass != typeid(*view)) {
-                    lastClass = &typeid(*view);
-                    lastIsMemo = dynamic_cast<const TRMCustomMemoView*>(view) != nullptr;
-                }
-                if (lastIsMemo) {
-                    const auto* memo = static_cast<const TRMCustomMemoView*>(view);
-                    const platform::TFont& font = *memo->Font();
-                    read += font.Name().size() + font.Size() + font.Color() + font.Charset() + font.Style() +
-                            int(memo->HAlign()) + int(memo->VAlign()) + memo->WordWrap() + memo->ExportAsNumber();
-                }
-            }
-            offset = bottom;
+    qint64 read = 0;
+    const std::type_info* lastClass = nullptr;
+    bool lastIsMemo = false;
+    RunEdgesFloor(state, [&](const TRMReportView& view) {
+        const platform::TStrings& lines = *view.Memo();
+        if (lines.Count() > 0) {
+            const QString first = lines.Strings(0);
+            read += first.size();
         }
-        for (std::vector<int>* axis : {&cols, &rows}) {
-            std::sort(axis->begin(), axis->end());
-            axis->erase(std::unique(axis->begin(), axis->end()), axis->end());
+        for (const TRMFrameLine* frame : {view.LeftFrame(), view.TopFrame(), view.RightFrame(), view.BottomFrame()})
+            read += frame->Visible() + frame->Color() + frame->spWidth() + frame->DoubleFrame();
+        read += view.FillColor() + view.FormatFlag().FormatIndex1;
+        // The class is checked once per class, as the grid does.
+        if (lastClass == nullptr || *lastClass != typeid(view)) {
+            lastClass = &typeid(view);
+            lastIsMemo = dynamic_cast<const TRMCustomMemoView*>(&view) != nullptr;
         }
-        benchmark::DoNotOptimize(cols.data());
-        benchmark::DoNotOptimize(rows.data());
-        benchmark::DoNotOptimize(read);
-    }
+        if (lastIsMemo) {
+            const auto& memo = static_cast<const TRMCustomMemoView&>(view);
+            const platform::TFont& font = *memo.Font();
+            read += font.Name().size() + font.Size() + font.Color() + font.Charset() + font.Style() +
+                    int(memo.HAlign()) + int(memo.VAlign()) + memo.WordWrap() + memo.ExportAsNumber();
+        }
+    });
+    benchmark::DoNotOptimize(read);
 }
 
 BENCHMARK(BM_ZzExportOrdersCsv)
