@@ -40,10 +40,12 @@ bool UndoSwitchedOff()
 // the record, so a reader can pass over an entry it has no object for.
 void WriteViewEntry(platform::TStream& stream, TRMView& view)
 {
-    RMWriteByte(stream, view.Typ);
-    RMWriteString(stream, view.ClassName());
-    const qint64 lengthAt = stream.Position();
-    RMWriteInt32(stream, 0);
+    TRMRecordWriter head(stream);
+    head.Byte(view.Typ);
+    head.String(view.ClassName());
+    head.Int32(0);
+    head.Flush();
+    const qint64 lengthAt = stream.Position() - 4;
     view.StreamMode = TRMStreamMode::rmsmDesigning;
     view.SaveToStream(stream);
     const qint64 end = stream.Position();
@@ -62,9 +64,11 @@ struct TViewEntry {
 TViewEntry ReadViewEntryHead(platform::TStream& stream)
 {
     TViewEntry entry;
-    entry.Typ = RMReadByte(stream);
-    entry.ClassName = RMReadString(stream);
-    const qint32 length = RMReadInt32(stream);
+    TRMRecordReader in(stream);
+    entry.Typ = in.Byte();
+    entry.ClassName = in.String();
+    const qint32 length = in.Int32();
+    in.Done();
     entry.Start = stream.Position();
     if (length < 0 || length > stream.Size() - entry.Start)
         throw platform::EReadError(kDamaged);
