@@ -283,7 +283,8 @@ void TRMRecordWriter::Font(const platform::TFont& font)
 
 // --- TRMRecordReader
 
-TRMRecordReader::TRMRecordReader(TStream& stream) : stream_(stream)
+TRMRecordReader::TRMRecordReader(TStream& stream)
+    : stream_(stream), memory_(dynamic_cast<const platform::TCustomMemoryStream*>(&stream))
 {
     Resume();
 }
@@ -291,12 +292,11 @@ TRMRecordReader::TRMRecordReader(TStream& stream) : stream_(stream)
 void TRMRecordReader::Resume()
 {
     // A position before the start reads nothing, as the stream's own Read does.
-    const auto* memory = dynamic_cast<const platform::TCustomMemoryStream*>(&stream_);
-    inMemory_ = memory != nullptr && memory->Position() >= 0;
+    inMemory_ = memory_ != nullptr && memory_->Position() >= 0;
     if (inMemory_) {
-        data_ = memory->Bytes().constData();
-        at_ = memory->Position();
-        end_ = memory->Size();
+        data_ = memory_->Bytes().constData();
+        at_ = memory_->Position();
+        end_ = memory_->Size();
     }
 }
 

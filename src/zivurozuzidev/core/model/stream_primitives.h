@@ -217,6 +217,7 @@ private:
     [[noreturn]] static void Short();
 
     platform::TStream& stream_;
+    const platform::TCustomMemoryStream* memory_ = nullptr;
     bool inMemory_ = false;
     const char* data_ = nullptr;
     qint64 at_ = 0;

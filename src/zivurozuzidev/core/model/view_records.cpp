@@ -154,11 +154,8 @@ void TRMReportView::LoadFromStream(TStream& stream)
         SetRare(&TRMViewRare::ShiftWith, shiftWith);
         SetRare(&TRMViewRare::StretchWith, stretchWith);
         ReadFormat(in, formatFlag_, version >= 15);
-        if (version > 1) {
-            in.Done();
-            LoadEventPropVars(stream);
-            in.Resume();
-        }
+        if (version > 1)
+            LoadEventPropVars(in);
         if (version > 2)
             SetParentFont(in.Boolean());
         if (version > 4) {
@@ -234,8 +231,7 @@ void TRMReportView::SaveToStream(TStream& stream)
         out.String(ShiftWith());
         out.String(StretchWith());
         WriteFormat(out, formatFlag_);
-        out.Flush();
-        SaveEventPropVars(stream);
+        SaveEventPropVars(out);
         out.Boolean(ParentFont());
         out.Byte(quint8(BrushStyle()));
         out.Int32(Tag());

@@ -37,10 +37,11 @@ bool UndoSwitchedOff()
 }
 
 // An object's entry: kind, class name, the byte length of its record and
-// the record, so a reader can pass over an entry it has no object for.
-void WriteViewEntry(platform::TStream& stream, TRMView& view)
+// the record, so a reader can pass over an entry it has no object for. head
+// holds what goes before the entry (a cell's row and column, an object's
+// id) and goes out with the entry's start.
+void WriteViewEntry(TRMRecordWriter& head, platform::TStream& stream, TRMView& view)
 {
-    TRMRecordWriter head(stream);
     head.Byte(view.Typ);
     head.String(view.ClassName());
     head.Int32(0);
@@ -61,10 +62,10 @@ struct TViewEntry {
     qint64 End = 0;
 };
 
-TViewEntry ReadViewEntryHead(platform::TStream& stream)
+// in stands at the entry; the stream is left at the entry's record.
+TViewEntry ReadViewEntryHead(TRMRecordReader& in, platform::TStream& stream)
 {
     TViewEntry entry;
-    TRMRecordReader in(stream);
     entry.Typ = in.Byte();
     entry.ClassName = in.String();
     const qint32 length = in.Int32();
@@ -221,9 +222,10 @@ void TRMGridReportPageEditor::FillEditRecord(TRMUndoRec& rec, const TRMUndoRec* 
     auto& named = static_cast<TRMGridUndoObject&>(*rec.AddObj);
     platform::TMemoryStream image;
     const auto writeCell = [&](TRMCellInfo& cell) {
-        RMWriteInt32(image, cell.StartRow());
-        RMWriteInt32(image, cell.StartCol());
-        WriteViewEntry(image, *cell.View());
+        TRMRecordWriter head(image);
+        head.Int32(cell.StartRow());
+        head.Int32(cell.StartCol());
+        WriteViewEntry(head, image, *cell.View());
         named.Rows.push_back(cell.StartRow());
         named.Cols.push_back(cell.StartCol());
     };
@@ -256,8 +258,9 @@ void TRMGridReportPageEditor::FillEditRecord(TRMUndoRec& rec, const TRMUndoRec* 
     }
     RMWriteInt32(image, qint32(objects.size()));
     for (TRMView* view : objects) {
-        RMWriteInt32(image, view->ObjectID);
-        WriteViewEntry(image, *view);
+        TRMRecordWriter head(image);
+        head.Int32(view->ObjectID);
+        WriteViewEntry(head, image, *view);
         rec.ObjectIDs.push_back(view->ObjectID);
     }
     image.SetPosition(0);
@@ -275,8 +278,9 @@ void TRMGridReportPageEditor::WritePageImage(platform::TStream& stream, bool ski
             objects.push_back(view);
     RMWriteInt32(stream, qint32(objects.size()));
     for (TRMView* view : objects) {
-        RMWriteInt32(stream, view->ObjectID);
-        WriteViewEntry(stream, *view);
+        TRMRecordWriter head(stream);
+        head.Int32(view->ObjectID);
+        WriteViewEntry(head, stream, *view);
     }
     page.SaveToStream(stream);
 }
@@ -291,8 +295,9 @@ void TRMGridReportPageEditor::ReadPageImage(platform::TStream& stream, bool drop
     // the page as it was.
     std::vector<std::unique_ptr<TRMView>> objects;
     for (qint32 i = 0; i < count; ++i) {
-        const qint32 id = RMReadInt32(stream);
-        const TViewEntry entry = ReadViewEntryHead(stream);
+        TRMRecordReader in(stream);
+        const qint32 id = in.Int32();
+        const TViewEntry entry = ReadViewEntryHead(in, stream);
         std::unique_ptr<TRMView> view = RMCreateObject(entry.Typ, entry.ClassName);
         if (!view)
             throw platform::EReadError(kDamaged);
@@ -436,9 +441,10 @@ void TRMGridReportPageEditor::ApplyEditRecord(const TRMUndoRec& rec)
     if (cells < 0 || cells > image->Size())
         throw platform::EReadError(kDamaged);
     for (qint32 i = 0; i < cells; ++i) {
-        const qint32 row = RMReadInt32(*image);
-        const qint32 col = RMReadInt32(*image);
-        const TViewEntry entry = ReadViewEntryHead(*image);
+        TRMRecordReader in(*image);
+        const qint32 row = in.Int32();
+        const qint32 col = in.Int32();
+        const TViewEntry entry = ReadViewEntryHead(in, *image);
         TRMCellInfo* cell = grid.GetCellInfo(col, row);
         // A cell no longer there (the grid shrank since) is read past.
         if (cell == nullptr || cell->StartCol() != col || cell->StartRow() != row) {
@@ -458,8 +464,9 @@ void TRMGridReportPageEditor::ApplyEditRecord(const TRMUndoRec& rec)
     if (objects < 0 || objects > image->Size())
         throw platform::EReadError(kDamaged);
     for (qint32 i = 0; i < objects; ++i) {
-        const qint32 id = RMReadInt32(*image);
-        const TViewEntry entry = ReadViewEntryHead(*image);
+        TRMRecordReader in(*image);
+        const qint32 id = in.Int32();
+        const TViewEntry entry = ReadViewEntryHead(in, *image);
         // An object that has left the page since is read past.
         if (TRMView* view = FindByID(page, id)) {
             LoadViewEntry(*image, entry, *view);
