@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <algorithm>
 #include <cstring>
 
 using platform::TStream;
@@ -260,6 +261,19 @@ void TRMRecordWriter::MemoText(const QString& text)
 {
     // Most texts are mostly ASCII: UTF-8 is then shorter and needs no
     // encoding to find out; a text of CJK alone would take a third more.
+    // A short text of ASCII alone is its own UTF-8 and goes in as it is,
+    // without a converted copy.
+    const qsizetype length = text.size();
+    if (length > 0 && length <= qsizetype(sizeof bytes_) - 5
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        Byte(MemoUtf8Tag);
+        Int32(qint32(length));
+        if (length > qsizetype(sizeof bytes_) - size_)
+            Flush();
+        for (const QChar c : text)
+            bytes_[size_++] = uchar(c.unicode());
+        return;
+    }
     const QByteArray utf8 = text.toUtf8();
     if (utf8.size() < 2 * text.size()) {
         Byte(MemoUtf8Tag);
