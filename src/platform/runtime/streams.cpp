@@ -47,6 +47,28 @@ void WriteLE(TStream& stream, T value)
     stream.WriteBuffer(bytes, sizeof(T));
 }
 
+// Most reads and writes of a memory stream are single numbers, for which a
+// copy of a fixed size is a move or two where memcpy is a call.
+inline void CopyBytes(void* to, const void* from, qint64 count)
+{
+    switch (count) {
+    case 1:
+        std::memcpy(to, from, 1);
+        break;
+    case 2:
+        std::memcpy(to, from, 2);
+        break;
+    case 4:
+        std::memcpy(to, from, 4);
+        break;
+    case 8:
+        std::memcpy(to, from, 8);
+        break;
+    default:
+        std::memcpy(to, from, size_t(count));
+    }
+}
+
 // Copies go through a bounded buffer so that a huge count costs no memory.
 constexpr qint64 CopyChunk = 64 * 1024;
 
@@ -287,7 +309,7 @@ qint64 TCustomMemoryStream::Read(void* buffer, qint64 count)
     if (count <= 0 || position_ < 0 || position_ >= bytes_.size())
         return 0;
     const qint64 n = qMin(count, bytes_.size() - position_);
-    std::memcpy(buffer, bytes_.constData() + position_, size_t(n));
+    CopyBytes(buffer, bytes_.constData() + position_, n);
     position_ += n;
     return n;
 }
@@ -307,7 +329,7 @@ qint64 TCustomMemoryStream::Write(const void* buffer, qint64 count)
         if (position_ > oldSize)
             std::memset(bytes_.data() + oldSize, 0, size_t(position_ - oldSize));
     }
-    std::memcpy(bytes_.data() + position_, buffer, size_t(count));
+    CopyBytes(bytes_.data() + position_, buffer, count);
     position_ = end;
     return count;
 }

@@ -38,6 +38,40 @@ std::unique_ptr<TStringList> Lines(const QStringList& lines)
     return list;
 }
 
+// A memory stream's bytes behind the plain stream calls: the readers take
+// a memory stream's bytes directly and read any other stream field by field,
+// and both ways must give the same values and the same errors.
+class TPlainStream : public TStream {
+public:
+    explicit TPlainStream(QByteArray bytes = {}) : memory_(std::move(bytes)) {}
+    qint64 Read(void* buffer, qint64 count) override { return memory_.Read(buffer, count); }
+    qint64 Write(const void* buffer, qint64 count) override { return memory_.Write(buffer, count); }
+    qint64 Seek(qint64 offset, platform::TSeekOrigin origin) override { return memory_.Seek(offset, origin); }
+    qint64 Position() const override { return memory_.Position(); }
+    qint64 Size() const override { return memory_.Size(); }
+    void SetSize(qint64 newSize) override { memory_.SetSize(newSize); }
+    const QByteArray& Bytes() const { return memory_.Bytes(); }
+
+private:
+    TMemoryStream memory_;
+};
+
+enum class StreamKind { Memory, Plain };
+constexpr StreamKind kStreamKinds[] = {StreamKind::Memory, StreamKind::Plain};
+
+std::unique_ptr<TStream> MakeStream(StreamKind kind, QByteArray bytes = {})
+{
+    if (kind == StreamKind::Memory)
+        return std::make_unique<TMemoryStream>(std::move(bytes));
+    return std::make_unique<TPlainStream>(std::move(bytes));
+}
+
+QByteArray Contents(TStream& stream)
+{
+    stream.SetPosition(0);
+    return stream.ReadAll();
+}
+
 // Reads a fixture's records to the end with read, writes each back with
 // write, and compares the bytes with the fixture's rewritten form.
 template <class T>
@@ -46,14 +80,17 @@ void RoundTrip(const char* file, const std::function<T(TStream&)>& read, const s
     SCOPED_TRACE(file);
     const zztest::HexFixture fixture = zztest::ReadHexFixture(QString::fromLatin1(file));
     ASSERT_FALSE(fixture.stored.isEmpty());
-    TMemoryStream in(fixture.stored);
-    std::vector<T> values;
-    while (in.Position() < in.Size())
-        values.push_back(read(in));
-    TMemoryStream out;
-    for (const T& value : values)
-        write(out, value);
-    EXPECT_EQ(out.Bytes().toHex(' '), fixture.rewritten.toHex(' '));
+    for (const StreamKind kind : kStreamKinds) {
+        SCOPED_TRACE(kind == StreamKind::Memory ? "memory stream" : "plain stream");
+        const std::unique_ptr<TStream> in = MakeStream(kind, fixture.stored);
+        std::vector<T> values;
+        while (in->Position() < in->Size())
+            values.push_back(read(*in));
+        const std::unique_ptr<TStream> out = MakeStream(kind);
+        for (const T& value : values)
+            write(*out, value);
+        EXPECT_EQ(Contents(*out).toHex(' '), fixture.rewritten.toHex(' '));
+    }
 }
 
 struct Font {
@@ -214,8 +251,85 @@ TEST(StreamPrimitives, HostileCountsAndCutStreamsRaiseTheReadError)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TMemoryStream stream(c.bytes);
-        ExpectRaises<platform::EReadError>([&] { c.read(stream); }, QStringLiteral("Stream read error"));
+        for (const StreamKind kind : kStreamKinds) {
+            const std::unique_ptr<TStream> stream = MakeStream(kind, c.bytes);
+            ExpectRaises<platform::EReadError>([&] { c.read(*stream); }, QStringLiteral("Stream read error"));
+        }
+    }
+}
+
+// Records are written through one gathering writer and read through one
+// reader; their bytes and values are those of the single-field forms, also
+// when a record outgrows the writer's buffer or holds a text longer than it,
+// and when the reader starts inside a stream and hands it to another reader
+// part way.
+TEST(StreamPrimitives, RecordWriterAndReaderKeepTheSingleFieldForms)
+{
+    const QString longText = QString(400, u'长') + QStringLiteral("end");
+    platform::TFont font;
+    font.SetName(QStringLiteral("宋体"));
+    font.SetHeight(-16);
+    font.SetStyle(platform::fsBold | platform::fsUnderline);
+    font.SetColor(0x123456);
+    font.SetCharset(134);
+    const auto text = [&](int i) { return i % 25 == 0 ? longText : i % 3 == 0 ? QString() : QString::number(i); };
+
+    TMemoryStream single;
+    single.WriteBuffer(QByteArray("abc"));
+    for (int i = 0; i < 100; ++i) {
+        RMWriteByte(single, quint8(i));
+        RMWriteBoolean(single, i % 2 == 0);
+        RMWriteWord(single, quint16(i * 700));
+        RMWriteInt32(single, -i * 100000);
+        RMWriteLongWord(single, 0x80000000u + quint32(i));
+        RMWriteString(single, text(i));
+    }
+    RMWriteMemoText(single, QStringLiteral("a\r\nb"));
+    RMWriteFont(single, font);
+    RMWriteMemoText(single, longText);
+
+    for (const StreamKind kind : kStreamKinds) {
+        SCOPED_TRACE(kind == StreamKind::Memory ? "memory stream" : "plain stream");
+        const std::unique_ptr<TStream> stream = MakeStream(kind);
+        stream->WriteBuffer(QByteArray("abc"));
+        TRMRecordWriter out(*stream);
+        for (int i = 0; i < 100; ++i) {
+            out.Byte(quint8(i));
+            out.Boolean(i % 2 == 0);
+            out.Word(quint16(i * 700));
+            out.Int32(-i * 100000);
+            out.LongWord(0x80000000u + quint32(i));
+            out.String(text(i));
+        }
+        out.MemoText(QStringLiteral("a\r\nb"));
+        out.Flush();
+        RMWriteFont(*stream, font);
+        out.MemoText(longText);
+        out.Flush();
+        ASSERT_EQ(Contents(*stream).toHex(' '), single.Bytes().toHex(' '));
+
+        stream->SetPosition(3);
+        TRMRecordReader in(*stream);
+        for (int i = 0; i < 100; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(in.Byte(), i);
+            EXPECT_EQ(in.Boolean(), i % 2 == 0);
+            EXPECT_EQ(in.Word(), quint16(i * 700));
+            EXPECT_EQ(in.Int32(), -i * 100000);
+            EXPECT_EQ(in.LongWord(), 0x80000000u + quint32(i));
+            EXPECT_EQ(in.String(), text(i));
+        }
+        in.Done();
+        EXPECT_EQ(RMReadMemoText(*stream), QStringLiteral("a\r\nb"));
+        in.Resume();
+        platform::TFont back;
+        in.Font(back);
+        EXPECT_TRUE(back.SameAs(font));
+        EXPECT_EQ(in.MemoText(), longText);
+        EXPECT_EQ(in.Remaining(), 0);
+        ExpectRaises<platform::EReadError>([&] { in.Byte(); }, QStringLiteral("Stream read error"));
+        in.Done();
+        EXPECT_EQ(stream->Position(), stream->Size());
     }
 }
 

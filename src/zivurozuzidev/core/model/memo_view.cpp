@@ -403,15 +403,16 @@ constexpr quint16 MemoRecordVersion = 5;
 void TRMCustomMemoView::LoadFromStream(platform::TStream& stream)
 {
     TRMStretcheableView::LoadFromStream(stream);
-    quint16 version = RMReadWord(stream);
+    TRMRecordReader in(stream);
+    quint16 version = in.Word();
     if (version > MemoRecordVersion)
         version = MemoRecordVersion;
-    RMReadFont(stream, font_);
-    hAlign_ = TRMHAlign(ReadEnumByte(stream, 4, 0, "HAlign"));
-    vAlign_ = TRMVAlign(ReadEnumByte(stream, 3, 0, "VAlign"));
-    lineSpacing_ = RMReadInt32(stream);
-    characterSpacing_ = RMReadInt32(stream);
-    const QString master = RMReadString(stream);
+    in.Font(font_);
+    hAlign_ = TRMHAlign(ReadEnumByte(in, 4, 0, "HAlign"));
+    vAlign_ = TRMVAlign(ReadEnumByte(in, 3, 0, "VAlign"));
+    lineSpacing_ = in.Int32();
+    characterSpacing_ = in.Int32();
+    const QString master = in.String();
     const bool suppress = Flag(rmflags::SuppressRepeated);
     const bool merge = Flag(rmflags::MergeRepeated);
     if (repeated_ || !master.isEmpty() || suppress || merge) {
@@ -419,38 +420,41 @@ void TRMCustomMemoView::LoadFromStream(platform::TStream& stream)
         repeated_->SetSuppressRepeated(suppress);
         repeated_->SetMergeRepeated(merge);
     }
-    rotationType_ = TRMRotationType(ReadEnumByte(stream, 5, 0, "RotationType"));
-    scaleFontType_ = TRMScaleFontType(ReadEnumByte(stream, 3, 0, "ScaleFontType"));
-    fontScaleWidth_ = RMReadInt32(stream);
+    rotationType_ = TRMRotationType(ReadEnumByte(in, 5, 0, "RotationType"));
+    scaleFontType_ = TRMScaleFontType(ReadEnumByte(in, 3, 0, "ScaleFontType"));
+    fontScaleWidth_ = in.Int32();
     if (StreamMode == TRMStreamMode::rmsmDesigning) {
         TRMHighlight read;
         MakeDefaultHighlight(read);
-        read.SetColor(RMReadInt32(stream));
-        read.SetCondition(RMReadString(stream));
-        RMReadFont(stream, *read.Font());
+        read.SetColor(in.Int32());
+        read.SetCondition(in.String());
+        in.Font(*read.Font());
         if (highlight_ || !SameHighlight(read, DefaultHighlight()))
             Highlight()->Assign(&read);
         if (version > 2) {
-            const bool mergeHeight = RMReadBoolean(stream);
+            const bool mergeHeight = in.Boolean();
             if (repeated_ || mergeHeight)
                 RepeatedOptions()->SetMergeStretchedHeight(mergeHeight);
         }
         if (version > 4)
-            styleName_ = RMReadString(stream);
+            styleName_ = in.String();
     } else if (version == 0) {
-        RMReadInt32(stream);
-        const qint32 count = RMReadInt32(stream);
-        if (count < 0 || qint64(count) * 4 > stream.Remaining())
+        in.Int32();
+        const qint32 count = in.Int32();
+        if (count < 0 || qint64(count) * 4 > in.Remaining())
             throw platform::EReadError(QStringLiteral("Stream read error"));
+        in.Done();
         stream.Seek(qint64(count) * 4, platform::soCurrent);
+        in.Resume();
     }
     if (version >= 2) {
-        displayBeginLine_ = RMReadInt32(stream);
-        displayEndLine_ = RMReadInt32(stream);
+        displayBeginLine_ = in.Int32();
+        displayEndLine_ = in.Int32();
     } else {
         displayBeginLine_ = -1;
         displayEndLine_ = -1;
     }
+    in.Done();
 }
 
 void TRMCustomMemoView::SaveToStream(platform::TStream& stream)
@@ -459,26 +463,28 @@ void TRMCustomMemoView::SaveToStream(platform::TStream& stream)
     SetFlag(rmflags::MergeRepeated, repeated.MergeRepeated());
     SetFlag(rmflags::SuppressRepeated, repeated.SuppressRepeated());
     TRMStretcheableView::SaveToStream(stream);
-    RMWriteWord(stream, MemoRecordVersion);
-    RMWriteFont(stream, font_);
-    RMWriteByte(stream, quint8(hAlign_));
-    RMWriteByte(stream, quint8(vAlign_));
-    RMWriteInt32(stream, lineSpacing_);
-    RMWriteInt32(stream, characterSpacing_);
-    RMWriteString(stream, repeated.MasterMemoView());
-    RMWriteByte(stream, quint8(rotationType_));
-    RMWriteByte(stream, quint8(scaleFontType_));
-    RMWriteInt32(stream, fontScaleWidth_);
+    TRMRecordWriter out(stream);
+    out.Word(MemoRecordVersion);
+    out.Font(font_);
+    out.Byte(quint8(hAlign_));
+    out.Byte(quint8(vAlign_));
+    out.Int32(lineSpacing_);
+    out.Int32(characterSpacing_);
+    out.String(repeated.MasterMemoView());
+    out.Byte(quint8(rotationType_));
+    out.Byte(quint8(scaleFontType_));
+    out.Int32(fontScaleWidth_);
     if (StreamMode == TRMStreamMode::rmsmDesigning) {
         const TRMHighlight& highlight = highlight_ ? highlight_->Highlight : DefaultHighlight();
-        RMWriteInt32(stream, highlight.Color());
-        RMWriteString(stream, highlight.Condition());
-        RMWriteFont(stream, *highlight.Font());
-        RMWriteBoolean(stream, repeated.MergeStretchedHeight());
-        RMWriteString(stream, styleName_);
+        out.Int32(highlight.Color());
+        out.String(highlight.Condition());
+        out.Font(*highlight.Font());
+        out.Boolean(repeated.MergeStretchedHeight());
+        out.String(styleName_);
     }
-    RMWriteInt32(stream, displayBeginLine_);
-    RMWriteInt32(stream, displayEndLine_);
+    out.Int32(displayBeginLine_);
+    out.Int32(displayEndLine_);
+    out.Flush();
 }
 
 // --- drawing and output

@@ -96,27 +96,41 @@ bool TRMPersistent::HasProperty(const QString& name) const
 
 void TRMPersistent::LoadEventPropVars(platform::TStream& stream)
 {
-    const quint16 count = RMReadWord(stream);
+    TRMRecordReader in(stream);
+    LoadEventPropVars(in);
+    in.Done();
+}
+
+void TRMPersistent::LoadEventPropVars(TRMRecordReader& in)
+{
+    const quint16 count = in.Word();
     // Each binding takes at least two empty strings.
-    if (qint64(count) * 4 > stream.Remaining())
+    if (qint64(count) * 4 > in.Remaining())
         throw platform::EReadError(QStringLiteral("Stream read error"));
     for (int i = 0; i < count; ++i) {
-        const QString event = RMReadString(stream);
-        const QString procedure = RMReadString(stream);
+        const QString event = in.String();
+        const QString procedure = in.String();
         EventPropVars()->SetVariable(event, Variant(procedure));
     }
 }
 
 void TRMPersistent::SaveEventPropVars(platform::TStream& stream)
 {
+    TRMRecordWriter out(stream);
+    SaveEventPropVars(out);
+    out.Flush();
+}
+
+void TRMPersistent::SaveEventPropVars(TRMRecordWriter& out)
+{
     const int count = eventPropVars_ ? eventPropVars_->Count() : 0;
     if (count > 0xFFFF)
         throw platform::EWriteError(QStringLiteral("对象“%1”的事件过多，无法保存").arg(name_));
-    RMWriteWord(stream, quint16(count));
+    out.Word(quint16(count));
     for (int i = 0; i < count; ++i) {
         const TRMVariableItem* item = eventPropVars_->Items(i);
-        RMWriteString(stream, item->Name());
-        RMWriteString(stream, platform::VarToStr(item->Value()));
+        out.String(item->Name());
+        out.String(platform::VarToStr(item->Value()));
     }
 }
 

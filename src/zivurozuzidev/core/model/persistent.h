@@ -21,6 +21,8 @@
 namespace zivurozuzidev {
 
 class TRMCustomPage;
+class TRMRecordReader;
+class TRMRecordWriter;
 class TRMReport;
 class TRMVariables;
 
@@ -53,8 +55,11 @@ public:
     // The bindings as a word count and pairs of strings (event name,
     // procedure name). Reading adds each pair, replacing a binding of the
     // same event; a count the stream cannot hold raises EReadError.
+    // A record's reader or writer takes them in its run of fields.
     void LoadEventPropVars(platform::TStream& stream);
+    void LoadEventPropVars(TRMRecordReader& in);
     void SaveEventPropVars(platform::TStream& stream);
+    void SaveEventPropVars(TRMRecordWriter& out);
 
     // --- Report scripting: object events
     // Each binding whose procedure the report's script declares in unit

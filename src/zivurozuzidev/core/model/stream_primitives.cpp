@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <algorithm>
 #include <cstring>
 
 using platform::TStream;
@@ -19,62 +20,22 @@ namespace {
     throw platform::EReadError(QStringLiteral("Stream read error"));
 }
 
-// A count read from the stream, which must not ask for more bytes than
-// remain.
-void CheckCount(TStream& stream, qint64 count, qint64 unitBytes)
-{
-    if (count < 0 || count * unitBytes > stream.Remaining())
-        ReadError();
-}
-
 // UTF-16LE is the machine's own order, so text moves as it is.
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-
-// count UTF-16LE code units.
-QString ReadUtf16(TStream& stream, qint64 count)
-{
-    CheckCount(stream, count, 2);
-    QString text(qsizetype(count), Qt::Uninitialized);
-    stream.ReadBuffer(text.data(), count * 2);
-    return text;
-}
 
 void WriteUtf16(TStream& stream, const QString& text)
 {
     stream.WriteBuffer(text.constData(), qint64(text.size()) * 2);
 }
 
-// count bytes: straight from a memory stream's contents, else copied into
-// buffer.
-QByteArrayView ReadView(TStream& stream, qint64 count, QByteArray& buffer)
+void CheckStringLength(const QString& text)
 {
-    CheckCount(stream, count, 1);
-    if (auto* memory = dynamic_cast<platform::TCustomMemoryStream*>(&stream)) {
-        const qint64 at = memory->Position();
-        memory->Seek(count, platform::soCurrent);
-        return QByteArrayView(memory->Bytes().constData() + at, qsizetype(count));
+    if (text.size() > RMMaxStringChars) {
+        throw platform::EWriteError(QStringLiteral("文本过长（%1 个字符，最多 %2 个），无法保存：“%3…”")
+                                        .arg(text.size())
+                                        .arg(RMMaxStringChars)
+                                        .arg(text.left(32)));
     }
-    buffer = stream.ReadBytes(count);
-    return buffer;
-}
-
-QString ReadLegacy(TStream& stream, qint64 count)
-{
-    QByteArray buffer;
-    const QByteArrayView bytes = ReadView(stream, count, buffer);
-    return platform::CodePageToUnicode(bytes.toByteArray(), RMLegacyCodePage);
-}
-
-// Whether the next two bytes are FF FF; they are put back when not.
-bool ReadUnicodeMark(TStream& stream)
-{
-    quint8 mark[2];
-    if (stream.Read(mark, 2) != 2)
-        ReadError();
-    if (mark[0] == 0xFF && mark[1] == 0xFF)
-        return true;
-    stream.Seek(-2, platform::soCurrent);
-    return false;
 }
 
 constexpr quint8 MemoUtf16Tag = 16;
@@ -144,70 +105,47 @@ void RMWriteFloat(TStream& stream, float value)
 
 QString RMReadString(TStream& stream)
 {
-    const quint16 n = stream.ReadUInt16();
-    if (n == 0)
-        return {};
-    if (n >= 2 && stream.Remaining() >= 2 && ReadUnicodeMark(stream))
-        return ReadUtf16(stream, n - 2);
-    return ReadLegacy(stream, n);
+    TRMRecordReader in(stream);
+    QString text = in.String();
+    in.Done();
+    return text;
 }
 
 void RMWriteString(TStream& stream, const QString& text)
 {
-    if (text.isEmpty()) {
-        stream.WriteUInt16(0);
-        return;
-    }
-    if (text.size() > RMMaxStringChars) {
-        throw platform::EWriteError(QStringLiteral("文本过长（%1 个字符，最多 %2 个），无法保存：“%3…”")
-                                        .arg(text.size())
-                                        .arg(RMMaxStringChars)
-                                        .arg(text.left(32)));
-    }
-    stream.WriteUInt16(quint16(text.size() + 2));
-    stream.WriteUInt16(0xFFFF);
-    WriteUtf16(stream, text);
+    TRMRecordWriter out(stream);
+    out.String(text);
+    out.Flush();
 }
 
 QString RMReadLongAnsiString(TStream& stream)
 {
-    const qint32 count = stream.ReadInt32();
-    if (count == 0)
-        return {};
-    return ReadLegacy(stream, count);
+    TRMRecordReader in(stream);
+    QString text = in.LongAnsiString();
+    in.Done();
+    return text;
 }
 
 QString RMReadMemoText(TStream& stream)
 {
-    const quint8 tag = stream.ReadUInt8();
-    const qint32 count = stream.ReadInt32();
-    if (tag == MemoUtf8Tag) {
-        QByteArray buffer;
-        return QString::fromUtf8(ReadView(stream, count, buffer));
-    }
-    return ReadUtf16(stream, count);
+    TRMRecordReader in(stream);
+    QString text = in.MemoText();
+    in.Done();
+    return text;
 }
 
 void RMWriteMemoText(TStream& stream, const QString& text)
 {
-    // Most texts are mostly ASCII: UTF-8 is then shorter and needs no
-    // encoding to find out; a text of CJK alone would take a third more.
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8.size() < 2 * text.size()) {
-        stream.WriteUInt8(MemoUtf8Tag);
-        stream.WriteInt32(qint32(utf8.size()));
-        stream.WriteBuffer(utf8);
-    } else {
-        stream.WriteUInt8(MemoUtf16Tag);
-        stream.WriteInt32(qint32(text.size()));
-        WriteUtf16(stream, text);
-    }
+    TRMRecordWriter out(stream);
+    out.MemoText(text);
+    out.Flush();
 }
 
 void RMReadMemo(TStream& stream, platform::TStrings& list)
 {
-    list.Clear();
-    list.SetText(RMReadMemoText(stream));
+    TRMRecordReader in(stream);
+    in.Memo(list);
+    in.Done();
 }
 
 void RMWriteMemo(TStream& stream, const platform::TStrings& list)
@@ -218,13 +156,16 @@ void RMWriteMemo(TStream& stream, const platform::TStrings& list)
 void RMReadLongMemo(TStream& stream, platform::TStrings& list)
 {
     list.Clear();
-    const qint32 count = stream.ReadInt32();
-    if (count == 0)
+    TRMRecordReader in(stream);
+    const qint32 count = in.Int32();
+    if (count == 0) {
+        in.Done();
         return;
-    if (count >= 2 && stream.Remaining() >= 2 && ReadUnicodeMark(stream))
-        list.SetText(ReadUtf16(stream, qint64(count) - 2));
-    else
-        list.SetText(ReadLegacy(stream, count));
+    }
+    QString text = count >= 2 && in.Remaining() >= 2 && in.UnicodeMark() ? in.Utf16(qint64(count) - 2)
+                                                                          : in.Legacy(count);
+    in.Done();
+    list.SetText(text);
 }
 
 void RMWriteLongMemo(TStream& stream, const platform::TStrings& list)
@@ -269,11 +210,222 @@ int RMFontStylesToInt(quint8 styles)
 
 void RMReadFont(TStream& stream, platform::TFont& font)
 {
-    const QString name = RMReadString(stream);
-    const qint32 height = stream.ReadInt32();
-    const quint16 style = stream.ReadUInt16();
-    const qint32 color = stream.ReadInt32();
-    const quint16 charset = stream.ReadUInt16();
+    TRMRecordReader in(stream);
+    in.Font(font);
+    in.Done();
+}
+
+void RMWriteFont(TStream& stream, const platform::TFont& font)
+{
+    TRMRecordWriter out(stream);
+    out.Font(font);
+    out.Flush();
+}
+
+// --- TRMRecordWriter
+
+void TRMRecordWriter::Flush()
+{
+    const qsizetype size = size_;
+    size_ = 0;
+    stream_.WriteBuffer(bytes_, size);
+}
+
+void TRMRecordWriter::PutBytes(const void* data, qint64 count)
+{
+    if (count > qint64(sizeof bytes_) - size_) {
+        Flush();
+        // A long text goes on its own.
+        if (count > qint64(sizeof bytes_)) {
+            stream_.WriteBuffer(data, count);
+            return;
+        }
+    }
+    std::memcpy(bytes_ + size_, data, size_t(count));
+    size_ += qsizetype(count);
+}
+
+void TRMRecordWriter::String(const QString& text)
+{
+    if (text.isEmpty()) {
+        Word(0);
+        return;
+    }
+    CheckStringLength(text);
+    Word(quint16(text.size() + 2));
+    Word(0xFFFF);
+    PutBytes(text.constData(), qint64(text.size()) * 2);
+}
+
+void TRMRecordWriter::MemoText(const QString& text)
+{
+    // Most texts are mostly ASCII: UTF-8 is then shorter and needs no
+    // encoding to find out; a text of CJK alone would take a third more.
+    // A short text of ASCII alone is its own UTF-8 and goes in as it is,
+    // without a converted copy.
+    const qsizetype length = text.size();
+    if (length > 0 && length <= qsizetype(sizeof bytes_) - 5
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        Byte(MemoUtf8Tag);
+        Int32(qint32(length));
+        if (length > qsizetype(sizeof bytes_) - size_)
+            Flush();
+        for (const QChar c : text)
+            bytes_[size_++] = uchar(c.unicode());
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.size() < 2 * text.size()) {
+        Byte(MemoUtf8Tag);
+        Int32(qint32(utf8.size()));
+        PutBytes(utf8.constData(), utf8.size());
+    } else {
+        Byte(MemoUtf16Tag);
+        Int32(qint32(text.size()));
+        PutBytes(text.constData(), qint64(text.size()) * 2);
+    }
+}
+
+void TRMRecordWriter::Font(const platform::TFont& font)
+{
+    String(font.Name());
+    Int32(font.Height());
+    Word(quint16(RMFontStylesToInt(font.Style())));
+    Int32(font.Color());
+    Word(quint16(font.Charset() & 0xFF));
+}
+
+// --- TRMRecordReader
+
+TRMRecordReader::TRMRecordReader(TStream& stream)
+    : stream_(stream), memory_(dynamic_cast<const platform::TCustomMemoryStream*>(&stream))
+{
+    Resume();
+}
+
+void TRMRecordReader::Resume()
+{
+    // A position before the start reads nothing, as the stream's own Read does.
+    inMemory_ = memory_ != nullptr && memory_->Position() >= 0;
+    if (inMemory_) {
+        data_ = memory_->Bytes().constData();
+        at_ = memory_->Position();
+        end_ = memory_->Size();
+    }
+}
+
+void TRMRecordReader::Done()
+{
+    if (inMemory_)
+        stream_.SetPosition(at_);
+}
+
+void TRMRecordReader::Short()
+{
+    ReadError();
+}
+
+qint64 TRMRecordReader::Remaining() const
+{
+    if (!inMemory_)
+        return stream_.Remaining();
+    return end_ > at_ ? end_ - at_ : 0;
+}
+
+QByteArrayView TRMRecordReader::View(qint64 count, QByteArray& holder)
+{
+    if (count < 0 || count > Remaining())
+        ReadError();
+    if (inMemory_) {
+        const QByteArrayView bytes(data_ + at_, qsizetype(count));
+        at_ += count;
+        return bytes;
+    }
+    holder = stream_.ReadBytes(count);
+    return holder;
+}
+
+QString TRMRecordReader::Utf16(qint64 count)
+{
+    if (count < 0 || count * 2 > Remaining())
+        ReadError();
+    QString text(qsizetype(count), Qt::Uninitialized);
+    if (inMemory_) {
+        std::memcpy(text.data(), data_ + at_, size_t(count * 2));
+        at_ += count * 2;
+    } else {
+        stream_.ReadBuffer(text.data(), count * 2);
+    }
+    return text;
+}
+
+QString TRMRecordReader::Legacy(qint64 count)
+{
+    QByteArray holder;
+    return platform::CodePageToUnicode(View(count, holder).toByteArray(), RMLegacyCodePage);
+}
+
+bool TRMRecordReader::UnicodeMark()
+{
+    if (inMemory_) {
+        if (end_ - at_ < 2)
+            ReadError();
+        if (quint8(data_[at_]) != 0xFF || quint8(data_[at_ + 1]) != 0xFF)
+            return false;
+        at_ += 2;
+        return true;
+    }
+    quint8 mark[2];
+    if (stream_.Read(mark, 2) != 2)
+        ReadError();
+    if (mark[0] == 0xFF && mark[1] == 0xFF)
+        return true;
+    stream_.Seek(-2, platform::soCurrent);
+    return false;
+}
+
+QString TRMRecordReader::String()
+{
+    const quint16 n = Word();
+    if (n == 0)
+        return {};
+    if (n >= 2 && Remaining() >= 2 && UnicodeMark())
+        return Utf16(n - 2);
+    return Legacy(n);
+}
+
+QString TRMRecordReader::LongAnsiString()
+{
+    const qint32 count = Int32();
+    if (count == 0)
+        return {};
+    return Legacy(count);
+}
+
+QString TRMRecordReader::MemoText()
+{
+    const quint8 tag = Byte();
+    const qint32 count = Int32();
+    if (tag == MemoUtf8Tag) {
+        QByteArray holder;
+        return QString::fromUtf8(View(count, holder));
+    }
+    return Utf16(count);
+}
+
+void TRMRecordReader::Memo(platform::TStrings& list)
+{
+    list.Clear();
+    list.SetText(MemoText());
+}
+
+void TRMRecordReader::Font(platform::TFont& font)
+{
+    const QString name = String();
+    const qint32 height = Int32();
+    const quint16 style = Word();
+    const qint32 color = Int32();
+    const quint16 charset = Word();
     // A stored point size past any real font is damage, and would not fit
     // the font's height.
     if (height > RMMaxFontPoints)
@@ -286,15 +438,6 @@ void RMReadFont(TStream& stream, platform::TFont& font)
     font.SetStyle(RMIntToFontStyles(style));
     font.SetColor(color);
     font.SetCharset(charset & 0xFF);
-}
-
-void RMWriteFont(TStream& stream, const platform::TFont& font)
-{
-    RMWriteString(stream, font.Name());
-    stream.WriteInt32(font.Height());
-    stream.WriteUInt16(quint16(RMFontStylesToInt(font.Style())));
-    stream.WriteInt32(font.Color());
-    stream.WriteUInt16(quint16(font.Charset() & 0xFF));
 }
 
 qint64 RMBeginEndOffset(TStream& stream)

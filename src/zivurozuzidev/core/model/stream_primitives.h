@@ -6,9 +6,12 @@
 #include "platform/runtime/streams.h"
 #include "platform/runtime/string_list.h"
 
+#include <QByteArrayView>
 #include <QString>
+#include <QtEndian>
 #include <QtGlobal>
 #include <array>
+#include <cstring>
 
 // The byte forms every ZivuroZuzidev stream is made of (report, template,
 // dictionary and prepared-report files, and the records inside them): fixed
@@ -114,6 +117,112 @@ void RMCompressStream(platform::TStream& source, platform::TStream& dest, int le
 // platform::EDecompressionError and writes nothing.
 void RMDecompressStream(platform::TStream& source, platform::TStream& dest,
                         qint64 maxSize = platform::MaxInflatedBytes);
+
+// A record's fields gathered here and written to the stream in one call. A
+// write to a stream costs a virtual call and a resize whatever its size, and
+// a view's record is a hundred small numbers, so the records and the undo
+// images are written through this. The bytes are those of the single-field
+// writers above. Flush before the stream is written by anything else and at
+// the end of the record: what is still gathered when the writer goes is
+// lost, so a record cut short by an error leaves out its last fields.
+class TRMRecordWriter {
+public:
+    explicit TRMRecordWriter(platform::TStream& stream) : stream_(stream) {}
+    TRMRecordWriter(const TRMRecordWriter&) = delete;
+    TRMRecordWriter& operator=(const TRMRecordWriter&) = delete;
+
+    void Byte(quint8 value) { Put(value); }
+    void Boolean(bool value) { Put(quint8(value ? 1 : 0)); }
+    void Word(quint16 value) { Put(value); }
+    void Int32(qint32 value) { Put(value); }
+    void LongWord(quint32 value) { Put(value); }
+    // The forms of RMWriteString, RMWriteMemoText and RMWriteFont.
+    void String(const QString& text);
+    void MemoText(const QString& text);
+    void Font(const platform::TFont& font);
+    // Writes what is gathered to the stream.
+    void Flush();
+
+private:
+    template <typename T>
+    void Put(T value)
+    {
+        if (size_ + qsizetype(sizeof(T)) > qsizetype(sizeof bytes_))
+            Flush();
+        qToLittleEndian<T>(value, bytes_ + size_);
+        size_ += qsizetype(sizeof(T));
+    }
+    void PutBytes(const void* data, qint64 count);
+
+    platform::TStream& stream_;
+    qsizetype size_ = 0;
+    uchar bytes_[512];
+};
+
+// A record's fields read straight from a memory stream's bytes, the
+// stream's position moved once at the end; over another stream each field
+// is read from it. Every read checks what remains and raises EReadError
+// "Stream read error" as the single-field readers do. Done puts the stream's
+// position after the fields read; call it before anything else reads the
+// stream, and Resume after, to go on from where that left it. The memory
+// stream must not be written while the reader reads it.
+class TRMRecordReader {
+public:
+    explicit TRMRecordReader(platform::TStream& stream);
+    TRMRecordReader(const TRMRecordReader&) = delete;
+    TRMRecordReader& operator=(const TRMRecordReader&) = delete;
+
+    quint8 Byte() { return Take<quint8>(); }
+    bool Boolean() { return Take<quint8>() != 0; }
+    quint16 Word() { return Take<quint16>(); }
+    qint32 Int32() { return Take<qint32>(); }
+    quint32 LongWord() { return Take<quint32>(); }
+    // The forms of RMReadString, RMReadLongAnsiString, RMReadMemoText,
+    // RMReadMemo and RMReadFont.
+    QString String();
+    QString LongAnsiString();
+    QString MemoText();
+    void Memo(platform::TStrings& list);
+    void Font(platform::TFont& font);
+    // The pieces of the string forms: count UTF-16LE code units, count
+    // bytes of 8-bit text in the legacy code page, and whether FF FF comes
+    // next (taken when it does).
+    QString Utf16(qint64 count);
+    QString Legacy(qint64 count);
+    bool UnicodeMark();
+    // Bytes between the position and the end (0 when beyond the end).
+    qint64 Remaining() const;
+
+    void Done();
+    void Resume();
+
+private:
+    template <typename T>
+    T Take()
+    {
+        uchar bytes[sizeof(T)];
+        if (inMemory_) {
+            if (end_ - at_ < qint64(sizeof(T)))
+                Short();
+            std::memcpy(bytes, data_ + at_, sizeof(T));
+            at_ += qint64(sizeof(T));
+        } else {
+            stream_.ReadBuffer(bytes, sizeof(T));
+        }
+        return qFromLittleEndian<T>(bytes);
+    }
+    // count bytes, after a check against what remains: straight from the
+    // memory stream's bytes, else copied into holder.
+    QByteArrayView View(qint64 count, QByteArray& holder);
+    [[noreturn]] static void Short();
+
+    platform::TStream& stream_;
+    const platform::TCustomMemoryStream* memory_ = nullptr;
+    bool inMemory_ = false;
+    const char* data_ = nullptr;
+    qint64 at_ = 0;
+    qint64 end_ = 0;
+};
 
 // A set of the character codes 0 to 255, as the expression parser's
 // character classes are kept: bit i of byte i div 8.

@@ -19,26 +19,26 @@ namespace {
 
 constexpr quint16 ViewRecordVersion = 15;
 
-void ReadFormat(TStream& stream, TRMFormat& format, bool wideDelimiter)
+void ReadFormat(TRMRecordReader& in, TRMFormat& format, bool wideDelimiter)
 {
-    format.FormatIndex1 = RMReadByte(stream);
-    format.FormatIndex2 = RMReadByte(stream);
-    format.FormatPercent = RMReadByte(stream);
-    format.FormatdelimiterChar = QChar(wideDelimiter ? RMReadWord(stream) : char16_t(RMReadByte(stream)));
+    format.FormatIndex1 = in.Byte();
+    format.FormatIndex2 = in.Byte();
+    format.FormatPercent = in.Byte();
+    format.FormatdelimiterChar = QChar(wideDelimiter ? in.Word() : char16_t(in.Byte()));
 }
 
-void WriteFormat(TStream& stream, const TRMFormat& format)
+void WriteFormat(TRMRecordWriter& out, const TRMFormat& format)
 {
-    RMWriteByte(stream, format.FormatIndex1);
-    RMWriteByte(stream, format.FormatIndex2);
-    RMWriteByte(stream, format.FormatPercent);
-    RMWriteWord(stream, format.FormatdelimiterChar.unicode());
+    out.Byte(format.FormatIndex1);
+    out.Byte(format.FormatIndex2);
+    out.Byte(format.FormatPercent);
+    out.Word(format.FormatdelimiterChar.unicode());
 }
 
 // The text of records before version 11: a 32-bit length and 8-bit text.
-void ReadOldText(TStream& stream, platform::TStrings& lines)
+void ReadOldText(TRMRecordReader& in, platform::TStrings& lines)
 {
-    lines.SetText(RMReadLongAnsiString(stream));
+    lines.SetText(in.LongAnsiString());
 }
 
 QString BindingOf(TRMView& view, const char* event)
@@ -58,7 +58,15 @@ void BindIfNamed(TRMView& view, const char* event, const QString& procedure)
 
 quint8 TRMView::ReadEnumByte(TStream& stream, int count, quint8 fallback, const char* field) const
 {
-    const quint8 value = RMReadByte(stream);
+    TRMRecordReader in(stream);
+    const quint8 value = ReadEnumByte(in, count, fallback, field);
+    in.Done();
+    return value;
+}
+
+quint8 TRMView::ReadEnumByte(TRMRecordReader& in, int count, quint8 fallback, const char* field) const
+{
+    const quint8 value = in.Byte();
     if (value < count)
         return value;
     AddLoadError(QStringLiteral("对象“%1”的 %2 值 %3 无效，已按默认值读取")
@@ -67,14 +75,14 @@ quint8 TRMView::ReadEnumByte(TStream& stream, int count, quint8 fallback, const 
     return fallback;
 }
 
-void TRMView::ReadFrameLine(TStream& stream, TRMFrameLine& line, quint16 version) const
+void TRMView::ReadFrameLine(TRMRecordReader& in, TRMFrameLine& line, quint16 version) const
 {
-    line.SetVisible(RMReadBoolean(stream));
-    const quint8 style = RMReadByte(stream);
-    line.SetColor(RMReadInt32(stream));
-    line.SetnmWidth(RMReadInt32(stream));
+    line.SetVisible(in.Boolean());
+    const quint8 style = in.Byte();
+    line.SetColor(in.Int32());
+    line.SetnmWidth(in.Int32());
     if (version >= 1) {
-        line.SetDoubleFrame(RMReadBoolean(stream));
+        line.SetDoubleFrame(in.Boolean());
         if (style <= quint8(platform::TPenStyle::psInsideFrame)) {
             line.SetStyle(platform::TPenStyle(style));
         } else {
@@ -91,153 +99,159 @@ void TRMView::ReadFrameLine(TStream& stream, TRMFrameLine& line, quint16 version
     }
 }
 
-void TRMView::WriteFrameLine(TStream& stream, const TRMFrameLine& line)
+void TRMView::WriteFrameLine(TRMRecordWriter& out, const TRMFrameLine& line)
 {
-    RMWriteBoolean(stream, line.Visible());
-    RMWriteByte(stream, quint8(line.Style()));
-    RMWriteInt32(stream, line.Color());
-    RMWriteInt32(stream, line.nmWidth());
-    RMWriteBoolean(stream, line.DoubleFrame());
+    out.Boolean(line.Visible());
+    out.Byte(quint8(line.Style()));
+    out.Int32(line.Color());
+    out.Int32(line.nmWidth());
+    out.Boolean(line.DoubleFrame());
 }
 
+// Both variants go through one reader and one writer, so a record costs a
+// few stream calls instead of one per field.
 void TRMReportView::LoadFromStream(TStream& stream)
 {
-    quint16 version = RMReadWord(stream);
+    TRMRecordReader in(stream);
+    quint16 version = in.Word();
     if (version > ViewRecordVersion)
         version = ViewRecordVersion;
-    const QString name = RMReadString(stream);
+    const QString name = in.String();
     LoadName(name);
-    SetnmLeft(RMReadInt32(stream));
-    SetnmTop(RMReadInt32(stream));
-    SetnmWidth(RMReadInt32(stream));
-    SetnmHeight(RMReadInt32(stream));
-    SetmmGapLeft(RMReadInt32(stream));
-    SetmmGapTop(RMReadInt32(stream));
-    SetFlags(RMReadLongWord(stream));
+    SetnmLeft(in.Int32());
+    SetnmTop(in.Int32());
+    SetnmWidth(in.Int32());
+    SetnmHeight(in.Int32());
+    SetmmGapLeft(in.Int32());
+    SetmmGapTop(in.Int32());
+    SetFlags(in.LongWord());
     if (version > 8)
-        SetNewFlags(RMReadLongWord(stream));
-    TRMView::SetFillColor(RMReadInt32(stream));
-    SetBandAlign(TRMBandAlign(ReadEnumByte(stream, 6, 0, "BandAlign")));
-    SetRestrictions(RMReadByte(stream));
-    ReadFrameLine(stream, *LeftFrame(), version);
-    ReadFrameLine(stream, *TopFrame(), version);
-    ReadFrameLine(stream, *RightFrame(), version);
-    ReadFrameLine(stream, *BottomFrame(), version);
-    SetLeftRightFrame(RMReadWord(stream));
-    SetVisible(RMReadBoolean(stream));
+        SetNewFlags(in.LongWord());
+    TRMView::SetFillColor(in.Int32());
+    SetBandAlign(TRMBandAlign(ReadEnumByte(in, 6, 0, "BandAlign")));
+    SetRestrictions(in.Byte());
+    ReadFrameLine(in, *LeftFrame(), version);
+    ReadFrameLine(in, *TopFrame(), version);
+    ReadFrameLine(in, *RightFrame(), version);
+    ReadFrameLine(in, *BottomFrame(), version);
+    SetLeftRightFrame(in.Word());
+    SetVisible(in.Boolean());
     if (version > 9) {
-        ShadowStyle()->SetnmWidth(RMReadInt32(stream));
-        ShadowStyle()->SetColor(RMReadInt32(stream));
-        ShadowStyle()->SetVisible(RMReadBoolean(stream));
+        ShadowStyle()->SetnmWidth(in.Int32());
+        ShadowStyle()->SetColor(in.Int32());
+        ShadowStyle()->SetVisible(in.Boolean());
     }
 
     if (StreamMode == TRMStreamMode::rmsmDesigning) {
-        ObjectID = RMReadWord(stream);
-        displayFormat_ = RMReadString(stream);
+        ObjectID = in.Word();
+        displayFormat_ = in.String();
         if (version >= 11)
-            RMReadMemo(stream, *Memo());
+            in.Memo(*Memo());
         else
-            ReadOldText(stream, *Memo());
-        const QString shiftWith = RMReadString(stream);
-        const QString stretchWith = RMReadString(stream);
+            ReadOldText(in, *Memo());
+        const QString shiftWith = in.String();
+        const QString stretchWith = in.String();
         SetRare(&TRMViewRare::ShiftWith, shiftWith);
         SetRare(&TRMViewRare::StretchWith, stretchWith);
-        ReadFormat(stream, formatFlag_, version >= 15);
+        ReadFormat(in, formatFlag_, version >= 15);
         if (version > 1)
-            LoadEventPropVars(stream);
+            LoadEventPropVars(in);
         if (version > 2)
-            SetParentFont(RMReadBoolean(stream));
+            SetParentFont(in.Boolean());
         if (version > 4) {
-            SetBrushStyle(platform::TBrushStyle(ReadEnumByte(stream, 8, 0, "BrushStyle")));
-            SetTag(RMReadInt32(stream));
-            SetTagStr(RMReadString(stream));
-            TRMView::SetUrl(RMReadString(stream));
-            SetFlowTo(RMReadString(stream));
-            SetStyle(RMReadString(stream));
+            SetBrushStyle(platform::TBrushStyle(ReadEnumByte(in, 8, 0, "BrushStyle")));
+            SetTag(in.Int32());
+            SetTagStr(in.String());
+            TRMView::SetUrl(in.String());
+            SetFlowTo(in.String());
+            SetStyle(in.String());
         }
         if (version > 5) {
-            SetCursor(RMReadInt32(stream));
-            SetExpressionDelimiters(RMReadString(stream));
+            SetCursor(in.Int32());
+            SetExpressionDelimiters(in.String());
         }
         if (version > 8)
-            SetTabOrder(RMReadInt32(stream));
+            SetTabOrder(in.Int32());
     } else {
         // A prepared page's text is the object's output; it is both what the
         // object shows and what it writes again.
         if (version >= 11)
-            RMReadMemo(stream, *Memo());
+            in.Memo(*Memo());
         else
-            ReadOldText(stream, *Memo());
+            ReadOldText(in, *Memo());
         Memo1()->Assign(Memo());
         if (version > 4)
-            SetBrushStyle(platform::TBrushStyle(ReadEnumByte(stream, 8, 0, "BrushStyle")));
+            SetBrushStyle(platform::TBrushStyle(ReadEnumByte(in, 8, 0, "BrushStyle")));
         if (version > 5) {
-            SetCursor(RMReadInt32(stream));
-            BindIfNamed(*this, "OnPreviewClick", RMReadString(stream));
+            SetCursor(in.Int32());
+            BindIfNamed(*this, "OnPreviewClick", in.String());
         }
         if (version > 6)
-            TRMView::SetUrl(RMReadString(stream));
+            TRMView::SetUrl(in.String());
         if (version > 7)
-            BindIfNamed(*this, "OnPreviewClickUrl", RMReadString(stream));
+            BindIfNamed(*this, "OnPreviewClickUrl", in.String());
         if (version > 11)
-            ReadFormat(stream, formatFlag_, version >= 15);
+            ReadFormat(in, formatFlag_, version >= 15);
     }
+    in.Done();
     if (version <= 3)
         SetStretchedMax(true);
 }
 
 void TRMReportView::SaveToStream(TStream& stream)
 {
-    RMWriteWord(stream, ViewRecordVersion);
-    RMWriteString(stream, Name());
-    RMWriteInt32(stream, nmLeft());
-    RMWriteInt32(stream, nmTop());
-    RMWriteInt32(stream, nmWidth());
-    RMWriteInt32(stream, nmHeight());
-    RMWriteInt32(stream, mmGapLeft());
-    RMWriteInt32(stream, mmGapTop());
-    RMWriteLongWord(stream, Flags());
-    RMWriteLongWord(stream, NewFlags());
-    RMWriteInt32(stream, FillColor());
-    RMWriteByte(stream, quint8(BandAlign()));
-    RMWriteByte(stream, Restrictions());
-    WriteFrameLine(stream, *LeftFrame());
-    WriteFrameLine(stream, *TopFrame());
-    WriteFrameLine(stream, *RightFrame());
-    WriteFrameLine(stream, *BottomFrame());
-    RMWriteWord(stream, LeftRightFrame());
-    RMWriteBoolean(stream, Visible());
-    RMWriteInt32(stream, ShadowStyle()->nmWidth());
-    RMWriteInt32(stream, ShadowStyle()->Color());
-    RMWriteBoolean(stream, ShadowStyle()->Visible());
+    TRMRecordWriter out(stream);
+    out.Word(ViewRecordVersion);
+    out.String(Name());
+    out.Int32(nmLeft());
+    out.Int32(nmTop());
+    out.Int32(nmWidth());
+    out.Int32(nmHeight());
+    out.Int32(mmGapLeft());
+    out.Int32(mmGapTop());
+    out.LongWord(Flags());
+    out.LongWord(NewFlags());
+    out.Int32(FillColor());
+    out.Byte(quint8(BandAlign()));
+    out.Byte(Restrictions());
+    WriteFrameLine(out, *LeftFrame());
+    WriteFrameLine(out, *TopFrame());
+    WriteFrameLine(out, *RightFrame());
+    WriteFrameLine(out, *BottomFrame());
+    out.Word(LeftRightFrame());
+    out.Boolean(Visible());
+    out.Int32(ShadowStyle()->nmWidth());
+    out.Int32(ShadowStyle()->Color());
+    out.Boolean(ShadowStyle()->Visible());
 
     if (StreamMode == TRMStreamMode::rmsmDesigning) {
-        RMWriteWord(stream, quint16(ObjectID));
-        RMWriteString(stream, displayFormat_);
-        RMWriteMemo(stream, *Memo());
-        RMWriteString(stream, ShiftWith());
-        RMWriteString(stream, StretchWith());
-        WriteFormat(stream, formatFlag_);
-        SaveEventPropVars(stream);
-        RMWriteBoolean(stream, ParentFont());
-        RMWriteByte(stream, quint8(BrushStyle()));
-        RMWriteInt32(stream, Tag());
-        RMWriteString(stream, TagStr());
-        RMWriteString(stream, Url());
-        RMWriteString(stream, FlowTo());
-        RMWriteString(stream, Style());
-        RMWriteInt32(stream, Cursor());
-        RMWriteString(stream, ExpressionDelimiters());
-        RMWriteInt32(stream, TabOrder());
+        out.Word(quint16(ObjectID));
+        out.String(displayFormat_);
+        out.MemoText(Memo()->Text());
+        out.String(ShiftWith());
+        out.String(StretchWith());
+        WriteFormat(out, formatFlag_);
+        SaveEventPropVars(out);
+        out.Boolean(ParentFont());
+        out.Byte(quint8(BrushStyle()));
+        out.Int32(Tag());
+        out.String(TagStr());
+        out.String(Url());
+        out.String(FlowTo());
+        out.String(Style());
+        out.Int32(Cursor());
+        out.String(ExpressionDelimiters());
+        out.Int32(TabOrder());
     } else {
-        RMWriteMemo(stream, *Memo1());
-        RMWriteByte(stream, quint8(BrushStyle()));
-        RMWriteInt32(stream, Cursor());
-        RMWriteString(stream, BindingOf(*this, "OnPreviewClick"));
-        RMWriteString(stream, Url());
-        RMWriteString(stream, BindingOf(*this, "OnPreviewClickUrl"));
-        WriteFormat(stream, formatFlag_);
+        out.MemoText(Memo1()->Text());
+        out.Byte(quint8(BrushStyle()));
+        out.Int32(Cursor());
+        out.String(BindingOf(*this, "OnPreviewClick"));
+        out.String(Url());
+        out.String(BindingOf(*this, "OnPreviewClickUrl"));
+        WriteFormat(out, formatFlag_);
     }
+    out.Flush();
 }
 
 } // namespace zivurozuzidev

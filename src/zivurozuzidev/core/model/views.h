@@ -35,6 +35,8 @@ namespace zivurozuzidev {
 class TRMBand;
 class TRMCustomPage;
 class TRMDataset;
+class TRMRecordReader;
+class TRMRecordWriter;
 class TRMReport;
 
 // Templates are written designing; prepared pages printing.
@@ -435,8 +437,9 @@ protected:
     // An enumeration byte: one outside the type's count reads as fallback
     // and adds a load error naming the field.
     quint8 ReadEnumByte(platform::TStream& stream, int count, quint8 fallback, const char* field) const;
-    void ReadFrameLine(platform::TStream& stream, TRMFrameLine& line, quint16 version) const;
-    static void WriteFrameLine(platform::TStream& stream, const TRMFrameLine& line);
+    quint8 ReadEnumByte(TRMRecordReader& in, int count, quint8 fallback, const char* field) const;
+    void ReadFrameLine(TRMRecordReader& in, TRMFrameLine& line, quint16 version) const;
+    static void WriteFrameLine(TRMRecordWriter& out, const TRMFrameLine& line);
 
 private:
     void MoveContainedControls(int dxPixels, int dyPixels, qint32 dxThousandths, qint32 dyThousandths);

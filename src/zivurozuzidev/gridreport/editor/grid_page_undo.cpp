@@ -37,13 +37,16 @@ bool UndoSwitchedOff()
 }
 
 // An object's entry: kind, class name, the byte length of its record and
-// the record, so a reader can pass over an entry it has no object for.
-void WriteViewEntry(platform::TStream& stream, TRMView& view)
+// the record, so a reader can pass over an entry it has no object for. head
+// holds what goes before the entry (a cell's row and column, an object's
+// id) and goes out with the entry's start.
+void WriteViewEntry(TRMRecordWriter& head, platform::TStream& stream, TRMView& view)
 {
-    RMWriteByte(stream, view.Typ);
-    RMWriteString(stream, view.ClassName());
-    const qint64 lengthAt = stream.Position();
-    RMWriteInt32(stream, 0);
+    head.Byte(view.Typ);
+    head.String(view.ClassName());
+    head.Int32(0);
+    head.Flush();
+    const qint64 lengthAt = stream.Position() - 4;
     view.StreamMode = TRMStreamMode::rmsmDesigning;
     view.SaveToStream(stream);
     const qint64 end = stream.Position();
@@ -59,12 +62,14 @@ struct TViewEntry {
     qint64 End = 0;
 };
 
-TViewEntry ReadViewEntryHead(platform::TStream& stream)
+// in stands at the entry; the stream is left at the entry's record.
+TViewEntry ReadViewEntryHead(TRMRecordReader& in, platform::TStream& stream)
 {
     TViewEntry entry;
-    entry.Typ = RMReadByte(stream);
-    entry.ClassName = RMReadString(stream);
-    const qint32 length = RMReadInt32(stream);
+    entry.Typ = in.Byte();
+    entry.ClassName = in.String();
+    const qint32 length = in.Int32();
+    in.Done();
     entry.Start = stream.Position();
     if (length < 0 || length > stream.Size() - entry.Start)
         throw platform::EReadError(kDamaged);
@@ -217,9 +222,10 @@ void TRMGridReportPageEditor::FillEditRecord(TRMUndoRec& rec, const TRMUndoRec* 
     auto& named = static_cast<TRMGridUndoObject&>(*rec.AddObj);
     platform::TMemoryStream image;
     const auto writeCell = [&](TRMCellInfo& cell) {
-        RMWriteInt32(image, cell.StartRow());
-        RMWriteInt32(image, cell.StartCol());
-        WriteViewEntry(image, *cell.View());
+        TRMRecordWriter head(image);
+        head.Int32(cell.StartRow());
+        head.Int32(cell.StartCol());
+        WriteViewEntry(head, image, *cell.View());
         named.Rows.push_back(cell.StartRow());
         named.Cols.push_back(cell.StartCol());
     };
@@ -252,8 +258,9 @@ void TRMGridReportPageEditor::FillEditRecord(TRMUndoRec& rec, const TRMUndoRec* 
     }
     RMWriteInt32(image, qint32(objects.size()));
     for (TRMView* view : objects) {
-        RMWriteInt32(image, view->ObjectID);
-        WriteViewEntry(image, *view);
+        TRMRecordWriter head(image);
+        head.Int32(view->ObjectID);
+        WriteViewEntry(head, image, *view);
         rec.ObjectIDs.push_back(view->ObjectID);
     }
     image.SetPosition(0);
@@ -271,8 +278,9 @@ void TRMGridReportPageEditor::WritePageImage(platform::TStream& stream, bool ski
             objects.push_back(view);
     RMWriteInt32(stream, qint32(objects.size()));
     for (TRMView* view : objects) {
-        RMWriteInt32(stream, view->ObjectID);
-        WriteViewEntry(stream, *view);
+        TRMRecordWriter head(stream);
+        head.Int32(view->ObjectID);
+        WriteViewEntry(head, stream, *view);
     }
     page.SaveToStream(stream);
 }
@@ -287,8 +295,9 @@ void TRMGridReportPageEditor::ReadPageImage(platform::TStream& stream, bool drop
     // the page as it was.
     std::vector<std::unique_ptr<TRMView>> objects;
     for (qint32 i = 0; i < count; ++i) {
-        const qint32 id = RMReadInt32(stream);
-        const TViewEntry entry = ReadViewEntryHead(stream);
+        TRMRecordReader in(stream);
+        const qint32 id = in.Int32();
+        const TViewEntry entry = ReadViewEntryHead(in, stream);
         std::unique_ptr<TRMView> view = RMCreateObject(entry.Typ, entry.ClassName);
         if (!view)
             throw platform::EReadError(kDamaged);
@@ -432,9 +441,10 @@ void TRMGridReportPageEditor::ApplyEditRecord(const TRMUndoRec& rec)
     if (cells < 0 || cells > image->Size())
         throw platform::EReadError(kDamaged);
     for (qint32 i = 0; i < cells; ++i) {
-        const qint32 row = RMReadInt32(*image);
-        const qint32 col = RMReadInt32(*image);
-        const TViewEntry entry = ReadViewEntryHead(*image);
+        TRMRecordReader in(*image);
+        const qint32 row = in.Int32();
+        const qint32 col = in.Int32();
+        const TViewEntry entry = ReadViewEntryHead(in, *image);
         TRMCellInfo* cell = grid.GetCellInfo(col, row);
         // A cell no longer there (the grid shrank since) is read past.
         if (cell == nullptr || cell->StartCol() != col || cell->StartRow() != row) {
@@ -454,8 +464,9 @@ void TRMGridReportPageEditor::ApplyEditRecord(const TRMUndoRec& rec)
     if (objects < 0 || objects > image->Size())
         throw platform::EReadError(kDamaged);
     for (qint32 i = 0; i < objects; ++i) {
-        const qint32 id = RMReadInt32(*image);
-        const TViewEntry entry = ReadViewEntryHead(*image);
+        TRMRecordReader in(*image);
+        const qint32 id = in.Int32();
+        const TViewEntry entry = ReadViewEntryHead(in, *image);
         // An object that has left the page since is read past.
         if (TRMView* view = FindByID(page, id)) {
             LoadViewEntry(*image, entry, *view);
