@@ -155,6 +155,41 @@ TEST(GlyphFill, SetsThePixelsOfThePlainScanAtEveryPlacement)
     EXPECT_GT(glyphs, 200);
 }
 
+// Outlines whose edges cross the lines past the range of int, as a damaged
+// file can place them, still fill the picture's pixels they cover, and none
+// elsewhere.
+TEST(GlyphFill, OutlinesReachingPastTheIntegersFillOnlyWhatTheyCover)
+{
+    const QRect window(0, 0, 200, 20);
+    struct TCase {
+        const char* name;
+        QRectF shape;
+        int firstX; // -1: nothing in the window
+    };
+    const TCase cases[] = {
+        {"a bar from inside to far right", QRectF(10.2, 3, 3e9, 4), 10},
+        {"a bar from far left to inside", QRectF(-3e9, 3, 3e9 + 150.2, 4), 0},
+        {"a box far right", QRectF(2.5e9, 3, 5, 4), -1},
+        {"a box far left", QRectF(-2.5e9, 3, 5, 4), -1},
+    };
+    for (const TCase& c : cases) {
+        QPainterPath outline;
+        outline.addRect(c.shape);
+        TPixels inside;
+        glyphfill::TScratch scratch;
+        glyphfill::Fill(outline, QTransform(), window, scratch, [&](int y, int x0, int x1) {
+            Add(inside, y, std::max(x0, window.left()), std::min(x1, window.right() + 1));
+        });
+        TPixels expected;
+        if (c.firstX >= 0) {
+            const int end = int(std::min(200.0, std::ceil(c.shape.right() - 0.5)));
+            for (int y = 3; y < 7; ++y)
+                Add(expected, y, c.firstX, end);
+        }
+        EXPECT_EQ(inside, expected) << c.name;
+    }
+}
+
 // Curves are cut into the same points as the toolkit cuts them, to the
 // last bit, whatever the placement.
 TEST(GlyphFill, CutsCurvesLikeTheToolkit)

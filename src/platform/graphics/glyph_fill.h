@@ -148,6 +148,16 @@ inline bool CentresWithin(double lo, double hi, int from, int to, int& first, in
     return first < last;
 }
 
+// A crossing far beyond any picture is held to a place still far beyond it,
+// so that the pixel arithmetic stays within int whatever a file places
+// where; the pictures' rasters clip long before. Not a number counts as far
+// to the left.
+inline double HeldFar(double v)
+{
+    constexpr double kFar = 1610612736.0; // 1.5 * 2^30
+    return v >= -kFar ? (v <= kFar ? v : kFar) : -kFar;
+}
+
 // Scratch space reused between glyphs.
 struct TScratch {
     struct Edge {
@@ -211,7 +221,7 @@ void Fill(const QPainterPath& outline, const QTransform& toDevice, const QRect& 
             for (int line = first; line < last; ++line) {
                 const double centre = line + 0.5;
                 s.crossings.push_back(
-                    {line, e.v0 + (centre - e.u0) * (e.v1 - e.v0) / (e.u1 - e.u0), forward ? 1 : -1});
+                    {line, HeldFar(e.v0 + (centre - e.u0) * (e.v1 - e.v0) / (e.u1 - e.u0)), forward ? 1 : -1});
             }
         }
         std::sort(s.crossings.begin(), s.crossings.end());
