@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -44,6 +45,22 @@ TEST(PropertyEditors, ValuesShownAndTyped)
          [](const TInspected& a, const TInspected&) { return a.Letter() == 0; }, "Invalid property value"},
         {"an integral float", "Ratio", [](TInspected& a, TInspected&) { a.SetRatio(2.0); }, false, "2", "2.5", "2.5",
          [](const TInspected& a, const TInspected&) { return a.Ratio() == 2.5; }, ""},
+        {"two equal floats show theirs", "Ratio", [](TInspected& a, TInspected& b) { a.SetRatio(2.5), b.SetRatio(2.5); },
+         true, "2.5", "", "2.5", nullptr, ""},
+        {"two different floats show nothing", "Ratio",
+         [](TInspected& a, TInspected& b) { a.SetRatio(2.5), b.SetRatio(2.25); }, true, "", "", "", nullptr, ""},
+        {"0 and -0 are one value", "Ratio", [](TInspected& a, TInspected& b) { a.SetRatio(0.0), b.SetRatio(-0.0); },
+         true, "0", "", "0", nullptr, ""},
+        {"two NaN are no shared value", "Ratio",
+         [](TInspected& a, TInspected& b) {
+             a.SetRatio(std::numeric_limits<double>::quiet_NaN()), b.SetRatio(std::numeric_limits<double>::quiet_NaN());
+         },
+         true, "", "", "", nullptr, ""},
+        {"two equal texts show theirs", "Title",
+         [](TInspected& a, TInspected& b) { a.SetTitle("页眉"), b.SetTitle(QStringLiteral("页") + "眉"); }, true, "页眉",
+         "", "页眉", nullptr, ""},
+        {"two different texts show nothing", "Title",
+         [](TInspected& a, TInspected& b) { a.SetTitle("页眉"), b.SetTitle("页脚"); }, true, "", "", "", nullptr, ""},
         {"a float shows two decimals", "Ratio", [](TInspected& a, TInspected&) { a.SetRatio(1.128); }, false,
          "1.13", "", "1.13", [](const TInspected& a, const TInspected&) { return a.Ratio() == 1.128; }, ""},
         {"an enumeration by name", "Side", [](TInspected&, TInspected&) {}, false, "sLeft", "sBottom", "sBottom",

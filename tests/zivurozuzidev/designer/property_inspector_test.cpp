@@ -75,6 +75,15 @@ TEST(PropertyInspector, RowsOfASelection)
             << "same name and same type in both; Name needs one object";
     }
     {
+        // Each class's property reads its own objects.
+        TShownInspector mixed({&a, &b, &other});
+        EXPECT_EQ(mixed.Shown("Count"), "0");
+        EXPECT_EQ(mixed.Shown("Ratio"), "0");
+        b.SetCount(4);
+        mixed.insp.UpdateItems();
+        EXPECT_EQ(mixed.Shown("Count"), "");
+    }
+    {
         TShownInspector events({&a});
         events.insp.SetPropKinds(pkEvents);
         EXPECT_EQ(TopCaptions(events.insp), QStringList({"OnClick"}));

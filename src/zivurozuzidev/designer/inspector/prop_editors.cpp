@@ -46,6 +46,16 @@ struct TOrdRange {
     qint64 min;
     qint64 max;
 };
+// Cardinal and LongWord, the unsigned 32-bit types (shown unsigned). Both
+// names have eight letters: most type names need no comparison.
+bool IsUnsigned32(const platform::TTypeInfo& type)
+{
+    const QString& name = type.Name();
+    return type.Kind() != TTypeKind::tkInt64 && name.size() == 8
+           && (name.compare(QLatin1String("Cardinal"), Qt::CaseInsensitive) == 0
+               || name.compare(QLatin1String("LongWord"), Qt::CaseInsensitive) == 0);
+}
+
 TOrdRange RangeOf(const platform::TTypeInfo& type)
 {
     const QString& name = type.Name();
@@ -59,8 +69,7 @@ TOrdRange RangeOf(const platform::TTypeInfo& type)
         return {0, 65535};
     if (name.compare(QLatin1String("SmallInt"), Qt::CaseInsensitive) == 0)
         return {-32768, 32767};
-    if (name.compare(QLatin1String("Cardinal"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("LongWord"), Qt::CaseInsensitive) == 0)
+    if (IsUnsigned32(type))
         return {0, 4294967295LL};
     if (type.Kind() == TTypeKind::tkChar || type.Kind() == TTypeKind::tkWChar)
         return {0, type.Kind() == TTypeKind::tkChar ? 255 : 65535};
@@ -197,6 +206,36 @@ TObject* TRMPropEditor::GetObjValue(int i) const
     return FPropList[size_t(i)].PropInfo->GetObject(*FPropList[size_t(i)].Instance);
 }
 
+template <class T>
+bool TRMPropEditor::AllSameRead(const std::function<T(const TObject&)>& (TPropInfo::*getter)() const,
+                                T (TRMPropEditor::*read)(int) const) const
+{
+    // A refresh reads every row of every selected object: the getter of a
+    // property is looked up once for the objects that share it, and called
+    // straight.
+    const T first = (this->*read)(0);
+    const TRMPropEditorPropListItem* const items = FPropList.data();
+    const TPropInfo* info = nullptr;
+    const std::function<T(const TObject&)>* get = nullptr;
+    for (int i = 1, count = FPropCount; i < count; ++i) {
+        const TRMPropEditorPropListItem& item = items[i];
+        if (item.PropInfo != info) {
+            info = item.PropInfo;
+            get = &(info->*getter)();
+            if (!*get) {
+                // The plain read raises the error of a property read the wrong way.
+                if ((this->*read)(i) != first)
+                    return false;
+                info = nullptr;
+                continue;
+            }
+        }
+        if ((*get)(*item.Instance) != first)
+            return false;
+    }
+    return true;
+}
+
 template <class Get, class Set, class V>
 void TRMPropEditor::WriteAll(Get get, Set set, const V& value)
 {
@@ -288,13 +327,13 @@ void TRMPropEditor::GetComponentNames(const platform::TClassInfo& classInfo, QSt
 
 bool TRMOrdinalPropEditor::AllEqual()
 {
-    return AllSame([this](int i) { return GetOrdValue(i); });
+    return AllSameRead(&TPropInfo::OrdGetter, &TRMPropEditor::GetOrdValue);
 }
 
 QString TRMIntegerPropEditor::GetValue()
 {
     const qint64 value = GetOrdValue(0);
-    if (RangeOf(PropTypeInfo()).max == 4294967295LL)
+    if (IsUnsigned32(PropTypeInfo()))
         return QString::number(quint32(value));
     return QString::number(value);
 }
@@ -373,7 +412,7 @@ void TRMEnumPropEditor::SetValue(const QString& value)
 
 bool TRMFloatPropEditor::AllEqual()
 {
-    return AllSame([this](int i) { return GetFloatValue(i); });
+    return AllSameRead(&TPropInfo::FloatGetter, &TRMPropEditor::GetFloatValue);
 }
 
 QString TRMFloatPropEditor::GetValue()
@@ -391,7 +430,7 @@ void TRMFloatPropEditor::SetValue(const QString& value)
 
 bool TRMStringPropEditor::AllEqual()
 {
-    return AllSame([this](int i) { return GetStrValue(i); });
+    return AllSameRead(&TPropInfo::StrGetter, &TRMPropEditor::GetStrValue);
 }
 
 QString TRMStringPropEditor::GetValue()
@@ -406,7 +445,7 @@ void TRMStringPropEditor::SetValue(const QString& value)
 
 bool TRMInt64PropEditor::AllEqual()
 {
-    return AllSame([this](int i) { return GetInt64Value(i); });
+    return AllSameRead(&TPropInfo::OrdGetter, &TRMPropEditor::GetOrdValue);
 }
 
 QString TRMInt64PropEditor::GetValue()
@@ -493,7 +532,7 @@ TRMPropAttributes TRMClassPropEditor::GetAttributes()
 
 QString TRMClassPropEditor::GetValue()
 {
-    return QStringLiteral("(%1)").arg(PropTypeInfo().Name());
+    return QLatin1Char('(') + PropTypeInfo().Name() + QLatin1Char(')');
 }
 
 void TRMClassPropEditor::GetSubProps(TRMPropEditorList& result, const TRMGetEditorClass& getEditorClass,
@@ -692,7 +731,7 @@ void TRMComponentNamePropEditor::SetValue(const QString& value)
 
 bool TRMDatePropEditor::AllEqual()
 {
-    return AllSame([this](int i) { return GetFloatValue(i); });
+    return AllSameRead(&TPropInfo::FloatGetter, &TRMPropEditor::GetFloatValue);
 }
 
 QString TRMDatePropEditor::GetValue()

@@ -166,6 +166,12 @@ protected:
                 return false;
         return true;
     }
+    // AllSame over one kind's getter (getter: TPropInfo::OrdGetter and the
+    // like), called straight for each object; an object whose property has
+    // no such getter is read through read, which raises as a plain read does.
+    template <class T>
+    bool AllSameRead(const std::function<T(const platform::TObject&)>& (platform::TPropInfo::*getter)() const,
+                     T (TRMPropEditor::*read)(int) const) const;
 
     std::shared_ptr<std::vector<TRMPropEditorPropListItem>> FPropListShared;
     std::vector<TRMPropEditorPropListItem>& FPropList;
