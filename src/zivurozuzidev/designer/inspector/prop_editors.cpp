@@ -532,7 +532,13 @@ TRMPropAttributes TRMClassPropEditor::GetAttributes()
 
 QString TRMClassPropEditor::GetValue()
 {
-    return QLatin1Char('(') + PropTypeInfo().Name() + QLatin1Char(')');
+    const QString& name = PropTypeInfo().Name();
+    QString text;
+    text.reserve(name.size() + 2);
+    text += QLatin1Char('(');
+    text += name;
+    text += QLatin1Char(')');
+    return text;
 }
 
 void TRMClassPropEditor::GetSubProps(TRMPropEditorList& result, const TRMGetEditorClass& getEditorClass,
