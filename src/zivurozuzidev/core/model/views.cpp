@@ -14,27 +14,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 
 using platform::Variant;
 
 namespace zivurozuzidev {
 
 // --- rounding and units ----------------------------------------------------------
-
-int RMRound(double value)
-{
-    const double r = std::nearbyint(value);
-    if (!(r > double(INT_MIN)))
-        return INT_MIN;
-    if (!(r < double(INT_MAX)))
-        return INT_MAX;
-    return int(r);
-}
-
-double RMToPixels(qint64 thousandths)
-{
-    return std::nearbyint(double(thousandths) / 1000.0 * RMInchPerMM * RMScreenPixelsPerInch * 100) / 100;
-}
 
 qint32 RMFromPixels(double pixels)
 {
@@ -351,79 +337,65 @@ int TRMView::DesignerFactor() const
     return designer != nullptr ? designer->Factor() : 100;
 }
 
-namespace {
-
-// A stored value zoomed: round(value × factor / 100). At 100 % that is
-// the value itself (a stored value times 100 is exact in a double, and so
-// is its quotient by 100), which a page of thousands of objects asks for
-// at every hit test and drag step.
-qint64 Zoomed(qint64 value, int factor)
-{
-    if (factor == 100)
-        return value;
-    return qint64(std::nearbyint(double(value) * factor / 100.0));
-}
-
-} // namespace
 
 int TRMView::spLeft_Designer() const
 {
-    return RMRound(RMToPixels(Zoomed(nmLeft_, DesignerFactor())));
+    return RMDesignerPixels(nmLeft_, DesignerFactor());
 }
 
 int TRMView::spTop_Designer() const
 {
-    return RMRound(RMToPixels(Zoomed(nmTop_, DesignerFactor())));
+    return RMDesignerPixels(nmTop_, DesignerFactor());
 }
 
 int TRMView::spWidth_Designer() const
 {
-    return RMRound(RMToPixels(Zoomed(nmWidth_, DesignerFactor())));
+    return RMDesignerPixels(nmWidth_, DesignerFactor());
 }
 
 int TRMView::spHeight_Designer() const
 {
-    return RMRound(RMToPixels(Zoomed(nmHeight_, DesignerFactor())));
+    return RMDesignerPixels(nmHeight_, DesignerFactor());
 }
 
 int TRMView::spRight_Designer() const
 {
-    return RMRound(RMToPixels(Zoomed(qint64(nmLeft_) + nmWidth_, DesignerFactor())));
+    return RMDesignerPixels(qint64(nmLeft_) + nmWidth_, DesignerFactor());
 }
 
 int TRMView::spBottom_Designer() const
 {
-    return RMRound(RMToPixels(Zoomed(qint64(nmTop_) + nmHeight_, DesignerFactor())));
+    return RMDesignerPixels(qint64(nmTop_) + nmHeight_, DesignerFactor());
 }
 
 double TRMView::spLeft_Designer1() const
 {
-    return RMToPixels(Zoomed(nmLeft_, DesignerFactor()));
+    return RMDesignerPixels1(nmLeft_, DesignerFactor());
 }
 
 double TRMView::spTop_Designer1() const
 {
-    return RMToPixels(Zoomed(nmTop_, DesignerFactor()));
+    return RMDesignerPixels1(nmTop_, DesignerFactor());
 }
 
 double TRMView::spWidth_Designer1() const
 {
-    return RMToPixels(Zoomed(nmWidth_, DesignerFactor()));
+    return RMDesignerPixels1(nmWidth_, DesignerFactor());
 }
 
 double TRMView::spHeight_Designer1() const
 {
-    return RMToPixels(Zoomed(nmHeight_, DesignerFactor()));
+    return RMDesignerPixels1(nmHeight_, DesignerFactor());
 }
 
 double TRMView::spRight_Designer1() const
 {
-    return RMToPixels(Zoomed(qint64(nmLeft_) + nmWidth_, DesignerFactor()));
+    return RMDesignerPixels1(qint64(nmLeft_) + nmWidth_, DesignerFactor());
 }
 
 double TRMView::spBottom_Designer1() const
 {
-    return RMToPixels(Zoomed(qint64(nmTop_) + nmHeight_, DesignerFactor()));
+    return RMDesignerPixels1(qint64(nmTop_) + nmHeight_, DesignerFactor());
 }
 
 namespace {
@@ -555,8 +527,11 @@ void TRMView::SetspBottom_Designer1(double value)
 TRMUnitType TRMView::GetUnits() const
 {
     // A dialog page is a form laid out in screen pixels: the designer shows
-    // its objects in pixels whatever unit the report's pages use.
-    if (dynamic_cast<const TRMDialogPage*>(parentPage_) != nullptr)
+    // its objects in pixels whatever unit the report's pages use. Most
+    // objects lie on a report page, which the cheap test of its exact class
+    // answers; the inspector asks this at every read of a place.
+    if (parentPage_ != nullptr && typeid(*parentPage_) != typeid(TRMReportPage) &&
+        dynamic_cast<const TRMDialogPage*>(parentPage_) != nullptr)
         return TRMUnitType::rmutScreenPixels;
     if (parentReport_ != nullptr && parentReport_->DocMode() == TRMDocMode::rmdmDesigning)
         return parentReport_->UnitType();

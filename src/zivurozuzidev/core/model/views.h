@@ -8,9 +8,12 @@
 #include "zivurozuzidev/core/model/persistent.h"
 #include "zivurozuzidev/core/model/report_types.h"
 #include "zivurozuzidev/core/model/styles.h"
+#include "zivurozuzidev/core/model/units.h"
 
 #include <QRegion>
 #include <QString>
+#include <climits>
+#include <cmath>
 #include <memory>
 
 // The objects that stand on a page: every memo, picture, line, shape,
@@ -648,9 +651,37 @@ std::unique_ptr<platform::TFont> RMCreateRotatedFont(const platform::TFont& font
 platform::TBrushStyle RMHatchOf(platform::TBrushStyle style);
 
 // The rounding of every device and designer coordinate: ties to even.
-int RMRound(double value);
+inline int RMRound(double value)
+{
+    const double r = std::nearbyint(value);
+    if (!(r > double(INT_MIN)))
+        return INT_MIN;
+    if (!(r < double(INT_MAX)))
+        return INT_MAX;
+    return int(r);
+}
 // Thousandths of a millimetre as screen pixels (to 1/100) and back.
-double RMToPixels(qint64 thousandths);
+inline double RMToPixels(qint64 thousandths)
+{
+    return std::nearbyint(double(thousandths) / 1000.0 * RMInchPerMM * RMScreenPixelsPerInch * 100) / 100;
+}
 qint32 RMFromPixels(double pixels);
+
+// A stored length at a designer zoom of factor percent, as screen pixels to
+// 1/100 (what the *_Designer1 readers give) and as whole pixels (the
+// *_Designer ones). A caller that reads the places of many objects reads
+// the zoom (TRMView::DesignerFactor) once and converts each with these.
+inline double RMDesignerPixels1(qint64 thousandths, int factor)
+{
+    // At 100 % the zoomed value is the value itself (a stored value times
+    // 100 is exact in a double, and so is its quotient by 100).
+    if (factor != 100)
+        thousandths = qint64(std::nearbyint(double(thousandths) * factor / 100.0));
+    return RMToPixels(thousandths);
+}
+inline int RMDesignerPixels(qint64 thousandths, int factor)
+{
+    return RMRound(RMDesignerPixels1(thousandths, factor));
+}
 
 } // namespace zivurozuzidev

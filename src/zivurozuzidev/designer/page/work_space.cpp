@@ -345,17 +345,22 @@ bool SideOfLine(const TRMView& view, double x, double y)
 
 bool RMPointOnView(TRMView& view, int x, int y)
 {
+    return RMPointOnView(view, x, y, view.DesignerFactor());
+}
+
+bool RMPointOnView(TRMView& view, int x, int y, int factor)
+{
     // Far from its box the object's region cannot hold the point; most
     // objects of a page are answered without making their region, and most
     // of those by their left and right alone.
     constexpr int kSlack = 16;
-    const int left = view.spLeft_Designer();
-    const int right = left + view.spWidth_Designer();
+    const int left = RMDesignerPixels(view.nmLeft(), factor);
+    const int right = left + RMDesignerPixels(view.nmWidth(), factor);
     const int a = std::min(left, right), c = std::max(left, right);
     if (view.Typ != 3 && (x < a - kSlack || x > c + kSlack))
         return false;
-    const int top = view.spTop_Designer();
-    const int bottom = top + view.spHeight_Designer();
+    const int top = RMDesignerPixels(view.nmTop(), factor);
+    const int bottom = top + RMDesignerPixels(view.nmHeight(), factor);
     const int b = std::min(top, bottom), d = std::max(top, bottom);
     if (IsDiagonalLine(view)) {
         if (x < a - 5 || x > c + 5 || y < b - 5 || y > d + 5)

@@ -36,8 +36,10 @@ void RMDrawObjectMarkers(platform::TCanvas& canvas, const TRMView& view);
 
 // Whether a point hits an object: a diagonal line within 5 pixels of it
 // (and of its box), a straight line only on its own pixels, any other
-// object inside its clip region.
+// object inside its clip region. A hit test over a page's objects passes
+// the designer's zoom (TRMView::DesignerFactor), read once.
 bool RMPointOnView(TRMView& view, int x, int y);
+bool RMPointOnView(TRMView& view, int x, int y, int factor);
 // The objects that are not bands and lie wholly inside the band (edges
 // included): the contents that move with it.
 std::vector<TRMView*> RMObjectsInsideBand(const std::vector<TRMView*>& objects, const TRMView& band);

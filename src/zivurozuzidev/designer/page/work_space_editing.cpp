@@ -44,9 +44,18 @@ bool Restricted(TRMDesignerRestrictions set, TRMDesignerRestriction r)
     return (set & RMDesignerRestrictionBit(r)) != 0;
 }
 
+// The view's edges at a designer zoom of factor percent.
+TRMEdges EdgesOf(const TRMView& view, int factor)
+{
+    const qint64 left = view.nmLeft();
+    const qint64 top = view.nmTop();
+    return {RMDesignerPixels(left, factor), RMDesignerPixels(top, factor),
+            RMDesignerPixels(left + view.nmWidth(), factor), RMDesignerPixels(top + view.nmHeight(), factor)};
+}
+
 TRMEdges EdgesOf(const TRMView& view)
 {
-    return {view.spLeft_Designer(), view.spTop_Designer(), view.spRight_Designer(), view.spBottom_Designer()};
+    return EdgesOf(view, view.DesignerFactor());
 }
 
 TRMEdges Normalized(TRMEdges r)
@@ -233,8 +242,9 @@ void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
     if (cursor_ == 0) {
         const std::vector<TRMView*> objects = designer_.Objects();
         TRMView* hit = nullptr;
+        const int factor = objects.empty() ? 100 : objects.front()->DesignerFactor();
         for (auto it = objects.rbegin(); it != objects.rend() && hit == nullptr; ++it)
-            if (RMPointOnView(**it, x, y))
+            if (RMPointOnView(**it, x, y, factor))
                 hit = *it;
         if (hit == nullptr) {
             clearSelection();
@@ -556,9 +566,10 @@ void TRMWorkSpace::CollectAlignLines(int dx, int dy)
     edges.reserve(objects.size());
     std::vector<size_t> moved;
     size_t next = 0;
+    const int factor = objects.empty() ? 100 : objects.front()->DesignerFactor();
     for (size_t i = 0; i < objects.size(); ++i) {
         const TRMView* view = objects[i];
-        edges.push_back(EdgesOf(*view));
+        edges.push_back(EdgesOf(*view, factor));
         // A selection read already comes in the page's order.
         const bool isSelected =
             selected != nullptr ? next < selected->size() && (*selected)[next] == view : view->Selected;
