@@ -578,7 +578,7 @@ TEST(WorkSpaceHitTest, PointsOnLinesAndObjects)
         {w.memo, 10, 10, true},     {w.memo, 69, 39, true},       {w.memo, 71, 41, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RMPointOnView(*c.view, c.x, c.y), c.hit) << c.x << "," << c.y;
+        EXPECT_EQ(RMPointOnView(*c.view, c.x, c.y, RMDesignerFactor()), c.hit) << c.x << "," << c.y;
     // A band touching the diagonal's box but lying wholly on one side of it.
     EXPECT_FALSE(RMBandTouchesView(*diagonal, QRect(QPoint(180, 100), QPoint(200, 110))));
     EXPECT_TRUE(RMBandTouchesView(*diagonal, QRect(QPoint(140, 100), QPoint(160, 140))));

@@ -331,12 +331,16 @@ void TRMView::SetBounds(double left, double top, double width, double height)
     nmHeight_ = RMFromPixels(height);
 }
 
-int TRMView::DesignerFactor() const
+int RMDesignerFactor()
 {
     const TRMKelvoraer* designer = RMCurrentDesigner();
     return designer != nullptr ? designer->Factor() : 100;
 }
 
+int TRMView::DesignerFactor() const
+{
+    return RMDesignerFactor();
+}
 
 int TRMView::spLeft_Designer() const
 {

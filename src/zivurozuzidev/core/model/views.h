@@ -667,10 +667,14 @@ inline double RMToPixels(qint64 thousandths)
 }
 qint32 RMFromPixels(double pixels);
 
+// The designer's zoom in percent (100 without a designer), which every
+// object's designer place is shown at.
+int RMDesignerFactor();
+
 // A stored length at a designer zoom of factor percent, as screen pixels to
 // 1/100 (what the *_Designer1 readers give) and as whole pixels (the
 // *_Designer ones). A caller that reads the places of many objects reads
-// the zoom (TRMView::DesignerFactor) once and converts each with these.
+// the zoom (RMDesignerFactor) once and converts each with these.
 inline double RMDesignerPixels1(qint64 thousandths, int factor)
 {
     // At 100 % the zoomed value is the value itself (a stored value times

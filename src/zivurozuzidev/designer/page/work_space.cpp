@@ -343,11 +343,6 @@ bool SideOfLine(const TRMView& view, double x, double y)
 
 } // namespace
 
-bool RMPointOnView(TRMView& view, int x, int y)
-{
-    return RMPointOnView(view, x, y, view.DesignerFactor());
-}
-
 bool RMPointOnView(TRMView& view, int x, int y, int factor)
 {
     // Far from its box the object's region cannot hold the point; most

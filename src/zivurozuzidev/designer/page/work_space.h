@@ -36,9 +36,8 @@ void RMDrawObjectMarkers(platform::TCanvas& canvas, const TRMView& view);
 
 // Whether a point hits an object: a diagonal line within 5 pixels of it
 // (and of its box), a straight line only on its own pixels, any other
-// object inside its clip region. A hit test over a page's objects passes
-// the designer's zoom (TRMView::DesignerFactor), read once.
-bool RMPointOnView(TRMView& view, int x, int y);
+// object inside its clip region, at the designer's zoom (RMDesignerFactor),
+// which a hit test over a page's objects reads once.
 bool RMPointOnView(TRMView& view, int x, int y, int factor);
 // The objects that are not bands and lie wholly inside the band (edges
 // included): the contents that move with it.

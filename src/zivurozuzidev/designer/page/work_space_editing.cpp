@@ -55,7 +55,7 @@ TRMEdges EdgesOf(const TRMView& view, int factor)
 
 TRMEdges EdgesOf(const TRMView& view)
 {
-    return EdgesOf(view, view.DesignerFactor());
+    return EdgesOf(view, RMDesignerFactor());
 }
 
 TRMEdges Normalized(TRMEdges r)
@@ -242,7 +242,7 @@ void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
     if (cursor_ == 0) {
         const std::vector<TRMView*> objects = designer_.Objects();
         TRMView* hit = nullptr;
-        const int factor = objects.empty() ? 100 : objects.front()->DesignerFactor();
+        const int factor = RMDesignerFactor();
         for (auto it = objects.rbegin(); it != objects.rend() && hit == nullptr; ++it)
             if (RMPointOnView(**it, x, y, factor))
                 hit = *it;
@@ -566,7 +566,7 @@ void TRMWorkSpace::CollectAlignLines(int dx, int dy)
     edges.reserve(objects.size());
     std::vector<size_t> moved;
     size_t next = 0;
-    const int factor = objects.empty() ? 100 : objects.front()->DesignerFactor();
+    const int factor = RMDesignerFactor();
     for (size_t i = 0; i < objects.size(); ++i) {
         const TRMView* view = objects[i];
         edges.push_back(EdgesOf(*view, factor));
