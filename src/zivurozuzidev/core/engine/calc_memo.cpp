@@ -643,7 +643,8 @@ void TRMCalcMemoView::DefinePopupMenu(TRMPopupMenu& popup)
             return;
         designer->BeforeChange();
         for (TRMView* view : designer->PageObjects())
-            if (auto* memo = platform::DownCast<TRMCalcMemoView>(view); memo != nullptr && memo->Selected)
+            if (auto* memo = platform::DownCast<TRMCalcMemoView>(view);
+                memo != nullptr && memo->Selected && !memo->ModifyForbidden())
                 memo->CalcOptions()->SetResetAfterPrint(!checked);
         designer->AfterChange();
     };

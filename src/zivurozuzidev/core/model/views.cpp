@@ -412,26 +412,19 @@ qint32 FromDesigner(double pixels, int factor)
 
 } // namespace
 
-bool TRMView::MoveForbidden() const
+bool TRMView::ChangeForbidden(TRMRestriction change) const
 {
-    if (HasRestriction(rmrtDontModify) || HasRestriction(rmrtDontMove))
+    if (HasRestriction(rmrtDontModify) || HasRestriction(change))
         return true;
     const TRMKelvoraer* designer = RMCurrentDesigner();
-    return designer != nullptr
-        && (designer->DesignerRestrictions()
-            & (RMDesignerRestrictionBit(rmdrDontModifyObj) | RMDesignerRestrictionBit(rmdrDontMoveObj)))
-        != 0;
-}
-
-bool TRMView::SizeForbidden() const
-{
-    if (HasRestriction(rmrtDontModify) || HasRestriction(rmrtDontSize))
-        return true;
-    const TRMKelvoraer* designer = RMCurrentDesigner();
-    return designer != nullptr
-        && (designer->DesignerRestrictions()
-            & (RMDesignerRestrictionBit(rmdrDontModifyObj) | RMDesignerRestrictionBit(rmdrDontSizeObj)))
-        != 0;
+    if (designer == nullptr)
+        return false;
+    TRMDesignerRestrictions held = RMDesignerRestrictionBit(rmdrDontModifyObj);
+    if (change == rmrtDontMove)
+        held |= RMDesignerRestrictionBit(rmdrDontMoveObj);
+    else if (change == rmrtDontSize)
+        held |= RMDesignerRestrictionBit(rmdrDontSizeObj);
+    return (designer->DesignerRestrictions() & held) != 0;
 }
 
 void TRMView::MoveContainedControls(int dxPixels, int dyPixels, qint32 dxThousandths, qint32 dyThousandths)
@@ -738,7 +731,7 @@ void TRMView::SetPropertyOnSelected(const QString& name, const Variant& value)
         return;
     designer->BeforeChange();
     for (TRMView* view : designer->PageObjects())
-        if (view != nullptr && view->Selected)
+        if (view != nullptr && view->Selected && !view->ModifyForbidden())
             RMSetPublishedPropValue(view, name, value);
     designer->AfterChange();
 }

@@ -261,6 +261,15 @@ public:
     TRMRestrictions Restrictions() const { return restrictions_; }
     void SetRestrictions(TRMRestrictions value) { restrictions_ = value; }
     bool HasRestriction(TRMRestriction r) const { return (restrictions_ & (1u << r)) != 0; }
+    // Whether the designer's commands must leave the object as it is: a
+    // change of any property (rmrtDontModify), of its place (rmrtDontMove)
+    // or of its size (rmrtDontSize), forbidden by its own restrictions or
+    // by the designer's (rmdrDontModifyObj and the matching one), while
+    // one is open. Don't modify holds the other two.
+    bool ChangeForbidden(TRMRestriction change) const;
+    bool ModifyForbidden() const { return ChangeForbidden(rmrtDontModify); }
+    bool MoveForbidden() const { return ChangeForbidden(rmrtDontMove); }
+    bool SizeForbidden() const { return ChangeForbidden(rmrtDontSize); }
     // The extra size the visible frame lines take, in thousandths of a
     // millimetre: half of each line, and twice its width more when double.
     qint32 TopBottomFrameSize() const;
@@ -429,9 +438,6 @@ protected:
     // memo's font width).
     virtual void ScaleExtra(double) {}
     virtual void RestoreExtra() {}
-    // Whether a move or a resize is forbidden here.
-    bool MoveForbidden() const;
-    bool SizeForbidden() const;
     // The report's load errors get a line (nothing without a report).
     void AddLoadError(const QString& line) const;
     // A name read from a record: stored as it is, then announced as a

@@ -359,6 +359,8 @@ int TRMCalcMemoEditorForm::ShowEditor(TRMView* view)
         if (targets.empty())
             targets.push_back(calc);
         for (TRMCalcMemoView* target : targets) {
+            if (target->ModifyForbidden())
+                continue;
             TRMCalcOptions& out = *target->CalcOptions();
             out.SetCalcType(TRMDBCalcType(TypeButtons->checkedId()));
             out.SetAggrBandName(GroupBand());

@@ -217,7 +217,8 @@ int TRMDisplayFormatForm::ShowEditor(TRMView* view)
     }
     designer->BeforeChange();
     for (TRMView* object : designer->PageObjects())
-        if (auto* text = dynamic_cast<TRMCustomMemoView*>(object); text != nullptr && object->Selected) {
+        if (auto* text = dynamic_cast<TRMCustomMemoView*>(object);
+            text != nullptr && object->Selected && !object->ModifyForbidden()) {
             text->SetDisplayFormat(FDisplayFormatStr);
             text->SetFormatFlag(FDisplayFormat);
         }

@@ -305,8 +305,13 @@ void TRMFindReplaceForm::ListFound(std::vector<TRMView*>* found)
     ListView1->addTopLevelItems(added);
 }
 
-void TRMFindReplaceForm::Changed(const std::vector<TRMView*>& views)
+void TRMFindReplaceForm::Changed(const std::vector<TRMView*>& found)
 {
+    // A protected object keeps its text; it is still found.
+    std::vector<TRMView*> views;
+    for (TRMView* view : found)
+        if (!view->ModifyForbidden())
+            views.push_back(view);
     if (views.empty())
         return;
     if (OnBeforeChange)

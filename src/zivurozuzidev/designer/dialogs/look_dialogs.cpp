@@ -28,15 +28,16 @@ namespace zivurozuzidev {
 
 namespace {
 
-// The selected objects of the designer's page that are of class T; the
-// shown object alone when no designer is open.
+// The selected objects of the designer's page that are of class T and may
+// be changed; the shown object alone when no designer is open.
 template <class T>
 std::vector<T*> SelectedOf(TRMView* shown)
 {
     std::vector<T*> found;
     if (TRMKelvoraer* designer = RMCurrentDesigner()) {
         for (TRMView* object : designer->PageObjects())
-            if (auto* view = dynamic_cast<T*>(object); view != nullptr && object->Selected)
+            if (auto* view = dynamic_cast<T*>(object);
+                view != nullptr && object->Selected && !object->ModifyForbidden())
                 found.push_back(view);
     } else if (auto* view = dynamic_cast<T*>(shown)) {
         found.push_back(view);

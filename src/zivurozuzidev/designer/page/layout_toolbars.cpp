@@ -45,24 +45,6 @@ TRMView* Reference(TRMDesignerForm& form)
     return form.SelNum > 0 && top < int(objects.size()) ? objects[size_t(top)] : nullptr;
 }
 
-// Direct writes keep away from what the object's or the designer's
-// restrictions lock, as the position setters do.
-bool Locked(const TRMView& view, TRMRestriction own, TRMDesignerRestriction designer)
-{
-    if (view.HasRestriction(rmrtDontModify) || view.HasRestriction(own))
-        return true;
-    const TRMDesignerRestrictions held = RMCurrentDesigner() != nullptr ? RMCurrentDesigner()->DesignerRestrictions() : 0;
-    return (held & (RMDesignerRestrictionBit(rmdrDontModifyObj) | RMDesignerRestrictionBit(designer))) != 0;
-}
-bool MayMove(const TRMView& view)
-{
-    return !Locked(view, rmrtDontMove, rmdrDontMoveObj);
-}
-bool MaySize(const TRMView& view)
-{
-    return !Locked(view, rmrtDontSize, rmdrDontSizeObj);
-}
-
 // Thousandths of a millimetre as zoomed designer pixels, on the nearest
 // grid line when the grid aligns.
 double SnappedDesignerPixels(qint32 nm, int factor, const TRMGridSteps& grid, bool horizontal)
@@ -122,7 +104,7 @@ void TRMToolbarAlign::AlignEdge(int side)
     const qint32 left = r->nmLeft(), top = r->nmTop(), width = r->nmWidth(), height = r->nmHeight();
     FDesignerForm->BeforeChange();
     for (TRMView* view : Selection(*FDesignerForm)) {
-        if (!MayMove(*view))
+        if (view->MoveForbidden())
             continue;
         switch (side) {
         case 0: view->SetnmLeft(left); break;
@@ -213,7 +195,7 @@ void TRMToolbarAlign::CentreInPage(bool horizontal)
     const qint64 d = (r - l - w) / 2;
     FDesignerForm->BeforeChange();
     for (TRMView* view : selected) {
-        if (view->IsBand() || !MayMove(*view))
+        if (view->IsBand() || view->MoveForbidden())
             continue;
         if (horizontal)
             view->SetnmLeft(qint32(view->nmLeft() - (l + d)));
@@ -245,7 +227,7 @@ void TRMToolbarAlign::EdgeToEdge(bool horizontal)
                           : qint64(views[0]->nmTop()) + views[0]->nmHeight();
     for (size_t i = 1; i < views.size(); ++i) {
         TRMView* view = views[i];
-        if (MayMove(*view)) {
+        if (!view->MoveForbidden()) {
             if (horizontal)
                 view->SetnmLeft(qint32(x));
             else
@@ -288,7 +270,7 @@ void TRMToolbarSize::SetSize(bool width, bool largest)
         size = largest ? std::max(size, own) : std::min(size, own);
     }
     for (TRMView* view : candidates) {
-        if (!MaySize(*view))
+        if (view->SizeForbidden())
             continue;
         if (width)
             view->SetnmWidth(size);
@@ -354,7 +336,7 @@ void TRMToolbarAddinTools::SetMemos(const QString& text, bool fieldOnly)
     FDesignerForm->BeforeChange();
     for (TRMView* view : Selection(*FDesignerForm)) {
         auto* printable = dynamic_cast<TRMReportView*>(view);
-        if (printable == nullptr || view->IsBand())
+        if (printable == nullptr || view->IsBand() || view->ModifyForbidden())
             continue;
         view->Memo()->SetText(text);
         if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view))

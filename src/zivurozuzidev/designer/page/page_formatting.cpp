@@ -1,6 +1,7 @@
 // The page editor's formatting: a text or border toolbar control, known by
-// its tag, sets its value on every selected object that is not a band, as
-// one undo step, and new text objects take the value from then on.
+// its tag, sets its value on every selected object that is not a band and
+// may be changed, as one undo step, and new text objects take the value
+// from then on.
 #include "platform/graphics/font.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
@@ -90,7 +91,7 @@ void TRMReportPageEditor::Editor_DoClick(platform::TObject* sender)
         const QScopeGuard release([this] { FDesignerForm->FBusy = false; });
         FDesignerForm->AddUndoAction(rmacEdit);
         for (TRMView* view : FDesignerForm->Objects()) {
-            if (!view->Selected || view->IsBand())
+            if (!view->Selected || view->IsBand() || view->ModifyForbidden())
                 continue;
             if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view)) {
                 platform::TFont& font = *memo->Font();

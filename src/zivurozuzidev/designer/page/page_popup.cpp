@@ -207,7 +207,7 @@ void TRMReportPageEditor::ClearContents()
         return;
     d.BeforeChange();
     for (TRMView* view : d.Objects())
-        if (view->Selected && !view->IsBand())
+        if (view->Selected && !view->IsBand() && !view->ModifyForbidden())
             view->Memo()->Clear();
     d.AfterChange();
 }

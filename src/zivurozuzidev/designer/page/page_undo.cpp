@@ -177,7 +177,8 @@ void TRMReportPageEditor::MoveBandContents()
             continue;
         for (const qint32 id : place.Inside) {
             TRMView* view = FindByID(*page, id);
-            if (view == nullptr || view == band || view->Selected || view->HasRestriction(rmrtDontMove))
+            // A protected object keeps its place in the band too.
+            if (view == nullptr || view == band || view->Selected)
                 continue;
             view->SetnmLeft(view->nmLeft() + dx);
             view->SetnmTop(view->nmTop() + dy);

@@ -515,7 +515,7 @@ void TRMWorkSpace::FieldChosen()
 {
     FFieldListBox->hide();
     QListWidgetItem* item = FFieldListBox->currentItem();
-    if (item == nullptr || FCurrentView == nullptr || FCurrentBand == nullptr)
+    if (item == nullptr || FCurrentView == nullptr || FCurrentBand == nullptr || FCurrentView->ModifyForbidden())
         return;
     const QString field = item->text();
     if (field.contains(u'"') || !RMFieldReferenceReadsBack(field)) {

@@ -170,6 +170,8 @@ private:
     bool FDragFlag = false;
     bool regionPending_ = false;
     bool firstMove_ = false;
+    // The band a drag carries its objects with, from its first move.
+    TRMView* carrier_ = nullptr;
     bool multiple_ = false;
     TRMEdges drag_;
     TRMEdges insertRect_;

@@ -294,6 +294,7 @@ void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
     FMoved = false;
     regionPending_ = true;
     firstMove_ = true;
+    carrier_ = nullptr;
     if (event->button() == Qt::RightButton) {
         FMouseButtonDown = false;
         SelectionChanged();
@@ -484,13 +485,27 @@ void TRMWorkSpace::MoveSelection(int dx, int dy, bool alt, TRMSelectionHold& hol
                 }
             hold.Reread();
             GetMultipleSelected();
+            carrier_ = band;
         }
     }
     firstMove_ = false;
+    const qint32 carrierLeft = carrier_ != nullptr ? carrier_->nmLeft() : 0;
+    const qint32 carrierTop = carrier_ != nullptr ? carrier_->nmTop() : 0;
+    std::vector<TRMView*> held;
     for (TRMView* view : hold.Selected()) {
+        // An object that may not move keeps its place in the band that
+        // carries it: it goes where the band goes.
+        if (carrier_ != nullptr && view != carrier_ && view->MoveForbidden()) {
+            held.push_back(view);
+            continue;
+        }
         if (!view->IsBand() || view->IsCrossBand() || IsOverlayBand(*view))
             view->SetspLeft_Designer1(view->spLeft_Designer1() + dx);
         view->SetspTop_Designer1(view->spTop_Designer1() + dy);
+    }
+    for (TRMView* view : held) {
+        view->SetnmLeft(view->nmLeft() + carrier_->nmLeft() - carrierLeft);
+        view->SetnmTop(view->nmTop() + carrier_->nmTop() - carrierTop);
     }
     designer_.SetModified(true);
     FMoved = true;
@@ -530,8 +545,9 @@ void TRMWorkSpace::ResizeSelected(int dx, int dy)
     TRMBoundsF bounds{view->spLeft_Designer1(), view->spTop_Designer1(), view->spWidth_Designer1(),
                       view->spHeight_Designer1()};
     // The owner of a sub-object keeps its other sub-objects in line with the
-    // right or bottom edge being dragged, while that edge is where it was.
-    if (view->IsSubObject() && view->OnDesignerChangeSize().Assigned()) {
+    // right or bottom edge being dragged, while that edge is where it was;
+    // an edge that may not move moves none of them.
+    if (view->IsSubObject() && view->OnDesignerChangeSize().Assigned() && !view->SizeForbidden()) {
         const TRMCursorType part = RMHeldPart(cursor_, FCursorType, FLastX, FLastY, bounds);
         const int flag = cursor_ == -9 && part == ct6 ? 0 : cursor_ == -7 && part == ct8 ? 1 : -1;
         if (flag >= 0 && (flag == 0 ? ddx : ddy) != 0) {
@@ -671,7 +687,10 @@ void TRMWorkSpace::ApplySplit()
     const int d = FSplitInfo.SplRect.Left - FSplitInfo.SplX;
     TRMView* v1 = FSplitInfo.View1;
     TRMView* v2 = FSplitInfo.View2;
-    if (v1 != nullptr && v2 != nullptr && v1->spWidth_Designer1() + d > 0 && v2->spWidth_Designer1() - d > 0) {
+    // The edge moves whole or not at all: the left object's width and the
+    // right one's place and width change together.
+    if (v1 != nullptr && v2 != nullptr && v1->spWidth_Designer1() + d > 0 && v2->spWidth_Designer1() - d > 0 &&
+        !v1->SizeForbidden() && !v2->MoveForbidden() && !v2->SizeForbidden()) {
         v1->SetspWidth_Designer1(v1->spWidth_Designer1() + d);
         v2->SetspLeft_Designer1(v2->spLeft_Designer1() + d);
         v2->SetspWidth_Designer1(v2->spWidth_Designer1() - d);

@@ -380,7 +380,8 @@ void TRMDesignerForm::RMFontEditor(platform::TObject*)
         return;
     BeforeChange();
     for (TRMView* view : PageObjects())
-        if (auto* text = dynamic_cast<TRMCustomMemoView*>(view); text != nullptr && view->Selected)
+        if (auto* text = dynamic_cast<TRMCustomMemoView*>(view);
+            text != nullptr && view->Selected && !view->ModifyForbidden())
             text->Font()->Assign(dialog.Font());
     AfterChange();
 }
