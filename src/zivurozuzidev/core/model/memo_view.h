@@ -174,6 +174,7 @@ public:
     void PrepareObject() override;
     bool ReservedQuery1() const override { return false; }
     void ShowEditor() override;
+    bool HasEditor() const override { return true; }
     void DefinePopupMenu(TRMPopupMenu& popup) override;
     void LoadFromStream(platform::TStream& stream) override;
     void SaveToStream(platform::TStream& stream) override;

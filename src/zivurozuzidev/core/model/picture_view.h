@@ -94,6 +94,7 @@ public:
     QString GetDisplayCaption() const override;
     void DefinePopupMenu(TRMPopupMenu& popup) override;
     void ShowEditor() override;
+    bool HasEditor() const override { return true; }
     void Draw(platform::TCanvas* canvas) override;
     void LoadFromStream(platform::TStream& stream) override;
     void SaveToStream(platform::TStream& stream) override;

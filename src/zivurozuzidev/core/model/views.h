@@ -376,6 +376,9 @@ public:
     virtual bool IsContainerControl() const { return false; }
     virtual bool ReservedQuery2() const { return false; }
     virtual void ShowEditor() {}
+    // Whether ShowEditor opens an editor; the designer offers its edit
+    // command only then. Every class with an editor answers true.
+    virtual bool HasEditor() const { return false; }
     virtual void DefinePopupMenu(TRMPopupMenu& popup);
     // The object's area on the designer's page.
     virtual QRegion GetClipRgn(TRMRgnType type);

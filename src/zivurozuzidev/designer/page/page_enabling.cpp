@@ -5,6 +5,7 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/dialogs/object_editing.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
@@ -65,7 +66,9 @@ void TRMReportPageEditor::Editor_EnableControls()
         selected > 0);
     set({standard.btnCut}, {padCut, padDelete}, onPage ? selected > 0 : scriptCan(TRMScriptCommand::Cut));
     set({standard.btnCopy}, {padCopy}, onPage ? selected > 0 : scriptCan(TRMScriptCommand::Copy));
-    set({}, {padEdit}, selected == 1);
+    // Edit is offered where it opens something.
+    const bool editable = selected == 1 && RMCanEditObject(*d.Objects().at(size_t(d.TopSelected())));
+    set({}, {padEdit}, editable);
     set({standard.btnPaste}, {padPaste}, onPage ? ClipboardHasObjects() : scriptCan(TRMScriptCommand::Paste));
     set({}, {padEditReplace}, onPage);
     // Select all picks the page's objects, or the script's text.

@@ -30,11 +30,6 @@ QAction* AddItem(QMenu& menu, const QString& name, const QString& caption, const
     return item;
 }
 
-bool Restricted(TRMDesignerRestrictions set, TRMDesignerRestriction r)
-{
-    return (set & RMDesignerRestrictionBit(r)) != 0;
-}
-
 } // namespace
 
 void TRMReportPageEditor::ShowPopupMenu(const QPoint& globalPos)
@@ -58,7 +53,7 @@ void TRMReportPageEditor::ShowPopupMenu(const QPoint& globalPos)
     AddItem(menu, QStringLiteral("padpopEdit"), QStringLiteral("编辑(&E)..."), [this] { EditObject(); })
         ->setEnabled(padEdit->isEnabled());
     AddItem(menu, QStringLiteral("padpopClearContents"), QStringLiteral("清除内容"), [this] { ClearContents(); })
-        ->setEnabled(padEdit->isEnabled());
+        ->setEnabled(d.SelNum == 1);
 
     std::vector<TRMView*> selected;
     for (TRMView* view : d.Objects())
@@ -176,7 +171,7 @@ void TRMReportPageEditor::EditObject()
     if (d.SelNum != 1)
         return;
     TRMView* view = d.Objects().at(size_t(d.TopSelected()));
-    if (view->HasRestriction(rmrtDontModify) || Restricted(d.DesignerRestrictions(), rmdrDontEditObj))
+    if (!RMCanEditObject(*view))
         return;
     if (auto* sub = dynamic_cast<TRMSubReportView*>(view)) {
         if (sub->SubPage >= 0 && sub->SubPage < d.Report()->Pages().Count())

@@ -37,6 +37,7 @@ public:
     void SaveToStream(platform::TStream& stream) override;
     // The editor; OK changes the object inside the designer's change.
     void ShowEditor() override;
+    bool HasEditor() const override { return true; }
 
     // The working memo's text without the blanks and control characters
     // around it.

@@ -10,12 +10,6 @@
 
 namespace zivurozuzidev {
 
-namespace {
-
-const QString kSampleCode = QStringLiteral("12345678");
-
-} // namespace
-
 const platform::TClassInfo& TRMBarCodeForm::StaticClassInfo()
 {
     static const platform::TClassInfo info =
@@ -119,7 +113,7 @@ void TRMBarCodeForm::Localize()
 void TRMBarCodeForm::Load()
 {
     const TRMBarCodeInfo& info = *view_->BarCodeInfo();
-    edtCode->SetText(kSampleCode);
+    edtCode->SetText(RMBarCodeSampleCode);
     cmbBarType->SetItemIndex(int(info.BarCodeType()));
     chkCheckSum->SetChecked(info.AddCheckChar());
     edtZoom->SetText(platform::FloatToStr(info.BarToSpaceRatio()));
@@ -147,7 +141,7 @@ void TRMBarCodeForm::UpdatePreview()
         return;
     updating_ = true;
     try {
-        FBarCode->SetCode(kSampleCode);
+        FBarCode->SetCode(RMBarCodeSampleCode);
         FBarCode->SetBarCodeType(platform::TStBarCodeType(cmbBarType->ItemIndex()));
         FBarCode->SetAddCheckChar(chkCheckSum->Checked());
         FBarCode->SetBarToSpaceRatio(platform::StrToFloat(edtZoom->Text()));
@@ -156,11 +150,11 @@ void TRMBarCodeForm::UpdatePreview()
         const QString code = edtCode->Text();
         const auto type = FBarCode->BarCodeType();
         const bool letters = type == platform::bcCodabar || type == platform::bcCode39 || type == platform::bcCode128;
-        FBarCode->SetCode(letters || RMIsNumeric(code) ? code : kSampleCode);
+        FBarCode->SetCode(letters || RMIsNumeric(code) ? code : RMBarCodeSampleCode);
     } catch (const platform::Exception&) {
         // A code the kind refuses, or a ratio that is no number: the sample.
         try {
-            FBarCode->SetCode(kSampleCode);
+            FBarCode->SetCode(RMBarCodeSampleCode);
         } catch (const platform::Exception&) {
             FBarCode->SetCode(QString());
         }

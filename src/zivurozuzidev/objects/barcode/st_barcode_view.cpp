@@ -128,6 +128,7 @@ TRMBarCodeView::TRMBarCodeView()
 {
     Typ = 100;
     BaseName = QStringLiteral("BarCode");
+    Memo()->SetText(RMBarCodeSampleCode);
 }
 
 TRMBarCodeView::~TRMBarCodeView() = default;

@@ -19,6 +19,10 @@ namespace zivurozuzidev {
 
 enum TRMBarCodeAngleType : quint8 { rmatNone, rmat90, rmat180, rmat270 };
 
+// The code a new object shows and its editor falls back to, so that the
+// object is seen where it was placed before it is given a code.
+inline const QString RMBarCodeSampleCode = QStringLiteral("12345678");
+
 const platform::TTypeInfo& TypeInfoTRMBarCodeAngleType();
 
 // The object's settings, most of them the component's own properties.
@@ -84,6 +88,7 @@ public:
     void LoadFromStream(platform::TStream& stream) override;
     void SaveToStream(platform::TStream& stream) override;
     void ShowEditor() override;
+    bool HasEditor() const override { return true; }
 
     // The code a memo line gives the current kind: the line trimmed when the
     // kind takes letters or the line is a number, else empty.

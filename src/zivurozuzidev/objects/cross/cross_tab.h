@@ -180,6 +180,7 @@ public:
     void DeleteTemplates();
     // The cross-tab editor (cross_form.h), modal.
     void ShowEditor() override;
+    bool HasEditor() const override { return true; }
 
 protected:
     // The dataset of DataSetName in the report's dictionary; none without.

@@ -50,6 +50,7 @@ public:
     // designer's BeforeChange and AfterChange, anything else leaves the
     // object as it was.
     void ShowEditor() override;
+    bool HasEditor() const override { return true; }
 
     // Where the document goes inside RealRect for the size mode.
     platform::TRect TargetRect() const;
