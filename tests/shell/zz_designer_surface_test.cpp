@@ -1,14 +1,19 @@
 #include "platform/runtime/string_list.h"
+#include "barcode_reader.h"
 #include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
 #include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/inspector/property_inspector.h"
+#include "zivurozuzidev/designer/page/clipboard_stream.h"
+#include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
@@ -20,6 +25,8 @@
 #include "zivurozuzidev/gridreport/grid_control.h"
 #include "zivurozuzidev/gridreport/model/grid_cells.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
+#include "zivurozuzidev/objects/barcode/barcode_view.h"
+#include "zivurozuzidev/objects/barcode/st_barcode_view.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zz_program_designer.h"
@@ -44,7 +51,10 @@
 // dropped from the field list fills a grid cell; the field drop-down shows
 // only while its option is on; completion narrows as the user types and
 // inserts names; a previewed report designed over with another file gives
-// the designer its own report back.
+// the designer its own report back. Every command leaves what an object's
+// restrictions lock, and a band takes a protected object along; a new
+// barcode shows its sample code, and Edit is offered only where it opens
+// something.
 namespace {
 
 using namespace zivurozuzidev;
@@ -99,6 +109,37 @@ protected:
         cross->SetCellLevel(1);
         // The templates keep the sizes the user gives them.
         cross->SetAutoSize(false);
+        const QString path = folder + name;
+        EXPECT_TRUE(report->SaveToFile(path));
+        return path;
+    }
+
+    // A report page "Page1" whose report title holds a text of each
+    // restriction and one without: Kept may not change, Fixed not move,
+    // Sized not be resized, Stays not be deleted, Free anything.
+    QString SaveProtectedTemplate(const QString& name)
+    {
+        platform::TComponent owner(nullptr);
+        auto* report = new TRMReport(&owner);
+        TRMReportPage* page = shelltest::AddA4Page(*report, QStringLiteral("Page1"));
+        shelltest::AddBand(*page, TRMBandType::rmbtReportTitle, QStringLiteral("ReportTitle1"), {0, 20, 640, 120});
+        const struct {
+            const char* name;
+            int restriction;
+            QRect bounds;
+        } texts[] = {
+            {"Kept", rmrtDontModify, {20, 40, 120, 30}},   {"Fixed", rmrtDontMove, {170, 40, 120, 30}},
+            {"Sized", rmrtDontSize, {320, 40, 120, 30}},   {"Stays", rmrtDontDelete, {470, 40, 120, 30}},
+            {"Free", -1, {20, 90, 120, 30}},
+        };
+        for (const auto& t : texts) {
+            auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+            memo->SetName(QString::fromLatin1(t.name));
+            memo->Memo()->SetText(QString::fromLatin1(t.name));
+            memo->SetspBounds(t.bounds.x(), t.bounds.y(), t.bounds.width(), t.bounds.height());
+            if (t.restriction >= 0)
+                memo->SetRestrictions(TRMRestrictions(1u << t.restriction));
+        }
         const QString path = folder + name;
         EXPECT_TRUE(report->SaveToFile(path));
         return path;
@@ -187,6 +228,48 @@ void ShowPage(TRMDesignerForm& d, const QString& name)
             return;
         }
     ADD_FAILURE() << "no tab " << name.toStdString();
+}
+
+// Opens the context menu at a point of the surface and picks the item that
+// which chooses, with the mouse while the menu shows.
+void ChooseFromContextMenu(TRMDesignerForm& d, QPoint at, const std::function<bool(const QAction&)>& which)
+{
+    QTest::mouseClick(&Surface(d), Qt::RightButton, {}, at);
+    QMenu& menu = *Editor(d).FPopupMenu;
+    QAction* chosen = nullptr;
+    for (QAction* item : menu.actions())
+        if (chosen == nullptr && which(*item))
+            chosen = item;
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_TRUE(chosen->isEnabled());
+    if (menu.isVisible())
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(chosen).center());
+    else
+        chosen->trigger();
+    menu.hide();
+    QApplication::processEvents();
+}
+
+// Whether the context menu opened at a point offers the item of that name.
+bool ContextMenuOffers(TRMDesignerForm& d, QPoint at, const QString& name)
+{
+    QTest::mouseClick(&Surface(d), Qt::RightButton, {}, at);
+    QMenu& menu = *Editor(d).FPopupMenu;
+    bool offered = false;
+    for (QAction* item : menu.actions())
+        offered = offered || (item->objectName() == name && item->isEnabled());
+    menu.hide();
+    QApplication::processEvents();
+    return offered;
+}
+
+// The palette's button of the add-in entry that test picks.
+QToolButton* PaletteButton(TRMDesignerForm& d, const std::function<bool(const TRMAddInObjectInfo&)>& test)
+{
+    for (int i = 0; i < RMAddInObjectCount(); ++i)
+        if (const TRMAddInObjectInfo* entry = RMAddInObjectItem(i); entry != nullptr && test(*entry))
+            return Editor(d).FToolbarComponent->findChild<QToolButton*>(QStringLiteral("btnAddIn%1").arg(i));
+    return nullptr;
 }
 
 QString CurrentPageName(TRMDesignerForm& d)
@@ -658,6 +741,184 @@ TEST_F(ZzDesignerSurface, ADesignedPreviewGivesTheDesignerItsOwnReportBack)
     EXPECT_TRUE(holds(saved, u"OwnText"));
     EXPECT_FALSE(holds(saved, u"OtherText"));
     EXPECT_EQ(testsupport::ReadFileBytes(other), otherBytes);
+}
+
+// Each command a user has for an object, used on the object whose
+// restriction locks what the command would change (or, in the last row of
+// formatting, on a free object while the designer forbids changes): the
+// object keeps its stored record, and stays on the page.
+TEST_F(ZzDesignerSurface, EveryCommandLeavesWhatAnObjectsRestrictionsLock)
+{
+    const QString path = SaveProtectedTemplate(QStringLiteral("protected.rls"));
+    InDesigner(path, [&](TRMDesignerForm& d) {
+        using Use = std::function<void(TRMDesignerForm&, QPoint)>;
+        const auto key = [](Qt::Key k, Qt::KeyboardModifiers with) -> Use {
+            return [k, with](TRMDesignerForm& form, QPoint) { QTest::keyClick(&Surface(form), k, with); };
+        };
+        const auto button = [](TRMToolbarButton* (*pick)(TRMReportPageEditor&)) -> Use {
+            return [pick](TRMDesignerForm& form, QPoint) { PressButton(pick(Editor(form))); };
+        };
+        const auto item = [](const QString& text) -> Use {
+            return [text](TRMDesignerForm& form, QPoint at) {
+                ChooseFromContextMenu(form, at, [&text](const QAction& a) {
+                    return a.objectName() == text || a.text() == text;
+                });
+            };
+        };
+        struct Case {
+            const char* command;
+            const char* target;
+            bool designerForbids;
+            Use use;
+        };
+        const Case cases[] = {
+            {"the text toolbar's bold", "Kept", false, button([](TRMReportPageEditor& e) { return e.FToolbarEdit->btnFontBold; })},
+            {"Ctrl+B", "Kept", false, key(Qt::Key_B, Qt::ControlModifier)},
+            {"the border toolbar's all lines", "Kept", false,
+             button([](TRMReportPageEditor& e) { return e.FToolbarBorder->btnSetFrame; })},
+            {"Ctrl+F", "Kept", false, key(Qt::Key_F, Qt::ControlModifier)},
+            {"the context menu's clear contents", "Kept", false, item(QStringLiteral("padpopClearContents"))},
+            {"the context menu's word wrap", "Kept", false, item(RMLoadStr(47192))},
+            {"the text toolbar's bold", "Free", true, button([](TRMReportPageEditor& e) { return e.FToolbarEdit->btnFontBold; })},
+            {"Ctrl+Right", "Fixed", false, key(Qt::Key_Right, Qt::ControlModifier)},
+            {"a drag", "Fixed", false, [](TRMDesignerForm& form, QPoint at) { DragOnSurface(form, at, at + QPoint(24, 16)); }},
+            {"the alignment palette's left edges", "Fixed", false,
+             [](TRMDesignerForm& form, QPoint at) {
+                 ClickAt(form, Box(*Object(form, QStringLiteral("Free"))).center());
+                 Hover(form, at);
+                 QTest::mouseClick(&Surface(form), Qt::LeftButton, Qt::ShiftModifier, at);
+                 ASSERT_EQ(form.SelNum, 2);
+                 PressButton(Editor(form).FToolbarAlign->btnAlignLeft);
+             }},
+            {"Shift+Right", "Sized", false, key(Qt::Key_Right, Qt::ShiftModifier)},
+            {"its right handle dragged", "Sized", false,
+             [](TRMDesignerForm& form, QPoint) {
+                 const QRect box = Box(*Object(form, QStringLiteral("Sized")));
+                 const QPoint handle(box.left() + box.width(), box.top() + box.height() / 2);
+                 DragOnSurface(form, handle, handle + QPoint(32, 0));
+             }},
+            {"Delete", "Stays", false, key(Qt::Key_Delete, {})},
+            {"Ctrl+X", "Stays", false, key(Qt::Key_X, Qt::ControlModifier)},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.command) + " on " + c.target);
+            TRMView* view = Object(d, QString::fromLatin1(c.target));
+            ASSERT_NE(view, nullptr);
+            const QByteArray before = RMWriteClipboardStream({view});
+            const QPoint at = Box(*view).center();
+            ClickAt(d, at);
+            ASSERT_EQ(d.SelNum, 1);
+            const TRMDesignerRestrictions held = d.DesignerRestrictions();
+            if (c.designerForbids) {
+                d.SetDesignerRestrictions(held | RMDesignerRestrictionBit(rmdrDontModifyObj));
+                ASSERT_NE(d.DesignerRestrictions(), held);
+            }
+            c.use(d, at);
+            d.SetDesignerRestrictions(held);
+            TRMView* after = Object(d, QString::fromLatin1(c.target));
+            ASSERT_EQ(after, view);
+            EXPECT_EQ(RMWriteClipboardStream({after}), before);
+        }
+    });
+}
+
+// The report title dragged 40 pixels down takes every text in it along,
+// those that may not change or move too: each keeps its place in the band.
+// Undo puts band and texts back.
+TEST_F(ZzDesignerSurface, ABandTakesItsProtectedObjectsAlong)
+{
+    const QString path = SaveProtectedTemplate(QStringLiteral("carried.rls"));
+    InDesigner(path, [&](TRMDesignerForm& d) {
+        const QStringList names = {"ReportTitle1", "Kept", "Fixed", "Sized", "Stays", "Free"};
+        const auto tops = [&] {
+            QList<qint32> all;
+            for (const QString& name : names)
+                all << Object(d, name)->nmTop();
+            return all;
+        };
+        const QList<qint32> before = tops();
+        const QPoint at = FreePointIn(d, *Object(d, QStringLiteral("ReportTitle1")));
+        DragOnSurface(d, at, at + QPoint(0, 40));
+        const QList<qint32> moved = tops();
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_NEAR(moved[i] - before[i], RMFromPixels(40), 2) << names[i].toStdString();
+        PressButton(d.ToolbarStandard->btnUndo);
+        EXPECT_EQ(tops(), before);
+    });
+}
+
+// The palette's group 一维条码 drawn onto the page shows bars that read as
+// the sample code its editor starts with, before that editor was ever
+// opened. The palette's own 1D barcode has no editor: the Edit menu's and
+// the context menu's 编辑... are off for it, on for a text.
+TEST_F(ZzDesignerSurface, ANewBarcodeShowsItsSampleAndEditIsOfferedOnlyWhereItOpensSomething)
+{
+    const QString path = SaveProtectedTemplate(QStringLiteral("barcodes.rls"));
+    InDesigner(path, [&](TRMDesignerForm& d) {
+        const auto draw = [&](QToolButton* tool, QAction* (*pickFromGroup)(QMenu&), QRect where) {
+            const int before = PageObjectCount(d);
+            QTest::mouseClick(tool, Qt::LeftButton);
+            QApplication::processEvents();
+            if (pickFromGroup != nullptr) {
+                QMenu& menu = *Editor(d).FToolbarComponent->GroupMenu();
+                QAction* entry = pickFromGroup(menu);
+                EXPECT_NE(entry, nullptr);
+                if (entry == nullptr)
+                    return static_cast<TRMView*>(nullptr);
+                if (menu.isVisible())
+                    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(entry).center());
+                else
+                    entry->trigger();
+                menu.hide();
+            }
+            Hover(d, where.topLeft());
+            Hover(d, where.topLeft() + QPoint(1, 0));
+            DragOnSurface(d, where.topLeft(), where.bottomRight());
+            EXPECT_EQ(PageObjectCount(d), before + 1);
+            return dynamic_cast<TRMView*>(d.Page->Objects(d.Page->Count() - 1));
+        };
+
+        QToolButton* group = PaletteButton(d, [](const TRMAddInObjectInfo& e) {
+            return e.ClassRef == nullptr && e.Page == QLatin1String("ReportPage Additional");
+        });
+        ASSERT_NE(group, nullptr);
+        TRMView* made = draw(group, [](QMenu& menu) -> QAction* {
+            for (QAction* a : menu.actions())
+                if (const TRMAddInObjectInfo* e = RMAddInObjectItem(a->data().toInt() - 100);
+                    e != nullptr && e->ClassRef != nullptr && e->ClassRef->ClassName == QLatin1String("TRMBarCodeView"))
+                    return a;
+            return nullptr;
+        }, QRect(QPoint(40, 200), QPoint(400, 280)));
+        ASSERT_NE(dynamic_cast<TRMBarCodeView*>(made), nullptr);
+        QApplication::processEvents();
+        const QImage shown = Surface(d).grab().toImage().copy(Box(*made));
+        const auto found = testsupport::ReadBarcodes(shown, QStringLiteral("Code128"));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].text, RMBarCodeSampleCode);
+
+        QToolButton* own = PaletteButton(d, [](const TRMAddInObjectInfo& e) {
+            return e.IsPage && e.ClassRef != nullptr && e.ClassRef->ClassName == QLatin1String("TRMAsBarCodeView");
+        });
+        ASSERT_NE(own, nullptr);
+        TRMView* bars = draw(own, nullptr, QRect(QPoint(40, 320), QPoint(400, 400)));
+        ASSERT_NE(dynamic_cast<TRMAsBarCodeView*>(bars), nullptr);
+        QAction* edit = d.findChild<QAction*>(QStringLiteral("padEdit"));
+        ASSERT_NE(edit, nullptr);
+        struct Case {
+            const char* object;
+            bool offered;
+        };
+        for (const Case c : {Case{"bars", false}, Case{"Free", true}, Case{"Kept", false}}) {
+            SCOPED_TRACE(c.object);
+            TRMView* view = QLatin1String(c.object) == QLatin1String("bars") ? bars : Object(d, QString::fromLatin1(c.object));
+            const QPoint at = Box(*view).center();
+            ClickAt(d, at);
+            ASSERT_EQ(d.SelNum, 1);
+            EXPECT_EQ(edit->isEnabled(), c.offered);
+            EXPECT_EQ(ContextMenuOffers(d, at, QStringLiteral("padpopEdit")), c.offered);
+            EXPECT_TRUE(ContextMenuOffers(d, at, QStringLiteral("padpopClearContents")));
+        }
+    });
 }
 
 } // namespace
