@@ -491,19 +491,19 @@ void TRMWorkSpace::MoveSelection(int dx, int dy, bool alt, TRMSelectionHold& hol
     firstMove_ = false;
     const qint32 carrierLeft = carrier_ != nullptr ? carrier_->nmLeft() : 0;
     const qint32 carrierTop = carrier_ != nullptr ? carrier_->nmTop() : 0;
-    std::vector<TRMView*> held;
+    std::vector<TRMView*> riding;
     for (TRMView* view : hold.Selected()) {
         // An object that may not move keeps its place in the band that
         // carries it: it goes where the band goes.
         if (carrier_ != nullptr && view != carrier_ && view->MoveForbidden()) {
-            held.push_back(view);
+            riding.push_back(view);
             continue;
         }
         if (!view->IsBand() || view->IsCrossBand() || IsOverlayBand(*view))
             view->SetspLeft_Designer1(view->spLeft_Designer1() + dx);
         view->SetspTop_Designer1(view->spTop_Designer1() + dy);
     }
-    for (TRMView* view : held) {
+    for (TRMView* view : riding) {
         view->SetnmLeft(view->nmLeft() + carrier_->nmLeft() - carrierLeft);
         view->SetnmTop(view->nmTop() + carrier_->nmTop() - carrierTop);
     }
