@@ -230,12 +230,10 @@ void ShowPage(TRMDesignerForm& d, const QString& name)
     ADD_FAILURE() << "no tab " << name.toStdString();
 }
 
-// Opens the context menu at a point of the surface and picks the item that
-// which chooses, with the mouse while the menu shows.
-void ChooseFromContextMenu(TRMDesignerForm& d, QPoint at, const std::function<bool(const QAction&)>& which)
+// Picks the menu's first item that which chooses, with the mouse while the
+// menu shows.
+void ChooseFromMenu(QMenu& menu, const std::function<bool(const QAction&)>& which)
 {
-    QTest::mouseClick(&Surface(d), Qt::RightButton, {}, at);
-    QMenu& menu = *Editor(d).FPopupMenu;
     QAction* chosen = nullptr;
     for (QAction* item : menu.actions())
         if (chosen == nullptr && which(*item))
@@ -248,6 +246,13 @@ void ChooseFromContextMenu(TRMDesignerForm& d, QPoint at, const std::function<bo
         chosen->trigger();
     menu.hide();
     QApplication::processEvents();
+}
+
+// Opens the context menu at a point of the surface and picks an item.
+void ChooseFromContextMenu(TRMDesignerForm& d, QPoint at, const std::function<bool(const QAction&)>& which)
+{
+    QTest::mouseClick(&Surface(d), Qt::RightButton, {}, at);
+    ChooseFromMenu(*Editor(d).FPopupMenu, which);
 }
 
 // Whether the context menu opened at a point offers the item of that name.
@@ -396,19 +401,8 @@ TEST_F(ZzDesignerSurface, BandsOpenTheirDialogsAndASubReportItsPage)
                 ASSERT_NE(edit, nullptr);
                 edit->trigger();
             } else {
-                QTest::mouseClick(&Surface(d), Qt::RightButton, {}, at);
-                QMenu& menu = *Editor(d).FPopupMenu;
-                QAction* edit = nullptr;
-                for (QAction* item : menu.actions())
-                    if (item->objectName() == QLatin1String("padpopEdit"))
-                        edit = item;
-                ASSERT_NE(edit, nullptr);
-                ASSERT_TRUE(edit->isEnabled());
-                if (menu.isVisible())
-                    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(edit).center());
-                else
-                    edit->trigger();
-                menu.hide();
+                ChooseFromContextMenu(
+                    d, at, [](const QAction& item) { return item.objectName() == QLatin1String("padpopEdit"); });
             }
             QApplication::processEvents();
             EXPECT_EQ(opened, QString::fromLatin1(c.dialog));
@@ -758,6 +752,7 @@ TEST_F(ZzDesignerSurface, EveryCommandLeavesWhatAnObjectsRestrictionsLock)
         const auto button = [](TRMToolbarButton* (*pick)(TRMReportPageEditor&)) -> Use {
             return [pick](TRMDesignerForm& form, QPoint) { PressButton(pick(Editor(form))); };
         };
+        const Use bold = button([](TRMReportPageEditor& e) { return e.FToolbarEdit->btnFontBold; });
         const auto item = [](const QString& text) -> Use {
             return [text](TRMDesignerForm& form, QPoint at) {
                 ChooseFromContextMenu(form, at, [&text](const QAction& a) {
@@ -772,16 +767,17 @@ TEST_F(ZzDesignerSurface, EveryCommandLeavesWhatAnObjectsRestrictionsLock)
             Use use;
         };
         const Case cases[] = {
-            {"the text toolbar's bold", "Kept", false, button([](TRMReportPageEditor& e) { return e.FToolbarEdit->btnFontBold; })},
+            {"the text toolbar's bold", "Kept", false, bold},
             {"Ctrl+B", "Kept", false, key(Qt::Key_B, Qt::ControlModifier)},
             {"the border toolbar's all lines", "Kept", false,
              button([](TRMReportPageEditor& e) { return e.FToolbarBorder->btnSetFrame; })},
             {"Ctrl+F", "Kept", false, key(Qt::Key_F, Qt::ControlModifier)},
             {"the context menu's clear contents", "Kept", false, item(QStringLiteral("padpopClearContents"))},
             {"the context menu's word wrap", "Kept", false, item(RMLoadStr(47192))},
-            {"the text toolbar's bold", "Free", true, button([](TRMReportPageEditor& e) { return e.FToolbarEdit->btnFontBold; })},
+            {"the text toolbar's bold", "Free", true, bold},
             {"Ctrl+Right", "Fixed", false, key(Qt::Key_Right, Qt::ControlModifier)},
-            {"a drag", "Fixed", false, [](TRMDesignerForm& form, QPoint at) { DragOnSurface(form, at, at + QPoint(24, 16)); }},
+            {"a drag", "Fixed", false,
+             [](TRMDesignerForm& form, QPoint at) { DragOnSurface(form, at, at + QPoint(24, 16)); }},
             {"the alignment palette's left edges", "Fixed", false,
              [](TRMDesignerForm& form, QPoint at) {
                  ClickAt(form, Box(*Object(form, QStringLiteral("Free"))).center());
@@ -855,22 +851,18 @@ TEST_F(ZzDesignerSurface, ANewBarcodeShowsItsSampleAndEditIsOfferedOnlyWhereItOp
 {
     const QString path = SaveProtectedTemplate(QStringLiteral("barcodes.rls"));
     InDesigner(path, [&](TRMDesignerForm& d) {
-        const auto draw = [&](QToolButton* tool, QAction* (*pickFromGroup)(QMenu&), QRect where) {
+        // The tool pressed (and, for a group, its entry of the class picked
+        // from the group's menu) and a box drawn with it.
+        const auto draw = [&](QToolButton* tool, const char* fromGroup, QRect where) {
             const int before = PageObjectCount(d);
             QTest::mouseClick(tool, Qt::LeftButton);
             QApplication::processEvents();
-            if (pickFromGroup != nullptr) {
-                QMenu& menu = *Editor(d).FToolbarComponent->GroupMenu();
-                QAction* entry = pickFromGroup(menu);
-                EXPECT_NE(entry, nullptr);
-                if (entry == nullptr)
-                    return static_cast<TRMView*>(nullptr);
-                if (menu.isVisible())
-                    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(entry).center());
-                else
-                    entry->trigger();
-                menu.hide();
-            }
+            if (fromGroup != nullptr)
+                ChooseFromMenu(*Editor(d).FToolbarComponent->GroupMenu(), [fromGroup](const QAction& a) {
+                    const TRMAddInObjectInfo* e = RMAddInObjectItem(a.data().toInt() - 100);
+                    return e != nullptr && e->ClassRef != nullptr &&
+                           e->ClassRef->ClassName == QLatin1String(fromGroup);
+                });
             Hover(d, where.topLeft());
             Hover(d, where.topLeft() + QPoint(1, 0));
             DragOnSurface(d, where.topLeft(), where.bottomRight());
@@ -882,13 +874,7 @@ TEST_F(ZzDesignerSurface, ANewBarcodeShowsItsSampleAndEditIsOfferedOnlyWhereItOp
             return e.ClassRef == nullptr && e.Page == QLatin1String("ReportPage Additional");
         });
         ASSERT_NE(group, nullptr);
-        TRMView* made = draw(group, [](QMenu& menu) -> QAction* {
-            for (QAction* a : menu.actions())
-                if (const TRMAddInObjectInfo* e = RMAddInObjectItem(a->data().toInt() - 100);
-                    e != nullptr && e->ClassRef != nullptr && e->ClassRef->ClassName == QLatin1String("TRMBarCodeView"))
-                    return a;
-            return nullptr;
-        }, QRect(QPoint(40, 200), QPoint(400, 280)));
+        TRMView* made = draw(group, "TRMBarCodeView", QRect(QPoint(40, 200), QPoint(400, 280)));
         ASSERT_NE(dynamic_cast<TRMBarCodeView*>(made), nullptr);
         QApplication::processEvents();
         const QImage shown = Surface(d).grab().toImage().copy(Box(*made));
@@ -910,7 +896,8 @@ TEST_F(ZzDesignerSurface, ANewBarcodeShowsItsSampleAndEditIsOfferedOnlyWhereItOp
         };
         for (const Case c : {Case{"bars", false}, Case{"Free", true}, Case{"Kept", false}}) {
             SCOPED_TRACE(c.object);
-            TRMView* view = QLatin1String(c.object) == QLatin1String("bars") ? bars : Object(d, QString::fromLatin1(c.object));
+            const QString name = QString::fromLatin1(c.object);
+            TRMView* view = name == QLatin1String("bars") ? bars : Object(d, name);
             const QPoint at = Box(*view).center();
             ClickAt(d, at);
             ASSERT_EQ(d.SelNum, 1);
