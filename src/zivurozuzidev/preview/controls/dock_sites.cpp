@@ -519,6 +519,8 @@ TDockSplitter::TDockSplitter(TComponent* owner)
 
 void TDockSplitter::MouseMove(int x, int y)
 {
+    if (gripPress_ && std::abs(x - pressX_) + std::abs(y - pressY_) >= QApplication::startDragDistance())
+        gripPress_ = false;
     const int middle = Height() / 2;
     const bool wasIn = mouseIn_;
     if (y > middle - 20 && y < middle + 20) {
@@ -537,13 +539,23 @@ void TDockSplitter::MouseMove(int x, int y)
         Invalidate();
 }
 
-void TDockSplitter::MouseDown(int, int)
+void TDockSplitter::MouseDown(int x, int y)
 {
     down_ = true;
+    gripPress_ = false;
     if (Cursor() != crHandPoint || dockSite_ == nullptr)
         return;
-    // A press on the grip collapses the site or gives it its width back.
+    // A press on the grip resizes nothing; released in place it collapses
+    // the site or gives it its width back. A drag that starts there is no
+    // click and leaves the tool windows in sight.
     down_ = false;
+    gripPress_ = true;
+    pressX_ = x;
+    pressY_ = y;
+}
+
+void TDockSplitter::Toggle()
+{
     TRMDockSite& site = *dockSite_;
     if (site.Width() > kCollapsedWidth) {
         site.autoSize_ = false;
@@ -558,6 +570,10 @@ void TDockSplitter::MouseDown(int, int)
 void TDockSplitter::MouseUp()
 {
     down_ = false;
+    const bool click = gripPress_;
+    gripPress_ = false;
+    if (click && dockSite_ != nullptr)
+        Toggle();
 }
 
 void TDockSplitter::MouseLeave()

@@ -12,7 +12,8 @@
 //
 // Beside each site stands its splitter, a sibling widget the site makes and
 // owns: dragging it resizes the site, a click on its grip (the middle 40
-// pixels) collapses the site or restores its width.
+// pixels) collapses the site or restores its width. A drag that starts on
+// the grip is no click: the site keeps its tool windows in sight.
 //
 // The window that holds a site makes a platform control of its own the
 // site's parent (the splitter follows it there) and places the two, usually
@@ -133,14 +134,21 @@ public:
 
     void MouseDown(int x, int y);
     void MouseMove(int x, int y);
+    // A press on the grip released where it was collapses or restores the
+    // site.
     void MouseUp();
     void MouseLeave();
 
 private:
     friend class TDockSplitterWidget;
     void Paint(QWidget& widget) const;
+    void Toggle();
 
     bool down_ = false;
+    // A press on the grip that has not moved away yet, and where it was.
+    bool gripPress_ = false;
+    int pressX_ = 0;
+    int pressY_ = 0;
     TRMDockSite* dockSite_ = nullptr;
     bool mouseIn_ = false;
     TAlign align_ = alLeft;
