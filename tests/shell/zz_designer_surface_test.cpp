@@ -28,6 +28,7 @@
 #include "zivurozuzidev/objects/barcode/barcode_view.h"
 #include "zivurozuzidev/objects/barcode/st_barcode_view.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
+#include "zivurozuzidev/preview/controls/dock_sites.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zz_program_designer.h"
 
@@ -54,7 +55,7 @@
 // the designer its own report back. Every command leaves what an object's
 // restrictions lock, and a band takes a protected object along; a new
 // barcode shows its sample code, and Edit is offered only where it opens
-// something.
+// something; a drag from the grip beside the palette keeps the inspector.
 namespace {
 
 using namespace zivurozuzidev;
@@ -905,6 +906,43 @@ TEST_F(ZzDesignerSurface, ANewBarcodeShowsItsSampleAndEditIsOfferedOnlyWhereItOp
             EXPECT_EQ(ContextMenuOffers(d, at, QStringLiteral("padpopEdit")), c.offered);
             EXPECT_TRUE(ContextMenuOffers(d, at, QStringLiteral("padpopClearContents")));
         }
+    });
+}
+
+// The grip in the middle of the splitter beside the object palette, dragged
+// as a palette's grip would be: the inspector stays in sight. A click on
+// it still folds the inspector's site away, and F11 brings it back.
+TEST_F(ZzDesignerSurface, DraggingTheGripBesideThePaletteKeepsTheInspector)
+{
+    InDesigner(seedPath, [&](TRMDesignerForm& d) {
+        ShowPage(d, QStringLiteral("Page1"));
+        if (!d.InspectorShown())
+            QTest::keyClick(&Surface(d), Qt::Key_F11);
+        ASSERT_TRUE(d.InspectorShown());
+        QWidget* splitter = d.Dock971->Splitter()->Widget();
+        const QPoint grip(splitter->width() / 2, splitter->height() / 2);
+        const auto hover = [splitter, grip] {
+            QMouseEvent move(QEvent::MouseMove, QPointF(grip), splitter->mapToGlobal(QPointF(grip)), Qt::NoButton,
+                             Qt::NoButton, {});
+            QApplication::sendEvent(splitter, &move);
+        };
+        const int width = d.Dock971->Width();
+        hover();
+        QTest::mousePress(splitter, Qt::LeftButton, {}, grip);
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(splitter, grip + QPoint(6 * i, 0));
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, grip + QPoint(48, 0));
+        QApplication::processEvents();
+        EXPECT_TRUE(d.InspectorShown());
+        EXPECT_EQ(d.Dock971->Width(), width);
+
+        hover();
+        QTest::mouseClick(splitter, Qt::LeftButton, {}, grip);
+        QApplication::processEvents();
+        EXPECT_FALSE(d.InspectorShown());
+        QTest::keyClick(&Surface(d), Qt::Key_F11);
+        QApplication::processEvents();
+        EXPECT_TRUE(d.InspectorShown());
     });
 }
 

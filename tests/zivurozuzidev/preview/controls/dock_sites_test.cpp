@@ -116,8 +116,9 @@ TEST(DockSite, ToolWindowsOfAnotherWindowAreRefused)
 }
 
 // A click on the grip (the middle 40 pixels of the splitter) collapses the
-// site and a second one gives it its width back; a drag elsewhere on the
-// splitter widens a left site and narrows a right one.
+// site and a second one gives it its width back, while a drag that starts
+// on the grip leaves it as it is; a drag elsewhere on the splitter widens a
+// left site and narrows a right one.
 TEST(DockSplitter, GripCollapsesAndDragResizes)
 {
     DockWindow w;
@@ -128,6 +129,11 @@ TEST(DockSplitter, GripCollapsesAndDragResizes)
     zztest::MoveTo(splitter, grip);
     EXPECT_TRUE(splitter.MouseIn());
     EXPECT_EQ(splitter.Cursor(), crHandPoint);
+    zztest::Press(splitter, grip);
+    QTest::mouseMove(splitter.Widget(), grip + QPoint(30, 0));
+    zztest::Release(splitter, grip + QPoint(30, 0));
+    EXPECT_EQ(w.left->Width(), 150);
+    zztest::MoveTo(splitter, grip);
     zztest::Click(splitter, grip);
     EXPECT_EQ(w.left->Width(), 0);
     EXPECT_EQ(w.left->SavedSize(), 150);
