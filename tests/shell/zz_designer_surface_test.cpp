@@ -877,6 +877,8 @@ TEST_F(ZzDesignerSurface, ANewBarcodeShowsItsSampleAndEditIsOfferedOnlyWhereItOp
         ASSERT_NE(group, nullptr);
         TRMView* made = draw(group, "TRMBarCodeView", QRect(QPoint(40, 200), QPoint(400, 280)));
         ASSERT_NE(dynamic_cast<TRMBarCodeView*>(made), nullptr);
+        // Without its selection points over the symbol's edges.
+        QTest::keyClick(&Surface(d), Qt::Key_Escape);
         QApplication::processEvents();
         const QImage shown = Surface(d).grab().toImage().copy(Box(*made));
         const auto found = testsupport::ReadBarcodes(shown, QStringLiteral("Code128"));
