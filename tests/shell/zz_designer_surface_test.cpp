@@ -366,7 +366,8 @@ TEST_F(ZzDesignerSurface, ACrossTabsTemplatesFollowADraggedEdgeAndComeBackWithUn
 
 // F2, the Edit menu's and the context menu's 编辑... open a master-data or
 // cross-header band's data source and a group header's group; other bands
-// open nothing. A double-click on a sub-report shows its page.
+// open nothing, and the menus do not offer it for them. A double-click on a
+// sub-report shows its page.
 TEST_F(ZzDesignerSurface, BandsOpenTheirDialogsAndASubReportItsPage)
 {
     const QString path = SaveBandsTemplate(QStringLiteral("bands.rls"));
@@ -401,6 +402,8 @@ TEST_F(ZzDesignerSurface, BandsOpenTheirDialogsAndASubReportItsPage)
                 QAction* edit = d.findChild<QAction*>(QStringLiteral("padEdit"));
                 ASSERT_NE(edit, nullptr);
                 edit->trigger();
+            } else if (qstrlen(c.dialog) == 0) {
+                EXPECT_FALSE(ContextMenuOffers(d, at, QStringLiteral("padpopEdit")));
             } else {
                 ChooseFromContextMenu(
                     d, at, [](const QAction& item) { return item.objectName() == QLatin1String("padpopEdit"); });
