@@ -67,7 +67,9 @@ void TRMReportPageEditor::Editor_EnableControls()
     set({standard.btnCut}, {padCut, padDelete}, onPage ? selected > 0 : scriptCan(TRMScriptCommand::Cut));
     set({standard.btnCopy}, {padCopy}, onPage ? selected > 0 : scriptCan(TRMScriptCommand::Copy));
     // Edit is offered where it opens something.
-    const bool editable = selected == 1 && RMCanEditObject(*d.Objects().at(size_t(d.TopSelected())));
+    const std::vector<TRMView*>& objects = d.Objects();
+    const size_t top = size_t(d.TopSelected());
+    const bool editable = selected == 1 && top < objects.size() && RMCanEditObject(*objects[top]);
     set({}, {padEdit}, editable);
     set({standard.btnPaste}, {padPaste}, onPage ? ClipboardHasObjects() : scriptCan(TRMScriptCommand::Paste));
     set({}, {padEditReplace}, onPage);
