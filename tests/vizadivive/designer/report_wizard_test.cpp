@@ -136,6 +136,8 @@ TEST(WizardColumns, WidthsFitThePage)
          300,
          true,
          {60, 120, 120}},
+        {"a need above an even share is met while the room lasts", {20, 20, 20}, {120, 1000, 1000}, 300, true,
+         {120, 90, 90}},
         {"short needs are met first, the rest is shared evenly",
          {20, 20, 20, 20},
          {50, 80, 1000, 3000},

@@ -232,24 +232,24 @@ std::vector<double> frxWizardColumnWidths(const std::vector<double>& headerWidth
     }
     // Shared in proportion to what each column lacks, the room would leave
     // a yes/no or date column a sliver beside a text column declared
-    // thousands of characters wide; shares that fill the smallest needs
-    // first give every short value its width.
+    // thousands of characters wide. The columns that need least get all
+    // they need while the room lasts; the rest share what is left evenly.
     std::vector<size_t> needy;
     for (size_t i = 0; i < n; ++i) {
         widths[i] = headerWidths[i];
         if (dataWidths[i] > headerWidths[i])
             needy.push_back(i);
     }
-    std::sort(needy.begin(), needy.end(), [&](size_t a, size_t b) {
-        return dataWidths[a] - headerWidths[a] < dataWidths[b] - headerWidths[b];
-    });
+    const auto need = [&](size_t i) { return dataWidths[i] - headerWidths[i]; };
+    std::sort(needy.begin(), needy.end(), [&](size_t a, size_t b) { return need(a) < need(b); });
     double room = pageWidth - totalHeaders;
-    for (size_t k = 0; k < needy.size(); ++k) {
-        const size_t i = needy[k];
-        const double share = std::min(room / double(needy.size() - k), dataWidths[i] - headerWidths[i]);
-        widths[i] += share;
-        room -= share;
+    size_t k = 0;
+    for (; k < needy.size() && need(needy[k]) <= room; ++k) {
+        widths[needy[k]] += need(needy[k]);
+        room -= need(needy[k]);
     }
+    for (size_t rest = k; rest < needy.size(); ++rest)
+        widths[needy[rest]] += room / double(needy.size() - k);
     return widths;
 }
 

@@ -30,11 +30,11 @@ class TfrxStyles;
 // The column widths of the built report: each column takes the larger of
 // its header and data widths. With fitting on and a total wider than the
 // page, every column starts at its header width and the room left on the
-// page goes to the columns whose data is wider, in equal shares, none
-// getting more than its data needs: a column that needs little gets all of
-// it, beside text columns whose declared width exceeds any page. When even
-// the headers do not fit, every column is its header width scaled to the
-// page.
+// page goes to the columns whose data is wider: those that need least get
+// all they need while it lasts, the others share the rest evenly, so short
+// values keep their width beside text columns whose declared width exceeds
+// any page. When even the headers do not fit, every column is its header
+// width scaled to the page.
 std::vector<double> frxWizardColumnWidths(const std::vector<double>& headerWidths,
                                           const std::vector<double>& dataWidths, double pageWidth, bool fitWidth);
 
