@@ -734,9 +734,9 @@ TEST_F(SummaryPageProgram, WithoutAPrinterPageSetupKeepsThePaperItShows)
     };
     ASSERT_EQ(shown.size(), expected.size());
     for (size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i].size, QLatin1String(expected[i][0])) << i;
-        EXPECT_EQ(shown[i].width, QLatin1String(expected[i][1])) << i;
-        EXPECT_EQ(shown[i].height, QLatin1String(expected[i][2])) << i;
+        EXPECT_EQ(shown[i].size, QString::fromLatin1(expected[i][0])) << i;
+        EXPECT_EQ(shown[i].width, QString::fromLatin1(expected[i][1])) << i;
+        EXPECT_EQ(shown[i].height, QString::fromLatin1(expected[i][2])) << i;
     }
     EXPECT_EQ(paper, 9);
     EXPECT_TRUE(landscape);
