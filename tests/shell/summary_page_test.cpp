@@ -11,11 +11,17 @@
 #include "vizadivive/designer/workspace/designer_workspace.h"
 #include "vizadivive/engine/printers.h"
 #include "vizadivive/exports/export_target.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/components/pages.h"
 #include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,20 +31,24 @@
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <array>
 #include <functional>
 #include <map>
 #include <gtest/gtest.h>
 
-// The summary-page report in the running program: the shell opens it, the
-// designer previews it with Ctrl+P, and the preview's pages, its exports read
-// by outside programs and its printing are what a user gets.
+// The summary-page report, and the templates of user walks, in the running
+// program: the shell opens one, the designer previews it with Ctrl+P, and the
+// preview's pages, its exports read by outside programs, its printing and the
+// designer's dialogs are what a user gets.
 namespace {
 
 using namespace vizadivive;
@@ -210,7 +220,9 @@ protected:
                 preview->close();
             });
             poll.start();
+            // A dialog of the designer step may have taken the activation.
             form->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
             QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
             poll.stop();
             form->SetModified(false);
@@ -225,6 +237,45 @@ protected:
         boxes.stop();
         EXPECT_TRUE(previewed);
         EXPECT_TRUE(shellShown->messages.isEmpty()) << shellShown->messages.join(u'\n').toStdString();
+    }
+
+    // Puts a template of the tests' data into the library in place of the
+    // summary report, with the forty orders of its sample data.
+    void UseTemplate(const QString& name)
+    {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".data"));
+        path = exe + QStringLiteral("report/vizadivive/") + name;
+        ASSERT_TRUE(QFile::copy(testsupport::DataPath(QStringLiteral("vizadivive/exports/") + name), path));
+        QFile sample(testsupport::DataPath(QStringLiteral("vizadivive/exports/sales_forty.json")));
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(testsupport::WriteFileBytes(path + QStringLiteral(".data"), "\xEF\xBB\xBF" + sample.readAll()));
+    }
+
+    // Closes a dialog that is still open after a minute, failing the test,
+    // so a dialog the walk does not recognise does not hold it forever.
+    static void Watch(QObject* driver)
+    {
+        QTimer::singleShot(60000, driver, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "left open: " << dialog->objectName().toStdString();
+                dialog->reject();
+            }
+        });
+    }
+
+    // Opens a menu of the designer's menu bar and clicks one of its items,
+    // as a user does; a dialog the item shows is handled by a timer before.
+    static void ClickMenuItem(TfrxDesignerForm* form, const char* menu, const char* item)
+    {
+        auto* popup = form->findChild<QMenu*>(QLatin1String(menu));
+        ASSERT_NE(popup, nullptr) << menu;
+        QMenuBar* bar = form->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(popup->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        auto* action = popup->findChild<QAction*>(QLatin1String(item));
+        ASSERT_NE(action, nullptr) << item;
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(action).center());
     }
 
     // Chooses the preview's export menu entry whose text starts with what,
@@ -442,52 +493,78 @@ TEST_F(SummaryPageProgram, ExportsDrawEveryTwoDimensionalSymbolWithItsWholeCapti
 }
 
 // The RTF export opened in Writer: each report page is one Writer page
-// whose number stands on it, the first row of every page keeps its text,
-// and the summary page holds the cross-tab's every cell and each symbol
-// whole, so a scanner reads it from the page.
+// whose every text stands on it, its page number last, and the first row of
+// every page keeps its text. The summary report's last page holds the
+// cross-tab's every cell and each symbol whole, so a scanner reads it from
+// the page; the sales report's pages and the one with a symbol in every row
+// are full to their footers.
 TEST_F(SummaryPageProgram, InWriterEachReportPageOfTheRtfIsOnePage)
 {
     if (testsupport::Soffice().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
-    QString rtf;
-    int pages = 0;
-    std::vector<Printed> printed;
-    Walk({}, [&](TfrxReport* report, QWidget* preview) {
-        pages = report->PreviewPages()->GetCount();
-        printed = PrintedObjects(*report->PreviewPages());
-        rtf = ExportFromPreview(preview, QStringLiteral("RTF"));
-    });
-    ASSERT_FALSE(rtf.isEmpty());
-    const QString out = dir.filePath(QStringLiteral("writer"));
-    const testsupport::OfficeRun run =
-        testsupport::OfficeConvert(dir.filePath(QStringLiteral("profile")), QStringLiteral("pdf"), out, {rtf});
-    ASSERT_TRUE(run.finished) << run.messages.toStdString();
-    const QString pdf = out + u'/' + QFileInfo(rtf).completeBaseName() + QStringLiteral(".pdf");
-    ASSERT_EQ(testsupport::PdfPageCount(pdf), pages);
-    std::vector<QString> texts;
-    for (int page = 1; page <= pages; ++page) {
-        texts.push_back(testsupport::RunTool(
-            QStringLiteral("pdftotext"),
-            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf,
-             QStringLiteral("-")}).simplified());
-        EXPECT_TRUE(QString(texts.back()).remove(u' ').contains(QStringLiteral("第%1页").arg(page)))
-            << page << '\n' << texts.back().toStdString();
-    }
-    // Every text of the pages is in Writer's page: the first order of each
-    // page as much as the cross-tab's headers, cells and totals.
-    for (const Printed& p : printed) {
-        if (p.text.isEmpty() || p.name == QLatin1String("Rich1"))
+    const struct {
+        QString templateName; // empty: the summary report
+        QStringList symbols; // read on the last page
+    } reports[] = {
+        {{}, {"DataMatrix DM-2025-0042", "QRCode QR-2025-0042", "PDF417 PDF-2025-0042"}},
+        {QStringLiteral("sales_summary.fr3"), {}},
+        {QStringLiteral("data_matrix_rows.fr3"), {}},
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.templateName.isEmpty() ? QStringLiteral("summary").toStdString() : r.templateName.toStdString());
+        if (!r.templateName.isEmpty())
+            UseTemplate(r.templateName);
+        QString rtf;
+        int pages = 0;
+        std::vector<Printed> printed;
+        Walk({}, [&](TfrxReport* report, QWidget* preview) {
+            pages = report->PreviewPages()->GetCount();
+            printed = PrintedObjects(*report->PreviewPages());
+            rtf = ExportFromPreview(preview, QStringLiteral("RTF"));
+        });
+        ASSERT_FALSE(rtf.isEmpty());
+        const QString out = dir.filePath(QStringLiteral("writer"));
+        const testsupport::OfficeRun run =
+            testsupport::OfficeConvert(dir.filePath(QStringLiteral("profile")), QStringLiteral("pdf"), out, {rtf});
+        ASSERT_TRUE(run.finished) << run.messages.toStdString();
+        const QString pdf = out + u'/' + QFileInfo(rtf).completeBaseName() + QStringLiteral(".pdf");
+        ASSERT_GT(pages, 1);
+        ASSERT_EQ(testsupport::PdfPageCount(pdf), pages);
+        std::vector<QString> texts;
+        for (int page = 1; page <= pages; ++page)
+            texts.push_back(testsupport::RunTool(QStringLiteral("pdftotext"),
+                                                 {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                  QString::number(page), pdf, QStringLiteral("-")})
+                                .simplified());
+        // Every text of the pages is in Writer's page: the first order of
+        // each page as much as the cross-tab's headers, cells and totals.
+        std::vector<const Printed*> lowest(size_t(pages), nullptr);
+        for (const Printed& p : printed) {
+            if (p.text.isEmpty() || p.className == QLatin1String("TfrxRichView"))
+                continue;
+            for (const QString& word : p.text.split(u' ', Qt::SkipEmptyParts))
+                EXPECT_TRUE(texts[size_t(p.page)].contains(word))
+                    << p.name.toStdString() << " on page " << p.page + 1 << ": " << word.toStdString();
+            const Printed*& last = lowest[size_t(p.page)];
+            if (last == nullptr || p.top > last->top)
+                last = &p;
+        }
+        // The page number at the foot of each page ends its Writer page.
+        for (int page = 0; page < pages; ++page) {
+            ASSERT_NE(lowest[size_t(page)], nullptr);
+            EXPECT_TRUE(QString(texts[size_t(page)]).remove(u' ').endsWith(QString(lowest[size_t(page)]->text).remove(u' ')))
+                << "page " << page + 1 << " ends in " << lowest[size_t(page)]->text.toStdString() << ":\n"
+                << texts[size_t(page)].toStdString();
+        }
+        if (r.symbols.isEmpty())
             continue;
-        for (const QString& word : p.text.split(u' ', Qt::SkipEmptyParts))
-            EXPECT_TRUE(texts[size_t(p.page)].contains(word))
-                << p.name.toStdString() << " on page " << p.page + 1 << ": " << word.toStdString();
+        const auto symbols = testsupport::ReadBarcodes(PdfPage(pdf, pages, 300, dir.path()));
+        QStringList kinds;
+        for (const auto& symbol : symbols)
+            kinds << symbol.format + u' ' + symbol.text;
+        for (const QString& symbol : r.symbols)
+            EXPECT_TRUE(kinds.contains(symbol)) << kinds.join(u'|').toStdString();
     }
-    const auto symbols = testsupport::ReadBarcodes(PdfPage(pdf, pages, 300, dir.path()));
-    QStringList kinds;
-    for (const auto& symbol : symbols)
-        kinds << symbol.format + u' ' + symbol.text;
-    for (const char* symbol : {"DataMatrix DM-2025-0042", "QRCode QR-2025-0042", "PDF417 PDF-2025-0042"})
-        EXPECT_TRUE(kinds.contains(QLatin1String(symbol))) << kinds.join(u'|').toStdString();
 }
 
 // On a machine without a printer the print button still prints: the print
@@ -588,4 +665,154 @@ TEST_F(SummaryPageProgram, TheTextExportLinesUpEveryCrossTabRow)
         ASSERT_NE(row, nullptr) << city;
         EXPECT_EQ(row->ends.mid(1), columns) << row->text.toStdString() << '\n' << totals->text.toStdString();
     }
+}
+
+// 文件 › 页面设置 on a machine without a printer: the size list names every
+// paper and shows the page's A4; landscape turns A4 without changing it,
+// Down picks the next paper by its name and Up goes back, and OK stores A4
+// landscape.
+TEST_F(SummaryPageProgram, WithoutAPrinterPageSetupKeepsThePaperItShows)
+{
+    testsupport::FileWritingPrinterSystem noPrinters;
+    frxSetPrinterSystem(&noPrinters);
+    struct Shown {
+        QString size, width, height;
+    };
+    std::vector<Shown> shown;
+    QStringList sizes;
+    int paper = 0;
+    double width = 0, height = 0;
+    bool landscape = false;
+    Walk(
+        [&](TfrxDesignerForm* form) {
+            QTimer driver;
+            driver.setInterval(20);
+            QObject::connect(&driver, &QTimer::timeout, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (dialog == nullptr || dialog->objectName() != QLatin1String("PageEditorForm"))
+                    return;
+                driver.stop();
+                auto* size = dialog->findChild<QComboBox*>(QStringLiteral("SizeCB"));
+                const auto show = [&] {
+                    shown.push_back({size->currentText(), dialog->findChild<QLineEdit*>(QStringLiteral("WidthE"))->text(),
+                                     dialog->findChild<QLineEdit*>(QStringLiteral("HeightE"))->text()});
+                };
+                for (int i = 0; i < size->count(); ++i)
+                    sizes << size->itemText(i);
+                show();
+                auto* turn = dialog->findChild<QRadioButton*>(QStringLiteral("LandscapeRB"));
+                QTest::mouseClick(turn, Qt::LeftButton, {}, QPoint(8, turn->height() / 2));
+                show();
+                size->setFocus();
+                QTest::keyClick(size, Qt::Key_Down);
+                show();
+                QTest::keyClick(size, Qt::Key_Up);
+                show();
+                QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("OKB")), Qt::LeftButton);
+            });
+            driver.start();
+            Watch(&driver);
+            ClickMenuItem(form, "FileMenu", "PageSettingsMI");
+            driver.stop();
+            if (auto* page = dynamic_cast<TfrxReportPage*>(form->Page())) {
+                paper = page->PaperSize();
+                width = page->PaperWidth();
+                height = page->PaperHeight();
+                landscape = page->Orientation() == poLandscape;
+            }
+        },
+        [](TfrxReport*, QWidget*) {});
+    frxSetPrinterSystem(nullptr);
+    ASSERT_EQ(sizes.size(), 67);
+    EXPECT_EQ(sizes.front(), QStringLiteral("自定义"));
+    EXPECT_EQ(sizes.indexOf(QString()), -1) << "every paper has its name";
+    const std::vector<std::array<const char*, 3>> expected = {
+        {"A4 210 x 297 mm", "21", "29.70"},
+        {"A4 210 x 297 mm", "29.70", "21"},
+        {"A4 Small 210 x 297 mm", "29.70", "21"},
+        {"A4 210 x 297 mm", "29.70", "21"},
+    };
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].size, QString::fromLatin1(expected[i][0])) << i;
+        EXPECT_EQ(shown[i].width, QString::fromLatin1(expected[i][1])) << i;
+        EXPECT_EQ(shown[i].height, QString::fromLatin1(expected[i][2])) << i;
+    }
+    EXPECT_EQ(paper, 9);
+    EXPECT_TRUE(landscape);
+    EXPECT_EQ(width, 297);
+    EXPECT_EQ(height, 210);
+}
+
+// 文件 › 新建 › 标准报表向导 on the forty orders with every field and the
+// columns fitted to the page width, as the wizard opens: every value of the
+// built report, yes/no and dates as much as names, fits its column in the
+// column's font.
+TEST_F(SummaryPageProgram, TheReportWizardFitsEveryValueIntoItsColumn)
+{
+    UseTemplate(QStringLiteral("sales_summary.fr3"));
+    bool chosen = false, fitted = false;
+    QStringList cut;
+    int values = 0;
+    Walk(
+        [&](TfrxDesignerForm* form) {
+            const QString wizardName = frxResources().Get(QStringLiteral("wzStd"));
+            QTimer driver;
+            driver.setInterval(20);
+            QObject::connect(&driver, &QTimer::timeout, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (dialog == nullptr || !dialog->isVisible())
+                    return;
+                const auto click = [dialog](const char* name) {
+                    auto* button = dialog->findChild<QAbstractButton*>(QLatin1String(name));
+                    ASSERT_NE(button, nullptr) << name;
+                    QTest::mouseClick(button, Qt::LeftButton);
+                };
+                if (dialog->objectName() == QLatin1String("NewItemForm") && !chosen) {
+                    chosen = true;
+                    auto* items = dialog->findChild<QListWidget*>(QStringLiteral("ItemsLV"));
+                    const QList<QListWidgetItem*> found = items->findItems(wizardName, Qt::MatchExactly);
+                    ASSERT_EQ(found.size(), 1) << wizardName.toStdString();
+                    const QPoint at = items->visualItemRect(found.front()).center();
+                    // The wizard opens from the double-click: this timer
+                    // is to see it, so the click waits until it returned.
+                    QTimer::singleShot(0, items, [items, at] {
+                        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, at);
+                        QTest::mouseDClick(items->viewport(), Qt::LeftButton, {}, at);
+                    });
+                } else if (dialog->objectName() == QLatin1String("StdWizardForm")) {
+                    driver.stop();
+                    click("NextB");
+                    click("AddAllFieldsB");
+                    click("NextB");
+                    click("NextB");
+                    fitted = dialog->findChild<QCheckBox*>(QStringLiteral("FitWidthCB"))->isChecked();
+                    click("NextB");
+                    click("FinishB");
+                }
+            });
+            driver.start();
+            Watch(&driver);
+            ClickMenuItem(form, "FileMenu", "NewMI");
+            driver.stop();
+        },
+        [&](TfrxReport* report, QWidget*) {
+            TfrxCustomPreviewPages& pages = *report->PreviewPages();
+            for (int i = 0; i < pages.GetCount(); ++i)
+                for (TfrxComponent* c : pages.GetPage(i)->AllObjects()) {
+                    auto* memo = dynamic_cast<TfrxCustomMemoView*>(c);
+                    if (memo == nullptr || dynamic_cast<TfrxMasterData*>(c->Parent()) == nullptr)
+                        continue;
+                    ++values;
+                    if (memo->CalcWidth() > memo->Width() + 0.5)
+                        cut << QStringLiteral("%1 \"%2\": %3 px in %4")
+                                   .arg(memo->Name(), memo->Text().trimmed())
+                                   .arg(memo->CalcWidth())
+                                   .arg(memo->Width());
+                }
+        });
+    EXPECT_TRUE(fitted) << "fitting is on when the wizard opens";
+    EXPECT_EQ(values, 40 * 7) << "every field of every order";
+    cut.removeDuplicates();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
 }

@@ -17,6 +17,9 @@ struct PaperRecord {
     int number;
     int width; // tenths of a millimetre
     int height;
+    // The name a paper list shows: its usual English name with its size,
+    // one to each number, so a list entry can be told by its name.
+    const char* name;
 };
 
 // The 66 standard papers, numbers 1 to 47 and 50 to 68.

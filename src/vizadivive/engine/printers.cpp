@@ -453,7 +453,7 @@ void TfrxVirtualPrinter::Init()
     FDefPaperWidth = 210;
     FDefPaperHeight = 297;
     for (const platform::PaperRecord& paper : platform::PaperTable())
-        FPapers.append({QString(), paper.number});
+        FPapers.append({QString::fromLatin1(paper.name), paper.number});
     FBin = -1;
     FDuplex = -1;
     FInitialized = true;

@@ -283,6 +283,10 @@ private:
     std::unordered_map<int, int> codePages_;
 };
 
+// A paragraph a tenth of a point high, for the paragraphs a document needs
+// around its tables that must not take room on a full page.
+const QByteArray kHairline = QByteArrayLiteral("\\pard\\plain\\fs1\\sl-2\\slmult0");
+
 QByteArray HAlignToRTF(TfrxHAlign align)
 {
     switch (align) {
@@ -818,7 +822,13 @@ void TfrxRTFExport::WriteDocument()
         WriteRows(passFooter);
         WriteRTFLine(QByteArray("}"));
     }
+    tableOpen_ = false;
     WriteRows(passBody);
+    // A document that ends with a table gets a last paragraph from its
+    // reader in the default font, a line high, which pushes a full last
+    // page over; one of a hairline's height fits under any table.
+    if (tableOpen_)
+        WriteRTFLine(QByteArray(kHairline + "\\par"));
     WriteRTFLine(QByteArray("}"));
 }
 
@@ -854,13 +864,17 @@ void TfrxRTFExport::WriteRows(int pass)
             // The break ends a paragraph of its own after the page's table:
             // without one, readers pass over the break, or put the new
             // section's empty paragraph into the next page's first cell,
-            // where it pushes that row's text out of its fixed height. The
-            // paragraph is a tenth of a point high, so it fits even under a
-            // table that fills the page.
-            WriteRTFLine(QByteArray("\\pard\\plain\\fs1\\sl-2\\slmult0\\sect\\sectd"));
+            // where it pushes that row's text out of its fixed height.
+            WriteRTFLine(QByteArray(kHairline + "\\sect\\sectd"));
             ++currentPage_;
             if (currentPage_ < FMatrix->PagesCount())
                 WritePageSetup(currentPage_);
+            // The new section opens with a paragraph before its table too:
+            // a reader that ties a section's page to its first paragraph
+            // would otherwise tie it to a cell at the table's end and break
+            // the page there.
+            WriteRTFLine(QByteArray(kHairline + "\\par"));
+            tableOpen_ = false;
             if (currentPage_ == FMatrix->PagesCount() - 1)
                 rowFactor_ = 14.5;
             // The row at the break is the gap of the next page's top margin,
@@ -928,6 +942,7 @@ void TfrxRTFExport::WriteRows(int pass)
         row += rowDef;
         row += "\\row}\r\n";
         target_.Stream().WriteBuffer(row.data(), qint64(row.size()));
+        tableOpen_ = pass == passBody;
     }
 }
 

@@ -139,6 +139,8 @@ private:
     TfrxExportTarget target_;
     double rowFactor_ = 15;
     int currentPage_ = 0;
+    // The body's last words were a table row.
+    bool tableOpen_ = false;
     bool started_ = false;
 };
 

@@ -111,23 +111,45 @@ QStringList Texts(QListWidget* list)
     return texts;
 }
 
-TEST(WizardColumns, WidthsFitThePageAsTheWorkedExamplesShow)
+TEST(WizardColumns, WidthsFitThePage)
 {
     const struct {
+        const char* what;
+        std::vector<double> headers, data;
         double page;
         bool fit;
-        double a, b;
+        std::vector<double> widths;
     } cases[] = {
-        {100, true, 60, 40},
-        {60, true, 30 / (70.0 / 60), 40 / (70.0 / 60)},
-        {100, false, 100, 40},
-        {200, true, 100, 40},
+        {"the room beyond the headers goes to the column that lacks it", {30, 40}, {100, 20}, 100, true, {60, 40}},
+        {"headers wider than the page scale to it",
+         {30, 40},
+         {100, 20},
+         60,
+         true,
+         {30 / (70.0 / 60), 40 / (70.0 / 60)}},
+        {"without fitting each column is its wider width", {30, 40}, {100, 20}, 100, false, {100, 40}},
+        {"a page wide enough changes nothing", {30, 40}, {100, 20}, 200, true, {100, 40}},
+        // Text fields of the sample store declare thousands of characters.
+        {"a short column keeps its data width beside huge ones",
+         {30, 30, 30},
+         {60, 5000, 5000},
+         300,
+         true,
+         {60, 120, 120}},
+        {"a need above an even share is met while the room lasts", {20, 20, 20}, {120, 1000, 1000}, 300, true,
+         {120, 90, 90}},
+        {"short needs are met first, the rest is shared evenly",
+         {20, 20, 20, 20},
+         {50, 80, 1000, 3000},
+         300,
+         true,
+         {50, 80, 85, 85}},
     };
     for (const auto& c : cases) {
-        const std::vector<double> widths = frxWizardColumnWidths({30, 40}, {100, 20}, c.page, c.fit);
-        ASSERT_EQ(widths.size(), 2u);
-        EXPECT_DOUBLE_EQ(widths[0], c.a) << c.page << " " << c.fit;
-        EXPECT_DOUBLE_EQ(widths[1], c.b) << c.page << " " << c.fit;
+        const std::vector<double> widths = frxWizardColumnWidths(c.headers, c.data, c.page, c.fit);
+        ASSERT_EQ(widths.size(), c.widths.size()) << c.what;
+        for (size_t i = 0; i < widths.size(); ++i)
+            EXPECT_DOUBLE_EQ(widths[i], c.widths[i]) << c.what << ", column " << i;
     }
 }
 

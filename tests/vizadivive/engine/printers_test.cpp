@@ -97,6 +97,11 @@ TEST(Printers, WithoutPrintersTheListHoldsTheVirtualPrinter)
     EXPECT_EQ(printer->DefPaperHeight(), 297);
     EXPECT_EQ(printer->Papers().size(), 67);
     EXPECT_EQ(printer->PaperIndex(68), 66);
+    // The inspector and the lists that show names turn a name back into its
+    // paper: every name finds its own number.
+    for (const TfrxPrinterItem& paper : printer->Papers())
+        EXPECT_EQ(printer->PaperNameToNumber(paper.name), paper.number) << paper.name.toStdString();
+    EXPECT_EQ(printer->Papers().at(printer->PaperIndex(9)).name, QStringLiteral("A4 210 x 297 mm"));
 
     printer->SetViewParams(9, 0, 0, poLandscape);
     EXPECT_EQ(printer->PaperWidth(), 297);

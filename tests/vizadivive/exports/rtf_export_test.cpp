@@ -172,6 +172,44 @@ std::vector<OdfCell> OdfCells(const QString& odf)
     return cells;
 }
 
+// Whether each paragraph that takes a page style of its own stands in a
+// table cell, in document order.
+std::vector<bool> PageStartsInCells(const QString& odf)
+{
+    QStringList paged;
+    static const QRegularExpression style(
+        QStringLiteral("<style:style style:name=\"([^\"]+)\"[^>]*style:master-page-name=\"[^\"]+\""));
+    for (auto it = style.globalMatch(odf); it.hasNext();)
+        paged << it.next().captured(1);
+    std::vector<bool> inCells;
+    QXmlStreamReader xml(odf);
+    int cells = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.qualifiedName() == QLatin1String("table:table-cell"))
+            cells += xml.isStartElement() ? 1 : xml.isEndElement() ? -1 : 0;
+        else if (xml.isStartElement() && xml.qualifiedName() == QLatin1String("text:p")
+                 && paged.contains(xml.attributes().value(QLatin1String("text:style-name")).toString()))
+            inCells.push_back(cells > 0);
+    }
+    return inCells;
+}
+
+// The fixed line height of the document's last paragraph in inches; 1 when
+// it has none.
+double LastParagraphHeight(const QString& odf)
+{
+    const qsizetype end = odf.lastIndexOf(QLatin1String("</office:text>"));
+    static const QRegularExpression paragraph(QStringLiteral("<text:p text:style-name=\"([^\"]+)\""));
+    QString name;
+    for (auto it = paragraph.globalMatch(odf.left(end)); it.hasNext();)
+        name = it.next().captured(1);
+    const qsizetype at = odf.indexOf(QStringLiteral("<style:style style:name=\"%1\"").arg(name));
+    static const QRegularExpression height(QStringLiteral("fo:line-height=\"([\\d.]+)in\""));
+    const auto m = height.match(odf.mid(at, odf.indexOf(QLatin1String("</style:style>"), at) - at));
+    return at >= 0 && m.hasMatch() ? m.captured(1).toDouble() : 1;
+}
+
 // The properties of the automatic style a run of text uses: the style of
 // the span (or else the paragraph) around the first occurrence of text.
 QString RunStyle(const QString& odf, const QString& text)
@@ -295,6 +333,29 @@ std::vector<RtfCase> Cases()
              ASSERT_GE(cell, 0);
              EXPECT_EQ(r.odf.mid(cell, text - cell).count(QLatin1String("<text:p")), 1)
                  << r.odf.mid(cell, text - cell).toStdString();
+         }},
+
+        {"FullPagesStartTheirPagesBeforeTheirTables",
+         [](P& p, TfrxRTFExport&) {
+             for (int page = 1; page <= 3; ++page) {
+                 TfrxReportPage* sheet = p.AddPage(400, 200);
+                 for (int row = 0; row < 10; ++row)
+                     Memo(sheet, 0, row * 19, 100, 19, QStringLiteral("p%1 r%2").arg(page).arg(row + 1));
+             }
+         },
+         [](const QByteArray& rtf) {
+             static const QRegularExpression opened(
+                 QStringLiteral("\\\\sect\\\\sectd\r\n\\\\pgwsxn[^\r]*\r\n"
+                                "\\\\pard\\\\plain\\\\fs1\\\\sl-2\\\\slmult0\\\\par\r\n\\\\trowd"));
+             EXPECT_EQ(QString::fromLatin1(rtf).count(opened), 2) << "each new section opens with a hairline";
+             EXPECT_TRUE(rtf.endsWith("\\row}\r\n\\pard\\plain\\fs1\\sl-2\\slmult0\\par\r\n}\r\n"))
+                 << "and so ends the document";
+         },
+         [](const Reading& r) {
+             // Writer breaks the page where a paragraph takes the next
+             // page's style: in a cell, that is inside a table.
+             EXPECT_EQ(PageStartsInCells(r.odf), (std::vector<bool>{false, false}));
+             EXPECT_LT(LastParagraphHeight(r.odf), 0.01) << "inches: no line of its own under the last table";
          }},
 
         {"NoPageBreaksWhenNotAsked",

@@ -98,14 +98,25 @@ QString UnitText(TfrxDesignerUnits units)
     return frxDesignerText(QStringLiteral("uCm"), QStringLiteral("cm"));
 }
 
-// Selects the entry of number, or of fallback when the list lacks it.
-void SelectNumber(QComboBox& box, const QList<TfrxPrinterItem>& items, int number, int fallback)
+// Lists a printer's papers or trays, each entry holding its number: names
+// need not tell entries apart, so the number is what a choice stands for.
+void ListNumbered(QComboBox& box, const QList<TfrxPrinterItem>& items)
 {
-    box.setCurrentIndex(-1);
-    for (int pass = 0; pass < 2 && box.currentIndex() < 0; ++pass)
-        for (int i = 0; i < items.size(); ++i)
-            if (items[i].number == (pass == 0 ? number : fallback))
-                box.setCurrentIndex(i);
+    for (const TfrxPrinterItem& item : items)
+        box.addItem(item.name, item.number);
+}
+
+// Selects the entry of number, or of fallback when the list lacks it.
+void SelectNumber(QComboBox& box, int number, int fallback)
+{
+    const int index = box.findData(number);
+    box.setCurrentIndex(index >= 0 ? index : box.findData(fallback));
+}
+
+// The number of the chosen entry, or none when nothing is chosen.
+int ChosenNumber(const QComboBox& box, int none)
+{
+    return box.currentIndex() >= 0 ? box.currentData().toInt() : none;
 }
 
 } // namespace
@@ -280,15 +291,12 @@ void TfrxPageEditorForm::Prepare()
     tray1CB_->clear();
     tray2CB_->clear();
     if (printer != nullptr) {
-        for (const TfrxPrinterItem& paper : printer->Papers())
-            sizeCB_->addItem(paper.name);
-        for (const TfrxPrinterItem& bin : printer->Bins()) {
-            tray1CB_->addItem(bin.name);
-            tray2CB_->addItem(bin.name);
-        }
-        SelectNumber(*sizeCB_, printer->Papers(), page_->PaperSize(), 256);
-        SelectNumber(*tray1CB_, printer->Bins(), page_->Bin(), 7);
-        SelectNumber(*tray2CB_, printer->Bins(), page_->BinOtherPages(), 7);
+        ListNumbered(*sizeCB_, printer->Papers());
+        ListNumbered(*tray1CB_, printer->Bins());
+        ListNumbered(*tray2CB_, printer->Bins());
+        SelectNumber(*sizeCB_, page_->PaperSize(), 256);
+        SelectNumber(*tray1CB_, page_->Bin(), 7);
+        SelectNumber(*tray2CB_, page_->BinOtherPages(), 7);
     }
     widthE_->setText(ToUnits(true, page_->PaperWidth()));
     heightE_->setText(ToUnits(false, page_->PaperHeight()));
@@ -331,7 +339,7 @@ void TfrxPageEditorForm::PaperChanged()
     const double w = frxIsValidFloat(widthE_->text()) ? FromUnits(true, *widthE_) : 0;
     const double h = frxIsValidFloat(heightE_->text()) ? FromUnits(false, *heightE_) : 0;
     QScopedValueRollback<bool> updating(updating_, true);
-    const int paper = printer->PaperNameToNumber(sizeCB_->currentText());
+    const int paper = ChosenNumber(*sizeCB_, 256);
     const TPrinterOrientation orientation = portraitRB_->isChecked() ? poPortrait : poLandscape;
     // A custom size is handed over turned, so that each change of
     // orientation turns it.
@@ -401,15 +409,15 @@ void TfrxPageEditorForm::Apply(TfrxReportPage& page, const Lengths& lengths) con
 {
     TfrxCustomPrinter* printer = frxPrinters().Printer();
     page.SetOrientation(portraitRB_->isChecked() ? poPortrait : poLandscape);
-    const int paper = printer == nullptr ? page.PaperSize() : printer->PaperNameToNumber(sizeCB_->currentText());
+    const int paper = printer == nullptr ? page.PaperSize() : ChosenNumber(*sizeCB_, 256);
     page.SetSizeAndDimensions(paper, lengths.width, lengths.height);
     page.SetLeftMargin(lengths.left);
     page.SetTopMargin(lengths.top);
     page.SetRightMargin(lengths.right);
     page.SetBottomMargin(lengths.bottom);
     if (printer != nullptr) {
-        page.SetBin(printer->BinNameToNumber(tray1CB_->currentText()));
-        page.SetBinOtherPages(printer->BinNameToNumber(tray2CB_->currentText()));
+        page.SetBin(ChosenNumber(*tray1CB_, 7));
+        page.SetBinOtherPages(ChosenNumber(*tray2CB_, 7));
     }
     page.SetColumns(upDown1_->value());
     page.SetColumnWidth(lengths.columnWidth);

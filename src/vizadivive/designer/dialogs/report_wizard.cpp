@@ -217,25 +217,39 @@ std::vector<double> frxWizardColumnWidths(const std::vector<double>& headerWidth
 {
     const size_t n = std::min(headerWidths.size(), dataWidths.size());
     std::vector<double> widths(n);
-    double total = 0, totalHeaders = 0, excess = 0;
+    double total = 0, totalHeaders = 0;
     for (size_t i = 0; i < n; ++i) {
         widths[i] = std::max(headerWidths[i], dataWidths[i]);
         total += widths[i];
         totalHeaders += headerWidths[i];
-        if (dataWidths[i] >= headerWidths[i])
-            excess += dataWidths[i] - headerWidths[i];
     }
     if (!fitWidth || total <= pageWidth)
         return widths;
-    if (totalHeaders <= pageWidth) {
-        for (size_t i = 0; i < n; ++i) {
-            if (headerWidths[i] < dataWidths[i])
-                widths[i] -= (total - pageWidth) * (dataWidths[i] - headerWidths[i]) / excess;
-        }
-    } else {
+    if (totalHeaders > pageWidth) {
         for (size_t i = 0; i < n; ++i)
             widths[i] = headerWidths[i] / (totalHeaders / pageWidth);
+        return widths;
     }
+    // Shared in proportion to what each column lacks, the room would leave
+    // a yes/no or date column a sliver beside a text column declared
+    // thousands of characters wide. The columns that need least get all
+    // they need while the room lasts; the rest share what is left evenly.
+    std::vector<size_t> needy;
+    for (size_t i = 0; i < n; ++i) {
+        widths[i] = headerWidths[i];
+        if (dataWidths[i] > headerWidths[i])
+            needy.push_back(i);
+    }
+    const auto need = [&](size_t i) { return dataWidths[i] - headerWidths[i]; };
+    std::sort(needy.begin(), needy.end(), [&](size_t a, size_t b) { return need(a) < need(b); });
+    double room = pageWidth - totalHeaders;
+    size_t k = 0;
+    for (; k < needy.size() && need(needy[k]) <= room; ++k) {
+        widths[needy[k]] += need(needy[k]);
+        room -= need(needy[k]);
+    }
+    for (size_t rest = k; rest < needy.size(); ++rest)
+        widths[needy[rest]] += room / double(needy.size() - k);
     return widths;
 }
 

@@ -28,10 +28,13 @@ class TfrxStyleSheet;
 class TfrxStyles;
 
 // The column widths of the built report: each column takes the larger of
-// its header and data widths; with fitting on and a total wider than the
-// page, the columns whose data is wider than their header give up the
-// excess in proportion to that difference, or, when even the headers do not
-// fit, every column is its header width scaled to the page.
+// its header and data widths. With fitting on and a total wider than the
+// page, every column starts at its header width and the room left on the
+// page goes to the columns whose data is wider: those that need least get
+// all they need while it lasts, the others share the rest evenly, so short
+// values keep their width beside text columns whose declared width exceeds
+// any page. When even the headers do not fit, every column is its header
+// width scaled to the page.
 std::vector<double> frxWizardColumnWidths(const std::vector<double>& headerWidths,
                                           const std::vector<double>& dataWidths, double pageWidth, bool fitWidth);
 
