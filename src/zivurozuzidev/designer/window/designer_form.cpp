@@ -706,6 +706,18 @@ void TRMDesignerForm::SetCurPage(int index)
     EnableControls();
 }
 
+void TRMDesignerForm::SetCurPageAfterEvent(int index)
+{
+    // Queued on the window: nothing is shown after the window has gone.
+    QMetaObject::invokeMethod(
+        this,
+        [this, index] {
+            if (index >= 0 && index < Report()->Pages().Count())
+                SetCurPage(index);
+        },
+        Qt::QueuedConnection);
+}
+
 void TRMDesignerForm::ApplySubReportPage()
 {
     auto* page = dynamic_cast<TRMReportPage*>(Page);

@@ -106,6 +106,11 @@ public:
 
     // --- the pages
     void SetCurPage(int index);
+    // SetCurPage once the event being delivered has been handled: a command
+    // of the page editor that shows another page (a sub-report's) must not
+    // free that editor, whose widget may be the one the event is for, while
+    // the event is still being delivered. A page gone by then is not shown.
+    void SetCurPageAfterEvent(int index);
     void SetPageTabs();
     void RedrawPage();
     // Forwards a toolbar button's click to the page editor.
