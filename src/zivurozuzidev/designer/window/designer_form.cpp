@@ -515,11 +515,14 @@ void TRMDesignerForm::FormShow()
         }
         if (!IsPreviewDesign)
             CheckReportPages();
-        LoadReportUnits();
+        // The grid a report was saved with serves the report as opened, not
+        // a prepared page nor a report made here, whose object may still
+        // hold the grid of the one before.
+        if (!IsPreviewDesign && !madeNew)
+            LoadReportUnits();
     } catch (const std::exception& failure) {
         ShowError(QString::fromUtf8(failure.what()));
     }
-    (void)madeNew;
     SetCurPage(IsPreviewDesign ? 0 : 1);
     SetCurDocName(Report()->FileName().isEmpty() ? RMLoadStr(47209) : Report()->FileName());
     SetEditorScriptText(Report()->Script()->Text());
