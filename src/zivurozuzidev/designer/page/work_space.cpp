@@ -13,6 +13,7 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
@@ -58,6 +59,30 @@ void RMDrawObjectMarkers(platform::TCanvas& canvas, const TRMView& view)
     if (highlight)
         RMDrawHighlightMark(painter, left + 9, top + 1);
     painter.restore();
+}
+
+std::vector<TRMView*> RMObjectsOutsideBands(const std::vector<TRMView*>& objects)
+{
+    std::vector<const TRMCustomBandView*> bands;
+    for (const TRMView* view : objects)
+        if (auto* band = view->IsBand() ? dynamic_cast<const TRMCustomBandView*>(view) : nullptr;
+            band != nullptr && RMBandTakesObjects(*band))
+            bands.push_back(band);
+    std::vector<TRMView*> outside;
+    if (bands.empty())
+        return outside;
+    for (TRMView* view : objects) {
+        if (view->IsBand() || view->IsSubObject() || dynamic_cast<const TRMReportView*>(view) == nullptr)
+            continue;
+        // A fixed sub-report prints its page where it stands by design.
+        if (auto* sub = dynamic_cast<const TRMSubReportView*>(view);
+            sub != nullptr && sub->SubReportType() == TRMSubReportType::rmstFixed)
+            continue;
+        if (std::none_of(bands.begin(), bands.end(),
+                         [view](const TRMCustomBandView* band) { return RMBandHoldsObject(*band, *view); }))
+            outside.push_back(view);
+    }
+    return outside;
 }
 
 TRMWorkSpace::TRMWorkSpace(TRMDesignerForm& designer, QWidget* parent) : QWidget(parent), designer_(designer)
@@ -209,6 +234,20 @@ void TRMWorkSpace::Draw(QImage& image, const QRect& area)
             RMDrawObjectMarkers(canvas, *view);
         }
         canvas.ReleaseDevice();
+    }
+    if (dynamic_cast<TRMReportPage*>(page) != nullptr) {
+        // What no band holds is outlined, so that it is not taken for part
+        // of the band it touches: it prints once, not with each record.
+        QPainter painter(&image);
+        painter.setClipRect(area);
+        painter.setPen(QPen(QColor(0xFF, 0x00, 0x00), 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        for (const TRMView* view : RMObjectsOutsideBands(designer_.Objects())) {
+            const QRect box(view->spLeft_Designer() - 1, view->spTop_Designer() - 1, view->spWidth_Designer() + 1,
+                            view->spHeight_Designer() + 1);
+            if (box.adjusted(0, 0, 1, 1).intersects(area))
+                painter.drawRect(box);
+        }
     }
     if (FCurrentView != nullptr) {
         // The drop-down button of the field chooser.
