@@ -904,7 +904,7 @@ TEST_F(ZzDesignerSurface, APreparedPageAndANewReportKeepTheDesignersGrid)
                     [&outer](TRMDesignerForm& window) { return &window != &outer; });
                 QWidget* panel = preview.Viewer()->DrawPanel();
                 QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
-                QTimer::singleShot(0, &preview, [&preview] { preview.Close(); });
+                QTimer::singleShot(0, [&preview] { preview.Close(); });
             },
             shelltest::Built);
         outer.padPreview->trigger();
