@@ -245,13 +245,13 @@ std::unique_ptr<QMimeData> DraggedField(TRMDesignerForm& d, const QString& field
 }
 
 // Whether the surface shows the red outline of an object no band holds
-// along the object's top edge.
+// two pixels above the object's top edge.
 bool Outlined(TRMDesignerForm& d, const TRMView& view)
 {
     const QImage shown = Surface(d).grab().toImage();
     const QRect box = Box(view);
     for (int x = box.left(); x < box.right(); ++x)
-        if (shown.pixelColor(x, box.top() - 1) == QColor(0xFF, 0x00, 0x00))
+        if (shown.pixelColor(x, box.top() - 2) == QColor(0xFF, 0x00, 0x00))
             return true;
     return false;
 }

@@ -237,16 +237,18 @@ void TRMWorkSpace::Draw(QImage& image, const QRect& area)
     }
     if (dynamic_cast<TRMReportPage*>(page) != nullptr) {
         // What no band holds is outlined, so that it is not taken for part
-        // of the band it touches: it prints once, not with each record.
+        // of the band it touches: it prints once, not with each record. A
+        // pixel apart from the box, so that a red fill or frame does not
+        // swallow the outline.
         QPainter painter(&image);
         painter.setClipRect(area);
         painter.setPen(QPen(QColor(0xFF, 0x00, 0x00), 1, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
         for (const TRMView* view : RMObjectsOutsideBands(designer_.Objects())) {
-            const QRect box(view->spLeft_Designer() - 1, view->spTop_Designer() - 1, view->spWidth_Designer() + 1,
-                            view->spHeight_Designer() + 1);
-            if (box.adjusted(0, 0, 1, 1).intersects(area))
-                painter.drawRect(box);
+            const QRect outline(view->spLeft_Designer() - 2, view->spTop_Designer() - 2, view->spWidth_Designer() + 3,
+                                view->spHeight_Designer() + 3);
+            if (outline.adjusted(0, 0, 1, 1).intersects(area))
+                painter.drawRect(outline);
         }
     }
     if (FCurrentView != nullptr) {
