@@ -61,7 +61,15 @@ void RMDrawObjectMarkers(platform::TCanvas& canvas, const TRMView& view)
     painter.restore();
 }
 
-std::vector<TRMView*> RMObjectsOutsideBands(const std::vector<TRMView*>& objects)
+QRect RMOutsideBandsOutline(const TRMView& view, int factor)
+{
+    // A pixel apart from the box, so that a red fill or frame does not
+    // swallow the outline; its right and bottom pixels included.
+    return {RMDesignerPixels(view.nmLeft(), factor) - 2, RMDesignerPixels(view.nmTop(), factor) - 2,
+            RMDesignerPixels(view.nmWidth(), factor) + 4, RMDesignerPixels(view.nmHeight(), factor) + 4};
+}
+
+std::vector<TRMView*> RMObjectsOutsideBands(const std::vector<TRMView*>& objects, std::optional<QRect> near)
 {
     std::vector<const TRMCustomBandView*> bands;
     for (const TRMView* view : objects)
@@ -71,15 +79,19 @@ std::vector<TRMView*> RMObjectsOutsideBands(const std::vector<TRMView*>& objects
     std::vector<TRMView*> outside;
     if (bands.empty())
         return outside;
+    // Places first, types last: a paint asks for the few objects near its
+    // area among thousands, most of them held by a band.
+    const int factor = RMDesignerFactor();
     for (TRMView* view : objects) {
-        if (view->IsBand() || view->IsSubObject() || dynamic_cast<const TRMReportView*>(view) == nullptr)
+        if (view->IsBand() || view->IsSubObject() ||
+            (near && !RMOutsideBandsOutline(*view, factor).intersects(*near)) ||
+            std::any_of(bands.begin(), bands.end(),
+                        [view](const TRMCustomBandView* band) { return RMBandHoldsObject(*band, *view); }) ||
+            dynamic_cast<const TRMReportView*>(view) == nullptr)
             continue;
         // A fixed sub-report prints its page where it stands by design.
         if (auto* sub = dynamic_cast<const TRMSubReportView*>(view);
-            sub != nullptr && sub->SubReportType() == TRMSubReportType::rmstFixed)
-            continue;
-        if (std::none_of(bands.begin(), bands.end(),
-                         [view](const TRMCustomBandView* band) { return RMBandHoldsObject(*band, *view); }))
+            sub == nullptr || sub->SubReportType() != TRMSubReportType::rmstFixed)
             outside.push_back(view);
     }
     return outside;
@@ -237,19 +249,14 @@ void TRMWorkSpace::Draw(QImage& image, const QRect& area)
     }
     if (dynamic_cast<TRMReportPage*>(page) != nullptr) {
         // What no band holds is outlined, so that it is not taken for part
-        // of the band it touches: it prints once, not with each record. A
-        // pixel apart from the box, so that a red fill or frame does not
-        // swallow the outline.
+        // of the band it touches: it prints once, not with each record.
         QPainter painter(&image);
         painter.setClipRect(area);
         painter.setPen(QPen(QColor(0xFF, 0x00, 0x00), 1, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
-        for (const TRMView* view : RMObjectsOutsideBands(designer_.Objects())) {
-            const QRect outline(view->spLeft_Designer() - 2, view->spTop_Designer() - 2, view->spWidth_Designer() + 3,
-                                view->spHeight_Designer() + 3);
-            if (outline.adjusted(0, 0, 1, 1).intersects(area))
-                painter.drawRect(outline);
-        }
+        const int factor = RMDesignerFactor();
+        for (const TRMView* view : RMObjectsOutsideBands(designer_.Objects(), area))
+            painter.drawRect(RMOutsideBandsOutline(*view, factor).adjusted(0, 0, -1, -1));
     }
     if (FCurrentView != nullptr) {
         // The drop-down button of the field chooser.

@@ -45,8 +45,13 @@ bool RMPointOnView(TRMView& view, int x, int y, int factor);
 std::vector<TRMView*> RMObjectsInsideBand(const std::vector<TRMView*>& objects, const TRMView& band);
 // The objects of a band page that no band holds: a build prints each once,
 // where it stands, not with a band's records. None on a page without bands,
-// and never a fixed sub-report, which stands outside bands by design.
-std::vector<TRMView*> RMObjectsOutsideBands(const std::vector<TRMView*>& objects);
+// and never a fixed sub-report, which stands outside bands by design. With
+// near, only those whose outline meets it.
+std::vector<TRMView*> RMObjectsOutsideBands(const std::vector<TRMView*>& objects,
+                                            std::optional<QRect> near = std::nullopt);
+// The pixels the outline of such an object covers at the zoom factor (in
+// percent): a dashed frame two pixels around its box.
+QRect RMOutsideBandsOutline(const TRMView& view, int factor);
 // Whether a rubber band touches an object: boxes overlap (edges count),
 // and a diagonal line must pass between the band's corners.
 bool RMBandTouchesView(const TRMView& view, const QRect& band);
