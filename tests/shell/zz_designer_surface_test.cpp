@@ -34,8 +34,11 @@
 
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -47,12 +50,17 @@
 // mouse and keys as a user does. A cross-tab's template edge dragged keeps
 // the others in line and comes back with Undo, as does the cross-tab
 // deleted; bands open their dialogs by F2 and the menus, a sub-report its
-// page by a double-click; an object made in a thin band lands inside it; a
-// band's objects go where the band goes and come back with it; a field
-// dropped from the field list fills a grid cell; the field drop-down shows
-// only while its option is on; completion narrows as the user types and
-// inserts names; a previewed report designed over with another file gives
-// the designer its own report back. Every command leaves what an object's
+// page by a double-click, also one the palette just made on a page of
+// another kind, and the Edit menu undoes a step of a page of another kind;
+// Ctrl+Enter and Ctrl+F2 open the memo editor on any object;
+// an object made in a thin band lands inside it, as does a field dropped on
+// a band, and what no band holds is outlined; a band's objects go where
+// the band goes and come back with it; a field dropped from the field list
+// fills a grid cell; the field drop-down shows only while its option is
+// on; completion narrows as the user types and inserts names; a previewed
+// report designed over with another file gives the designer its own report
+// back; a prepared page and a report made on opening keep the designer's
+// own grid. Every command leaves what an object's
 // restrictions lock, and a band takes a protected object along; a new
 // barcode shows its sample code, and Edit is offered only where it opens
 // something; a drag from the grip beside the palette keeps the inspector.
@@ -303,6 +311,49 @@ int PageObjectCount(TRMDesignerForm& d)
     return d.Page != nullptr ? d.Page->Count() : 0;
 }
 
+// Drags the data into target at a point: entering, moving and dropping as
+// the window system delivers a drag from the field list. Whether the drop
+// was taken.
+bool DropAt(QWidget& target, const QMimeData& data, QPoint at)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&target, &drop);
+    QApplication::processEvents();
+    return drop.isAccepted();
+}
+
+// The field of dataset "A" as the shown insert-fields window hands it to a
+// drag.
+std::unique_ptr<QMimeData> DraggedField(TRMDesignerForm& d, const QString& field)
+{
+    zzdesigner::ClickItem(d.FFieldForm->lstDatasets, QStringLiteral("A"));
+    zzdesigner::ClickItem(d.FFieldForm->FlstFields, field);
+    QListWidget& fields = *d.FFieldForm->FlstFields;
+    return std::unique_ptr<QMimeData>(fields.model()->mimeData(fields.selectionModel()->selectedIndexes()));
+}
+
+// Whether the surface shows the red outline of an object no band holds
+// two pixels above the object's top edge.
+bool Outlined(TRMDesignerForm& d, const TRMView& view)
+{
+    const QImage shown = Surface(d).grab().toImage();
+    const QRect box = Box(view);
+    for (int x = box.left(); x < box.right(); ++x)
+        if (shown.pixelColor(x, box.top() - 2) == QColor(0xFF, 0x00, 0x00))
+            return true;
+    return false;
+}
+
+bool OutsideBands(TRMDesignerForm& d, const TRMView& view)
+{
+    const std::vector<TRMView*> outside = RMObjectsOutsideBands(d.Objects());
+    return std::find(outside.begin(), outside.end(), &view) != outside.end();
+}
+
 // A cell template's right edge dragged 16 pixels widens its column, its
 // bottom edge dragged 8 pixels deepens its row (the cross-tab lines the
 // other templates up with the edge); its left edge changes neither. Each
@@ -532,23 +583,11 @@ TEST_F(ZzDesignerSurface, TheGridTakesAFieldDraggedFromTheFieldList)
         if (!d.FFieldForm->Visible())
             editor->Bars()->itmToolbarInsField->trigger();
         ASSERT_TRUE(d.FFieldForm->Visible());
-        zzdesigner::ClickItem(d.FFieldForm->lstDatasets, QStringLiteral("A"));
-        zzdesigner::ClickItem(d.FFieldForm->FlstFields, QStringLiteral("qty"));
-        QListWidget& fields = *d.FFieldForm->FlstFields;
-        const std::unique_ptr<QMimeData> dragged(fields.model()->mimeData(fields.selectionModel()->selectedIndexes()));
+        const std::unique_ptr<QMimeData> dragged = DraggedField(d, QStringLiteral("qty"));
         ASSERT_NE(dragged, nullptr);
         TRMGridEx& grid = *editor->Grid();
         TRMGridControl& control = *editor->GridControl();
-        const auto dropOn = [&](QPoint at) {
-            QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, {});
-            QApplication::sendEvent(control.viewport(), &enter);
-            QDragMoveEvent move(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, {});
-            QApplication::sendEvent(control.viewport(), &move);
-            QDropEvent drop(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, {});
-            QApplication::sendEvent(control.viewport(), &drop);
-            QApplication::processEvents();
-            return drop.isAccepted();
-        };
+        const auto dropOn = [&](QPoint at) { return DropAt(*control.viewport(), *dragged, at); };
         const auto centre = [&](int col, int row) {
             const platform::TRect r = control.GetCellRect(*grid.Cells(col, row));
             return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
@@ -949,6 +988,274 @@ TEST_F(ZzDesignerSurface, DraggingTheGripBesideThePaletteKeepsTheInspector)
         QApplication::processEvents();
         EXPECT_TRUE(d.InspectorShown());
     });
+}
+
+// A step made on the seed's grid page, undone from the Edit menu of the
+// band page: the grid page shows with the step undone there, and the band
+// page's menu, which delivered the command, outlives the delivery (its
+// editor is replaced only afterwards).
+TEST_F(ZzDesignerSurface, TheEditMenuOfABandPageUndoesAStepOfTheGridPage)
+{
+    InDesigner(seedPath, [&](TRMDesignerForm& d) {
+        ShowPage(d, QStringLiteral("Page2"));
+        auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
+        ASSERT_NE(grid, nullptr);
+        if (!d.FFieldForm->Visible())
+            grid->Bars()->itmToolbarInsField->trigger();
+        const std::unique_ptr<QMimeData> dragged = DraggedField(d, QStringLiteral("qty"));
+        ASSERT_NE(dragged, nullptr);
+        const QString before = grid->Grid()->Cells(2, 2)->Text();
+        const platform::TRect r = grid->GridControl()->GetCellRect(*grid->Grid()->Cells(2, 2));
+        ASSERT_TRUE(DropAt(*grid->GridControl()->viewport(), *dragged,
+                           QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+        ASSERT_NE(grid->Grid()->Cells(2, 2)->Text(), before);
+
+        ShowPage(d, QStringLiteral("Page1"));
+        TRMReportPageEditor& editor = Editor(d);
+        QMenu* edit = editor.barEdit->menu();
+        QAction* undo = d.findChild<QAction*>(QStringLiteral("padUndo"));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(undo, nullptr);
+        QMenuBar* bar = d.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editor.barEdit).center());
+        const QPointer<QMenu> menu(edit);
+        if (edit->isVisible())
+            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(undo).center());
+        else
+            undo->trigger();
+        EXPECT_FALSE(menu.isNull()) << "the menu went while its command was being delivered";
+        QApplication::processEvents();
+        EXPECT_EQ(CurrentPageName(d), QStringLiteral("Page2"));
+        auto* shown = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Grid()->Cells(2, 2)->Text(), before);
+    });
+}
+
+// The palette's sub-report tool clicked below the seed's bands makes a
+// sub-report and its page, a grid page as the report is a grid report. A
+// double-click on the sub-report shows that page, whose editor takes the
+// place of the one the double click was delivered to.
+TEST_F(ZzDesignerSurface, ADoubleClickOnASubReportShowsItsPageOfAnotherKind)
+{
+    InDesigner(seedPath, [&](TRMDesignerForm& d) {
+        ShowPage(d, QStringLiteral("Page1"));
+        const int pages = d.Report()->Pages().Count();
+        auto* tool = Editor(d).FToolbarComponent->findChild<QToolButton*>(QStringLiteral("btnSubReport"));
+        ASSERT_NE(tool, nullptr);
+        QTest::mouseClick(tool, Qt::LeftButton);
+        const QPoint below(160, 460);
+        Hover(d, below);
+        Hover(d, below + QPoint(1, 0));
+        Hover(d, below);
+        QTest::mouseClick(&Surface(d), Qt::LeftButton, {}, below);
+        QApplication::processEvents();
+        ASSERT_EQ(d.Report()->Pages().Count(), pages + 1);
+        const QString subPage = d.Report()->Pages().Pages(pages)->Name();
+        ASSERT_EQ(d.FTab1->tabText(pages + 1), subPage);
+        TRMView* sub = Object(d, QStringLiteral("SubReport1"));
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(CurrentPageName(d), QStringLiteral("Page1"));
+
+        const QPoint at = Box(*sub).center();
+        ClickAt(d, at);
+        QTest::mouseDClick(&Surface(d), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_EQ(CurrentPageName(d), subPage);
+        EXPECT_EQ(d.FTab1->tabText(d.FTab1->currentIndex()), subPage);
+        EXPECT_NE(dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor()), nullptr);
+    });
+}
+
+// On the seed's page F2 edits the one selected object as its kind asks (a
+// data band its data source); Ctrl+Enter and Ctrl+F2 open the memo editor
+// on it, a band's text as a text's. With two objects selected none of the
+// keys opens anything.
+TEST_F(ZzDesignerSurface, CtrlEnterAndCtrlF2OpenTheMemoEditorOnTheOneSelectedObject)
+{
+    InDesigner(seedPath, [&](TRMDesignerForm& d) {
+        ShowPage(d, QStringLiteral("Page1"));
+        struct Case {
+            const char* object;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* dialog;
+        };
+        const Case cases[] = {
+            {"MasterData1", Qt::Key_F2, Qt::NoModifier, "RMBandEditorForm"},
+            {"MasterData1", Qt::Key_Return, Qt::ControlModifier, "RMEditorForm"},
+            {"MasterData1", Qt::Key_F2, Qt::ControlModifier, "RMEditorForm"},
+            {"Memo_qty", Qt::Key_Return, Qt::ControlModifier, "RMEditorForm"},
+            {"Memo_qty", Qt::Key_F2, Qt::ControlModifier, "RMEditorForm"},
+        };
+        const auto pressed = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QString opened;
+            prompts->scripts.push_back([&opened](QDialog& dialog) {
+                opened = dialog.objectName();
+                dialog.reject();
+            });
+            QTest::keyClick(&Surface(d), key, modifiers);
+            QApplication::processEvents();
+            prompts->scripts.clear();
+            return opened;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.object) + " " + QKeySequence(int(c.modifiers) | c.key).toString().toStdString());
+            TRMView* view = Object(d, QString::fromLatin1(c.object));
+            ASSERT_NE(view, nullptr);
+            ClickAt(d, FreePointIn(d, *view));
+            ASSERT_EQ(d.SelNum, 1);
+            EXPECT_EQ(pressed(c.key, c.modifiers), QString::fromLatin1(c.dialog));
+        }
+
+        ClickAt(d, FreePointIn(d, *Object(d, QStringLiteral("Memo_name"))));
+        const QPoint second = FreePointIn(d, *Object(d, QStringLiteral("Memo_qty")));
+        Hover(d, second);
+        QTest::mouseClick(&Surface(d), Qt::LeftButton, Qt::ShiftModifier, second);
+        ASSERT_EQ(d.SelNum, 2);
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                             std::pair{Qt::Key_F2, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                             std::pair{Qt::Key_F2, Qt::KeyboardModifiers(Qt::NoModifier)}})
+            EXPECT_EQ(pressed(key, modifiers), QString()) << QKeySequence(int(modifiers) | key).toString().toStdString();
+    });
+}
+
+// The field "qty" dragged from the insert-fields window onto the seed's
+// master-data band lands wholly inside the band wherever the pointer is on
+// it: at its top edge, at the height of its texts, at its bottom edge.
+// Dropped below every band it stays where it was dropped and the surface
+// outlines it, as it does the band's text moved half out of the band with
+// Ctrl+Down, until Ctrl+Up puts it back.
+TEST_F(ZzDesignerSurface, AFieldDroppedOnABandLandsInItAndWhatNoBandHoldsIsOutlined)
+{
+    InDesigner(seedPath, [&](TRMDesignerForm& d) {
+        ShowPage(d, QStringLiteral("Page1"));
+        if (!d.FFieldForm->Visible())
+            Editor(d).Pan9->trigger();
+        ASSERT_TRUE(d.FFieldForm->Visible());
+        const std::unique_ptr<QMimeData> dragged = DraggedField(d, QStringLiteral("qty"));
+        ASSERT_NE(dragged, nullptr);
+        TRMView* band = Object(d, QStringLiteral("MasterData1"));
+        TRMView* text = Object(d, QStringLiteral("Memo_qty"));
+        ASSERT_NE(band, nullptr);
+        ASSERT_NE(text, nullptr);
+        const QRect b = Box(*band);
+        const int x = Box(*text).right() + 160;
+        struct Case {
+            const char* where;
+            int y;
+        };
+        const Case cases[] = {
+            {"the band's top edge", b.top() + 1},
+            {"the texts' height", Box(*text).center().y()},
+            {"the band's bottom edge", b.bottom() - 1},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.where);
+            const int before = PageObjectCount(d);
+            ASSERT_TRUE(DropAt(Surface(d), *dragged, QPoint(x, c.y)));
+            ASSERT_EQ(PageObjectCount(d), before + 1);
+            auto* made = dynamic_cast<TRMMemoView*>(d.Page->Objects(d.Page->Count() - 1));
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->Memo()->Text().trimmed(), QStringLiteral("[A.\"qty\"]"));
+            EXPECT_GE(made->nmTop(), band->nmTop());
+            EXPECT_LE(qint64(made->nmTop()) + made->nmHeight(), qint64(band->nmTop()) + band->nmHeight());
+            EXPECT_FALSE(OutsideBands(d, *made));
+            EXPECT_FALSE(Outlined(d, *made));
+            PressButton(d.ToolbarStandard->btnUndo);
+            ASSERT_EQ(PageObjectCount(d), before);
+        }
+
+        TRMView* footer = Object(d, QStringLiteral("PageFooter1"));
+        ASSERT_NE(footer, nullptr);
+        const QPoint below(x, Box(*footer).bottom() + 120);
+        ASSERT_TRUE(DropAt(Surface(d), *dragged, below));
+        TRMView* loose = dynamic_cast<TRMView*>(d.Page->Objects(d.Page->Count() - 1));
+        ASSERT_NE(loose, nullptr);
+        EXPECT_GT(Box(*loose).top(), Box(*footer).bottom());
+        EXPECT_TRUE(OutsideBands(d, *loose));
+        EXPECT_TRUE(Outlined(d, *loose));
+        EXPECT_FALSE(Outlined(d, *text));
+
+        ClickAt(d, FreePointIn(d, *text));
+        ASSERT_EQ(d.SelNum, 1);
+        const qint32 top = text->nmTop();
+        int steps = 0;
+        for (; steps < 8 && !OutsideBands(d, *text); ++steps)
+            QTest::keyClick(&Surface(d), Qt::Key_Down, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(OutsideBands(d, *text));
+        EXPECT_TRUE(Outlined(d, *text));
+        for (; steps > 0; --steps)
+            QTest::keyClick(&Surface(d), Qt::Key_Up, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(text->nmTop(), top);
+        EXPECT_FALSE(Outlined(d, *text));
+    });
+}
+
+// A prepared page edited from the preview and a report the designer makes
+// on opening (its file holds no page) take the designer's own grid and
+// unit, not those the report object carries from a file: a template saved
+// in inches with a 12-pixel grid.
+TEST_F(ZzDesignerSurface, APreparedPageAndANewReportKeepTheDesignersGrid)
+{
+    const auto save = [this](const QString& name, bool withPage) {
+        platform::TComponent owner(nullptr);
+        auto* report = new TRMReport(&owner);
+        if (withPage) {
+            TRMReportPage* page = shelltest::AddA4Page(*report, QStringLiteral("Page1"));
+            shelltest::AddBand(*page, TRMBandType::rmbtReportTitle, QStringLiteral("ReportTitle1"), {0, 20, 600, 40});
+            auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+            memo->SetName(QStringLiteral("Memo1"));
+            memo->SetspBounds(10, 25, 200, 24);
+            memo->Memo()->SetText(QStringLiteral("标题"));
+        }
+        report->SetUnitType(TRMUnitType::rmutInches);
+        report->DesignerGrid.GridSizePoints = 12;
+        const QString path = folder + name;
+        EXPECT_TRUE(report->SaveToFile(path));
+        return path;
+    };
+    const auto ownGrid = [](const TRMDesignerForm& d) {
+        const TRMDesignerGridOptions& g = d.GridOptions;
+        return g.UnitType == g.SaveUnitType && g.GridSizePT == g.SaveGridSizePT;
+    };
+
+    bool prepared = false;
+    bool preparedOwnGrid = false;
+    InDesigner(save(QStringLiteral("inches.rls"), true), [&](TRMDesignerForm& outer) {
+        // The report's own grid serves the report as opened.
+        ASSERT_EQ(outer.GridOptions.UnitType, TRMUnitType::rmutInches);
+        ASSERT_FALSE(ownGrid(outer));
+        outer.Report()->SetModifyPrepared(true);
+        shelltest::WhenShown<TRMPreviewWindow>(
+            [&](TRMPreviewWindow& preview) {
+                shelltest::WhenShown<TRMDesignerForm>(
+                    [&](TRMDesignerForm& inner) {
+                        prepared = inner.IsPreviewDesign;
+                        preparedOwnGrid = ownGrid(inner);
+                        inner.close();
+                    },
+                    [&outer](TRMDesignerForm& window) { return &window != &outer; });
+                QWidget* panel = preview.Viewer()->DrawPanel();
+                QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
+                QTimer::singleShot(0, [&preview] { preview.Close(); });
+            },
+            shelltest::Built);
+        outer.padPreview->trigger();
+    });
+    EXPECT_TRUE(prepared);
+    EXPECT_TRUE(preparedOwnGrid);
+
+    bool made = false;
+    bool madeOwnGrid = false;
+    InDesigner(save(QStringLiteral("empty.rls"), false), [&](TRMDesignerForm& d) {
+        made = d.Report()->Pages().Count() > 1;
+        madeOwnGrid = ownGrid(d);
+    });
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(madeOwnGrid);
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 # editor, Esc closes it, and moving the mouse afterwards changes nothing on
 # the page; Esc clears a selection, so Delete then removes nothing; the field
 # chooser of a text binds it to another field; a field dragged from the
-# insert-fields window lands in the band as a new text. Closed with Yes, the
-# saved template holds exactly that.
+# insert-fields window lands in the band as a new text; a sub-report made
+# with the palette below the bands shows its page, a grid page, at a
+# double-click and the designer goes on. Closed with Yes, the saved
+# template holds exactly that.
 #   zz_page_editor_walk.sh <kelvora> <seed folder>
 set -euo pipefail
 source "$(dirname "$0")/zz_walk_lib.sh" "$1" "$2"
@@ -21,6 +23,9 @@ qty_x=243
 price_x=403
 texts_y=111
 footer_y=198
+# The palette's sub-report button, from the paper's top left.
+palette_x=-106
+subreport_button=111
 
 open_designer
 find_paper
@@ -74,13 +79,23 @@ capture chosen
 drag_price_field 560 105
 capture dropped
 
+# A sub-report below the bands, then a double-click on it.
+xdotool mousemove "$((px + palette_x))" "$((py + subreport_button))" sleep 0.2 click 1
+sleep 0.5
+click_paper 200 450
+xdotool mousemove "$((px + 230))" "$((py + 460))" sleep 0.3 click --repeat 2 --delay 80 1
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the program ended at the double-click on the sub-report"
+capture subreport_page
+
 close_saving
 # The seed holds each field reference twice (report page and grid page).
 expect_count 'Memo_price' 0
 expect_count 'Memo_name' 1
 expect_count 'Memo_qty' 1
 expect_count 'Memo_page' 1
+expect_count 'SubReportPage1' 1
 expect_count 'A."name"' 3 utf-8
 expect_count 'A."qty"' 1 utf-8
 expect_count 'A."price"' 2 utf-8
-echo "selected by click, Shift-click, rubber band and Esc; a field bound by the chooser and one dropped from the insert-fields window were saved"
+echo "selected by click, Shift-click, rubber band and Esc; a field bound by the chooser and one dropped from the insert-fields window were saved; a sub-report's page shown at a double-click"

@@ -154,6 +154,24 @@ TEST_F(PageBuilding, TitleSummaryAndObjectsOutsideBandsPrintInOrder)
                                       "TRMMemoView SumText 0 21000 30000 5000 Sum\n"));
 }
 
+// A data field that sticks out of its data band by a little belongs to no
+// band: it prints once, where it stands, with the record the dataset is at
+// when the page starts (the first), while the band prints every record.
+TEST_F(PageBuilding, AFieldStickingOutOfItsDataBandPrintsOnceWithTheFirstRecord)
+{
+    using platform::Variant;
+    zztest::MakeRowsDataset(window.get(), QStringLiteral("Rows"), QStringLiteral("Rows"),
+                            {{{"N", Variant(1)}}, {{"N", Variant(2)}}, {{"N", Variant(3)}}}, {QStringLiteral("N")});
+    Band(Kind::rmbtMasterData, QStringLiteral("Row"), 20000, 5000)->SetDataSetName(QStringLiteral("Rows"));
+    Memo(QStringLiteral("Inside"), 0, 20000, 1000, 5000, QStringLiteral("[Rows.\"N\"]"));
+    Memo(QStringLiteral("Above"), 2000, 19000, 1000, 5000, QStringLiteral("[Rows.\"N\"]"));
+    EXPECT_EQ(Build(), QStringLiteral("page 1\n"
+                                      "TRMMemoView Above 2000 19000 1000 5000 1\n"
+                                      "TRMMemoView Inside 0 0 1000 5000 1\n"
+                                      "TRMMemoView Inside 0 5000 1000 5000 2\n"
+                                      "TRMMemoView Inside 0 10000 1000 5000 3\n"));
+}
+
 TEST_F(PageBuilding, AnObjectBelongsToTheFirstBandThatHoldsIt)
 {
     TRMBand* title = Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 10000, 20000);

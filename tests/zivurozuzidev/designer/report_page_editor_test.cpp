@@ -168,8 +168,9 @@ TEST(ReportPageEditor, TheGridUnderThePage)
 }
 
 // The page as the designer paints it, against reviewed pictures: two
-// columns, a band with its Chinese title, a Chinese text selected, the dot
-// grid, at 100 % and 110 %; and a dialog page in its own colour.
+// columns, a band with its Chinese title, a Chinese text selected in it, a
+// red text above it outlined as no band holds it, the dot grid, at 100 %
+// and 110 %; and a dialog page in its own colour.
 TEST(ReportPageEditor, PaintingGoldens)
 {
     for (const int factor : {100, 110}) {

@@ -136,6 +136,8 @@ TEST_F(GridPageEditor, KeysOfTheGrid)
     EXPECT_EQ(prompts->boxes.size(), 1);
     f.ClickCell(2, 5);
     QTest::keyClick(&f.Control(), Qt::Key_F2);
+    // The page shows once the key has been handled.
+    QApplication::processEvents();
     EXPECT_EQ(f.window->FCurPage, 2);
 
     f.window->SetCurPage(1);

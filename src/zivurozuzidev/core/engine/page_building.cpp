@@ -247,8 +247,7 @@ void TRMReportPage::PreparePage()
             band->PrepareObject();
             for (int k = 0; k < Count(); ++k) {
                 auto* view = platform::DownCast<TRMReportView>(Objects(k));
-                if (view == nullptr || !unattached.count(view) || view->nmTop() < band->nmTop() ||
-                    Bottom(view) > Bottom(band))
+                if (view == nullptr || !unattached.count(view) || !RMBandHoldsObject(*band, *view))
                     continue;
                 auto* subReport = platform::DownCast<TRMSubReportView>(view);
                 if (subReport != nullptr &&

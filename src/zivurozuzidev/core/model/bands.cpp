@@ -52,6 +52,19 @@ quint8 RMBandTypeId(TRMBandType kind)
     return Kinds[int(kind)].typeId;
 }
 
+bool RMBandTakesObjects(const TRMCustomBandView& band)
+{
+    return !IsCrossKind(band.BandType()) && band.BandType() != TRMBandType::rmbtNone;
+}
+
+bool RMBandHoldsObject(const TRMCustomBandView& band, const TRMView& view)
+{
+    // Compared wide: a damaged file's place and size can sum past the
+    // coordinates' range.
+    return RMBandTakesObjects(band) && view.nmTop() >= band.nmTop() &&
+           qint64(view.nmTop()) + view.nmHeight() <= qint64(band.nmTop()) + band.nmHeight();
+}
+
 std::unique_ptr<TRMBand> RMNewBand(TRMBandType kind)
 {
     switch (kind) {

@@ -28,6 +28,16 @@ quint8 RMBandTypeId(TRMBandType kind);
 // A new band of the kind.
 std::unique_ptr<TRMBand> RMNewBand(TRMBandType kind);
 
+class TRMCustomBandView;
+// Whether a band prints the objects lying within its height with each of
+// its runs: every kind but the cross bands, which are columns, and the
+// kind-less band a build makes for the objects no band holds.
+bool RMBandTakesObjects(const TRMCustomBandView& band);
+// Whether such a band holds an object: the object's top and bottom lie
+// within the band's, edges included. An object no band holds prints once,
+// where it stands on the page, whatever record the data is at.
+bool RMBandHoldsObject(const TRMCustomBandView& band, const TRMView& view);
+
 // Bits of FFlags a band gives meanings of its own.
 namespace rmbandflags {
 constexpr quint32 NewPageAfter = 0x1;

@@ -288,13 +288,13 @@ void TRMReportPageEditor::Editor_KeyDown(platform::TObject* sender, quint16& key
         Editor_SelectionChanged(true);
         return;
     }
-    if ((key == VK_F1 + 1 && !ctrl) || (key == VK_RETURN && ctrl)) {
-        EditObject();
-        consume();
-        return;
-    }
-    if (key == VK_F1 + 1 && ctrl && d.SelNum == 1) {
-        d.RMMemoViewEditor(nullptr);
+    // F2 edits the one selected object as its kind asks; with Ctrl (and
+    // Ctrl+Enter) its text goes to the memo editor, whatever its kind.
+    if (((key == VK_F1 + 1) || (key == VK_RETURN && ctrl)) && d.SelNum == 1) {
+        if (ctrl)
+            d.RMMemoViewEditor(nullptr);
+        else
+            EditObject();
         consume();
         return;
     }

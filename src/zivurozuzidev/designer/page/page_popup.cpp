@@ -174,8 +174,11 @@ void TRMReportPageEditor::EditObject()
     if (!RMCanEditObject(*view))
         return;
     if (auto* sub = dynamic_cast<TRMSubReportView*>(view)) {
+        // A page of another kind (a grid report's sub-report page is a grid
+        // page) replaces this editor and the surface a double click is
+        // being delivered to.
         if (sub->SubPage >= 0 && sub->SubPage < d.Report()->Pages().Count())
-            d.SetCurPage(sub->SubPage);
+            d.SetCurPageAfterEvent(sub->SubPage);
         return;
     }
     RMEditObject(*view);

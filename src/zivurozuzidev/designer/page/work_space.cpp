@@ -13,6 +13,7 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
@@ -58,6 +59,42 @@ void RMDrawObjectMarkers(platform::TCanvas& canvas, const TRMView& view)
     if (highlight)
         RMDrawHighlightMark(painter, left + 9, top + 1);
     painter.restore();
+}
+
+QRect RMOutsideBandsOutline(const TRMView& view, int factor)
+{
+    // A pixel apart from the box, so that a red fill or frame does not
+    // swallow the outline; its right and bottom pixels included.
+    return {RMDesignerPixels(view.nmLeft(), factor) - 2, RMDesignerPixels(view.nmTop(), factor) - 2,
+            RMDesignerPixels(view.nmWidth(), factor) + 4, RMDesignerPixels(view.nmHeight(), factor) + 4};
+}
+
+std::vector<TRMView*> RMObjectsOutsideBands(const std::vector<TRMView*>& objects, std::optional<QRect> near)
+{
+    std::vector<const TRMCustomBandView*> bands;
+    for (const TRMView* view : objects)
+        if (auto* band = view->IsBand() ? dynamic_cast<const TRMCustomBandView*>(view) : nullptr;
+            band != nullptr && RMBandTakesObjects(*band))
+            bands.push_back(band);
+    std::vector<TRMView*> outside;
+    if (bands.empty())
+        return outside;
+    // Places first, types last: a paint asks for the few objects near its
+    // area among thousands, most of them held by a band.
+    const int factor = RMDesignerFactor();
+    for (TRMView* view : objects) {
+        if (view->IsBand() || view->IsSubObject() ||
+            (near && !RMOutsideBandsOutline(*view, factor).intersects(*near)) ||
+            std::any_of(bands.begin(), bands.end(),
+                        [view](const TRMCustomBandView* band) { return RMBandHoldsObject(*band, *view); }) ||
+            dynamic_cast<const TRMReportView*>(view) == nullptr)
+            continue;
+        // A fixed sub-report prints its page where it stands by design.
+        if (auto* sub = dynamic_cast<const TRMSubReportView*>(view);
+            sub == nullptr || sub->SubReportType() != TRMSubReportType::rmstFixed)
+            outside.push_back(view);
+    }
+    return outside;
 }
 
 TRMWorkSpace::TRMWorkSpace(TRMDesignerForm& designer, QWidget* parent) : QWidget(parent), designer_(designer)
@@ -209,6 +246,17 @@ void TRMWorkSpace::Draw(QImage& image, const QRect& area)
             RMDrawObjectMarkers(canvas, *view);
         }
         canvas.ReleaseDevice();
+    }
+    if (dynamic_cast<TRMReportPage*>(page) != nullptr) {
+        // What no band holds is outlined, so that it is not taken for part
+        // of the band it touches: it prints once, not with each record.
+        QPainter painter(&image);
+        painter.setClipRect(area);
+        painter.setPen(QPen(QColor(0xFF, 0x00, 0x00), 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        const int factor = RMDesignerFactor();
+        for (const TRMView* view : RMObjectsOutsideBands(designer_.Objects(), area))
+            painter.drawRect(RMOutsideBandsOutline(*view, factor).adjusted(0, 0, -1, -1));
     }
     if (FCurrentView != nullptr) {
         // The drop-down button of the field chooser.

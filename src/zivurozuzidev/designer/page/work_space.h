@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QListWidget;
@@ -42,6 +43,15 @@ bool RMPointOnView(TRMView& view, int x, int y, int factor);
 // The objects that are not bands and lie wholly inside the band (edges
 // included): the contents that move with it.
 std::vector<TRMView*> RMObjectsInsideBand(const std::vector<TRMView*>& objects, const TRMView& band);
+// The objects of a band page that no band holds: a build prints each once,
+// where it stands, not with a band's records. None on a page without bands,
+// and never a fixed sub-report, which stands outside bands by design. With
+// near, only those whose outline meets it.
+std::vector<TRMView*> RMObjectsOutsideBands(const std::vector<TRMView*>& objects,
+                                            std::optional<QRect> near = std::nullopt);
+// The pixels the outline of such an object covers at the zoom factor (in
+// percent): a dashed frame two pixels around its box.
+QRect RMOutsideBandsOutline(const TRMView& view, int factor);
 // Whether a rubber band touches an object: boxes overlap (edges count),
 // and a diagonal line must pass between the band's corners.
 bool RMBandTouchesView(const TRMView& view, const QRect& band);
@@ -98,8 +108,10 @@ public:
     // The rectangle a tool or a drop shows, in surface pixels.
     TRMEdges DragRect() const { return drag_; }
     // Inserts the armed tool's object at the drag rectangle, as a release
-    // of the insertion tool does.
-    void InsertObject();
+    // of the insertion tool does. On a band page the object is kept inside
+    // the band at the surface height bandAtY, without it the band its top
+    // left lies in.
+    void InsertObject(std::optional<int> bandAtY = std::nullopt);
     // Whether two or more objects are selected (and their common
     // rectangle is kept).
     void GetMultipleSelected();
@@ -146,9 +158,9 @@ private:
     void CollectAlignLines(int dx, int dy);
     void CollectInsertAlignLines();
     void InsertLine();
-    // A new object whose top left lies in a band is kept wholly inside it:
-    // moved up, and no taller than the band.
-    void KeepInsideBand(TRMView& view);
+    // A new object is kept wholly inside the band at the height at (in
+    // thousandths of a millimetre): moved into it, and no taller than it.
+    void KeepInsideBand(TRMView& view, qint64 at);
     void ApplySplit();
     void ToolDone();
     void SetCursorNumber(int number);

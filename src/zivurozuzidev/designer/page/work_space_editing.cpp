@@ -711,7 +711,7 @@ void TRMWorkSpace::ToolDone()
         OnToolDone();
 }
 
-void TRMWorkSpace::InsertObject()
+void TRMWorkSpace::InsertObject(std::optional<int> bandAtY)
 {
     TRMCustomPage* page = designer_.Page;
     std::unique_ptr<TRMView> made;
@@ -800,7 +800,7 @@ void TRMWorkSpace::InsertObject()
         view->SetspWidth_Designer1(snapX(w));
         view->SetspHeight_Designer1(snapY(h));
         if (!view->IsBand() && dynamic_cast<TRMReportPage*>(page) != nullptr)
-            KeepInsideBand(*view);
+            KeepInsideBand(*view, bandAtY ? RMFromPixels(*bandAtY * 100.0 / designer_.Factor()) : view->nmTop());
         if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view)) {
             const TRMNewObjectDefaults& d = RMNewObjectDefaults();
             const std::pair<TRMFrameLine*, bool> lines[] = {{view->LeftFrame(), d.LeftFrame},
@@ -855,24 +855,26 @@ void TRMWorkSpace::InsertObject()
     SelectionChanged();
 }
 
-void TRMWorkSpace::KeepInsideBand(TRMView& view)
+void TRMWorkSpace::KeepInsideBand(TRMView& view, qint64 at)
 {
     // A report prints an object only with a band that holds it whole: one
-    // that stuck out of the band its top left is in would print once, at
-    // its page place, without its data. Cross bands are columns, not rows.
-    const qint64 top = view.nmTop();
-    TRMView* band = nullptr;
+    // that stuck out of the band it was put in would print once, at its
+    // page place, with the data of no record.
+    TRMCustomBandView* band = nullptr;
     for (TRMView* other : designer_.Objects())
-        if (other->IsBand() && !other->IsCrossBand() && top >= other->nmTop() &&
-            top < qint64(other->nmTop()) + other->nmHeight())
-            band = other;
+        if (auto* candidate = other->IsBand() ? dynamic_cast<TRMCustomBandView*>(other) : nullptr;
+            candidate != nullptr && RMBandTakesObjects(*candidate) && at >= candidate->nmTop() &&
+            at < qint64(candidate->nmTop()) + candidate->nmHeight())
+            band = candidate;
     if (band == nullptr)
         return;
     const qint64 bandBottom = qint64(band->nmTop()) + band->nmHeight();
     if (view.nmHeight() > band->nmHeight()) {
         view.SetnmTop(band->nmTop());
         view.SetnmHeight(band->nmHeight());
-    } else if (top + view.nmHeight() > bandBottom) {
+    } else if (view.nmTop() < band->nmTop()) {
+        view.SetnmTop(band->nmTop());
+    } else if (qint64(view.nmTop()) + view.nmHeight() > bandBottom) {
         view.SetnmTop(qint32(bandBottom - view.nmHeight()));
     }
 }
@@ -1056,7 +1058,9 @@ void TRMWorkSpace::dropEvent(QDropEvent* event)
     FSelectedObjIndex = 0;
     SetCursorNumber(kInsertCursor);
     const int before = designer_.Page->Count();
-    InsertObject();
+    // The field goes into the band under the pointer, wherever its
+    // rectangle's corner fell.
+    InsertObject(event->position().toPoint().y());
     if (designer_.Page->Count() == before)
         return;
     auto* view = static_cast<TRMView*>(designer_.Page->Objects(designer_.Page->Count() - 1));

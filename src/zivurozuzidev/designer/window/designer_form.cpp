@@ -515,11 +515,14 @@ void TRMDesignerForm::FormShow()
         }
         if (!IsPreviewDesign)
             CheckReportPages();
-        LoadReportUnits();
+        // The grid a report was saved with serves the report as opened, not
+        // a prepared page nor a report made here, whose object may still
+        // hold the grid of the one before.
+        if (!IsPreviewDesign && !madeNew)
+            LoadReportUnits();
     } catch (const std::exception& failure) {
         ShowError(QString::fromUtf8(failure.what()));
     }
-    (void)madeNew;
     SetCurPage(IsPreviewDesign ? 0 : 1);
     SetCurDocName(Report()->FileName().isEmpty() ? RMLoadStr(47209) : Report()->FileName());
     SetEditorScriptText(Report()->Script()->Text());
@@ -704,6 +707,35 @@ void TRMDesignerForm::SetCurPage(int index)
     updatingTabs_ = false;
     ShowScriptPage(FTab1->currentIndex() == 0);
     EnableControls();
+}
+
+void TRMDesignerForm::SetCurPageAfterEvent(int index, std::function<void()> then)
+{
+    // Queued on the window: nothing is shown after the window has gone.
+    QMetaObject::invokeMethod(
+        this,
+        [this, index, then = std::move(then)] {
+            if (index < 0 || index >= Report()->Pages().Count())
+                return;
+            SetCurPage(index);
+            if (then)
+                then();
+        },
+        Qt::QueuedConnection);
+}
+
+void TRMDesignerForm::ReplayStepOnItsPage(int index, bool undoing)
+{
+    SetCurPageAfterEvent(index, [this, index, undoing] {
+        // Only on that page: a step that would again send to another page
+        // must not go round for ever.
+        if (FCurPage != index || !FCurPageEditor)
+            return;
+        if (undoing)
+            FCurPageEditor->Editor_BtnUndoClick(this);
+        else
+            FCurPageEditor->Editor_BtnRedoClick(this);
+    });
 }
 
 void TRMDesignerForm::ApplySubReportPage()

@@ -352,8 +352,10 @@ TRMObjEditorForm* TRMDesignerForm::EditorForm()
 
 void TRMDesignerForm::RMMemoViewEditor(TRMView* view)
 {
+    // Every object keeps a text (a band's, a picture's too), which the
+    // editor shows whatever the object's kind.
     if (view == nullptr)
-        view = TopSelectedOf<TRMCustomMemoView>(*this);
+        view = TopSelectedOf<TRMView>(*this);
     if (view == nullptr)
         return;
     if (TRMObjEditorForm* editor = EditorForm())

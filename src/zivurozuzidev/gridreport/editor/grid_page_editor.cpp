@@ -561,7 +561,9 @@ void TRMGridReportPageEditor::EditCurrentCell()
                                  platform::MB_OK | platform::MB_ICONINFORMATION);
             return;
         }
-        FDesignerForm->SetCurPage(sub->SubPage);
+        // A band page replaces this editor and the grid the double click is
+        // being delivered to.
+        FDesignerForm->SetCurPageAfterEvent(sub->SubPage);
         return;
     }
     FDesignerForm->BeforeChange();
