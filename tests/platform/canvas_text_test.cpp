@@ -469,7 +469,7 @@ TEST(CanvasText, WideThickeningThickensStrokesBothWays)
         c.SetBackgroundMode(TBackgroundMode::bmTransparent);
         c.TextOut(em / 4, em / 4, text);
     };
-    for (const int em : {64, 120}) {
+    for (const int em : {40, 64, 120}) {
         for (const bool painter : {false, true}) {
             SCOPED_TRACE(QStringLiteral("em %1 %2").arg(em).arg(painter ? "painter" : "bitmap").toStdString());
             TStrokes seen[2];

@@ -1804,14 +1804,14 @@ double SyntheticBoldWidth(int em)
     return std::max(1.0, em / 35.0);
 }
 
-// On pixels a bold width that rounds to one pixel is drawn by repeating the
-// glyph one pixel further along the line: a stroke that thin would cover
-// both sides of every edge and double the weight. A wider one is stroked as
-// on every other device, so the horizontal strokes of a large or scaled
-// text thicken with its vertical ones.
+// On pixels the one-pixel width of small text is drawn by repeating the
+// glyph one pixel further along the line, which keeps the gaps between its
+// horizontal strokes open. A wider one is stroked as on every other device,
+// so the horizontal strokes of a large or scaled text thicken with its
+// vertical ones.
 bool OverstrikesBold(double width)
 {
-    return width < 1.5;
+    return width <= 1.0;
 }
 
 // The band a synthetic bold adds around a glyph outline: the outline
