@@ -882,10 +882,17 @@ void TfrmMain::Timer_showreportTimer()
     const TemplateKind kind = args[0] == kVizaKeyword ? TemplateKind::VizaDivive : TemplateKind::ZivuroZuzidev;
     TemplateTab& tab = Tab(kind);
     const QString wanted = FileNamePart(args[1]);
-    // A path with a folder names that very file: one outside the template
-    // folder is refused by its name, never taken for the listed file that
-    // shares its name.
+    // A path with a folder names that very file: a missing one is said to
+    // be missing, one outside the template folder is refused by its name,
+    // never taken for the listed file that shares its name.
     if (wanted.size() < args[1].size()) {
+        if (!QFileInfo(QString(args[1]).replace(QLatin1Char('\\'), QLatin1Char('/'))).isFile()) {
+            hide();
+            services_.prompts->ShowMessage(MissingTemplateText(texts_.Text(QStringLiteral("ini_ReportDoesNotExist")),
+                                                               args[1]));
+            services_.exitProcess(1);
+            return;
+        }
         QString folder = args[1].left(args[1].size() - wanted.size());
         folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
         const QString given = QDir(folder).canonicalPath();

@@ -1,5 +1,6 @@
 #include "shell/unicode_ini_file.h"
 
+#include "platform/runtime/messages.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
@@ -138,8 +139,7 @@ void TUnicodeIniFile::Save(const QStringList& lines) const
     QSaveFile file(IniFileName);
     const QByteArray bytes = EncodeLines(lines);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw platform::EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(IniFileName, file.errorString()));
+        platform::RaiseFileCreateError(IniFileName, file.errorString());
 }
 
 QString TUnicodeIniFile::ReadString(const QString& cSection, const QString& cIdent, const QString& cDefault) const

@@ -30,6 +30,13 @@ inline QString ReportNotExitText(const QString& name)
     return QStringLiteral("report not exit\n") + name;
 }
 
+// The command-line mode's message for a template path whose file does not
+// exist: the language file's text for a missing template over the path.
+inline QString MissingTemplateText(const QString& doesNotExist, const QString& path)
+{
+    return doesNotExist + QLatin1Char('\n') + path;
+}
+
 // The command-line mode's message for a template path outside the engine's
 // template folder, which the program does not open.
 inline QString ReportOutsideLibraryText(const QString& path)

@@ -9,6 +9,8 @@
 
 #include <QPainter>
 #include <QSet>
+#include <algorithm>
+#include <vector>
 
 using namespace platform;
 
@@ -413,6 +415,88 @@ TEST(CanvasText, ThickenedBoldWeighsTheSameThroughAPainterOnPixels)
         const int thickenedOnPainter = onPainter[1] - onPainter[0];
         EXPECT_NEAR(thickenedOnPainter, thickenedOnBitmap, 0.35 * thickenedOnBitmap)
             << onPainter[0] << " " << onPainter[1] << " / " << onBitmap[0] << " " << onBitmap[1];
+    }
+}
+
+// Once the thickening of a face without bold is wider than a pixel (large
+// text, or a page drawn at three times its size for a picture), it thickens
+// the horizontal strokes as much as the vertical ones, on a bitmap and
+// through a painter, as the stroke on paper does; thickened only along the
+// line, a 16 point bold drawn three times larger shows as regular.
+TEST(CanvasText, WideThickeningThickensStrokesBothWays)
+{
+    const QString text = QStringLiteral("粗体中文报表");
+    // The middle lengths of the ink's runs along the rows (the widths of the
+    // vertical strokes) and down the columns (the heights of the horizontal
+    // ones).
+    struct TStrokes {
+        int Across = 0;
+        int Down = 0;
+    };
+    const auto strokes = [](const QImage& image) {
+        std::vector<int> across, down;
+        const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0, run = 0; x <= image.width(); ++x) {
+                if (x < image.width() && dark(x, y)) {
+                    ++run;
+                } else if (run > 0) {
+                    across.push_back(run);
+                    run = 0;
+                }
+            }
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0, run = 0; y <= image.height(); ++y) {
+                if (y < image.height() && dark(x, y)) {
+                    ++run;
+                } else if (run > 0) {
+                    down.push_back(run);
+                    run = 0;
+                }
+            }
+        const auto middle = [](std::vector<int>& runs) {
+            if (runs.empty())
+                return 0;
+            std::nth_element(runs.begin(), runs.begin() + qsizetype(runs.size() / 2), runs.end());
+            return runs[runs.size() / 2];
+        };
+        return TStrokes{middle(across), middle(down)};
+    };
+    const auto draw = [&text](TCanvas& c, int em, quint8 style) {
+        c.Font()->SetName(QStringLiteral("宋体"));
+        c.Font()->SetHeight(-em);
+        c.Font()->SetStyle(style);
+        c.SetBackgroundMode(TBackgroundMode::bmTransparent);
+        c.TextOut(em / 4, em / 4, text);
+    };
+    for (const int em : {40, 64, 120}) {
+        for (const bool painter : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("em %1 %2").arg(em).arg(painter ? "painter" : "bitmap").toStdString());
+            TStrokes seen[2];
+            for (int bold = 0; bold < 2; ++bold) {
+                const quint8 style = bold ? fsBold : 0;
+                QImage image;
+                if (painter) {
+                    image = QImage(7 * em, 2 * em, QImage::Format_RGB32);
+                    image.fill(Qt::white);
+                    QPainter p(&image);
+                    TCanvas c;
+                    c.SetPainterDevice(&p, TCanvasKind::ckBitmap);
+                    draw(c, em, style);
+                    c.ReleaseDevice();
+                } else {
+                    TBitmap bitmap;
+                    bitmap.SetSize(7 * em, 2 * em);
+                    draw(*bitmap.Canvas(), em, style);
+                    image = bitmap.ToImage();
+                }
+                seen[bold] = strokes(image);
+            }
+            // Paper takes a 35th of the em, within a pixel's rounding.
+            const double thickening = 0.8 * em / 35.0;
+            EXPECT_GE(seen[1].Across - seen[0].Across, thickening);
+            EXPECT_GE(seen[1].Down - seen[0].Down, thickening);
+        }
     }
 }
 

@@ -37,7 +37,9 @@ TEST(StandardMessages, WordedOnceAndFilledWithFormat)
     ExpectRaises<EStringListError>([] { CheckListIndex<EStringListError>(-1, 3); }, "List index out of bounds (-1)");
     EXPECT_NO_THROW(CheckListIndex(2, 3));
     ExpectRaises<EFOpenError>([] { RaiseFileOpenError("a/b.fr3"); }, "Cannot open file \"a/b.fr3\"");
-    ExpectRaises<EFCreateError>([] { RaiseFileCreateError("c:\\x"); }, "Cannot create file \"c:\\x\"");
+    ExpectRaises<EFCreateError>([] { RaiseFileCreateError("c:\\x"); }, "无法创建文件“c:\\x”");
+    ExpectRaises<EFCreateError>([] { RaiseFileCreateError("c:\\x", "拒绝访问"); }, "无法创建文件“c:\\x”：拒绝访问");
+    ExpectRaises<EFCreateError>([] { RaiseFileCreateError("c:\\x", QString()); }, "无法创建文件“c:\\x”");
     ExpectRaises<EConvertError>([] { RaiseConvertError(SInvalidInteger, "1%d"); },
                                 "'1%d' is not a valid integer value");
     ExpectRaises<EConvertError>([] { RaiseConvertError(SInvalidDateTime, "x"); }, "'x' is not a valid date and time");

@@ -232,7 +232,7 @@ TEST(FileStream, FailuresNameTheFile)
         {missing, fmOpenRead, QStringLiteral("Cannot open file \"%1\"").arg(missing)},
         {missing, fmOpenReadWrite, QStringLiteral("Cannot open file \"%1\"").arg(missing)},
         {dir.filePath(QStringLiteral("no/such/dir/x")), fmCreate,
-         QStringLiteral("Cannot create file \"%1\"").arg(dir.filePath(QStringLiteral("no/such/dir/x")))},
+         QStringLiteral("无法创建文件“%1”").arg(dir.filePath(QStringLiteral("no/such/dir/x")))},
     };
     for (const Case& c : cases) {
         try {
@@ -291,8 +291,10 @@ TEST(SaveFileStream, TheOldFileStaysUntilTheNewOneIsCommitted)
         TSaveFileStream stream(missing);
         ADD_FAILURE() << "created " << missing.toStdString();
     } catch (const EFCreateError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\"").arg(missing)))
+        // The system's reason follows the file's name.
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("无法创建文件“%1”：").arg(missing)))
             << e.Message().toStdString();
+        EXPECT_GT(e.Message().size(), QStringLiteral("无法创建文件“%1”：").arg(missing).size());
     }
 }
 

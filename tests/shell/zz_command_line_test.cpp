@@ -8,6 +8,7 @@
 #include "zz_walk_steps.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -112,6 +113,9 @@ TEST_F(ZzCommandLine, TheProgramEndsWithTheDesignerAndNamesWhatItCannotRead)
     QByteArray wrongSignature = seed;
     wrongSignature[6] = 'X';
     const QString noSuch = QStringLiteral("nosuch.rls");
+    const QString missingFolder = dir.filePath(QStringLiteral("no folder/销售月报.rls"));
+    const QString missingFile = dir.filePath(QStringLiteral("销售月报.rls"));
+    const QString missingInLibrary = QFileInfo(seedPath).absolutePath() + QStringLiteral("/销售月报.rls");
     const struct {
         const char* name;
         QByteArray file;
@@ -145,6 +149,14 @@ TEST_F(ZzCommandLine, TheProgramEndsWithTheDesignerAndNamesWhatItCannotRead)
          {shell::TemplatePartlyReadText(seedPath,
                                         {QStringLiteral("TRMMemoView，第 1 页，位置 2703：未知的对象类型 30")})}},
         {"a name the library does not hold", seed, noSuch, 1, 0, {shell::ReportNotExitText(noSuch)}, {}},
+        // A path names a file: one that is not there is said to be missing,
+        // in a folder that exists or not, the library's own included.
+        {"a missing file in a missing folder", seed, missingFolder, 1, 0,
+         {shell::MissingTemplateText(QStringLiteral("报表不存在"), missingFolder)}, {}},
+        {"a missing file in a folder", seed, missingFile, 1, 0,
+         {shell::MissingTemplateText(QStringLiteral("报表不存在"), missingFile)}, {}},
+        {"a missing file in the library's folder", seed, missingInLibrary, 1, 0,
+         {shell::MissingTemplateText(QStringLiteral("报表不存在"), missingInLibrary)}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

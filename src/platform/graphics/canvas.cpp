@@ -1804,6 +1804,27 @@ double SyntheticBoldWidth(int em)
     return std::max(1.0, em / 35.0);
 }
 
+// On pixels the one-pixel width of small text is drawn by repeating the
+// glyph one pixel further along the line, which keeps the gaps between its
+// horizontal strokes open. A wider one is stroked as on every other device,
+// so the horizontal strokes of a large or scaled text thicken with its
+// vertical ones.
+bool OverstrikesBold(double width)
+{
+    return width <= 1.0;
+}
+
+// The band a synthetic bold adds around a glyph outline: the outline
+// stroked at the bold width.
+QPainterPath BoldBand(const QPainterPath& outline, double width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(outline);
+}
+
 // Whether what a text draws lies inside the clip region on the painter's
 // device, so that drawing it without the clip changes no pixel. inkOf
 // unites the boxes of everything drawn, in the text's own coordinates
@@ -1945,10 +1966,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         if (!cell.isEmpty())
             ScanFill(t.map(cell), Qt::WindingFill, 0, image_->height(),
                      [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return back; }); });
-        // Pixels cannot be thickened by a fraction: a face without bold is
-        // drawn again a whole pixel further along the line for each pixel of
-        // the width, which keeps the gaps between horizontal strokes open.
-        const int overstrike = int(std::lround(boldWidth));
+        const bool overstrike = OverstrikesBold(boldWidth);
         // Kept glyphs are drawn unclipped: the raster clips to the clip
         // region within the picture, which lies inside bounds. Only glyphs
         // of a sensible size are kept: an unclipped glyph of a huge or very
@@ -1957,30 +1975,40 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         const bool keepPixels = KeepsGlyphPixels(*sized);
         for (const TGlyph& g : glyphs) {
             QPainterPath outline;
+            QPainterPath band;
             bool made = false;
+            const bool bold = sized->SyntheticBold(g.Face);
             const auto shape = [&]() -> const QPainterPath& {
                 if (!made) {
                     made = true;
                     outline = sized->GlyphPath(g.Face, g.Index);
                     if (!outline.isEmpty() && sized->SyntheticItalic(g.Face))
                         outline = slant.map(outline);
+                    if (!outline.isEmpty() && bold && !overstrike)
+                        band = BoldBand(outline, boldWidth);
                 }
                 return outline;
             };
-            const int copies = sized->SyntheticBold(g.Face) ? overstrike : 0;
+            // The band is filled apart from the outline: joined into one
+            // path, their windings could cancel out.
+            const auto fill = [&](const QTransform& place, const QRect& within, auto&& span) {
+                if (shape().isEmpty())
+                    return;
+                FillGlyph(outline, place, within, span);
+                if (!band.isEmpty())
+                    FillGlyph(band, place, within, span);
+            };
+            const int copies = bold && overstrike ? 1 : 0;
             for (int k = 0; k <= copies; ++k) {
                 const QTransform place = QTransform::fromTranslate(g.X + k, 0) * t;
                 if (place.type() > QTransform::TxTranslate || !keepPixels) {
-                    if (!shape().isEmpty())
-                        FillGlyph(shape(), place, bounds, ink);
+                    fill(place, bounds, ink);
                     continue;
                 }
                 PlacedGlyphs().Draw(
                     sized->Serial(), g.Face, g.Index, place.dx(), place.dy(),
                     [&](std::vector<TPlacedGlyphs::TSpan>& out) {
-                        if (!shape().isEmpty())
-                            FillGlyph(shape(), place, everywhere,
-                                      [&](int yy, int a, int b) { out.push_back({yy, a, b}); });
+                        fill(place, everywhere, [&](int yy, int a, int b) { out.push_back({yy, a, b}); });
                     },
                     ink);
             }
@@ -2033,7 +2061,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         const bool onPixels = target != nullptr && (target->devType() == QInternal::Widget ||
                                                     target->devType() == QInternal::Pixmap ||
                                                     target->devType() == QInternal::Image);
-        const int overstrike = int(std::lround(boldWidth));
+        const bool overstrike = onPixels && OverstrikesBold(boldWidth);
         for (int fi = 0; fi < sized->FaceCount(); ++fi) {
             QList<quint32> indexes;
             QList<QPointF> positions;
@@ -2045,7 +2073,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
                 if (g.Face == fi) {
                     indexes.append(g.Index);
                     positions.append(QPointF(g.X, 0));
-                    if (bold && !onPixels)
+                    if (bold && !overstrike)
                         outlines.addPath(sized->GlyphPath(fi, g.Index).translated(g.X, 0));
                 }
             }
@@ -2062,12 +2090,9 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             run.setGlyphIndexes(indexes);
             run.setPositions(positions);
             p.drawGlyphRun(QPointF(0, 0), run);
-            if (bold && onPixels) {
-                // As on a bitmap: the run again a whole pixel further along
-                // for each pixel of the width. A pen of that width on pixels
-                // covers both sides of every edge and doubles the weight.
-                for (int k = 1; k <= overstrike; ++k)
-                    p.drawGlyphRun(QPointF(k, 0), run);
+            if (bold && overstrike) {
+                // As on a bitmap: the run again one pixel further along.
+                p.drawGlyphRun(QPointF(1, 0), run);
             } else if (bold) {
                 p.strokePath(outlines, QPen(inkColor, boldWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             }

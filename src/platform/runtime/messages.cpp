@@ -17,6 +17,13 @@ void RaiseFileCreateError(const QString& fileName)
     throw EFCreateError(StandardMessage(SFCreateError, {fileName}));
 }
 
+void RaiseFileCreateError(const QString& fileName, const QString& reason)
+{
+    if (reason.isEmpty())
+        RaiseFileCreateError(fileName);
+    throw EFCreateError(StandardMessage(SFCreateError, {fileName}) + QStringLiteral("：") + reason);
+}
+
 void RaiseOutOfMemory()
 {
     throw EOutOfMemory(QString::fromLatin1(SOutOfMemory));

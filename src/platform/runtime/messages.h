@@ -13,7 +13,9 @@ namespace platform {
 
 inline constexpr char SListIndexError[] = "List index out of bounds (%d)";
 inline constexpr char SFOpenError[] = "Cannot open file \"%s\"";
-inline constexpr char SFCreateError[] = "Cannot create file \"%s\"";
+// The file messages the user reads in message boxes are worded in the
+// program's language, as the reason the system adds to them is.
+inline constexpr char SFCreateError[] = "无法创建文件“%s”";
 inline constexpr char SInvalidInteger[] = "'%s' is not a valid integer value";
 inline constexpr char SInvalidFloat[] = "'%s' is not a valid floating point value";
 inline constexpr char SInvalidBoolean[] = "'%s' is not a valid boolean value";
@@ -45,8 +47,10 @@ void CheckListIndex(qint64 index, qint64 count)
 
 // EFOpenError "Cannot open file \"%s\"".
 [[noreturn]] void RaiseFileOpenError(const QString& fileName);
-// EFCreateError "Cannot create file \"%s\"".
+// EFCreateError "无法创建文件“%s”".
 [[noreturn]] void RaiseFileCreateError(const QString& fileName);
+// The same followed by the reason the system gives: "无法创建文件“%s”：%s".
+[[noreturn]] void RaiseFileCreateError(const QString& fileName, const QString& reason);
 // EOutOfMemory "Out of memory".
 [[noreturn]] void RaiseOutOfMemory();
 // ERangeError "%d is not within the valid range of %d..%d".

@@ -57,7 +57,7 @@ private:
 // Creates a new empty file with a unique name in folder (the system's
 // temporary folder when folder is empty) and returns its path. Only the
 // file-name part of prefix is used, so a prefix cannot place the file
-// elsewhere. Failure raises EFCreateError "Cannot create file \"%s\"".
+// elsewhere. Failure raises EFCreateError "无法创建文件“%s”".
 QString GetTempFileName(const QString& prefix, const QString& folder = QString());
 
 // The system's temporary folder with a trailing "/".

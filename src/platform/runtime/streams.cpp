@@ -26,11 +26,6 @@ namespace {
     throw EWriteError(QStringLiteral("Stream write error"));
 }
 
-[[noreturn]] void CreateError(const QString& fileName, const QString& reason)
-{
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
-}
-
 template <typename T>
 T ReadLE(TStream& stream)
 {
@@ -524,7 +519,7 @@ TSaveFileStream::TSaveFileStream(const QString& fileName)
     : TFileDeviceStream(file_), fileName_(fileName), file_(fileName)
 {
     if (!file_.open(QIODevice::WriteOnly))
-        CreateError(fileName, file_.errorString());
+        RaiseFileCreateError(fileName, file_.errorString());
 }
 
 TSaveFileStream::~TSaveFileStream()
@@ -535,7 +530,7 @@ TSaveFileStream::~TSaveFileStream()
 void TSaveFileStream::Commit()
 {
     if (!file_.isOpen() || !file_.commit())
-        CreateError(fileName_, file_.errorString());
+        RaiseFileCreateError(fileName_, file_.errorString());
 }
 
 void TSaveFileStream::Discard()
@@ -554,7 +549,7 @@ void SaveFileAtomically(const QString& fileName, const std::function<void(TStrea
     const QByteArray& bytes = contents.Bytes();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        CreateError(fileName, file.errorString());
+        RaiseFileCreateError(fileName, file.errorString());
 }
 
 QByteArray TextBytes(const QString& text, qint64 count)

@@ -166,7 +166,7 @@ public:
 
 // A file opened with the platform's modes. fmCreate creates or truncates;
 // the open modes require an existing file. Failures raise
-// EFCreateError "Cannot create file \"%s\"" or EFOpenError "Cannot open file \"%s\"".
+// EFCreateError "无法创建文件“%s”" or EFOpenError "Cannot open file \"%s\"".
 class TFileStream : public TStream {
 public:
     KELVORA_CLASS(TFileStream)
@@ -243,8 +243,8 @@ TSeekOrigin SeekOriginOf(qint64 origin);
 
 // Saves a file so that it is replaced in one step: write fills a memory
 // stream, which goes to a temporary file beside fileName that a rename then
-// puts in its place. A failure raises EFCreateError "Cannot create file
-// \"%s\"" with the system's reason and leaves the old file whole.
+// puts in its place. A failure raises EFCreateError "无法创建文件“%s”"
+// with the system's reason and leaves the old file whole.
 void SaveFileAtomically(const QString& fileName, const std::function<void(TStream&)>& write);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/dot_matrix_export.h"
 
+#include "platform/runtime/messages.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
@@ -325,7 +326,7 @@ bool TfrxDotMatrixExport::Start()
         QTemporaryFile file(frxPrivateExportFolder() + QStringLiteral("frXXXXXX.prn"));
         file.setAutoRemove(false);
         if (!file.open())
-            throw platform::EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(file.fileTemplate()));
+            platform::RaiseFileCreateError(file.fileTemplate());
         FileName = file.fileName();
         printing_ = true;
     }

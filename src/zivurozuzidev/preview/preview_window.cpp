@@ -10,7 +10,9 @@
 #include "zivurozuzidev/preview/preview_panel.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -71,6 +73,17 @@ class TKeyPreview : public QObject {
         }
     }
 
+    // A box the user types into. An editable combo box or a spin box has
+    // the focus itself and hands the keys to its line edit, so the keys
+    // arrive here addressed to the box, not to the line edit.
+    static bool TakesTyping(QWidget* widget)
+    {
+        if (qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QAbstractSpinBox*>(widget) != nullptr)
+            return true;
+        const auto* combo = qobject_cast<QComboBox*>(widget);
+        return combo != nullptr && combo->isEditable();
+    }
+
 public:
     TKeyPreview(QWidget& window, TRMPreview& viewer) : window_(window), viewer_(viewer) {}
 
@@ -83,7 +96,7 @@ protected:
         if (widget == nullptr || widget->window() != &window_)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (qobject_cast<QLineEdit*>(widget) != nullptr && !PreviewCommandKey(*key))
+        if (TakesTyping(widget) && !PreviewCommandKey(*key))
             return false;
         return viewer_.DoKeyDownEvent(key->key(), key->modifiers());
     }

@@ -232,7 +232,7 @@ TEST_F(ExportDriver, AnUnwritableTargetIsReportedAndTheOldFileStays)
     csv->OpenAfterExport = true;
     EXPECT_FALSE(Export(*csv));
     ASSERT_FALSE(report->Errors().isEmpty());
-    EXPECT_TRUE(report->Errors().last().startsWith(QStringLiteral("Cannot create file")))
+    EXPECT_TRUE(report->Errors().last().startsWith(QStringLiteral("无法创建文件")))
         << report->Errors().last().toStdString();
     EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("orders.csv"))), "old");
     EXPECT_TRUE(opened.isEmpty());

@@ -65,7 +65,7 @@ TEST_F(ExportTarget, AFileThatCannotBeCreatedIsReportedAndNothingIsOpened)
     csv->OpenAfterExport = true;
     EXPECT_FALSE(RunExport(*csv, pages));
     ASSERT_EQ(pages.report->Errors().size(), 1);
-    EXPECT_TRUE(pages.report->Errors().front().startsWith(QStringLiteral("Cannot create file")))
+    EXPECT_TRUE(pages.report->Errors().front().startsWith(QStringLiteral("无法创建文件")))
         << pages.report->Errors().front().toStdString();
     EXPECT_TRUE(opened.isEmpty());
 }

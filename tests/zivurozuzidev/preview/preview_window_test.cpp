@@ -12,6 +12,7 @@
 #include "zivurozuzidev/preview/preview_panel.h"
 #include "zivurozuzidev/preview/preview_window.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -164,19 +165,25 @@ TEST_F(PreviewWindow, TypedZoomsAreReadAndKeptInRange)
 }
 
 // The zoom box keeps the editing keys: Ctrl+A selects its text, Ctrl+X
-// cuts it; Esc still closes the window.
+// cuts it, the arrows move its caret; Esc still closes the window. The box
+// is clicked and the keys go where the focus is, as they come from the
+// keyboard: to the combo box, which hands them to its line edit.
 TEST_F(PreviewWindow, EditingKeysStayInTheZoomBox)
 {
     TRMPreview& view = Open();
     QLineEdit* edit = view.cmbZoom->lineEdit();
-    edit->setFocus();
     edit->setText(QStringLiteral("150%"));
-    edit->setCursorPosition(0);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_End);
+    QTest::keyClick(focus, Qt::Key_Left);
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(edit->selectedText(), QStringLiteral("150%"));
-    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), QString());
-    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(focus, Qt::Key_Escape);
     EXPECT_FALSE(window->Widget()->isVisible());
 }
 

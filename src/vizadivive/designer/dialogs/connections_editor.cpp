@@ -1,5 +1,6 @@
 #include "vizadivive/designer/dialogs/connections_editor.h"
 
+#include "platform/runtime/messages.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/exceptions.h"
@@ -118,7 +119,7 @@ void WriteStore(const QString& file, const std::vector<std::pair<QString, QStrin
     const QByteArray bytes = ini.Text().toUtf8();
     QSaveFile out(file);
     const auto fail = [&] {
-        throw platform::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(file, out.errorString()));
+        platform::RaiseFileCreateError(file, out.errorString());
     };
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         fail();

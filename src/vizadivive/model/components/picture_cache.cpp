@@ -1,5 +1,6 @@
 #include "vizadivive/model/components/picture_cache.h"
 
+#include "platform/runtime/messages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/graphics/graphic.h"
 #include "platform/runtime/streams.h"
@@ -72,7 +73,7 @@ void TfrxPictureCache::Append(const QByteArray& bytes)
             const QString folder = tempDir_.isEmpty() ? QDir::tempPath() : tempDir_;
             auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("frPicXXXXXX")));
             if (!file->open())
-                throw platform::EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(file->fileTemplate()));
+                platform::RaiseFileCreateError(file->fileTemplate());
             segment = std::move(file);
         } else {
             segment = std::make_unique<QBuffer>();

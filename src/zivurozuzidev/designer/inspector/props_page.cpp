@@ -551,7 +551,9 @@ void TRMCustomPropsPage::FitCaptionColumn()
             const QString& text = localized ? item->VirtualCaption() : item->Caption();
             widest = std::max(widest, TextWidthIn(*FFont, text) + item->Indent() + 15);
         }
-    const int limit = viewport()->width() - 30;
+    // The values keep at least half the grid, so they read whole; a caption
+    // longer than the rest shows whole in its hint.
+    const int limit = viewport()->width() / 2;
     FColWidth0 = limit > 84 ? std::min(widest, limit) : std::min(widest, 84);
 }
 

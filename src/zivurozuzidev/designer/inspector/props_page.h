@@ -273,7 +273,8 @@ private:
     // value; false when the write failed.
     bool UserApply(int row);
     void ShowWriteError(const QString& message);
-    // Widens the caption column to the longest caption shown.
+    // Widens the caption column to the longest caption shown, as far as
+    // half the grid.
     void FitCaptionColumn();
     void EnsureRowVisible(int row);
     void ToggleItem(TRMPropsPageItem* item);

@@ -28,8 +28,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QTimer>
 #include <QtMath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zivurozuzidev {
@@ -209,6 +211,9 @@ void TRMWorkSpace::Draw(QImage& image, const QRect& area)
         // The designer's list of the page's views, in the page's order,
         // taken whole: a paint must not see it rebuilt under it.
         const std::vector<TRMView*> views = designer_.Objects();
+        // A view may set its own size as it draws (a QR Code stays square):
+        // the inspector then shows the selection again once the paint is over.
+        bool selectionResized = false;
         for (TRMView* view : views) {
             if (view->IsSubObject())
                 continue;
@@ -242,10 +247,17 @@ void TRMWorkSpace::Draw(QImage& image, const QRect& area)
             }
             // An object that clips itself leaves the canvas unclipped.
             canvas.SetClipRect(clip);
+            const auto bounds = [view] {
+                return std::array<qint32, 4>{view->nmLeft(), view->nmTop(), view->nmWidth(), view->nmHeight()};
+            };
+            const std::array<qint32, 4> before = bounds();
             view->Draw(&canvas);
+            selectionResized = selectionResized || (view->Selected && bounds() != before);
             RMDrawObjectMarkers(canvas, *view);
         }
         canvas.ReleaseDevice();
+        if (selectionResized)
+            QTimer::singleShot(0, this, [this] { designer_.InspFill(); });
     }
     if (dynamic_cast<TRMReportPage*>(page) != nullptr) {
         // What no band holds is outlined, so that it is not taken for part

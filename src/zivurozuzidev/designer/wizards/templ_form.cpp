@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zivurozuzidev {
 
@@ -58,6 +60,17 @@ QIcon ListIcon(int kind)
             painter.drawLine(7, y, kind == 3 ? 14 : 20, y);
     }
     return QIcon(QPixmap::fromImage(image));
+}
+
+// A list's cells as wide as its widest caption: a caption names a kind, a
+// template file or a wizard and is shown whole.
+void FitCellsToCaptions(QListWidget& list)
+{
+    const QFontMetrics metrics(list.font());
+    int widest = 0;
+    for (int i = 0; i < list.count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(list.item(i)->text()));
+    list.setGridSize(QSize(std::max(96, widest + 16), 64));
 }
 
 } // namespace
@@ -180,6 +193,7 @@ void TRMTemplForm::FillTemplates()
     const QDir dir(folder);
     for (const QFileInfo& file : dir.entryInfoList({FFileExt}, QDir::Files, QDir::Name))
         add(file.completeBaseName(), 0, std::make_unique<TTemplObject>(TTemplObject{QString(), file.absoluteFilePath()}));
+    FitCellsToCaptions(*lstTemplates);
     memDescription->clear();
     imgPicture->clear();
     btnOK->setEnabled(false);
@@ -193,6 +207,7 @@ void TRMTemplForm::FillWizards()
         auto* item = new QListWidgetItem(ListIcon(4), wizards[i]->ClassDescription(), lstWizards);
         item->setData(kWizardRole, QVariant::fromValue(static_cast<qulonglong>(i)));
     }
+    FitCellsToCaptions(*lstWizards);
     btnOK->setEnabled(false);
 }
 

@@ -18,14 +18,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace zivurozuzidev {
 
@@ -39,6 +42,20 @@ void FillAlignments(QComboBox* box, std::initializer_list<int> ids)
     for (int id : ids)
         box->addItem(RMLoadStr(id));
 }
+
+// Rows as tall as the text they draw. The dialog's Chinese face reports a
+// line no taller than its pixel size, which a Chinese title fills and a
+// Latin descender passes, so rows of that height draw into each other.
+class TTextRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), QFontInfo(option.font).pixelSize() + 6));
+        return size;
+    }
+};
 
 QComboBox* MakeHAlign(QWidget* page, const char* name, const QRect& geometry)
 {
@@ -145,6 +162,7 @@ void TRMFormReportMaster::BuildDefinitionTab(QWidget* page)
     RMMakeLabel(page, "Label2", 8, 6, 45891);
     TreeView1 = RMMakeControl<QTreeWidget>(page, "TreeView1", QRect(8, 24, 200, 270));
     TreeView1->setHeaderHidden(true);
+    TreeView1->setItemDelegate(new TTextRowDelegate(TreeView1));
     TreeView1->installEventFilter(this);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { CurrentChanged(current, previous); });
