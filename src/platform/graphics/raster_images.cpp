@@ -1,6 +1,7 @@
 #include "platform/graphics/raster_images.h"
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/png_reader.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
 
@@ -37,6 +38,11 @@ void JpegSilence(j_common_ptr, int) {}
 [[noreturn]] void JpegFailure(const char* message)
 {
     throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
+}
+
+[[noreturn]] void PngFailure(const QString& message)
+{
+    throw EInvalidGraphic(QStringLiteral("PNG image is not valid: %1").arg(message));
 }
 
 // Reads the header only, giving the size a decode at 1/divisor has; false
@@ -246,6 +252,139 @@ QImage OpaqueOnWhite(const QImage& image)
 
 } // namespace
 
+// --- TEncodedPixels ---------------------------------------------------------
+
+void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
+{
+    int w = 0, h = 0;
+    bool alpha = false;
+    if (coding == TPixelCoding::pcJpeg) {
+        char message[JMSG_LENGTH_MAX] = {};
+        if (!ReadJpegHeader(data, w, h, message))
+            JpegFailure(message);
+        if (w <= 0 || h <= 0)
+            JpegFailure("empty image");
+        CheckPictureSize(w, h);
+        // Check the data whole now, so bad data is reported by the load and
+        // not by a later draw; the eighth-size decode reads every block.
+        if (!DecodeJpeg(data, 8, nullptr, message))
+            JpegFailure(message);
+    } else if (coding == TPixelCoding::pcPng) {
+        TPngHeader header;
+        QString message;
+        if (!ReadPngHeader(data, header, message))
+            PngFailure(message);
+        CheckPictureSize(header.Width, header.Height);
+        // Every row is read and let go: the check holds one row at a time.
+        if (!DecodePng(data, 1, nullptr, message))
+            PngFailure(message);
+        w = header.Width;
+        h = header.Height;
+        alpha = header.Alpha;
+    } else {
+        throw EInvalidGraphic(QStringLiteral("Unknown picture format"));
+    }
+    Take(data, coding, w, h, alpha);
+}
+
+void TEncodedPixels::Take(const QByteArray& data, TPixelCoding coding, int width, int height, bool alpha)
+{
+    data_ = data;
+    coding_ = coding;
+    width_ = width;
+    height_ = height;
+    alpha_ = alpha;
+    hashed_ = false;
+    decoded_ = nullptr;
+    decodedDivisor_ = 0;
+}
+
+void TEncodedPixels::Clear()
+{
+    Take(QByteArray(), TPixelCoding::pcNone, 0, 0, false);
+}
+
+size_t TEncodedPixels::DataHash() const
+{
+    if (!hashed_) {
+        dataHash_ = qHash(data_);
+        hashed_ = true;
+    }
+    return dataHash_;
+}
+
+QImage TEncodedPixels::DecodeAt(int divisor) const
+{
+    if (coding_ == TPixelCoding::pcJpeg) {
+        int w = 0, h = 0;
+        char message[JMSG_LENGTH_MAX] = {};
+        if (!ReadJpegHeader(data_, w, h, message, divisor))
+            JpegFailure(message);
+        QImage image(w, h, QImage::Format_RGB32);
+        if (image.isNull())
+            throw EOutOfMemory(QStringLiteral("Out of memory"));
+        image.fill(0xFFFFFFFF);
+        if (!DecodeJpeg(data_, divisor, &image, message))
+            JpegFailure(message);
+        return image;
+    }
+    QImage image(int(ReducedSide(width_, divisor)), int(ReducedSide(height_, divisor)),
+                 divisor == 1 ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    QString message;
+    if (!DecodePng(data_, divisor, &image, message))
+        PngFailure(message);
+    return image;
+}
+
+std::shared_ptr<const QImage> TEncodedPixels::Decoded(qint64 boxWidth, qint64 boxHeight) const
+{
+    if (Empty())
+        return std::make_shared<const QImage>();
+    const auto bytes = [&](int divisor) {
+        return ReducedSide(width_, divisor) * ReducedSide(height_, divisor) * 4;
+    };
+    int divisor = 1;
+    if (bytes(1) > WholePictureBytes) {
+        const qint64 w = boxWidth > 0 ? boxWidth : width_;
+        const qint64 h = boxHeight > 0 ? boxHeight : height_;
+        while (divisor < 8 && ReducedSide(width_, divisor * 2) >= w && ReducedSide(height_, divisor * 2) >= h)
+            divisor *= 2;
+    }
+    if (decoded_ != nullptr && decodedDivisor_ <= divisor)
+        return decoded_;
+    TSharedDecodes& shared = TSharedDecodes::Instance();
+    if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), divisor)) {
+        decoded_ = found;
+        decodedDivisor_ = divisor;
+        return found;
+    }
+    // Past the budget a smaller decode serves this drawing and is let go.
+    bool keep = shared.Fits(bytes(divisor));
+    while (!keep && divisor < 8) {
+        divisor *= 2;
+        keep = shared.Fits(bytes(divisor));
+    }
+    QImage image = DecodeAt(divisor);
+    if (!keep)
+        return std::make_shared<const QImage>(std::move(image));
+    decoded_ = shared.Add(data_, DataHash(), divisor, std::move(image));
+    decodedDivisor_ = divisor;
+    return decoded_;
+}
+
+QImage TEncodedPixels::Whole() const
+{
+    if (Empty())
+        return QImage();
+    if (decoded_ != nullptr && decodedDivisor_ == 1)
+        return *decoded_;
+    if (std::shared_ptr<const QImage> found = TSharedDecodes::Instance().Find(data_, DataHash(), 1))
+        return *found;
+    return DecodeAt(1);
+}
+
 // --- TJPEGImage -------------------------------------------------------------
 
 const TClassInfo& TJPEGImage::StaticClassInfo()
@@ -257,16 +396,10 @@ const TClassInfo& TJPEGImage::StaticClassInfo()
 void TJPEGImage::Assign(const TPersistent* source)
 {
     if (const auto* other = dynamic_cast<const TJPEGImage*>(source)) {
-        data_ = other->data_;
-        width_ = other->width_;
-        height_ = other->height_;
+        pixels_ = other->pixels_;
         quality_ = other->quality_;
         grayscale_ = other->grayscale_;
         progressive_ = other->progressive_;
-        dataHash_ = other->dataHash_;
-        hashed_ = other->hashed_;
-        decoded_ = other->decoded_;
-        decodedDivisor_ = other->decodedDivisor_;
         Changed();
         return;
     }
@@ -292,80 +425,18 @@ void TJPEGImage::SetProgressiveEncoding(bool value)
     progressive_ = value;
 }
 
-std::shared_ptr<const QImage> TJPEGImage::Decoded(qint64 boxWidth, qint64 boxHeight) const
-{
-    if (data_.isEmpty())
-        return std::make_shared<const QImage>();
-    const auto side = [](int length, int divisor) { return (qint64(length) + divisor - 1) / divisor; };
-    const auto bytes = [&](int divisor) { return side(width_, divisor) * side(height_, divisor) * 4; };
-    int divisor = 1;
-    if (bytes(1) > WholePictureBytes) {
-        const qint64 w = boxWidth > 0 ? boxWidth : width_;
-        const qint64 h = boxHeight > 0 ? boxHeight : height_;
-        while (divisor < 8 && side(width_, divisor * 2) >= w && side(height_, divisor * 2) >= h)
-            divisor *= 2;
-    }
-    if (decoded_ != nullptr && decodedDivisor_ <= divisor)
-        return decoded_;
-    TSharedDecodes& shared = TSharedDecodes::Instance();
-    if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), divisor)) {
-        decoded_ = found;
-        decodedDivisor_ = divisor;
-        return found;
-    }
-    // Past the budget a smaller decode serves this drawing and is let go.
-    bool keep = shared.Fits(bytes(divisor));
-    while (!keep && divisor < 8) {
-        divisor *= 2;
-        keep = shared.Fits(bytes(divisor));
-    }
-    int w = 0, h = 0;
-    char message[JMSG_LENGTH_MAX] = {};
-    if (!ReadJpegHeader(data_, w, h, message, divisor))
-        JpegFailure(message);
-    QImage image(w, h, QImage::Format_RGB32);
-    if (image.isNull())
-        throw EOutOfMemory(QStringLiteral("Out of memory"));
-    image.fill(0xFFFFFFFF);
-    if (!DecodeJpeg(data_, divisor, &image, message))
-        JpegFailure(message);
-    if (!keep)
-        return std::make_shared<const QImage>(std::move(image));
-    decoded_ = shared.Add(data_, DataHash(), divisor, std::move(image));
-    decodedDivisor_ = divisor;
-    return decoded_;
-}
-
-size_t TJPEGImage::DataHash() const
-{
-    if (!hashed_) {
-        dataHash_ = qHash(data_);
-        hashed_ = true;
-    }
-    return dataHash_;
-}
-
 QImage TJPEGImage::ToImage() const
 {
-    return *Decoded(0, 0);
+    return *pixels_.Decoded(0, 0);
 }
 
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& r) const
 {
     if (Empty())
         return;
-    const std::shared_ptr<const QImage> image = Decoded(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top));
+    const std::shared_ptr<const QImage> image =
+        pixels_.Decoded(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top));
     canvas.StretchBlt(r, *image, Rect(0, 0, image->width(), image->height()), cmSrcCopy);
-}
-
-void TJPEGImage::SetData(QByteArray data, int width, int height)
-{
-    data_ = std::move(data);
-    hashed_ = false;
-    width_ = width;
-    height_ = height;
-    decoded_ = nullptr;
-    decodedDivisor_ = 0;
 }
 
 void TJPEGImage::Encode(const QImage& image)
@@ -376,14 +447,13 @@ void TJPEGImage::Encode(const QImage& image)
     char message[JMSG_LENGTH_MAX] = {};
     if (!EncodeJpeg(rgb, quality_, grayscale_, progressive_, out, message))
         JpegFailure(message);
-    SetData(out, rgb.width(), rgb.height());
-    KeepOriginal(QByteArray());
+    pixels_.Take(out, TPixelCoding::pcJpeg, rgb.width(), rgb.height(), false);
 }
 
 void TJPEGImage::SetImage(const QImage& image)
 {
     if (image.isNull()) {
-        SetData(QByteArray(), 0, 0);
+        pixels_.Clear();
     } else {
         Encode(image);
     }
@@ -392,26 +462,14 @@ void TJPEGImage::SetImage(const QImage& image)
 
 void TJPEGImage::LoadFromStream(TStream& stream)
 {
-    const QByteArray bytes = stream.ReadAll();
-    int w = 0, h = 0;
-    char message[JMSG_LENGTH_MAX] = {};
-    if (!ReadJpegHeader(bytes, w, h, message))
-        JpegFailure(message);
-    if (w <= 0 || h <= 0)
-        JpegFailure("empty image");
-    CheckPictureSize(w, h);
-    // Check the data whole now, so bad data is reported by the load and not
-    // by a later draw; the eighth-size decode reads every block.
-    if (!DecodeJpeg(bytes, 8, nullptr, message))
-        JpegFailure(message);
-    SetData(bytes, w, h);
+    pixels_.Load(stream.ReadAll(), TPixelCoding::pcJpeg);
     Changed();
     SetModified(false);
 }
 
 void TJPEGImage::SaveToStream(TStream& stream) const
 {
-    stream.WriteBuffer(data_);
+    stream.WriteBuffer(pixels_.Data());
 }
 
 void TJPEGImage::ReadData(TStream& stream)
@@ -427,11 +485,11 @@ void TJPEGImage::ReadData(TStream& stream)
 
 void TJPEGImage::WriteData(TStream& stream) const
 {
-    stream.WriteInt32(qint32(data_.size()));
-    stream.WriteBuffer(data_);
+    stream.WriteInt32(qint32(pixels_.Data().size()));
+    stream.WriteBuffer(pixels_.Data());
 }
 
-// --- PNG and icons ----------------------------------------------------------
+// --- PNG --------------------------------------------------------------------
 
 const TClassInfo& TPngImage::StaticClassInfo()
 {
@@ -439,31 +497,88 @@ const TClassInfo& TPngImage::StaticClassInfo()
     return info;
 }
 
+void TPngImage::Assign(const TPersistent* source)
+{
+    if (const auto* other = dynamic_cast<const TPngImage*>(source)) {
+        pixels_ = other->pixels_;
+        Changed();
+        return;
+    }
+    if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
+        SetImage(graphic->ToImage());
+        return;
+    }
+    TGraphic::Assign(source);
+}
+
+void TPngImage::Draw(TCanvas& canvas, const TRect& r) const
+{
+    if (Empty())
+        return;
+    canvas.DrawAlpha(r, *pixels_.Decoded(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top)));
+}
+
+QImage TPngImage::ToImage() const
+{
+    return *pixels_.Decoded(0, 0);
+}
+
+void TPngImage::SetImage(const QImage& image)
+{
+    if (image.isNull()) {
+        pixels_.Clear();
+    } else {
+        CheckPictureSize(image.width(), image.height());
+        const bool alpha = image.hasAlphaChannel();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "PNG");
+        if (!writer.write(image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32)))
+            throw EInvalidGraphic(QStringLiteral("PNG image is not valid"));
+        pixels_.Take(buffer.data(), TPixelCoding::pcPng, image.width(), image.height(), alpha);
+    }
+    Changed();
+}
+
+void TPngImage::LoadFromStream(TStream& stream)
+{
+    pixels_.Load(stream.ReadAll(), TPixelCoding::pcPng);
+    Changed();
+    SetModified(false);
+}
+
+void TPngImage::SaveToStream(TStream& stream) const
+{
+    stream.WriteBuffer(pixels_.Data());
+}
+
+// --- icons ------------------------------------------------------------------
+
 const TClassInfo& TIcon::StaticClassInfo()
 {
     static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TIcon"), TGraphic::StaticClassInfo(), {});
     return info;
 }
 
-void TQtRasterGraphic::Assign(const TPersistent* source)
+void TIcon::Assign(const TPersistent* source)
 {
     if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
-        const auto* same = dynamic_cast<const TQtRasterGraphic*>(source);
+        const auto* same = dynamic_cast<const TIcon*>(source);
         image_ = graphic->ToImage();
-        KeepOriginal(same != nullptr && &same->ClassInfo() == &ClassInfo() ? same->OriginalBytes() : QByteArray());
+        KeepOriginal(same != nullptr ? same->OriginalBytes() : QByteArray());
         Changed();
         return;
     }
     TGraphic::Assign(source);
 }
 
-void TQtRasterGraphic::Draw(TCanvas& canvas, const TRect& r) const
+void TIcon::Draw(TCanvas& canvas, const TRect& r) const
 {
     if (!image_.isNull())
         canvas.DrawAlpha(r, image_);
 }
 
-void TQtRasterGraphic::SetImage(const QImage& image)
+void TIcon::SetImage(const QImage& image)
 {
     CheckPictureSize(image.width(), image.height());
     image_ = image.convertToFormat(QImage::Format_ARGB32);
@@ -471,7 +586,7 @@ void TQtRasterGraphic::SetImage(const QImage& image)
     Changed();
 }
 
-void TQtRasterGraphic::LoadFromStream(TStream& stream)
+void TIcon::LoadFromStream(TStream& stream)
 {
     const QByteArray bytes = stream.ReadAll();
     QBuffer buffer;
@@ -479,22 +594,22 @@ void TQtRasterGraphic::LoadFromStream(TStream& stream)
     buffer.open(QIODevice::ReadOnly);
     // The toolkit's own cap on a decoded image is lower than ours.
     QImageReader::setAllocationLimit(int(MaxPictureDecodedBytes >> 20));
-    QImageReader reader(&buffer, format_);
+    QImageReader reader(&buffer, "ICO");
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (!size.isValid())
-        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+        throw EInvalidGraphic(QStringLiteral("ICO image is not valid"));
     CheckPictureSize(size.width(), size.height());
     QImage image = reader.read();
     if (image.isNull())
-        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+        throw EInvalidGraphic(QStringLiteral("ICO image is not valid"));
     image_ = std::move(image).convertToFormat(QImage::Format_ARGB32);
     KeepOriginal(bytes);
     Changed();
     SetModified(false);
 }
 
-void TQtRasterGraphic::SaveToStream(TStream& stream) const
+void TIcon::SaveToStream(TStream& stream) const
 {
     if (!OriginalBytes().isEmpty()) {
         stream.WriteBuffer(OriginalBytes());
@@ -504,9 +619,9 @@ void TQtRasterGraphic::SaveToStream(TStream& stream) const
         return;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format_);
+    QImageWriter writer(&buffer, "ICO");
     if (!writer.write(image_))
-        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+        throw EInvalidGraphic(QStringLiteral("ICO image is not valid"));
     stream.WriteBuffer(buffer.data());
 }
 
