@@ -380,9 +380,18 @@ QImage TEncodedPixels::Whole() const
         return QImage();
     if (decoded_ != nullptr && decodedDivisor_ == 1)
         return *decoded_;
-    if (std::shared_ptr<const QImage> found = TSharedDecodes::Instance().Find(data_, DataHash(), 1))
+    TSharedDecodes& shared = TSharedDecodes::Instance();
+    if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), 1)) {
+        decoded_ = found;
+        decodedDivisor_ = 1;
         return *found;
-    return DecodeAt(1);
+    }
+    QImage image = DecodeAt(1);
+    if (!shared.Fits(image.sizeInBytes()))
+        return image;
+    decoded_ = shared.Add(data_, DataHash(), 1, std::move(image));
+    decodedDivisor_ = 1;
+    return *decoded_;
 }
 
 // --- TJPEGImage -------------------------------------------------------------

@@ -46,7 +46,8 @@ public:
     // their budget otherwise: ARGB32 whole, ARGB32 premultiplied reduced.
     // Raises EInvalidGraphic for bad data, EOutOfMemory.
     std::shared_ptr<const QImage> Decoded(qint64 boxWidth, qint64 boxHeight) const;
-    // The whole picture whatever the budget, for a caller that keeps it.
+    // The whole picture whatever the budget (shared as a decode while it
+    // fits), for a caller that needs every pixel.
     QImage Whole() const;
 
 private:
