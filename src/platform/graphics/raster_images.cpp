@@ -185,8 +185,11 @@ bool EncodeJpeg(const QImage& source, int quality, bool grayscale, bool progress
     return true;
 }
 
-// The decodes of JPEG data alive in the process, one per data and scale,
-// and the bytes they hold together.
+// The decodes of JPEG and PNG files alive in the process, one per file and
+// scale, and the bytes they hold together. The most recently used of them
+// are kept a while after their last picture let them go, within
+// MaxRetainedDecodesBytes, for the next picture of the same file: the next
+// page that prints it, the preview's next drawing of the page.
 class TSharedDecodes {
 public:
     static TSharedDecodes& Instance()
@@ -200,16 +203,37 @@ public:
         std::lock_guard guard(mutex_);
         for (auto it = entries_.find(hash); it != entries_.end() && it->first == hash; ++it)
             if (it->second.Divisor == divisor && it->second.Data == data)
-                if (std::shared_ptr<const QImage> image = it->second.Image.lock())
+                if (std::shared_ptr<const QImage> image = it->second.Image.lock()) {
+                    it->second.LastUse = ++uses_;
                     return image;
+                }
         return nullptr;
     }
 
-    // Whether bytes more can be held within the budget.
-    bool Fits(qint64 bytes)
+    // Whether a decode of data at any scale is alive: the file decoded then.
+    bool Holds(const QByteArray& data, size_t hash)
     {
         std::lock_guard guard(mutex_);
-        return held_ + bytes <= MaxDecodedPicturesBytes;
+        for (auto it = entries_.find(hash); it != entries_.end() && it->first == hash; ++it)
+            if (it->second.Data == data && !it->second.Image.expired())
+                return true;
+        return false;
+    }
+
+    // Whether bytes more can be held within the budget, letting kept
+    // decodes go, the least recently used first, to make room.
+    bool Fits(qint64 bytes)
+    {
+        for (;;) {
+            std::vector<std::shared_ptr<const QImage>> dropped;
+            std::lock_guard guard(mutex_);
+            if (held_ + bytes <= MaxDecodedPicturesBytes)
+                return true;
+            if (!DropOldest(dropped))
+                return false;
+            // The lock is given back before the decode dropped is freed, as
+            // freeing it takes the lock.
+        }
     }
 
     // Shares image as the decode of data at 1/divisor; it counts against the
@@ -222,11 +246,15 @@ public:
             std::lock_guard guard(mutex_);
             held_ -= bytes;
         });
+        std::vector<std::shared_ptr<const QImage>> dropped;
         std::lock_guard guard(mutex_);
         for (auto it = entries_.begin(); it != entries_.end();)
             it = it->second.Image.expired() ? entries_.erase(it) : std::next(it);
         held_ += bytes;
-        entries_.emplace(hash, TEntry{data, divisor, shared});
+        entries_.emplace(hash, TEntry{data, divisor, shared, shared, ++uses_});
+        kept_ += bytes;
+        while (kept_ > MaxRetainedDecodesBytes && DropOldest(dropped)) {
+        }
         return shared;
     }
 
@@ -235,10 +263,32 @@ private:
         QByteArray Data;
         int Divisor;
         std::weak_ptr<const QImage> Image;
+        // The cache's own hold on the decode, while it keeps it.
+        std::shared_ptr<const QImage> Kept;
+        quint64 LastUse;
     };
+
+    // Moves the least recently used kept decode into dropped; false when
+    // none is kept. The caller frees dropped after giving the lock back.
+    bool DropOldest(std::vector<std::shared_ptr<const QImage>>& dropped)
+    {
+        TEntry* oldest = nullptr;
+        for (auto& [hash, entry] : entries_)
+            if (entry.Kept != nullptr && (oldest == nullptr || entry.LastUse < oldest->LastUse))
+                oldest = &entry;
+        if (oldest == nullptr)
+            return false;
+        kept_ -= oldest->Kept->sizeInBytes();
+        dropped.push_back(std::move(oldest->Kept));
+        oldest->Kept = nullptr;
+        return true;
+    }
+
     std::mutex mutex_;
     std::multimap<size_t, TEntry> entries_;
     qint64 held_ = 0;
+    qint64 kept_ = 0;
+    quint64 uses_ = 0;
 };
 
 QImage OpaqueOnWhite(const QImage& image)
@@ -256,6 +306,10 @@ QImage OpaqueOnWhite(const QImage& image)
 
 void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
 {
+    // A file decoded before is whole: its copies in every prepared page are
+    // not read through again.
+    const size_t hash = qHash(data);
+    const bool known = TSharedDecodes::Instance().Holds(data, hash);
     int w = 0, h = 0;
     bool alpha = false;
     if (coding == TPixelCoding::pcJpeg) {
@@ -267,7 +321,7 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
         CheckPictureSize(w, h);
         // Check the data whole now, so bad data is reported by the load and
         // not by a later draw; the eighth-size decode reads every block.
-        if (!DecodeJpeg(data, 8, nullptr, message))
+        if (!known && !DecodeJpeg(data, 8, nullptr, message))
             JpegFailure(message);
     } else if (coding == TPixelCoding::pcPng) {
         TPngHeader header;
@@ -276,7 +330,7 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
             PngFailure(message);
         CheckPictureSize(header.Width, header.Height);
         // Every row is read and let go: the check holds one row at a time.
-        if (!DecodePng(data, 1, nullptr, message))
+        if (!known && !DecodePng(data, 1, nullptr, message))
             PngFailure(message);
         w = header.Width;
         h = header.Height;
@@ -285,6 +339,8 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
         throw EInvalidGraphic(QStringLiteral("Unknown picture format"));
     }
     Take(data, coding, w, h, alpha);
+    dataHash_ = hash;
+    hashed_ = true;
 }
 
 void TEncodedPixels::Take(const QByteArray& data, TPixelCoding coding, int width, int height, bool alpha)

@@ -12,8 +12,10 @@
 // drawn (TEncodedPixels): a picture of up to 4096 × 4096 pixels whole, a
 // larger one at the smallest of 1/2, 1/4 or 1/8 of its size that still covers
 // the box it is drawn into. One decode serves every picture of the same bytes
-// while any of them holds it, and the decodes held stay within
-// MaxDecodedPicturesBytes (limits.h).
+// while any of them holds it, and the most recently drawn a while after
+// (MaxRetainedDecodesBytes); the decodes held stay within
+// MaxDecodedPicturesBytes (limits.h). A file that has a decode is not
+// checked again when a copy of it is loaded.
 namespace platform {
 
 // Pictures up to this decoded size are drawn whole; larger ones at the size
