@@ -52,7 +52,7 @@ QByteArray CataloguePhoto()
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             noise = noise * 1103515245u + 12345u;
-            const int grain = int((noise >> 16) & 31);
+            const int grain = int((noise >> 16) & 15);
             line[x] = qRgb((x * 255 / image.width() + grain) & 255, (y * 255 / image.height() + grain) & 255,
                            (128 + ((x / 9 + y / 7) % 64) + grain) & 255);
         }
@@ -146,7 +146,7 @@ void RunChild(const QStringList& args)
     TRMEndPages& prepared = *report->EndPages();
     pages = prepared.Count();
     for (int i = 0; i < pages; ++i)
-        preparedBytes += prepared.Pages(i)->EndPageStream()->Size();
+        preparedBytes += prepared.Pages(i)->EndPageStream().Size();
     drawSeconds = bench::Seconds([&] {
         platform::TBitmap screen;
         screen.SetSize(794, 1123);

@@ -38,7 +38,7 @@ bool WritePhotoPng(const QString& path, int width, int height)
     z_stream zs{};
     if (deflateInit(&zs, 1) != Z_OK)
         return false;
-    std::vector<unsigned char> row(1 + size_t(width) * 3);
+    std::vector<unsigned char> pixels(size_t(width) * 3), above(size_t(width) * 3), row(1 + size_t(width) * 3);
     std::vector<unsigned char> out(1 << 16);
     QByteArray idat;
     bool ok = true;
@@ -55,14 +55,18 @@ bool WritePhotoPng(const QString& path, int width, int height)
         } while (zs.avail_out == 0);
     };
     for (int y = 0; y < height; ++y) {
-        // Ramps across and down, and a slow wave, as a sky over a field might be.
-        row[0] = 0;
+        // Ramps across and down over large tiles; each row is written as its
+        // difference from the row above (filter "up"), nearly all zeros.
         for (int x = 0; x < width; ++x) {
-            unsigned char* p = row.data() + 1 + size_t(x) * 3;
+            unsigned char* p = pixels.data() + size_t(x) * 3;
             p[0] = static_cast<unsigned char>(qint64(x) * 255 / width);
             p[1] = static_cast<unsigned char>(qint64(y) * 255 / height);
-            p[2] = static_cast<unsigned char>(128 + ((x / 7 + y / 5) % 64));
+            p[2] = static_cast<unsigned char>(96 + (x / 256 + y / 256) % 2 * 96);
         }
+        row[0] = y == 0 ? 0 : 2;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            row[1 + i] = static_cast<unsigned char>(pixels[i] - (y == 0 ? 0 : above[i]));
+        above.swap(pixels);
         zs.next_in = row.data();
         zs.avail_in = uInt(row.size());
         pump(Z_NO_FLUSH);

@@ -13,6 +13,7 @@
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/objects/objects_startup.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
@@ -204,9 +205,15 @@ void RunFile(const HostileFile& c, const QDir& dir)
             }
         }
     }
-    // The template saved again, with whatever its objects loaded.
-    if (!path.endsWith(QLatin1String(".rmp")))
-        report->SaveToFile(dir.filePath(QStringLiteral("out.rls")));
+    // The photograph put into each picture object, as a user loads it in the
+    // designer, and the template saved again.
+    if (c.photoWidth > 0) {
+        for (int i = 0; i < report->Pages().Count(); ++i)
+            for (int j = 0; j < report->Pages().Pages(i)->Count(); ++j)
+                if (auto* picture = dynamic_cast<TRMPictureView*>(report->Pages().Pages(i)->Objects(j)))
+                    picture->Picture()->LoadFromFile(QStringLiteral("photo.png"));
+        EXPECT_TRUE(report->SaveToFile(dir.filePath(QStringLiteral("out.rls"))));
+    }
     messages << prompts.recorder->boxes;
     QFile out(dir.filePath(QStringLiteral("messages")));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -238,8 +245,9 @@ testsupport::ChildResult RunInChild(const HostileFile& c, const QDir& dir)
     QProcessEnvironment env;
     env.insert(QLatin1String(kCaseVariable), c.file != nullptr ? QLatin1String(c.file) : QLatin1String("ordinary"));
     env.insert(QLatin1String(kDirVariable), dir.path());
-    if (c.photoWidth > 0)
+    if (c.photoWidth > 0) {
         EXPECT_TRUE(testsupport::WritePhotoPng(dir.filePath(QStringLiteral("photo.png")), c.photoWidth, c.photoHeight));
+    }
     // Each file ends within seconds; before its mend, one hung and others
     // took minutes.
     return testsupport::RunTestInChild(QStringLiteral("ZzHostileInputChild.DISABLED_Run"), env, dir, 60'000);
@@ -284,8 +292,9 @@ TEST_P(ZzHostileInput, EndsInBoundedMemoryAndSaysWhatItRefused)
         if (file.suffix() != u"csv") {
             EXPECT_GT(file.size(), 0) << file.fileName().toStdString();
         }
-        if (c.mostOutputMiB > 0)
+        if (c.mostOutputMiB > 0) {
             EXPECT_LT(file.size() / 1048576.0, c.mostOutputMiB) << file.fileName().toStdString();
+        }
     }
 }
 
