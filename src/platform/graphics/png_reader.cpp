@@ -118,7 +118,8 @@ bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& mess
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     if (image != nullptr) {
         const QImage::Format format = divisor == 1 ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
-        if (image->format() != format || image->width() != ReducedSide(width, divisor)
+        if ((image->format() != format && image->format() != QImage::Format_RGB32)
+            || image->width() != ReducedSide(width, divisor)
             || image->height() != ReducedSide(height, divisor))
             png_error(png, "picture of the wrong size or format");
         // Blue, green, red, alpha bytes: 32-bit pixels on this machine.

@@ -30,8 +30,9 @@ inline qint64 ReducedSide(qint64 length, int divisor)
 // Reads every row of data (each pass of an interlaced file). With an image
 // sized ReducedSide(width, divisor) × ReducedSide(height, divisor), its
 // pixels: at divisor 1 the file's own (ARGB32), above 1 each the mean of its
-// block (ARGB32 premultiplied). Without an image the data is only checked.
-// False with the reason in message when the data is damaged.
+// block (ARGB32 premultiplied); either may be RGB32 for a file without
+// alpha. Without an image the data is only checked. False with the reason in
+// message when the data is damaged.
 bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& message);
 
 } // namespace platform

@@ -384,8 +384,11 @@ QImage TEncodedPixels::DecodeAt(int divisor) const
             JpegFailure(message);
         return image;
     }
-    QImage image(int(ReducedSide(width_, divisor)), int(ReducedSide(height_, divisor)),
-                 divisor == 1 ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
+    // An opaque picture as such, so drawing it needs no conversion.
+    const QImage::Format format = !alpha_      ? QImage::Format_RGB32
+                                : divisor == 1 ? QImage::Format_ARGB32
+                                               : QImage::Format_ARGB32_Premultiplied;
+    QImage image(int(ReducedSide(width_, divisor)), int(ReducedSide(height_, divisor)), format);
     if (image.isNull())
         throw EOutOfMemory(QStringLiteral("Out of memory"));
     QString message;

@@ -45,7 +45,8 @@ public:
 
     // The pixels for drawing into a box of the given size (the whole picture
     // for 0 × 0), smaller than the box only when the held decodes would pass
-    // their budget otherwise: ARGB32 whole, ARGB32 premultiplied reduced.
+    // their budget otherwise: RGB32 when opaque, else ARGB32 whole and ARGB32
+    // premultiplied reduced.
     // Raises EInvalidGraphic for bad data, EOutOfMemory.
     std::shared_ptr<const QImage> Decoded(qint64 boxWidth, qint64 boxHeight) const;
     // The whole picture whatever the budget (shared as a decode while it

@@ -82,11 +82,14 @@ const HostileFile kFiles[] = {
     {"test_cut8of16.rmp", 0, "预览页，第 5 页："},
     {"page_int_max.rls", 3, "out.wmf: 第 1 页的纸张 214748365 × 214748365 毫米超过了每边 100000 毫米的上限，不能导出"},
     {"page_negative.rls", 3, "out.pdf: 第 1 页的纸张大小 -210 × -297 毫米无效，不能导出"},
-    // A picture object naming a PNG whose pixels take 529 MB: drawn at the
-    // size of its box, and saved as the PNG's own bytes.
-    {"picture_named_11500.rls", 3, nullptr, 96, 11500, 11500, 16},
-    // A photograph in a band over 20 records: its copies share one decode.
-    {"picture_photo_band.rls", 20, nullptr, 160, 4000, 3000, 16},
+    // A picture object naming a PNG whose pixels take 529 MB: decoded at the
+    // size of its box, and saved as the PNG's own bytes. Before its mend the
+    // row took 4 GB and two minutes, and wrote EMF and WMF files of 529 MB.
+    {"picture_named_11500.rls", 3, nullptr, 64, 11500, 11500, 16},
+    // A photograph in a band over 20 records: every copy holds the PNG's
+    // bytes and draws from one decode. Before its mend: 2.6 GB, eight
+    // minutes, and EMF and WMF files of 240 MB a page.
+    {"picture_photo_band.rls", 20, nullptr, 128, 4000, 3000, 16},
 };
 
 void PrintTo(const HostileFile& c, std::ostream* os)
