@@ -13,7 +13,7 @@ packages=(
   qt6-declarative-dev libgl-dev
   # Qt's own texts in Chinese (buttons, file and font dialogs)
   qt6-translations-l10n
-  zlib1g-dev libsqlite3-dev libjpeg-dev nlohmann-json3-dev libfontconfig-dev libcups2-dev
+  zlib1g-dev libsqlite3-dev libjpeg-dev libpng-dev nlohmann-json3-dev libfontconfig-dev libcups2-dev
   libharfbuzz-dev libicu-dev liblcms2-dev libzint-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev

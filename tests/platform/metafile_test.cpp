@@ -231,6 +231,45 @@ TEST(MetafileCanvas, RecordedDrawingPlaysScaledAndTheCanvasIsRestored)
     EXPECT_FALSE(c.HasClip());
 }
 
+// The formats keep a bitmap's every pixel: a picture far larger than its
+// box is recorded at four of its pixels to each of the box's, a smaller one
+// as it is, and both play back where they were drawn.
+TEST(MetafileCanvas, APictureFarLargerThanItsBoxIsRecordedAtFourPixelsToEachOfTheBoxs)
+{
+    QImage large(1000, 600, QImage::Format_RGB32);
+    large.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = large.width() / 2; x < large.width(); ++x)
+            large.setPixel(x, y, qRgb(0, 0, 255));
+    QImage small(150, 90, QImage::Format_RGB32);
+    small.fill(qRgb(0, 128, 0));
+    TMetafile metafile;
+    metafile.SetWidth(130);
+    metafile.SetHeight(50);
+    {
+        TMetafileCanvas canvas(&metafile, 0);
+        canvas.StretchBlt(Rect(10, 10, 60, 40), large, Rect(0, 0, 1000, 600), cmSrcCopy);
+        canvas.StretchBlt(Rect(70, 10, 120, 40), small, Rect(0, 0, 150, 90), cmSrcCopy);
+    }
+    std::vector<QSize> recorded;
+    for (const TDrawRecord& r : metafile.Drawing().records)
+        if (r.kind == TRecordKind::Image)
+            recorded.push_back(r.image.size());
+    EXPECT_EQ(recorded, (std::vector<QSize>{QSize(200, 120), QSize(150, 90)}));
+    for (bool enhanced : {true, false}) {
+        SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+        metafile.SetEnhanced(enhanced);
+        const QByteArray bytes = metafile.SaveToBytes();
+        EXPECT_LT(bytes.size(), 2 * (200 * 120 + 150 * 90) * 3) << "not the large picture's 1.8 MB";
+        TMetafile back;
+        back.LoadFromBytes(bytes);
+        const QImage played = Play(back, 130, 50);
+        EXPECT_EQ(RgbToColor(played.pixel(20, 25)), clRed);
+        EXPECT_EQ(RgbToColor(played.pixel(50, 25)), clBlue);
+        EXPECT_EQ(played.pixel(95, 25), qRgb(0, 128, 0));
+    }
+}
+
 // Every pixel of a recorded drawing is the same after the EMF and WMF round trips.
 TEST(MetafileCanvas, RecordedShapesSurviveEmfAndWmf)
 {

@@ -1,5 +1,6 @@
 #include "platform/graphics/bitmap.h"
 
+#include "platform/graphics/raster_images.h"
 #include "platform/runtime/exceptions.h"
 
 #include <QBuffer>
@@ -80,6 +81,9 @@ void Put32(QByteArray& out, quint32 v)
     throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
 }
 
+// The compression of a BMP whose pixels are a PNG file.
+constexpr quint32 kBiPng = 5;
+
 } // namespace
 
 int BitsPerPixel(TPixelFormat format)
@@ -132,14 +136,18 @@ void TBitmap::Assign(const TPersistent* source)
         TGraphic::Assign(source);
         return;
     }
-    other->EnsureImage();
+    if (other->compressed_ == nullptr)
+        other->EnsureImage();
+    if (canvas_ != nullptr)
+        canvas_->ReleaseDevice();
     width_ = other->width_;
     height_ = other->height_;
     format_ = other->format_;
     palette_ = other->palette_;
-    image_ = other->image_.copy();
+    image_ = other->compressed_ == nullptr ? other->image_.copy() : QImage();
     imageCurrent_ = true;
     native_.clear();
+    compressed_ = other->compressed_ != nullptr ? std::make_unique<TEncodedPixels>(*other->compressed_) : nullptr;
     transparentColor_ = other->transparentColor_;
     transparentMode_ = other->transparentMode_;
     SetTransparent(other->Transparent());
@@ -229,9 +237,28 @@ int TBitmap::BytesPerLine() const
     return Stride(width_, BitsPerPixel(format_));
 }
 
+// The compressed pixels unpacked for a use other than drawing; the bitmap is
+// an ordinary one from then on.
+void TBitmap::Unpack() const
+{
+    if (compressed_ == nullptr)
+        return;
+    QImage whole = compressed_->Whole().convertToFormat(format_ == TPixelFormat::pf32bit ? QImage::Format_ARGB32
+                                                                                         : QImage::Format_RGB32);
+    if (canvas_ != nullptr)
+        canvas_->ReleaseDevice();
+    image_ = std::move(whole);
+    imageCurrent_ = true;
+    native_.clear();
+    compressed_.reset();
+    if (canvas_ != nullptr)
+        canvas_->SetImageDevice(&image_, TCanvasKind::ckBitmap);
+}
+
 // 32-bit pixels to rows in the pixel format.
 void TBitmap::EnsureNative() const
 {
+    Unpack();
     if (!imageCurrent_ && !native_.isEmpty())
         return;
     const int stride = BytesPerLine();
@@ -276,6 +303,7 @@ void TBitmap::EnsureNative() const
 // Rows in the pixel format back to 32-bit pixels.
 void TBitmap::EnsureImage() const
 {
+    Unpack();
     if (imageCurrent_)
         return;
     const int stride = BytesPerLine();
@@ -336,6 +364,10 @@ TColor TBitmap::TransparentColor() const
         return transparentColor_;
     if (Empty())
         return clDefault;
+    if (compressed_ != nullptr) {
+        const std::shared_ptr<const QImage> pixels = compressed_->Decoded(0, 0);
+        return RgbToColor(pixels->pixel(0, pixels->height() - 1));
+    }
     EnsureImage();
     return RgbToColor(image_.pixel(0, height_ - 1));
 }
@@ -357,21 +389,66 @@ void TBitmap::SetTransparentMode(TTransparentMode value)
 
 QImage TBitmap::ToImage() const
 {
+    if (compressed_ != nullptr)
+        return compressed_->Whole().convertToFormat(format_ == TPixelFormat::pf32bit ? QImage::Format_ARGB32
+                                                                                     : QImage::Format_RGB32);
     EnsureImage();
     return image_.copy();
+}
+
+QImage TBitmap::PixelsFor(qint64 boxWidth, qint64 boxHeight) const
+{
+    if (compressed_ != nullptr)
+        return *compressed_->Decoded(boxWidth, boxHeight);
+    EnsureImage();
+    return image_;
 }
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& r) const
 {
     if (Empty())
         return;
-    EnsureImage();
+    const QImage pixels = PixelsFor(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top));
     if (Transparent())
-        canvas.DrawTransparent(r, image_, TransparentColor());
+        canvas.DrawTransparent(r, pixels, TransparentColor());
     else if (format_ == TPixelFormat::pf32bit)
-        canvas.DrawAlpha(r, image_);
+        canvas.DrawAlpha(r, pixels);
     else
-        canvas.StretchBlt(r, image_, Rect(0, 0, width_, height_), canvas.CopyMode());
+        canvas.StretchBlt(r, pixels, Rect(0, 0, pixels.width(), pixels.height()), canvas.CopyMode());
+}
+
+void TBitmap::SetPng(const TEncodedPixels& png)
+{
+    QByteArray file;
+    file.reserve(14 + 40 + png.Data().size());
+    file.append("BM", 2);
+    Put32(file, quint32(14 + 40 + png.Data().size()));
+    Put32(file, 0);
+    Put32(file, 14 + 40);
+    Put32(file, 40);
+    Put32(file, quint32(png.Width()));
+    Put32(file, quint32(png.Height()));
+    Put16(file, 1);
+    Put16(file, 0); // the bits a pixel are the PNG file's own
+    Put32(file, kBiPng);
+    Put32(file, quint32(png.Data().size()));
+    Put32(file, 3780); // 96 dpi in pixels per metre
+    Put32(file, 3780);
+    Put32(file, 0);
+    Put32(file, 0);
+    file.append(png.Data());
+    if (canvas_ != nullptr)
+        canvas_->ReleaseDevice();
+    width_ = png.Width();
+    height_ = png.Height();
+    format_ = png.Alpha() ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
+    palette_.clear();
+    image_ = QImage();
+    native_.clear();
+    imageCurrent_ = true;
+    compressed_ = std::make_unique<TEncodedPixels>(png);
+    KeepOriginal(file);
+    Changed();
 }
 
 void TBitmap::SetImage(const QImage& image)
@@ -391,6 +468,7 @@ void TBitmap::SetImage(const QImage& image)
     }
     if (canvas_ != nullptr)
         canvas_->ReleaseDevice();
+    compressed_.reset();
     width_ = image.width();
     height_ = image.height();
     format_ = format;
@@ -443,6 +521,22 @@ void TBitmap::LoadFromStream(TStream& stream)
     if (width <= 0 || height <= 0)
         InvalidBitmap();
     CheckPictureSize(width, height);
+    if (compression == kBiPng && headerSize >= 40) {
+        const quint32 sizeImage = u32(34);
+        if (dataOffset < 14 + headerSize || dataOffset > quint32(bytes.size()))
+            InvalidBitmap();
+        const qsizetype length = sizeImage != 0 ? qsizetype(sizeImage) : bytes.size() - dataOffset;
+        if (length > bytes.size() - qsizetype(dataOffset))
+            InvalidBitmap();
+        TEncodedPixels png;
+        png.Load(bytes.mid(dataOffset, length), TPixelCoding::pcPng);
+        if (png.Width() != width || png.Height() != height)
+            InvalidBitmap();
+        SetPng(png);
+        KeepOriginal(bytes);
+        SetModified(false);
+        return;
+    }
     TPixelFormat format;
     switch (bits) {
     case 1: format = TPixelFormat::pf1bit; break;
@@ -487,6 +581,7 @@ void TBitmap::LoadFromStream(TStream& stream)
         InvalidBitmap();
     if (canvas_ != nullptr)
         canvas_->ReleaseDevice();
+    compressed_.reset();
     width_ = int(width);
     height_ = int(height);
     format_ = format;
@@ -564,6 +659,17 @@ void TBitmap::SaveToStream(TStream& stream) const
     for (int y = height_ - 1; y >= 0; --y)
         out.append(native_.constData() + qsizetype(stride) * y, stride);
     stream.WriteBuffer(out);
+}
+
+void TBitmap::SaveToFile(const QString& fileName) const
+{
+    if (compressed_ == nullptr) {
+        TGraphic::SaveToFile(fileName);
+        return;
+    }
+    TBitmap unpacked;
+    unpacked.SetImage(ToImage());
+    unpacked.SaveToFile(fileName);
 }
 
 void TBitmap::ReadData(TStream& stream)

@@ -14,7 +14,13 @@
 // the canvas, and the rows in the pixel format for ScanLine. Asking for one
 // converts from the other; a pointer from ScanLine stays valid until the
 // canvas is used or the size or format changes.
+//
+// A BMP file whose pixels are a PNG file (compression 5) keeps them
+// compressed: drawing decodes them at the size of the box as a PNG picture
+// does (raster_images.h), and only another use of the pixels unpacks them.
 namespace platform {
+
+class TEncodedPixels;
 
 enum class TPixelFormat : quint8 { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum class TTransparentMode : quint8 { tmAuto, tmFixed };
@@ -66,18 +72,29 @@ public:
 
     void Draw(TCanvas& canvas, const TRect& r) const override;
     QImage ToImage() const override;
+    // The pixels to draw into a box of that size: the bitmap's own, or of a
+    // bitmap kept compressed a decode that covers the box.
+    QImage PixelsFor(qint64 boxWidth, qint64 boxHeight) const;
+    // Takes a PNG picture's file as the pixels, kept compressed: the bitmap
+    // saves itself as a BMP file of PNG compression.
+    void SetPng(const TEncodedPixels& png);
+    bool Compressed() const { return compressed_ != nullptr; }
     // Sets size, pixels and the format that fits the image (24 bits for
     // opaque colour images, 32 with alpha, indexed formats with their palette).
     void SetImage(const QImage& image);
 
-    // BMP files (uncompressed and RLE, 1 to 32 bits); saving writes the
+    // BMP files (uncompressed, RLE and PNG, 1 to 32 bits); saving writes the
     // bitmap's own format.
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) const override;
+    // A file is for other programs as well, which seldom read PNG
+    // compression: a bitmap kept compressed is written unpacked.
+    void SaveToFile(const QString& fileName) const override;
     void ReadData(TStream& stream) override;
     void WriteData(TStream& stream) const override;
 
 private:
+    void Unpack() const;
     void EnsureImage() const;
     void EnsureNative() const;
     void Rebind();
@@ -93,6 +110,9 @@ private:
     std::unique_ptr<TCanvas> canvas_;
     TColor transparentColor_ = clDefault;
     TTransparentMode transparentMode_ = TTransparentMode::tmAuto;
+    // The PNG file of the pixels while they are kept compressed; image_ and
+    // native_ are empty until they are unpacked.
+    mutable std::unique_ptr<TEncodedPixels> compressed_;
 };
 
 } // namespace platform

@@ -1424,7 +1424,10 @@ void TCanvas::StretchBlt(const TRect& dest, const QImage& source, const TRect& s
         src = source.copy(QRect(sourceBox.left() + int(ox), sourceBox.top() + int(oy), visible.Width(), visible.Height()))
                   .convertToFormat(QImage::Format_RGB32);
     } else if (!source.isNull() && !sourceBox.isEmpty()) {
-        const QImage part = source.copy(sourceBox).convertToFormat(QImage::Format_RGB32);
+        // The whole picture is not copied: a decode shared by every copy of a
+        // picture is drawn from where it lies.
+        const QImage part =
+            (sourceBox == source.rect() ? source : source.copy(sourceBox)).convertToFormat(QImage::Format_RGB32);
         const qint64 bw = reduced ? visible.Width() : boxWidth;
         const qint64 bh = reduced ? visible.Height() : boxHeight;
         const bool shrinkMono = stretchMode_ == TStretchMode::BLACKONWHITE && source.depth() == 1

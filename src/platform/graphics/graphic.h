@@ -48,7 +48,7 @@ public:
     void LoadFromBytes(const QByteArray& bytes);
     QByteArray SaveToBytes() const;
     void LoadFromFile(const QString& fileName);
-    void SaveToFile(const QString& fileName) const;
+    virtual void SaveToFile(const QString& fileName) const;
 
     // The graphic's part of the picture payload (after the class name):
     // by default the complete file; bitmaps and JPEG images put a 32-bit

@@ -605,6 +605,18 @@ void TMetafileCanvas::StretchBlt(const TRect& dest, const QImage& source, const 
     r.image = source;
     r.source = QRect(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height());
     r.color = rop;
+    // The formats hold a bitmap's every pixel, uncompressed wherever they
+    // are shown: a picture far larger than its box is recorded at
+    // RecordedPictureDetail of its pixels to each of the box's instead.
+    const qint64 most[2] = {std::abs(qint64(dest.Width())) * RecordedPictureDetail,
+                            std::abs(qint64(dest.Height())) * RecordedPictureDetail};
+    if (most[0] == 0 || most[1] == 0 || !source.rect().contains(r.source)
+        || (r.source.width() <= most[0] && r.source.height() <= most[1]))
+        return;
+    const QImage part = r.source == source.rect() ? source : source.copy(r.source);
+    r.image = part.scaled(int(std::min<qint64>(part.width(), most[0])), int(std::min<qint64>(part.height(), most[1])),
+                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    r.source = r.image.rect();
 }
 
 void TMetafileCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect)

@@ -75,6 +75,11 @@ private:
     QString description_;
 };
 
+// Pixels of a picture a metafile canvas records for each pixel of the box
+// it is drawn into, along each side: 384 per inch at the recording's 96,
+// more than a printer shows of a photograph.
+inline constexpr int RecordedPictureDetail = 4;
+
 // A canvas that records into a metafile. Every drawing operation becomes a
 // canvas record with the pen, brush, font, modes and clip it used; freeing
 // the canvas hands the drawing to the metafile (sized to what was drawn when
@@ -82,7 +87,8 @@ private:
 // there are no device handles here, and recording is at 96 dpi. Its device is
 // a one-pixel stand-in, so composite operations (DrawText, TextRect) run and
 // reach the recorded primitives; what has no record (edges, flood fills, focus
-// rectangles) is not kept.
+// rectangles) is not kept. A picture larger than RecordedPictureDetail
+// times its box is recorded at that size.
 class TMetafileCanvas : public TCanvas {
 public:
     TMetafileCanvas(TMetafile* metafile, qintptr referenceDevice);

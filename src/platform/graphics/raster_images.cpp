@@ -1,6 +1,7 @@
 #include "platform/graphics/raster_images.h"
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/png_reader.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
 
@@ -37,6 +38,11 @@ void JpegSilence(j_common_ptr, int) {}
 [[noreturn]] void JpegFailure(const char* message)
 {
     throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
+}
+
+[[noreturn]] void PngFailure(const QString& message)
+{
+    throw EInvalidGraphic(QStringLiteral("PNG image is not valid: %1").arg(message));
 }
 
 // Reads the header only, giving the size a decode at 1/divisor has; false
@@ -179,8 +185,11 @@ bool EncodeJpeg(const QImage& source, int quality, bool grayscale, bool progress
     return true;
 }
 
-// The decodes of JPEG data alive in the process, one per data and scale,
-// and the bytes they hold together.
+// The decodes of JPEG and PNG files alive in the process, one per file and
+// scale, and the bytes they hold together. The most recently used of them
+// are kept a while after their last picture let them go, within
+// MaxRetainedDecodesBytes, for the next picture of the same file: the next
+// page that prints it, the preview's next drawing of the page.
 class TSharedDecodes {
 public:
     static TSharedDecodes& Instance()
@@ -194,16 +203,37 @@ public:
         std::lock_guard guard(mutex_);
         for (auto it = entries_.find(hash); it != entries_.end() && it->first == hash; ++it)
             if (it->second.Divisor == divisor && it->second.Data == data)
-                if (std::shared_ptr<const QImage> image = it->second.Image.lock())
+                if (std::shared_ptr<const QImage> image = it->second.Image.lock()) {
+                    it->second.LastUse = ++uses_;
                     return image;
+                }
         return nullptr;
     }
 
-    // Whether bytes more can be held within the budget.
-    bool Fits(qint64 bytes)
+    // Whether a decode of data at any scale is alive: the file decoded then.
+    bool Holds(const QByteArray& data, size_t hash)
     {
         std::lock_guard guard(mutex_);
-        return held_ + bytes <= MaxDecodedPicturesBytes;
+        for (auto it = entries_.find(hash); it != entries_.end() && it->first == hash; ++it)
+            if (it->second.Data == data && !it->second.Image.expired())
+                return true;
+        return false;
+    }
+
+    // Whether bytes more can be held within the budget, letting kept
+    // decodes go, the least recently used first, to make room.
+    bool Fits(qint64 bytes)
+    {
+        for (;;) {
+            std::vector<std::shared_ptr<const QImage>> dropped;
+            std::lock_guard guard(mutex_);
+            if (held_ + bytes <= MaxDecodedPicturesBytes)
+                return true;
+            if (!DropOldest(dropped))
+                return false;
+            // The lock is given back before the decode dropped is freed, as
+            // freeing it takes the lock.
+        }
     }
 
     // Shares image as the decode of data at 1/divisor; it counts against the
@@ -216,11 +246,15 @@ public:
             std::lock_guard guard(mutex_);
             held_ -= bytes;
         });
+        std::vector<std::shared_ptr<const QImage>> dropped;
         std::lock_guard guard(mutex_);
         for (auto it = entries_.begin(); it != entries_.end();)
             it = it->second.Image.expired() ? entries_.erase(it) : std::next(it);
         held_ += bytes;
-        entries_.emplace(hash, TEntry{data, divisor, shared});
+        entries_.emplace(hash, TEntry{data, divisor, shared, shared, ++uses_});
+        kept_ += bytes;
+        while (kept_ > MaxRetainedDecodesBytes && DropOldest(dropped)) {
+        }
         return shared;
     }
 
@@ -229,10 +263,32 @@ private:
         QByteArray Data;
         int Divisor;
         std::weak_ptr<const QImage> Image;
+        // The cache's own hold on the decode, while it keeps it.
+        std::shared_ptr<const QImage> Kept;
+        quint64 LastUse;
     };
+
+    // Moves the least recently used kept decode into dropped; false when
+    // none is kept. The caller frees dropped after giving the lock back.
+    bool DropOldest(std::vector<std::shared_ptr<const QImage>>& dropped)
+    {
+        TEntry* oldest = nullptr;
+        for (auto& [hash, entry] : entries_)
+            if (entry.Kept != nullptr && (oldest == nullptr || entry.LastUse < oldest->LastUse))
+                oldest = &entry;
+        if (oldest == nullptr)
+            return false;
+        kept_ -= oldest->Kept->sizeInBytes();
+        dropped.push_back(std::move(oldest->Kept));
+        oldest->Kept = nullptr;
+        return true;
+    }
+
     std::mutex mutex_;
     std::multimap<size_t, TEntry> entries_;
     qint64 held_ = 0;
+    qint64 kept_ = 0;
+    quint64 uses_ = 0;
 };
 
 QImage OpaqueOnWhite(const QImage& image)
@@ -246,6 +302,157 @@ QImage OpaqueOnWhite(const QImage& image)
 
 } // namespace
 
+// --- TEncodedPixels ---------------------------------------------------------
+
+void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
+{
+    // A file decoded before is whole: its copies in every prepared page are
+    // not read through again.
+    const size_t hash = qHash(data);
+    const bool known = TSharedDecodes::Instance().Holds(data, hash);
+    int w = 0, h = 0;
+    bool alpha = false;
+    if (coding == TPixelCoding::pcJpeg) {
+        char message[JMSG_LENGTH_MAX] = {};
+        if (!ReadJpegHeader(data, w, h, message))
+            JpegFailure(message);
+        if (w <= 0 || h <= 0)
+            JpegFailure("empty image");
+        CheckPictureSize(w, h);
+        // Check the data whole now, so bad data is reported by the load and
+        // not by a later draw; the eighth-size decode reads every block.
+        if (!known && !DecodeJpeg(data, 8, nullptr, message))
+            JpegFailure(message);
+    } else if (coding == TPixelCoding::pcPng) {
+        TPngHeader header;
+        QString message;
+        if (!ReadPngHeader(data, header, message))
+            PngFailure(message);
+        CheckPictureSize(header.Width, header.Height);
+        // Every row is read and let go: the check holds one row at a time.
+        if (!known && !DecodePng(data, 1, nullptr, message))
+            PngFailure(message);
+        w = header.Width;
+        h = header.Height;
+        alpha = header.Alpha;
+    } else {
+        throw EInvalidGraphic(QStringLiteral("Unknown picture format"));
+    }
+    Take(data, coding, w, h, alpha);
+    dataHash_ = hash;
+    hashed_ = true;
+}
+
+void TEncodedPixels::Take(const QByteArray& data, TPixelCoding coding, int width, int height, bool alpha)
+{
+    data_ = data;
+    coding_ = coding;
+    width_ = width;
+    height_ = height;
+    alpha_ = alpha;
+    hashed_ = false;
+    decoded_ = nullptr;
+    decodedDivisor_ = 0;
+}
+
+void TEncodedPixels::Clear()
+{
+    Take(QByteArray(), TPixelCoding::pcNone, 0, 0, false);
+}
+
+size_t TEncodedPixels::DataHash() const
+{
+    if (!hashed_) {
+        dataHash_ = qHash(data_);
+        hashed_ = true;
+    }
+    return dataHash_;
+}
+
+QImage TEncodedPixels::DecodeAt(int divisor) const
+{
+    if (coding_ == TPixelCoding::pcJpeg) {
+        int w = 0, h = 0;
+        char message[JMSG_LENGTH_MAX] = {};
+        if (!ReadJpegHeader(data_, w, h, message, divisor))
+            JpegFailure(message);
+        QImage image(w, h, QImage::Format_RGB32);
+        if (image.isNull())
+            throw EOutOfMemory(QStringLiteral("Out of memory"));
+        image.fill(0xFFFFFFFF);
+        if (!DecodeJpeg(data_, divisor, &image, message))
+            JpegFailure(message);
+        return image;
+    }
+    // An opaque picture as such, so drawing it needs no conversion.
+    const QImage::Format format = !alpha_      ? QImage::Format_RGB32
+                                : divisor == 1 ? QImage::Format_ARGB32
+                                               : QImage::Format_ARGB32_Premultiplied;
+    QImage image(int(ReducedSide(width_, divisor)), int(ReducedSide(height_, divisor)), format);
+    if (image.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    QString message;
+    if (!DecodePng(data_, divisor, &image, message))
+        PngFailure(message);
+    return image;
+}
+
+std::shared_ptr<const QImage> TEncodedPixels::Decoded(qint64 boxWidth, qint64 boxHeight) const
+{
+    if (Empty())
+        return std::make_shared<const QImage>();
+    const auto bytes = [&](int divisor) {
+        return ReducedSide(width_, divisor) * ReducedSide(height_, divisor) * 4;
+    };
+    int divisor = 1;
+    if (bytes(1) > WholePictureBytes) {
+        const qint64 w = boxWidth > 0 ? boxWidth : width_;
+        const qint64 h = boxHeight > 0 ? boxHeight : height_;
+        while (divisor < 8 && ReducedSide(width_, divisor * 2) >= w && ReducedSide(height_, divisor * 2) >= h)
+            divisor *= 2;
+    }
+    if (decoded_ != nullptr && decodedDivisor_ <= divisor)
+        return decoded_;
+    TSharedDecodes& shared = TSharedDecodes::Instance();
+    if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), divisor)) {
+        decoded_ = found;
+        decodedDivisor_ = divisor;
+        return found;
+    }
+    // Past the budget a smaller decode serves this drawing and is let go.
+    bool keep = shared.Fits(bytes(divisor));
+    while (!keep && divisor < 8) {
+        divisor *= 2;
+        keep = shared.Fits(bytes(divisor));
+    }
+    QImage image = DecodeAt(divisor);
+    if (!keep)
+        return std::make_shared<const QImage>(std::move(image));
+    decoded_ = shared.Add(data_, DataHash(), divisor, std::move(image));
+    decodedDivisor_ = divisor;
+    return decoded_;
+}
+
+QImage TEncodedPixels::Whole() const
+{
+    if (Empty())
+        return QImage();
+    if (decoded_ != nullptr && decodedDivisor_ == 1)
+        return *decoded_;
+    TSharedDecodes& shared = TSharedDecodes::Instance();
+    if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), 1)) {
+        decoded_ = found;
+        decodedDivisor_ = 1;
+        return *found;
+    }
+    QImage image = DecodeAt(1);
+    if (!shared.Fits(image.sizeInBytes()))
+        return image;
+    decoded_ = shared.Add(data_, DataHash(), 1, std::move(image));
+    decodedDivisor_ = 1;
+    return *decoded_;
+}
+
 // --- TJPEGImage -------------------------------------------------------------
 
 const TClassInfo& TJPEGImage::StaticClassInfo()
@@ -257,16 +464,10 @@ const TClassInfo& TJPEGImage::StaticClassInfo()
 void TJPEGImage::Assign(const TPersistent* source)
 {
     if (const auto* other = dynamic_cast<const TJPEGImage*>(source)) {
-        data_ = other->data_;
-        width_ = other->width_;
-        height_ = other->height_;
+        pixels_ = other->pixels_;
         quality_ = other->quality_;
         grayscale_ = other->grayscale_;
         progressive_ = other->progressive_;
-        dataHash_ = other->dataHash_;
-        hashed_ = other->hashed_;
-        decoded_ = other->decoded_;
-        decodedDivisor_ = other->decodedDivisor_;
         Changed();
         return;
     }
@@ -292,80 +493,18 @@ void TJPEGImage::SetProgressiveEncoding(bool value)
     progressive_ = value;
 }
 
-std::shared_ptr<const QImage> TJPEGImage::Decoded(qint64 boxWidth, qint64 boxHeight) const
-{
-    if (data_.isEmpty())
-        return std::make_shared<const QImage>();
-    const auto side = [](int length, int divisor) { return (qint64(length) + divisor - 1) / divisor; };
-    const auto bytes = [&](int divisor) { return side(width_, divisor) * side(height_, divisor) * 4; };
-    int divisor = 1;
-    if (bytes(1) > WholePictureBytes) {
-        const qint64 w = boxWidth > 0 ? boxWidth : width_;
-        const qint64 h = boxHeight > 0 ? boxHeight : height_;
-        while (divisor < 8 && side(width_, divisor * 2) >= w && side(height_, divisor * 2) >= h)
-            divisor *= 2;
-    }
-    if (decoded_ != nullptr && decodedDivisor_ <= divisor)
-        return decoded_;
-    TSharedDecodes& shared = TSharedDecodes::Instance();
-    if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), divisor)) {
-        decoded_ = found;
-        decodedDivisor_ = divisor;
-        return found;
-    }
-    // Past the budget a smaller decode serves this drawing and is let go.
-    bool keep = shared.Fits(bytes(divisor));
-    while (!keep && divisor < 8) {
-        divisor *= 2;
-        keep = shared.Fits(bytes(divisor));
-    }
-    int w = 0, h = 0;
-    char message[JMSG_LENGTH_MAX] = {};
-    if (!ReadJpegHeader(data_, w, h, message, divisor))
-        JpegFailure(message);
-    QImage image(w, h, QImage::Format_RGB32);
-    if (image.isNull())
-        throw EOutOfMemory(QStringLiteral("Out of memory"));
-    image.fill(0xFFFFFFFF);
-    if (!DecodeJpeg(data_, divisor, &image, message))
-        JpegFailure(message);
-    if (!keep)
-        return std::make_shared<const QImage>(std::move(image));
-    decoded_ = shared.Add(data_, DataHash(), divisor, std::move(image));
-    decodedDivisor_ = divisor;
-    return decoded_;
-}
-
-size_t TJPEGImage::DataHash() const
-{
-    if (!hashed_) {
-        dataHash_ = qHash(data_);
-        hashed_ = true;
-    }
-    return dataHash_;
-}
-
 QImage TJPEGImage::ToImage() const
 {
-    return *Decoded(0, 0);
+    return *pixels_.Decoded(0, 0);
 }
 
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& r) const
 {
     if (Empty())
         return;
-    const std::shared_ptr<const QImage> image = Decoded(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top));
+    const std::shared_ptr<const QImage> image =
+        pixels_.Decoded(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top));
     canvas.StretchBlt(r, *image, Rect(0, 0, image->width(), image->height()), cmSrcCopy);
-}
-
-void TJPEGImage::SetData(QByteArray data, int width, int height)
-{
-    data_ = std::move(data);
-    hashed_ = false;
-    width_ = width;
-    height_ = height;
-    decoded_ = nullptr;
-    decodedDivisor_ = 0;
 }
 
 void TJPEGImage::Encode(const QImage& image)
@@ -376,14 +515,13 @@ void TJPEGImage::Encode(const QImage& image)
     char message[JMSG_LENGTH_MAX] = {};
     if (!EncodeJpeg(rgb, quality_, grayscale_, progressive_, out, message))
         JpegFailure(message);
-    SetData(out, rgb.width(), rgb.height());
-    KeepOriginal(QByteArray());
+    pixels_.Take(out, TPixelCoding::pcJpeg, rgb.width(), rgb.height(), false);
 }
 
 void TJPEGImage::SetImage(const QImage& image)
 {
     if (image.isNull()) {
-        SetData(QByteArray(), 0, 0);
+        pixels_.Clear();
     } else {
         Encode(image);
     }
@@ -392,26 +530,14 @@ void TJPEGImage::SetImage(const QImage& image)
 
 void TJPEGImage::LoadFromStream(TStream& stream)
 {
-    const QByteArray bytes = stream.ReadAll();
-    int w = 0, h = 0;
-    char message[JMSG_LENGTH_MAX] = {};
-    if (!ReadJpegHeader(bytes, w, h, message))
-        JpegFailure(message);
-    if (w <= 0 || h <= 0)
-        JpegFailure("empty image");
-    CheckPictureSize(w, h);
-    // Check the data whole now, so bad data is reported by the load and not
-    // by a later draw; the eighth-size decode reads every block.
-    if (!DecodeJpeg(bytes, 8, nullptr, message))
-        JpegFailure(message);
-    SetData(bytes, w, h);
+    pixels_.Load(stream.ReadAll(), TPixelCoding::pcJpeg);
     Changed();
     SetModified(false);
 }
 
 void TJPEGImage::SaveToStream(TStream& stream) const
 {
-    stream.WriteBuffer(data_);
+    stream.WriteBuffer(pixels_.Data());
 }
 
 void TJPEGImage::ReadData(TStream& stream)
@@ -427,11 +553,11 @@ void TJPEGImage::ReadData(TStream& stream)
 
 void TJPEGImage::WriteData(TStream& stream) const
 {
-    stream.WriteInt32(qint32(data_.size()));
-    stream.WriteBuffer(data_);
+    stream.WriteInt32(qint32(pixels_.Data().size()));
+    stream.WriteBuffer(pixels_.Data());
 }
 
-// --- PNG and icons ----------------------------------------------------------
+// --- PNG --------------------------------------------------------------------
 
 const TClassInfo& TPngImage::StaticClassInfo()
 {
@@ -439,31 +565,88 @@ const TClassInfo& TPngImage::StaticClassInfo()
     return info;
 }
 
+void TPngImage::Assign(const TPersistent* source)
+{
+    if (const auto* other = dynamic_cast<const TPngImage*>(source)) {
+        pixels_ = other->pixels_;
+        Changed();
+        return;
+    }
+    if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
+        SetImage(graphic->ToImage());
+        return;
+    }
+    TGraphic::Assign(source);
+}
+
+void TPngImage::Draw(TCanvas& canvas, const TRect& r) const
+{
+    if (Empty())
+        return;
+    canvas.DrawAlpha(r, *pixels_.Decoded(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top)));
+}
+
+QImage TPngImage::ToImage() const
+{
+    return *pixels_.Decoded(0, 0);
+}
+
+void TPngImage::SetImage(const QImage& image)
+{
+    if (image.isNull()) {
+        pixels_.Clear();
+    } else {
+        CheckPictureSize(image.width(), image.height());
+        const bool alpha = image.hasAlphaChannel();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "PNG");
+        if (!writer.write(image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32)))
+            throw EInvalidGraphic(QStringLiteral("PNG image is not valid"));
+        pixels_.Take(buffer.data(), TPixelCoding::pcPng, image.width(), image.height(), alpha);
+    }
+    Changed();
+}
+
+void TPngImage::LoadFromStream(TStream& stream)
+{
+    pixels_.Load(stream.ReadAll(), TPixelCoding::pcPng);
+    Changed();
+    SetModified(false);
+}
+
+void TPngImage::SaveToStream(TStream& stream) const
+{
+    stream.WriteBuffer(pixels_.Data());
+}
+
+// --- icons ------------------------------------------------------------------
+
 const TClassInfo& TIcon::StaticClassInfo()
 {
     static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TIcon"), TGraphic::StaticClassInfo(), {});
     return info;
 }
 
-void TQtRasterGraphic::Assign(const TPersistent* source)
+void TIcon::Assign(const TPersistent* source)
 {
     if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
-        const auto* same = dynamic_cast<const TQtRasterGraphic*>(source);
+        const auto* same = dynamic_cast<const TIcon*>(source);
         image_ = graphic->ToImage();
-        KeepOriginal(same != nullptr && &same->ClassInfo() == &ClassInfo() ? same->OriginalBytes() : QByteArray());
+        KeepOriginal(same != nullptr ? same->OriginalBytes() : QByteArray());
         Changed();
         return;
     }
     TGraphic::Assign(source);
 }
 
-void TQtRasterGraphic::Draw(TCanvas& canvas, const TRect& r) const
+void TIcon::Draw(TCanvas& canvas, const TRect& r) const
 {
     if (!image_.isNull())
         canvas.DrawAlpha(r, image_);
 }
 
-void TQtRasterGraphic::SetImage(const QImage& image)
+void TIcon::SetImage(const QImage& image)
 {
     CheckPictureSize(image.width(), image.height());
     image_ = image.convertToFormat(QImage::Format_ARGB32);
@@ -471,7 +654,7 @@ void TQtRasterGraphic::SetImage(const QImage& image)
     Changed();
 }
 
-void TQtRasterGraphic::LoadFromStream(TStream& stream)
+void TIcon::LoadFromStream(TStream& stream)
 {
     const QByteArray bytes = stream.ReadAll();
     QBuffer buffer;
@@ -479,22 +662,22 @@ void TQtRasterGraphic::LoadFromStream(TStream& stream)
     buffer.open(QIODevice::ReadOnly);
     // The toolkit's own cap on a decoded image is lower than ours.
     QImageReader::setAllocationLimit(int(MaxPictureDecodedBytes >> 20));
-    QImageReader reader(&buffer, format_);
+    QImageReader reader(&buffer, "ICO");
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (!size.isValid())
-        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+        throw EInvalidGraphic(QStringLiteral("ICO image is not valid"));
     CheckPictureSize(size.width(), size.height());
     QImage image = reader.read();
     if (image.isNull())
-        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+        throw EInvalidGraphic(QStringLiteral("ICO image is not valid"));
     image_ = std::move(image).convertToFormat(QImage::Format_ARGB32);
     KeepOriginal(bytes);
     Changed();
     SetModified(false);
 }
 
-void TQtRasterGraphic::SaveToStream(TStream& stream) const
+void TIcon::SaveToStream(TStream& stream) const
 {
     if (!OriginalBytes().isEmpty()) {
         stream.WriteBuffer(OriginalBytes());
@@ -504,9 +687,9 @@ void TQtRasterGraphic::SaveToStream(TStream& stream) const
         return;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format_);
+    QImageWriter writer(&buffer, "ICO");
     if (!writer.write(image_))
-        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+        throw EInvalidGraphic(QStringLiteral("ICO image is not valid"));
     stream.WriteBuffer(buffer.data());
 }
 

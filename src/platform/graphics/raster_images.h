@@ -4,20 +4,72 @@
 
 #include <memory>
 
-// The compressed raster pictures: JPEG (through libjpeg), PNG and icons
-// (through Qt). Each keeps the file it was loaded from and writes it back
-// unchanged until it is modified; the pixels are decoded on first use.
+// The compressed raster pictures: JPEG (through libjpeg), PNG (through
+// libpng) and icons (through Qt). Each keeps the file it was loaded from and
+// writes it back unchanged until it is modified.
 //
-// A JPEG is checked whole when it is loaded but decoded only when drawn: a
-// picture of up to 4096 × 4096 pixels whole, a larger one at the smallest of
-// 1/2, 1/4 or 1/8 of its size that still covers the box it is drawn into. One
-// decode serves every picture of the same bytes while any of them holds it,
-// and the decodes held stay within MaxDecodedPicturesBytes (limits.h).
+// A JPEG or PNG file is checked whole when it is loaded but decoded only when
+// drawn (TEncodedPixels): a picture of up to 4096 × 4096 pixels whole, a
+// larger one at the smallest of 1/2, 1/4 or 1/8 of its size that still covers
+// the box it is drawn into. One decode serves every picture of the same bytes
+// while any of them holds it, and the most recently drawn a while after
+// (MaxRetainedDecodesBytes); the decodes held stay within
+// MaxDecodedPicturesBytes (limits.h). A file that has a decode is not
+// checked again when a copy of it is loaded.
 namespace platform {
 
 // Pictures up to this decoded size are drawn whole; larger ones at the size
 // of the box they are drawn into.
 inline constexpr qint64 WholePictureBytes = qint64(4096) * 4096 * 4;
+
+enum class TPixelCoding : quint8 { pcNone, pcJpeg, pcPng };
+
+// The file of a JPEG or PNG picture, kept as it is, and its pixels decoded
+// when asked for. Copies share the file and the decode.
+class TEncodedPixels {
+public:
+    // Checks the whole file (and its size against limits.h) and keeps it;
+    // raises EInvalidGraphic for bad data, and keeps what it had then.
+    void Load(const QByteArray& data, TPixelCoding coding);
+    // Keeps a file just encoded, of that size.
+    void Take(const QByteArray& data, TPixelCoding coding, int width, int height, bool alpha);
+    void Clear();
+
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The file has transparent pixels (PNG with alpha or a transparent colour).
+    bool Alpha() const { return alpha_; }
+    TPixelCoding Coding() const { return coding_; }
+    const QByteArray& Data() const { return data_; }
+
+    // The pixels for drawing into a box of the given size (the whole picture
+    // for 0 × 0), smaller than the box only when the held decodes would pass
+    // their budget otherwise: RGB32 when opaque, else ARGB32 whole and ARGB32
+    // premultiplied reduced.
+    // Raises EInvalidGraphic for bad data, EOutOfMemory.
+    std::shared_ptr<const QImage> Decoded(qint64 boxWidth, qint64 boxHeight) const;
+    // The whole picture whatever the budget (shared as a decode while it
+    // fits), for a caller that needs every pixel.
+    QImage Whole() const;
+
+private:
+    QImage DecodeAt(int divisor) const;
+    // The hash of the data, worked out when a decode first looks for it: a
+    // picture made to be saved is never decoded.
+    size_t DataHash() const;
+
+    QByteArray data_;
+    TPixelCoding coding_ = TPixelCoding::pcNone;
+    int width_ = 0;
+    int height_ = 0;
+    bool alpha_ = false;
+    mutable size_t dataHash_ = 0;
+    mutable bool hashed_ = false;
+    // The decode last drawn from, shared with copies; its scale's divisor.
+    mutable std::shared_ptr<const QImage> decoded_;
+    mutable int decodedDivisor_ = 0;
+};
 
 class TJPEGImage : public TGraphic {
 public:
@@ -26,9 +78,9 @@ public:
     TJPEGImage() = default;
 
     void Assign(const TPersistent* source) override;
-    bool Empty() const override { return width_ == 0 || height_ == 0; }
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
+    bool Empty() const override { return pixels_.Empty(); }
+    int Width() const override { return pixels_.Width(); }
+    int Height() const override { return pixels_.Height(); }
 
     // 1..100, used when the image is encoded again (default 90).
     int CompressionQuality() const { return quality_; }
@@ -49,31 +101,45 @@ public:
     void WriteData(TStream& stream) const override;
 
 private:
-    // The pixels for drawing into a box of the given size (the whole picture
-    // for 0 × 0), raising EInvalidGraphic for bad data.
-    std::shared_ptr<const QImage> Decoded(qint64 boxWidth, qint64 boxHeight) const;
     void Encode(const QImage& image);
-    void SetData(QByteArray data, int width, int height);
-    // The hash of the data, worked out when a decode first looks for it: a
-    // picture made to be saved is never decoded.
-    size_t DataHash() const;
 
-    QByteArray data_;
-    mutable size_t dataHash_ = 0;
-    mutable bool hashed_ = false;
-    int width_ = 0;
-    int height_ = 0;
+    TEncodedPixels pixels_;
     int quality_ = 90;
     bool grayscale_ = false;
     bool progressive_ = false;
-    // The decode last drawn from, shared with copies; its scale's divisor.
-    mutable std::shared_ptr<const QImage> decoded_;
-    mutable int decodedDivisor_ = 0;
 };
 
-// PNG or icon: a file Qt decodes, kept as loaded.
-class TQtRasterGraphic : public TGraphic {
+class TPngImage : public TGraphic {
 public:
+    KELVORA_CLASS(TPngImage)
+
+    TPngImage() = default;
+
+    void Assign(const TPersistent* source) override;
+    bool Empty() const override { return pixels_.Empty(); }
+    int Width() const override { return pixels_.Width(); }
+    int Height() const override { return pixels_.Height(); }
+    void Draw(TCanvas& canvas, const TRect& r) const override;
+    QImage ToImage() const override;
+    // Encodes the image.
+    void SetImage(const QImage& image);
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) const override;
+
+    // The file and its decodes.
+    const TEncodedPixels& Pixels() const { return pixels_; }
+
+private:
+    TEncodedPixels pixels_;
+};
+
+// An icon: a file Qt decodes, kept as loaded.
+class TIcon : public TGraphic {
+public:
+    KELVORA_CLASS(TIcon)
+
+    TIcon() = default;
+
     void Assign(const TPersistent* source) override;
     bool Empty() const override { return image_.isNull(); }
     int Width() const override { return image_.width(); }
@@ -84,24 +150,8 @@ public:
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) const override;
 
-protected:
-    explicit TQtRasterGraphic(const char* format) : format_(format) {}
-
 private:
-    const char* format_;
     QImage image_;
-};
-
-class TPngImage : public TQtRasterGraphic {
-public:
-    KELVORA_CLASS(TPngImage)
-    TPngImage() : TQtRasterGraphic("PNG") {}
-};
-
-class TIcon : public TQtRasterGraphic {
-public:
-    KELVORA_CLASS(TIcon)
-    TIcon() : TQtRasterGraphic("ICO") {}
 };
 
 // Registers TBitmap, TJPEGImage, TPngImage and TIcon with their file

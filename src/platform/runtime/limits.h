@@ -125,6 +125,10 @@ inline constexpr qint64 MaxPictureDecodedBytes = qint64(512) * 1024 * 1024;
 // it, as each is kept at the size it is drawn, not at its full size. Past it
 // pictures are drawn from a smaller decode that is not kept.
 inline constexpr qint64 MaxDecodedPicturesBytes = qint64(256) * 1024 * 1024;
+// Of those, the decodes no picture holds any longer, kept for the next
+// picture of the same file (a page drawn again, printed, exported): the
+// most recently drawn.
+inline constexpr qint64 MaxRetainedDecodesBytes = qint64(64) * 1024 * 1024;
 
 // TrueType composite glyphs: components of components, followed when a font
 // is subset. Real fonts nest two or three levels; a cycle must end.

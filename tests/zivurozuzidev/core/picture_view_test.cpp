@@ -142,7 +142,8 @@ TEST(PictureStream, EveryKindReadsBackAndTheReaderGoesOnAfterIt)
     }
 
     // A PNG, which the stream cannot name, is written as a bitmap of the
-    // same pixels and read back as one.
+    // same pixels and read back as one: a bitmap file whose pixels are the
+    // PNG's file, so a photograph stored or printed costs its PNG's bytes.
     {
         QImage image(6, 4, QImage::Format_RGB32);
         image.fill(QColor(10, 200, 30));
@@ -158,7 +159,10 @@ TEST(PictureStream, EveryKindReadsBackAndTheReaderGoesOnAfterIt)
         picture.SetGraphic(std::move(graphic));
         TMemoryStream stream;
         RMSavePictureToStream(stream, picture);
-        EXPECT_EQ(quint8(stream.Bytes()[0]), 1);
+        const QByteArray written = stream.Bytes();
+        EXPECT_EQ(quint8(written[0]), 1);
+        EXPECT_EQ(written.mid(5, 2), "BM");
+        EXPECT_EQ(written.mid(5 + 54), png) << "the PNG's own bytes after the bitmap's headers";
         stream.SetPosition(0);
         platform::TPicture read;
         RMLoadPictureFromStream(stream, read);
@@ -168,6 +172,9 @@ TEST(PictureStream, EveryKindReadsBackAndTheReaderGoesOnAfterIt)
         EXPECT_EQ(back.size(), image.size());
         EXPECT_EQ(back.pixelColor(2, 1), QColor(250, 0, 0));
         EXPECT_EQ(back.pixelColor(0, 0), QColor(10, 200, 30));
+        TMemoryStream again;
+        RMSavePictureToStream(again, read);
+        EXPECT_EQ(again.Bytes(), written) << "saved again unchanged";
     }
 
     // No picture, another class (kind 255) and a kind we do not know all

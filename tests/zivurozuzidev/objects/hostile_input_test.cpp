@@ -1,4 +1,5 @@
 #include "child_peak.h"
+#include "photo_png.h"
 #include "printer_system_fake.h"
 #include "test_support.h"
 #include "zz_report_fixture.h"
@@ -12,6 +13,7 @@
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/objects/objects_startup.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
@@ -55,6 +57,13 @@ struct HostileFile {
     const char* message = nullptr;
     // The peak this row may take above an ordinary report's.
     double allowanceMiB = 0;
+    // A photograph of this many pixels, "photo.png" beside the outputs,
+    // which the template names; none when 0.
+    int photoWidth = 0;
+    int photoHeight = 0;
+    // The largest file an export or the template saved again may be; any
+    // size when 0.
+    double mostOutputMiB = 0;
 };
 
 const HostileFile kFiles[] = {
@@ -73,6 +82,14 @@ const HostileFile kFiles[] = {
     {"test_cut8of16.rmp", 0, "预览页，第 5 页："},
     {"page_int_max.rls", 3, "out.wmf: 第 1 页的纸张 214748365 × 214748365 毫米超过了每边 100000 毫米的上限，不能导出"},
     {"page_negative.rls", 3, "out.pdf: 第 1 页的纸张大小 -210 × -297 毫米无效，不能导出"},
+    // A picture object naming a PNG whose pixels take 529 MB: decoded at the
+    // size of its box, and saved as the PNG's own bytes. Before its mend the
+    // row took 4 GB and two minutes, and wrote EMF and WMF files of 529 MB.
+    {"picture_named_11500.rls", 3, nullptr, 64, 11500, 11500, 16},
+    // A photograph in a band over 20 records: every copy holds the PNG's
+    // bytes and draws from one decode. Before its mend: 2.6 GB, eight
+    // minutes, and EMF and WMF files of 240 MB a page.
+    {"picture_photo_band.rls", 20, nullptr, 128, 4000, 3000, 16},
 };
 
 void PrintTo(const HostileFile& c, std::ostream* os)
@@ -147,6 +164,8 @@ void RunFile(const HostileFile& c, const QDir& dir)
     });
     escape.start();
 
+    // The pictures the templates name lie beside the outputs.
+    QDir::setCurrent(dir.path());
     QStringList messages;
     const QString path = c.file != nullptr ? testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/") +
                                                                    QString::fromLatin1(c.file))
@@ -189,6 +208,15 @@ void RunFile(const HostileFile& c, const QDir& dir)
             }
         }
     }
+    // The photograph put into each picture object, as a user loads it in the
+    // designer, and the template saved again.
+    if (c.photoWidth > 0) {
+        for (int i = 0; i < report->Pages().Count(); ++i)
+            for (int j = 0; j < report->Pages().Pages(i)->Count(); ++j)
+                if (auto* picture = dynamic_cast<TRMPictureView*>(report->Pages().Pages(i)->Objects(j)))
+                    picture->Picture()->LoadFromFile(QStringLiteral("photo.png"));
+        EXPECT_TRUE(report->SaveToFile(dir.filePath(QStringLiteral("out.rls"))));
+    }
     messages << prompts.recorder->boxes;
     QFile out(dir.filePath(QStringLiteral("messages")));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -220,6 +248,9 @@ testsupport::ChildResult RunInChild(const HostileFile& c, const QDir& dir)
     QProcessEnvironment env;
     env.insert(QLatin1String(kCaseVariable), c.file != nullptr ? QLatin1String(c.file) : QLatin1String("ordinary"));
     env.insert(QLatin1String(kDirVariable), dir.path());
+    if (c.photoWidth > 0) {
+        EXPECT_TRUE(testsupport::WritePhotoPng(dir.filePath(QStringLiteral("photo.png")), c.photoWidth, c.photoHeight));
+    }
     // Each file ends within seconds; before its mend, one hung and others
     // took minutes.
     return testsupport::RunTestInChild(QStringLiteral("ZzHostileInputChild.DISABLED_Run"), env, dir, 60'000);
@@ -263,6 +294,9 @@ TEST_P(ZzHostileInput, EndsInBoundedMemoryAndSaysWhatItRefused)
     for (const QFileInfo& file : QDir(dir.path()).entryInfoList({QStringLiteral("out*")}, QDir::Files)) {
         if (file.suffix() != u"csv") {
             EXPECT_GT(file.size(), 0) << file.fileName().toStdString();
+        }
+        if (c.mostOutputMiB > 0) {
+            EXPECT_LT(file.size() / 1048576.0, c.mostOutputMiB) << file.fileName().toStdString();
         }
     }
 }

@@ -77,13 +77,14 @@ void RMDrawBitmapAsDIB(platform::TCanvas& canvas, const platform::TRect& r, cons
                        platform::TCopyMode rop)
 {
     canvas.SetStretchMode(platform::TStretchMode::COLORONCOLOR);
-    canvas.StretchBlt(r, bitmap.ToImage(), platform::TRect{0, 0, bitmap.Width(), bitmap.Height()}, rop);
+    const QImage pixels = bitmap.PixelsFor(std::abs(qint64(r.Width())), std::abs(qint64(r.Height())));
+    canvas.StretchBlt(r, pixels, platform::TRect{0, 0, pixels.width(), pixels.height()}, rop);
 }
 
 void RMDrawTransparentBitmap(platform::TCanvas& canvas, const platform::TRect& r, const platform::TBitmap& bitmap)
 {
     canvas.Brush()->SetStyle(platform::TBrushStyle::bsClear);
-    canvas.DrawTransparent(r, bitmap.ToImage(), platform::clWhite);
+    canvas.DrawTransparent(r, bitmap.PixelsFor(std::abs(qint64(r.Width())), std::abs(qint64(r.Height()))), platform::clWhite);
 }
 
 void RMDrawBitmapOnDevice(platform::TCanvas& canvas, const platform::TRect& r, const platform::TBitmap& bitmap,

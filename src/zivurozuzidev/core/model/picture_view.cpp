@@ -168,7 +168,10 @@ std::unique_ptr<platform::TBitmap> RMStorableBitmap(const platform::TGraphic& gr
     if (KindOfGraphic(graphic) >= 0)
         return nullptr;
     auto bitmap = std::make_unique<platform::TBitmap>();
-    bitmap->SetImage(graphic.ToImage());
+    if (const auto* png = dynamic_cast<const platform::TPngImage*>(&graphic))
+        bitmap->SetPng(png->Pixels());
+    else
+        bitmap->SetImage(graphic.ToImage());
     return bitmap;
 }
 
@@ -323,7 +326,11 @@ void TRMPictureView::KeepInTempFile()
     if (kind < 0 || file.isEmpty())
         return;
     DropTempFile();
-    graphic->SaveToFile(file);
+    {
+        // The graphic's own bytes, which a compressed bitmap keeps.
+        platform::TFileStream stream(file, platform::fmCreate);
+        graphic->SaveToStream(stream);
+    }
     tempFileName_ = file;
     tempFileType_ = TRMBlobType(kind);
     picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());

@@ -28,8 +28,10 @@ const platform::TTypeInfo& TypeInfoTRMPictureFormat();
 // with its name), a patched end position, the graphic's own bytes. Reading
 // always goes on at the end position; kind 255 and unknown kinds read as no
 // picture. Damaged data raises EReadError or EInvalidGraphic. A graphic of
-// another class (PNG, GIF) is written as a bitmap of the same pixels, so a
-// picture a script or the clipboard brought is not lost on the next save.
+// another class is written as a bitmap of the same pixels, so a picture a
+// script or the clipboard brought is not lost on the next save: a PNG as a
+// bitmap whose pixels stay its PNG file (compression 5), so that every
+// printed copy costs the PNG's bytes and not its decoded size.
 void RMSavePictureToStream(platform::TStream& stream, const platform::TPicture& picture);
 // The bitmap of the same pixels that stands for a graphic the stream cannot
 // name; nullptr for the four kinds it keeps as they are.

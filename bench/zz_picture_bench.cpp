@@ -1,0 +1,212 @@
+// Pictures in the second engine's prepared pages, each case in a child
+// process that reports its own peak: the report is built, every page drawn
+// at 100 % as the preview draws it (and let go again, as the preview lets
+// go of a page it no longer shows), then exported as PDF.
+//   band:      a 4,000 × 3,000 photograph (PNG) that a picture object in a
+//              master-data band names, over 20 records;
+//   catalogue: 1,000 records, each with a different photograph of a million
+//              pixels (JPEG, about 150 KB) in a blob field of an SQLite table.
+// Counters: the child's peak, the prepared pages' bytes, the PDF's size and
+// the seconds of building, drawing and exporting.
+#include "child_process.h"
+#include "photo_png.h"
+#include "timing.h"
+
+#include "platform/data/sqlite_query.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/raster_images.h"
+#include "zivurozuzidev/core/core_startup.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/picture_view.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace zivurozuzidev;
+
+// What the parent hands to a child: "case;folder;result file".
+const char* const kChildVariable = "KELVORA_ZZ_PICTURE_BENCH_CHILD";
+
+constexpr int kBandRecords = 20;
+constexpr int kCatalogueRecords = 1000;
+
+// A JPEG of a million pixels of fine detail, about 150 KB at quality 75.
+QByteArray CataloguePhoto()
+{
+    QImage image(1155, 866, QImage::Format_RGB32);
+    quint32 noise = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = int((noise >> 16) & 15);
+            line[x] = qRgb((x * 255 / image.width() + grain) & 255, (y * 255 / image.height() + grain) & 255,
+                           (128 + ((x / 9 + y / 7) % 64) + grain) & 255);
+        }
+    }
+    platform::TJPEGImage jpeg;
+    jpeg.SetCompressionQuality(75);
+    jpeg.SetImage(image);
+    return jpeg.SaveToBytes();
+}
+
+// The photographs of the catalogue: one picture, made different for each
+// record by a comment after its start marker.
+void WriteCatalogue(const QString& path)
+{
+    const QByteArray photo = CataloguePhoto();
+    platform::TSQLiteConnection connection;
+    connection.SetDatabase(path);
+    connection.ExecSQL(QStringLiteral("create table photos (id integer, photo blob)"));
+    connection.StartTransaction();
+    for (int i = 0; i < kCatalogueRecords; ++i) {
+        const QByteArray text = "photograph " + QByteArray::number(i);
+        QByteArray comment("\xFF\xFE", 2);
+        comment += char((text.size() + 2) >> 8);
+        comment += char((text.size() + 2) & 0xFF);
+        comment += text;
+        const QByteArray bytes = photo.left(2) + comment + photo.mid(2);
+        connection.ExecSQL(QStringLiteral("insert into photos values (?, ?)"), {qint64(i), bytes});
+    }
+    connection.Commit();
+}
+
+// A page with a master-data band over the records and a picture object in
+// it, 60 × 45 mm, whose first line names the picture.
+TRMReport* PictureReport(platform::TComponent& window, const QString& dataset, const QString& picture,
+                         TRMPictureSource source)
+{
+    auto* report = new TRMReport(&window);
+    report->SetShowProgress(false);
+    report->SetCompressLevel(TRMCompressionLevel::rmzcFastest);
+    report->SetCompressThread(false);
+    auto* page = static_cast<TRMReportPage*>(
+        report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    page->SetName(QStringLiteral("Page1"));
+    auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetnmTop(10000);
+    band->SetnmHeight(50000);
+    band->SetDataSetName(dataset);
+    auto* view = static_cast<TRMPictureView*>(page->AddObject(std::make_unique<TRMPictureView>()));
+    view->SetName(QStringLiteral("Picture1"));
+    view->SetnmLeft(10000);
+    view->SetnmTop(12000);
+    view->SetnmWidth(60000);
+    view->SetnmHeight(45000);
+    view->SetPictureSource(source);
+    view->Memo()->SetText(picture);
+    return report;
+}
+
+// The child: builds, draws every page, exports, and writes its figures.
+void RunChild(const QStringList& args)
+{
+    RMCoreStartup();
+    const QDir folder(args.value(1));
+    platform::TComponent window(nullptr);
+    platform::TSQLiteConnection connection;
+    std::unique_ptr<platform::TSQLiteQuery> query;
+    TRMReport* report = nullptr;
+    if (args.value(0) == u"band") {
+        auto* dataset = new TRMUserDataset(&window);
+        dataset->SetName(QStringLiteral("Records"));
+        dataset->SetAliasName(QStringLiteral("records"));
+        dataset->OnCheckEOF = [](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= kBandRecords; };
+        report = PictureReport(window, QStringLiteral("records"), folder.filePath(QStringLiteral("photo.png")),
+                               TRMPictureSource::rmpsFileName);
+    } else {
+        connection.SetDatabase(folder.filePath(QStringLiteral("catalogue.db")));
+        query = std::make_unique<platform::TSQLiteQuery>(connection);
+        query->SetSQL(QStringLiteral("select id, photo from photos order by id"));
+        auto* photos = new TRMDBDataSet(&window);
+        photos->SetName(QStringLiteral("Photos"));
+        photos->SetAliasName(QStringLiteral("photos"));
+        photos->SetDataSet(query.get());
+        report = PictureReport(window, QStringLiteral("photos"), QStringLiteral("[photos.\"photo\"]"),
+                               TRMPictureSource::rmpsPicture);
+    }
+    double buildSeconds = 0, drawSeconds = 0, exportSeconds = 0;
+    qint64 preparedBytes = 0;
+    int pages = 0;
+    buildSeconds = bench::Seconds([&] { report->PrepareReport(); });
+    TRMEndPages& prepared = *report->EndPages();
+    pages = prepared.Count();
+    for (int i = 0; i < pages; ++i)
+        preparedBytes += prepared.Pages(i)->EndPageStream().Size();
+    drawSeconds = bench::Seconds([&] {
+        platform::TBitmap screen;
+        screen.SetSize(794, 1123);
+        for (int i = 0; i < pages; ++i) {
+            prepared.Pages(i)->Draw(report, screen.Canvas(), platform::TRect{0, 0, 794, 1123});
+            prepared.Pages(i)->RemoveCachePage();
+        }
+    });
+    const QString pdf = folder.filePath(QStringLiteral("out.pdf"));
+    exportSeconds = bench::Seconds([&] {
+        TRMllPDFExport filter(nullptr);
+        filter.SetShowDialog(false);
+        report->ExportTo(&filter, pdf);
+    });
+    QFile result(args.value(2));
+    if (result.open(QIODevice::WriteOnly))
+        result.write(QStringLiteral("%1;%2;%3;%4;%5;%6")
+                         .arg(pages)
+                         .arg(preparedBytes)
+                         .arg(QFileInfo(pdf).size())
+                         .arg(buildSeconds)
+                         .arg(drawSeconds)
+                         .arg(exportSeconds)
+                         .toUtf8());
+}
+
+void BM_ZzPictures(benchmark::State& state, const char* which)
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    if (QLatin1String(which) == QLatin1String("band")) {
+        if (!testsupport::WritePhotoPng(dir.filePath(QStringLiteral("photo.png")), 4000, 3000)) {
+            state.SkipWithError("the photograph could not be written");
+            return;
+        }
+    } else {
+        WriteCatalogue(dir.filePath(QStringLiteral("catalogue.db")));
+    }
+    const QString resultFile = dir.filePath(QStringLiteral("result"));
+    bench::ChildRun run;
+    for (auto _ : state)
+        run = bench::RunChildBenchmark(kChildVariable, {QLatin1String(which), dir.path(), resultFile},
+                                       "BM_ZzPicturesChild");
+    QFile result(resultFile);
+    if (!run.Exited || !result.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the child did not finish");
+        return;
+    }
+    const QList<QByteArray> figures = result.readAll().split(';');
+    state.counters["peak_MiB"] = run.PeakMiB;
+    state.counters["pages"] = figures.value(0).toDouble();
+    state.counters["prepared_MiB"] = figures.value(1).toDouble() / 1048576.0;
+    state.counters["pdf_MiB"] = figures.value(2).toDouble() / 1048576.0;
+    state.counters["build_s"] = figures.value(3).toDouble();
+    state.counters["draw_s"] = figures.value(4).toDouble();
+    state.counters["export_s"] = figures.value(5).toDouble();
+}
+BENCHMARK_CAPTURE(BM_ZzPictures, band, "band")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ZzPictures, catalogue, "catalogue")->Unit(benchmark::kSecond)->Iterations(1);
+
+const bool childRegistered = bench::RegisterChildBenchmark(kChildVariable, "BM_ZzPicturesChild", RunChild);
+
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// PNG files read row by row through libpng, so a picture far larger than the
+// box it is drawn into is reduced while it is read and never held whole.
+// Every size in the file is checked by libpng before it is used; bad data
+// ends the reading with libpng's message.
+namespace platform {
+
+struct TPngHeader {
+    int Width = 0;
+    int Height = 0;
+    // Colour with alpha, grey with alpha, or a transparent colour (tRNS).
+    bool Alpha = false;
+};
+
+// The header of data; false with the reason in message when data is no PNG.
+bool ReadPngHeader(const QByteArray& data, TPngHeader& header, QString& message);
+
+// The side of a picture read at 1/divisor: every started block of divisor
+// pixels gives one.
+inline qint64 ReducedSide(qint64 length, int divisor)
+{
+    return (length + divisor - 1) / divisor;
+}
+
+// Reads every row of data (each pass of an interlaced file). With an image
+// sized ReducedSide(width, divisor) × ReducedSide(height, divisor), its
+// pixels: at divisor 1 the file's own (ARGB32), above 1 each the mean of its
+// block (ARGB32 premultiplied); either may be RGB32 for a file without
+// alpha. Without an image the data is only checked. False with the reason in
+// message when the data is damaged.
+bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& message);
+
+} // namespace platform

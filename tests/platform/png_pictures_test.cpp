@@ -1,0 +1,306 @@
+// PNG pictures kept as their files: read as the toolkit reads them, reduced
+// to the box they are drawn into when large, one decode for every copy, a
+// bitmap whose pixels are a PNG file kept as it is, and damaged files
+// refused when they are loaded.
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/png_reader.h"
+#include "platform/graphics/raster_images.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/zlib_streams.h"
+
+#include "photo_png.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+QByteArray Encoded(const QImage& image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    EXPECT_TRUE(writer.write(image));
+    return buffer.data();
+}
+
+QByteArray Be32(quint32 v)
+{
+    char bytes[4];
+    qToBigEndian(v, bytes);
+    return QByteArray(bytes, 4);
+}
+
+QByteArray Chunk(const char* type, const QByteArray& data)
+{
+    const QByteArray body = QByteArray(type, 4) + data;
+    return Be32(quint32(data.size())) + body + Be32(Crc32(body));
+}
+
+// An 8-bit RGBA PNG of image, its rows unfiltered, in Adam7 passes when
+// interlaced; rows gives the raw rows instead when not empty.
+QByteArray HandMadePng(const QImage& source, bool interlaced, const QByteArray& rows = {})
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    QByteArray header = Be32(quint32(image.width())) + Be32(quint32(image.height()));
+    header += QByteArray("\x08\x06\x00\x00", 4);
+    header += char(interlaced ? 1 : 0);
+    QByteArray raw = rows;
+    const auto pixel = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        raw += char(qRed(p));
+        raw += char(qGreen(p));
+        raw += char(qBlue(p));
+        raw += char(qAlpha(p));
+    };
+    if (raw.isEmpty() && !interlaced) {
+        for (int y = 0; y < image.height(); ++y) {
+            raw += '\0';
+            for (int x = 0; x < image.width(); ++x)
+                pixel(x, y);
+        }
+    } else if (raw.isEmpty()) {
+        const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        for (const auto& p : pass) {
+            if (p[0] >= image.width() || p[1] >= image.height())
+                continue;
+            for (int y = p[1]; y < image.height(); y += p[3]) {
+                raw += '\0';
+                for (int x = p[0]; x < image.width(); x += p[2])
+                    pixel(x, y);
+            }
+        }
+    }
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", ZlibDeflate(raw, 6)) +
+           Chunk("IEND", {});
+}
+
+// 7 × 5 pixels of every colour channel, some of them partly transparent.
+QImage Sample()
+{
+    QImage image(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 36, y * 60, (x + y) % 2 ? 255 : 10, x == 3 ? 128 : 255));
+    return image;
+}
+
+TEST(PngReading, EveryKindReadsAsTheToolkitReadsIt)
+{
+    QImage palette = Sample().convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8);
+    QImage paletteAlpha = palette;
+    QList<QRgb> colours = paletteAlpha.colorTable();
+    colours[0] = qRgba(qRed(colours[0]), qGreen(colours[0]), qBlue(colours[0]), 0);
+    paletteAlpha.setColorTable(colours);
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"palette", Encoded(palette)},
+        {"palette with a transparent entry", Encoded(paletteAlpha)},
+        {"one bit", Encoded(Sample().convertToFormat(QImage::Format_Mono))},
+        {"grey", Encoded(Sample().convertToFormat(QImage::Format_Grayscale8))},
+        {"grey of 16 bits", Encoded(Sample().convertToFormat(QImage::Format_Grayscale16))},
+        {"colour", Encoded(Sample().convertToFormat(QImage::Format_RGB32))},
+        {"colour with alpha", Encoded(Sample())},
+        {"colour of 16 bits with alpha", Encoded(Sample().convertToFormat(QImage::Format_RGBA64))},
+        {"interlaced", HandMadePng(Sample(), true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage expected;
+        ASSERT_TRUE(expected.loadFromData(c.file, "PNG"));
+        expected = expected.convertToFormat(QImage::Format_ARGB32);
+        TPngImage png;
+        png.LoadFromBytes(c.file);
+        ASSERT_EQ(png.Width(), expected.width());
+        ASSERT_EQ(png.Height(), expected.height());
+        const QImage read = png.ToImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                ASSERT_EQ(read.pixel(x, y), expected.pixel(x, y)) << x << ", " << y;
+        EXPECT_EQ(png.SaveToBytes(), c.file) << "the file is kept as it came";
+    }
+}
+
+// Read at a reduced size, each pixel stands for its block of the file's:
+// blocks of one colour keep it, also the smaller ones at the right and
+// bottom edges, and a block half transparent keeps its colour at half the
+// alpha instead of darkening towards the transparent pixels' black.
+TEST(PngReading, AReducedReadingKeepsTheColourOfEachBlock)
+{
+    QImage source(5, 3, QImage::Format_ARGB32);
+    const QRgb colours[2][3] = {{qRgb(200, 10, 10), qRgb(10, 200, 10), qRgb(10, 10, 200)},
+                                {qRgb(90, 90, 90), qRgb(255, 255, 0), qRgb(0, 0, 0)}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            source.setPixel(x, y, colours[y / 2][x / 2]);
+    // The middle block of the top row: its left column transparent black.
+    source.setPixel(2, 0, qRgba(0, 0, 0, 0));
+    source.setPixel(2, 1, qRgba(0, 0, 0, 0));
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "in rows");
+        QImage reduced(3, 2, QImage::Format_ARGB32_Premultiplied);
+        QString message;
+        ASSERT_TRUE(DecodePng(HandMadePng(source, interlaced), 2, &reduced, message)) << message.toStdString();
+        const QImage straight = reduced.convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(straight.pixel(0, 0), colours[0][0]);
+        EXPECT_EQ(straight.pixel(2, 0), colours[0][2]) << "a block one pixel wide";
+        EXPECT_EQ(straight.pixel(0, 1), colours[1][0]) << "a block one pixel high";
+        EXPECT_EQ(straight.pixel(2, 1), colours[1][2]) << "a block of one pixel";
+        EXPECT_EQ(qAlpha(straight.pixel(1, 0)), 128);
+        EXPECT_NEAR(qGreen(straight.pixel(1, 0)), 200, 1) << "the colour of the opaque half, not darkened";
+    }
+}
+
+// A file whose pixels would take more than WholePictureBytes is decoded at
+// the size of the box it is drawn into, and every copy draws from that one
+// decode.
+TEST(PngReading, ALargePictureIsDecodedOnceAtTheSizeOfItsBox)
+{
+    class TSourceSizes : public TCanvas {
+    public:
+        TSourceSizes() { SetImageDevice(&device_); }
+        ~TSourceSizes() override { ReleaseDevice(); }
+        void DrawAlpha(const TRect&, const QImage& source) override
+        {
+            sizes.push_back(source.size());
+            bits.push_back(source.constBits());
+        }
+        std::vector<QSize> sizes;
+        std::vector<const uchar*> bits;
+
+    private:
+        QImage device_{8, 8, QImage::Format_ARGB32};
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.png"));
+    ASSERT_TRUE(testsupport::WritePhotoPng(path, 4200, 4100));
+    TPngImage png;
+    png.LoadFromFile(path);
+    ASSERT_GT(qint64(png.Width()) * png.Height() * 4, WholePictureBytes);
+    TPngImage copy;
+    copy.Assign(&png);
+    TSourceSizes canvas;
+    png.Draw(canvas, TRect{0, 0, 500, 500});
+    copy.Draw(canvas, TRect{10, 10, 510, 510});
+    TPngImage again;
+    again.LoadFromFile(path);
+    again.Draw(canvas, TRect{0, 0, 500, 500});
+    ASSERT_EQ(canvas.sizes.size(), 3u);
+    // 1/8 is 525 × 513, still above the box; 1/16 would not be.
+    EXPECT_EQ(canvas.sizes[0], QSize(525, 513));
+    EXPECT_EQ(canvas.bits[1], canvas.bits[0]) << "a copy draws from the same decode";
+    EXPECT_EQ(canvas.bits[2], canvas.bits[0]) << "and so does another picture of the same file";
+    // A box larger than an eighth takes a larger decode.
+    png.Draw(canvas, TRect{0, 0, 1000, 1000});
+    EXPECT_EQ(canvas.sizes.back(), QSize(1050, 1025));
+}
+
+TEST(PngReading, DamagedFilesAreRefusedWhenLoaded)
+{
+    const QByteArray good = HandMadePng(Sample(), false);
+    const qsizetype idat = good.indexOf("IDAT") - 4;
+    const qsizetype idatLength = qFromBigEndian<quint32>(good.constData() + idat);
+    QByteArray badCrc = good;
+    badCrc[idat + 8 + idatLength] = char(badCrc[idat + 8 + idatLength] ^ 0x55);
+    QByteArray garbage = good;
+    for (qsizetype i = idat + 10; i < idat + 8 + idatLength; ++i)
+        garbage[i] = char(0xA5);
+    const QByteArray withCrc = good.left(idat) + Chunk("IDAT", garbage.mid(idat + 8, idatLength)) +
+                               good.mid(idat + 12 + idatLength);
+    QByteArray wide = good;
+    qToBigEndian<quint32>(40000, wide.data() + 16);
+    wide = wide.left(8) + Chunk("IHDR", wide.mid(16, 13)) + wide.mid(33);
+    QByteArray empty = good;
+    qToBigEndian<quint32>(0, empty.data() + 16);
+    empty = empty.left(8) + Chunk("IHDR", empty.mid(16, 13)) + empty.mid(33);
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"cut inside its pixels", good.left(idat + 8 + idatLength / 2)},
+        {"a wrong checksum", badCrc},
+        {"pixels that do not inflate", withCrc},
+        {"fewer rows than its height", HandMadePng(Sample(), false, QByteArray(1 + 7 * 4, '\0'))},
+        {"wider than any picture may be", wide},
+        {"no width", empty},
+        {"no PNG", QByteArray("\x89PNG\r\n\x1A\n", 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPngImage png;
+        EXPECT_THROW(png.LoadFromBytes(c.file), EInvalidGraphic);
+        EXPECT_TRUE(png.Empty());
+    }
+}
+
+// A bitmap file whose pixels are a PNG file: kept as it came, drawn from the
+// PNG, unpacked only when its pixels are used otherwise, and written for
+// other programs as a bitmap they all read.
+TEST(PngCompressedBitmap, KeepsItsFileAndDrawsThePngsPixels)
+{
+    TPngImage png;
+    png.LoadFromBytes(Encoded(Sample()));
+    TBitmap made;
+    made.SetPng(png.Pixels());
+    const QByteArray file = made.SaveToBytes();
+    EXPECT_EQ(file.left(2), "BM");
+    EXPECT_EQ(qFromLittleEndian<quint32>(file.constData() + 30), 5u) << "PNG compression";
+    EXPECT_EQ(file.mid(54), png.SaveToBytes());
+
+    TBitmap bitmap;
+    bitmap.LoadFromBytes(file);
+    EXPECT_TRUE(bitmap.Compressed());
+    EXPECT_EQ(bitmap.Width(), 7);
+    EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf32bit);
+    EXPECT_EQ(bitmap.SaveToBytes(), file);
+    EXPECT_EQ(bitmap.ToImage(), Sample());
+    TBitmap copy;
+    copy.Assign(&bitmap);
+    EXPECT_TRUE(copy.Compressed());
+    EXPECT_EQ(copy.SaveToBytes(), file);
+
+    TBitmap drawn;
+    drawn.SetSize(14, 10);
+    bitmap.Draw(*drawn.Canvas(), TRect{0, 0, 14, 10});
+    TBitmap expected;
+    expected.SetSize(14, 10);
+    png.Draw(*expected.Canvas(), TRect{0, 0, 14, 10});
+    EXPECT_EQ(drawn.ToImage(), expected.ToImage());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.bmp"));
+    bitmap.SaveToFile(path);
+    QImage other;
+    ASSERT_TRUE(other.load(path, "BMP")) << "a file other programs read";
+    ASSERT_EQ(other.size(), Sample().size());
+    for (int y = 0; y < other.height(); ++y)
+        for (int x = 0; x < other.width(); ++x)
+            EXPECT_EQ(other.pixel(x, y) & 0xFFFFFF, Sample().pixel(x, y) & 0xFFFFFF) << x << ", " << y;
+
+    copy.ScanLine(0);
+    EXPECT_FALSE(copy.Compressed());
+    EXPECT_EQ(copy.ToImage(), Sample());
+    EXPECT_NE(copy.SaveToBytes(), file) << "changed, it is a bitmap of its pixels";
+
+    // The header's size must be the PNG's, and its data inside the file.
+    QByteArray otherSize = file;
+    qToLittleEndian<qint32>(8, otherSize.data() + 18);
+    QByteArray past = file;
+    qToLittleEndian<quint32>(quint32(file.size()), past.data() + 34);
+    for (const QByteArray& bad : {otherSize, past, file.left(60)}) {
+        TBitmap refused;
+        EXPECT_THROW(refused.LoadFromBytes(bad), EInvalidGraphic);
+    }
+}
+
+} // namespace
