@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QtEndian>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace platform::metafile {
@@ -197,6 +198,43 @@ TEST(MetafileReader, GradientShadingFollowsTheRecordsNotTheSizesTheyClaim)
               MinGradientShapePixels);
     // What was read is written again at the same cost.
     EXPECT_LT(WriteEmf(drawing).size(), 4 * (MaxGradientShadingPixels + kShapes * MinGradientShapePixels) + 65536);
+}
+
+// A gradient whose box spans more device pixels than an int counts, after a
+// magnification, or more logical units than an int holds between its
+// corners: the first is shaded at the largest side, the second is no box.
+TEST(MetafileReader, AGradientBoxBeyondAnyIntIsShadedAtTheLargestSideOrNotAtAll)
+{
+    const struct {
+        const char* what;
+        QPoint from, to;
+        int viewportExtent;
+        int images;
+    } cases[] = {
+        {"34 billion pixels wide", {0, 0}, {34'000, 30}, 1'000'000, 1},
+        {"corners at both ends of the range", {INT_MIN, 0}, {INT_MAX, 30}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TEmfWriter w(QRect(0, 0, 199, 99), QRect(0, 0, 5292, 2646), {});
+        w.Record(emr::SetMapMode, TParamWriter().U32(8).Data());
+        w.Record(emr::SetWindowExtEx, TParamWriter().I32(1).I32(1).Data());
+        w.Record(emr::SetViewportExtEx, TParamWriter().I32(c.viewportExtent).I32(1).Data());
+        TParamWriter fill;
+        fill.I32(0).I32(0).I32(80).I32(30).U32(2).U32(1).U32(0); // bounds, vertices, shapes, across
+        fill.I32(c.from.x()).I32(c.from.y()).U16(0).U16(0).U16(0).U16(0);
+        fill.I32(c.to.x()).I32(c.to.y()).U16(0xFF00).U16(0xFF00).U16(0xFF00).U16(0);
+        fill.U32(0).U32(1);
+        w.Record(emr::GradientFill, fill.Data());
+        const TDrawing drawing = Read(w.Finish());
+        ASSERT_EQ(int(drawing.records.size()), c.images);
+        for (const TDrawRecord& r : drawing.records) {
+            ASSERT_EQ(r.kind, TRecordKind::Image);
+            EXPECT_GT(r.image.width(), 0);
+            EXPECT_LE(r.image.width(), 4096);
+            EXPECT_EQ(r.rect.size(), QSize(c.to.x() - c.from.x(), 30));
+        }
+    }
 }
 
 TEST(MetafileReader, SavedStatesAreCappedAndUnknownRecordsSkipped)
