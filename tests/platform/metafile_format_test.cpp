@@ -201,18 +201,18 @@ TEST(MetafileReader, GradientShadingFollowsTheRecordsNotTheSizesTheyClaim)
 }
 
 // A gradient whose box spans more device pixels than an int counts, after a
-// magnification, or more logical units than an int holds between its
-// corners: the first is shaded at the largest side, the second is no box.
-TEST(MetafileReader, AGradientBoxBeyondAnyIntIsShadedAtTheLargestSideOrNotAtAll)
+// magnification or between corners at the ends of the coordinate range
+// (which the reader holds to 2^28): shaded at the largest side there is.
+TEST(MetafileReader, AGradientBoxOfBillionsOfPixelsIsShadedAtTheLargestSide)
 {
     const struct {
         const char* what;
         QPoint from, to;
         int viewportExtent;
-        int images;
+        int width; // of the box, logical units
     } cases[] = {
-        {"34 billion pixels wide", {0, 0}, {34'000, 30}, 1'000'000, 1},
-        {"corners at both ends of the range", {INT_MIN, 0}, {INT_MAX, 30}, 1, 0},
+        {"magnified to 34 billion pixels", {0, 0}, {34'000, 30}, 1'000'000, 34'000},
+        {"corners at both ends of the range", {INT_MIN, 0}, {INT_MAX, 30}, 100, 1 << 29},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,13 +227,15 @@ TEST(MetafileReader, AGradientBoxBeyondAnyIntIsShadedAtTheLargestSideOrNotAtAll)
         fill.U32(0).U32(1);
         w.Record(emr::GradientFill, fill.Data());
         const TDrawing drawing = Read(w.Finish());
-        ASSERT_EQ(int(drawing.records.size()), c.images);
-        for (const TDrawRecord& r : drawing.records) {
-            ASSERT_EQ(r.kind, TRecordKind::Image);
-            EXPECT_GT(r.image.width(), 0);
-            EXPECT_LE(r.image.width(), 4096);
-            EXPECT_EQ(r.rect.size(), QSize(c.to.x() - c.from.x(), 30));
-        }
+        ASSERT_EQ(drawing.records.size(), 1u);
+        const TDrawRecord& r = drawing.records.front();
+        ASSERT_EQ(r.kind, TRecordKind::Image);
+        EXPECT_GT(r.image.width(), 0);
+        EXPECT_LE(r.image.width(), 4096);
+        EXPECT_EQ(r.rect.size(), QSize(c.width, 30));
+        // Black at its left end, white at its right, however coarse.
+        EXPECT_LT(qGray(r.image.pixel(0, 0)), 40);
+        EXPECT_GT(qGray(r.image.pixel(r.image.width() - 1, 0)), 215);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
-#include <climits>
 #include <cmath>
 #include <optional>
 #include <variant>
@@ -223,16 +222,13 @@ QImage GradientImage(const std::vector<TGradientVertex>& corners, quint32 mode, 
         right = std::max(right, v.At.x());
         bottom = std::max(bottom, v.At.y());
     }
-    // Corners at both ends of the coordinate range span more than an int
-    // holds; no box can be made of them.
-    const qint64 width = qint64(right) - left, height = qint64(bottom) - top;
-    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX || !(scale > 0))
+    box = QRect(left, top, right - left, bottom - top);
+    if (box.width() <= 0 || box.height() <= 0 || !(scale > 0))
         return {};
-    box = QRect(left, top, int(width), int(height));
     // Clamped while still floating point: a box of billions of pixels is no int.
     const double side = 4096;
-    int w = int(std::clamp(std::ceil(double(width) * scale), 1.0, side));
-    int h = int(std::clamp(std::ceil(double(height) * scale), 1.0, side));
+    int w = int(std::clamp(std::ceil(box.width() * scale), 1.0, side));
+    int h = int(std::clamp(std::ceil(box.height() * scale), 1.0, side));
     const qint64 allowed = std::max(budget, MinGradientShapePixels);
     if (qint64(w) * h > allowed) {
         // Coarser in both directions alike, so the shading keeps its shape.
