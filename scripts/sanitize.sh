@@ -30,12 +30,15 @@ ctest_args=("$@")
 # Warnings stay on but not fatal: the compiler's flow analysis reports false
 # array-bounds faults inside Qt's headers once the sanitizers instrument them.
 # Line tables only (-g1): reports still name files and lines, and the build
-# takes a fraction of the disk full debug information would.
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer -g1"
+# takes a fraction of the disk full debug information would. gcc's
+# "undefined" leaves out float-to-int conversions that overflow (a paper
+# length or a gradient's box from a file), so they are asked for by name.
+sanitizers="address,undefined,float-cast-overflow"
+flags="-fsanitize=$sanitizers -fno-omit-frame-pointer -g1"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DKELVORA_BENCH=OFF -DKELVORA_TESTS=ON -DKELVORA_WERROR=OFF \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" >/dev/null
 
 # The labels and their programs come from the layer table the configure step
 # wrote: a library's tests are test_<its folder>; the shell's walks also start

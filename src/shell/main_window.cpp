@@ -855,6 +855,14 @@ void TfrmMain::Timer_showreportTimer()
     const QStringList& args = env_.arguments;
     if (args.size() < 2 || args[0].isEmpty() || args[1].isEmpty())
         return;
+    // The main window is hidden from here on, so a box the sequence shows (a
+    // load warning) is the last visible window: closing it would have Qt
+    // quit, and that quit, delivered while the sample rows are stored, would
+    // end the designer's loop the moment it starts. The command line ends
+    // the process itself once the designer has closed.
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const platform::TScopeExit restoreQuit([quitOnClose] { QGuiApplication::setQuitOnLastWindowClosed(quitOnClose); });
     if (args[0] == kGridKeyword) {
         hide();
         // The caller learns from the exit code whether the designer started:

@@ -31,8 +31,7 @@ VizaDiviveShellReport::~VizaDiviveShellReport() = default;
 OperationResult VizaDiviveShellReport::LoadFromFile(const QString& fileName)
 {
     // A template that cannot be read comes back as one message naming the
-    // file, which the shell shows instead of the report's own; problems of
-    // a template that was read are still the report's to show.
+    // file, which the shell shows instead of the report's own.
     vizadivive::TfrxEngineOptions& options = *report_->EngineOptions();
     const vizadivive::TfrxSilentMode mode = options.NewSilentMode();
     options.SetNewSilentMode(vizadivive::simSilent);
@@ -45,8 +44,13 @@ OperationResult VizaDiviveShellReport::LoadFromFile(const QString& fileName)
         reasons.removeDuplicates();
         return {{TemplateNotReadText(fileName, reasons)}};
     }
-    if (!report_->Errors().isEmpty())
-        report_->ReportErrors();
+    // The losses of a template that was read are said as the report says
+    // them (its silent mode holds), with the file they belong to.
+    if (QStringList losses = report_->Errors(); !losses.isEmpty()) {
+        losses.sort();
+        losses.removeDuplicates();
+        vizadivive::frxReportError(TemplatePartlyReadText(fileName, losses), options.NewSilentMode());
+    }
     return {};
 }
 

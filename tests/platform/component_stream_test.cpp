@@ -158,28 +158,28 @@ TEST(ComponentStream, DamagedBlocksRaiseInsteadOfReadingPastTheEnd)
     } cases[] = {
         {"0444617461"
          "0AFFFFFF7F00",
-         "Stream read error"}, // binary length beyond the block
+         "数据流读取错误"}, // binary length beyond the block
         {"0444617461"
          "0A02000000",
-         "Stream read error"}, // no bytes at all
-        {"0944617461", "Stream read error"}, // name longer than the block
+         "数据流读取错误"}, // no bytes at all
+        {"0944617461", "数据流读取错误"}, // name longer than the block
         {"05436F756E74"
          "04FFFF",
-         "Stream read error"}, // short 32-bit integer
+         "数据流读取错误"}, // short 32-bit integer
         {"05436F756E74"
          "0603",
          "Invalid property value (type 6)"},
         {"054974656D73"
          "01"
          "1280000000",
-         "Stream read error"}, // UTF-16 count beyond the block
+         "数据流读取错误"}, // UTF-16 count beyond the block
         {"054974656D73"
          "01"
          "0601",
-         "Stream read error"},
+         "数据流读取错误"},
         {"03466F6F"
          "0200",
-         "Property Foo does not exist"},
+         "属性 Foo 不存在"},
     };
     for (const Case& c : cases) {
         TBlob target;

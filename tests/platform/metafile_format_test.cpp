@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QtEndian>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace platform::metafile {
@@ -197,6 +198,45 @@ TEST(MetafileReader, GradientShadingFollowsTheRecordsNotTheSizesTheyClaim)
               MinGradientShapePixels);
     // What was read is written again at the same cost.
     EXPECT_LT(WriteEmf(drawing).size(), 4 * (MaxGradientShadingPixels + kShapes * MinGradientShapePixels) + 65536);
+}
+
+// A gradient whose box spans more device pixels than an int counts, after a
+// magnification or between corners at the ends of the coordinate range
+// (which the reader holds to 2^28): shaded at the largest side there is.
+TEST(MetafileReader, AGradientBoxOfBillionsOfPixelsIsShadedAtTheLargestSide)
+{
+    const struct {
+        const char* what;
+        QPoint from, to;
+        int viewportExtent;
+        int width; // of the box, logical units
+    } cases[] = {
+        {"magnified to 34 billion pixels", {0, 0}, {34'000, 30}, 1'000'000, 34'000},
+        {"corners at both ends of the range", {INT_MIN, 0}, {INT_MAX, 30}, 100, 1 << 29},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TEmfWriter w(QRect(0, 0, 199, 99), QRect(0, 0, 5292, 2646), {});
+        w.Record(emr::SetMapMode, TParamWriter().U32(8).Data());
+        w.Record(emr::SetWindowExtEx, TParamWriter().I32(1).I32(1).Data());
+        w.Record(emr::SetViewportExtEx, TParamWriter().I32(c.viewportExtent).I32(1).Data());
+        TParamWriter fill;
+        fill.I32(0).I32(0).I32(80).I32(30).U32(2).U32(1).U32(0); // bounds, vertices, shapes, across
+        fill.I32(c.from.x()).I32(c.from.y()).U16(0).U16(0).U16(0).U16(0);
+        fill.I32(c.to.x()).I32(c.to.y()).U16(0xFF00).U16(0xFF00).U16(0xFF00).U16(0);
+        fill.U32(0).U32(1);
+        w.Record(emr::GradientFill, fill.Data());
+        const TDrawing drawing = Read(w.Finish());
+        ASSERT_EQ(drawing.records.size(), 1u);
+        const TDrawRecord& r = drawing.records.front();
+        ASSERT_EQ(r.kind, TRecordKind::Image);
+        EXPECT_GT(r.image.width(), 0);
+        EXPECT_LE(r.image.width(), 4096);
+        EXPECT_EQ(r.rect.size(), QSize(c.width, 30));
+        // Black at its left end, white at its right, however coarse.
+        EXPECT_LT(qGray(r.image.pixel(0, 0)), 40);
+        EXPECT_GT(qGray(r.image.pixel(r.image.width() - 1, 0)), 215);
+    }
 }
 
 TEST(MetafileReader, SavedStatesAreCappedAndUnknownRecordsSkipped)

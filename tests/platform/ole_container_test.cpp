@@ -135,7 +135,7 @@ TEST(CompoundFileReader, SmallStreamsComeFromTheMiniStream)
                 ASSERT_FALSE(row.atOpen) << "opened";
                 reader.Stream(QStringLiteral("First"));
             },
-            QString::fromLatin1(row.message));
+            QString::fromUtf8(row.message));
     }
 }
 
@@ -174,7 +174,7 @@ TEST(CompoundFileReader, DamagedFilesAreRefused)
                 ASSERT_FALSE(row.atOpen) << "opened";
                 reader.Stream(QStringLiteral("Data"));
             },
-            QString::fromLatin1(row.message));
+            QString::fromUtf8(row.message));
     }
 }
 
@@ -270,7 +270,7 @@ TEST(OleContainer, AStreamClaimingMoreThanItHoldsIsRefused)
         quint32 length;
         const char* message;
     } rows[] = {
-        {"past the end", 100, "Stream read error"},
+        {"past the end", 100, "数据流读取错误"},
         {"past the bound", 0x7FFFFFFF, "Embedded object data of 2147483647 bytes is larger than 268435456 bytes"},
     };
     for (const auto& row : rows) {
@@ -281,7 +281,7 @@ TEST(OleContainer, AStreamClaimingMoreThanItHoldsIsRefused)
         stream.WriteUInt32(row.length);
         stream.WriteBuffer(QByteArray("short"));
         stream.SetPosition(0);
-        testsupport::ExpectRaises<EReadError>([&] { container.LoadFromStream(stream); }, QString::fromLatin1(row.message));
+        testsupport::ExpectRaises<EReadError>([&] { container.LoadFromStream(stream); }, QString::fromUtf8(row.message));
         EXPECT_EQ(container.Data(), QByteArray("kept"));
     }
 }

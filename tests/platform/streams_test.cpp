@@ -111,7 +111,7 @@ TEST(StreamReads, ShortReadsRaiseAndLeaveNothingAllocated)
         stream.ReadBuffer(buffer, 2);
         FAIL() << "short ReadBuffer did not raise";
     } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Stream read error"));
+        EXPECT_EQ(e.Message(), QStringLiteral("数据流读取错误"));
     }
 }
 

@@ -337,7 +337,7 @@ TEST(TypeInfo, RegistryFindsClassesByNameAndConstructsThem)
     RegisterClass(TShape::StaticClassInfo()); // again: harmless
     EXPECT_EQ(GetClass("tcircle"), &TCircle::StaticClassInfo());
     EXPECT_EQ(GetClass("TNothing"), nullptr);
-    ExpectRaises<EClassNotFound>([] { FindClass("TNothing"); }, "Class TNothing not found");
+    ExpectRaises<EClassNotFound>([] { FindClass("TNothing"); }, "找不到类 TNothing");
     static const TClassInfo impostor = TClassInfo::Plain("TShape", TComponent::StaticClassInfo(), {});
     EXPECT_THROW(RegisterClass(impostor), EFilerError);
 

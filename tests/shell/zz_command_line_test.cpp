@@ -3,12 +3,16 @@
 #include "shell/main_window.h"
 #include "shell/user_texts.h"
 #include "test_support.h"
+#include "vizadivive/designer/window/designer_form.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zz_walk_steps.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -58,6 +62,8 @@ struct TRun {
     int exitCode = -1;
     int designersShown = 0;
     QStringList shellMessages;
+    // The texts of the real message boxes, each answered with 确定.
+    QStringList boxesAnswered;
 };
 
 class ZzCommandLine : public shelltest::TZzSeedWalk {
@@ -78,10 +84,20 @@ protected:
         QTimer closer;
         closer.setInterval(50);
         QObject::connect(&closer, &QTimer::timeout, [&] {
+            // A box is answered as its user answers it, with a click on 确定.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QStringLiteral("确定")) {
+                        run.boxesAnswered << box->text();
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        return;
+                    }
+            }
             for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* designer = dynamic_cast<TRMDesignerForm*>(widget); designer && designer->isVisible()) {
+                if ((dynamic_cast<TRMDesignerForm*>(widget) || dynamic_cast<vizadivive::TfrxDesignerForm*>(widget))
+                    && widget->isVisible()) {
                     ++run.designersShown;
-                    designer->close();
+                    widget->close();
                 }
         });
         closer.start();
@@ -167,5 +183,47 @@ TEST_F(ZzCommandLine, TheProgramEndsWithTheDesignerAndNamesWhatItCannotRead)
         EXPECT_EQ(run.designersShown, c.designers);
         EXPECT_EQ(run.shellMessages, c.shellMessages);
         EXPECT_EQ(boxes, c.boxes);
+    }
+}
+
+// A template whose reading leaves a warning, with sample data stored for it,
+// opened from the command line of either engine: the warning shows in a
+// real box, and once the user has answered it the designer opens; the
+// program ends with the designer, not with the box, the last window it
+// showed while the main window was hidden.
+TEST_F(ZzCommandLine, AWarningAnsweredOnTheCommandLineLeadsToTheDesigner)
+{
+    // The engines' own boxes, as the program shows them.
+    platform::SetPromptService(nullptr);
+    const QString vizaFolder = exe + QStringLiteral("report/vizadivive/");
+    ASSERT_TRUE(QDir().mkpath(vizaFolder));
+    const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
+    QByteArray vizaTemplate = testsupport::ReadFileBytes(seed + QStringLiteral("test.fr3"));
+    const qsizetype page = vizaTemplate.indexOf("<TfrxReportTitle");
+    ASSERT_GT(page, 0);
+    vizaTemplate.insert(page, "<TfrxNoSuchView Name=\"Lost\"/>");
+    const QString vizaPath = vizaFolder + QStringLiteral("test.fr3");
+    ASSERT_TRUE(testsupport::WriteFileBytes(vizaPath, vizaTemplate));
+    ASSERT_TRUE(QFile::copy(seed + QStringLiteral("test.fr3.data"), vizaPath + QStringLiteral(".data")));
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        seedPath,
+        testsupport::ReadFileBytes(testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/dialog_side_4097.rls")))));
+    const struct {
+        const char* keyword;
+        QString path;
+        const char* loss;
+    } cases[] = {
+        {"vizadivive", vizaPath, "TfrxNoSuchView"},
+        {"zivurozuzidev", seedPath, "4096"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        const TRun run = Run({QLatin1String(c.keyword), c.path});
+        ASSERT_EQ(run.boxesAnswered.size(), 1) << run.boxesAnswered.join(u'|').toStdString();
+        EXPECT_TRUE(run.boxesAnswered[0].contains(c.path)) << run.boxesAnswered[0].toStdString();
+        EXPECT_TRUE(run.boxesAnswered[0].contains(QLatin1String(c.loss))) << run.boxesAnswered[0].toStdString();
+        EXPECT_EQ(run.designersShown, 1);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.shellMessages.isEmpty()) << run.shellMessages.join(u'|').toStdString();
     }
 }

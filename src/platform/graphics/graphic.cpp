@@ -3,6 +3,7 @@
 #include "platform/runtime/component_stream.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
+#include "platform/runtime/messages.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/raster_images.h"
 
@@ -62,7 +63,7 @@ void CheckPictureSize(qint64 width, qint64 height, int bitsPerPixel)
 {
     if (width < 0 || height < 0 || width > MaxPictureSidePixels || height > MaxPictureSidePixels
         || width * height * std::max(bitsPerPixel, 32) / 8 > MaxPictureDecodedBytes)
-        throw EInvalidGraphic(QStringLiteral("Picture of %1 x %2 pixels is too large").arg(width).arg(height));
+        throw EInvalidGraphic(StandardMessage(SPictureTooLarge, {width, height}));
 }
 
 // --- TGraphic ---------------------------------------------------------------

@@ -225,9 +225,10 @@ QImage GradientImage(const std::vector<TGradientVertex>& corners, quint32 mode, 
     box = QRect(left, top, right - left, bottom - top);
     if (box.width() <= 0 || box.height() <= 0 || !(scale > 0))
         return {};
-    const int side = 4096;
-    int w = std::clamp(int(std::ceil(box.width() * scale)), 1, side);
-    int h = std::clamp(int(std::ceil(box.height() * scale)), 1, side);
+    // Clamped while still floating point: a box of billions of pixels is no int.
+    const double side = 4096;
+    int w = int(std::clamp(std::ceil(box.width() * scale), 1.0, side));
+    int h = int(std::clamp(std::ceil(box.height() * scale), 1.0, side));
     const qint64 allowed = std::max(budget, MinGradientShapePixels);
     if (qint64(w) * h > allowed) {
         // Coarser in both directions alike, so the shading keeps its shape.

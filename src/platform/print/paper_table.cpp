@@ -1,7 +1,10 @@
 #include "platform/print/paper_table.h"
 
+#include "platform/runtime/limits.h"
+
 #include <QSizeF>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -199,6 +202,13 @@ TwoSidedMode TwoSidedOfNumber(int number)
 double WholeMillimetres(double millimetres)
 {
     return std::nearbyint(millimetres);
+}
+
+int PaperTenths(double millimetres)
+{
+    if (!(millimetres > 0))
+        return 0;
+    return int(std::nearbyint(std::min(millimetres, MaxPaperSideMillimetres) * 10));
 }
 
 } // namespace platform

@@ -52,4 +52,9 @@ TwoSidedMode TwoSidedOfNumber(int number);
 // Sizes and margins of the printer are kept in whole millimetres.
 double WholeMillimetres(double millimetres);
 
+// A paper side from a template as a device mode keeps it, in tenths of a
+// millimetre: between nothing and the longest paper there is (a template may
+// hold any number, even one no int holds).
+int PaperTenths(double millimetres);
+
 } // namespace platform

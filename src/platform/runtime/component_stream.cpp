@@ -2,6 +2,7 @@
 
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/limits.h"
+#include "platform/runtime/messages.h"
 #include "platform/runtime/object_lists.h"
 #include "platform/runtime/streams.h"
 
@@ -372,7 +373,7 @@ void TWriter::WriteCollection(const TCollection& collection, int depth)
 void TReader::Need(qint64 count) const
 {
     if (count < 0 || count > bytes_.size() - position_)
-        throw EReadError(QStringLiteral("Stream read error"));
+        RaiseReadError();
 }
 
 quint8 TReader::ReadByte()
@@ -409,7 +410,7 @@ void TReader::ReadProperties(TPersistent& object)
         currentFound_ = false;
         object.DefineProperties(*this);
         if (!currentFound_)
-            throw EReadError(QStringLiteral("Property %1 does not exist").arg(currentName_));
+            throw EReadError(StandardMessage(SUnknownProperty, {currentName_}));
     }
 }
 
@@ -656,7 +657,7 @@ void TReader::ReadComponentBody(TComponent& component, int depth)
             currentFound_ = false;
             component.DefineProperties(*this);
             if (!currentFound_)
-                throw EUnknownProperty(QStringLiteral("Property %1 does not exist").arg(path));
+                throw EUnknownProperty(StandardMessage(SUnknownProperty, {path}));
         } catch (const EUnknownProperty& e) {
             if (skipped_ == nullptr)
                 throw;
@@ -671,8 +672,8 @@ void TReader::ReadComponentBody(TComponent& component, int depth)
         TComponent* owner = component.GetChildOwner() != nullptr ? component.GetChildOwner() : &component;
         if (info == nullptr || !info->CanCreate()) {
             if (skipped_ == nullptr)
-                throw EReadError(QStringLiteral("Class %1 not found").arg(className));
-            skipped_->append(QStringLiteral("Class %1 not found").arg(className));
+                throw EReadError(StandardMessage(SClassNotFound, {className}));
+            skipped_->append(StandardMessage(SClassNotFound, {className}));
             SkipComponentBody(depth + 1);
             continue;
         }
@@ -711,12 +712,12 @@ void TReader::ReadPublished(TPersistent& object, const QString& path, int depth)
             ? DownCast<TPersistent>(prop->GetObject(*target))
             : nullptr;
         if (nested == nullptr)
-            throw EUnknownProperty(QStringLiteral("Property %1 does not exist").arg(path));
+            throw EUnknownProperty(StandardMessage(SUnknownProperty, {path}));
         target = nested;
     }
     const TPropInfo* prop = target->ClassInfo().FindProperty(parts.last());
     if (prop == nullptr || prop->Kind() == TTypeKind::tkMethod)
-        throw EUnknownProperty(QStringLiteral("Property %1 does not exist").arg(path));
+        throw EUnknownProperty(StandardMessage(SUnknownProperty, {path}));
     ReadPropertyValue(*target, *prop, depth);
 }
 

@@ -29,6 +29,16 @@ void RaiseOutOfMemory()
     throw EOutOfMemory(QString::fromLatin1(SOutOfMemory));
 }
 
+void RaiseReadError()
+{
+    throw EReadError(QString::fromUtf8(SReadError));
+}
+
+void RaiseWriteError()
+{
+    throw EWriteError(QString::fromUtf8(SWriteError));
+}
+
 void RaiseRangeError(qint64 value, qint64 min, qint64 max)
 {
     throw ERangeError(StandardMessage(SOutOfRange, {value, min, max}));

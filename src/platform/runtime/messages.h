@@ -26,6 +26,14 @@ inline constexpr char SOutOfMemory[] = "Out of memory";
 inline constexpr char SInvalidPointer[] = "Invalid pointer operation";
 inline constexpr char SIntOverflow[] = "Integer overflow";
 inline constexpr char SOutOfRange[] = "%d is not within the valid range of %d..%d";
+// What the readers of files and streams say when data ends early or names a
+// class, a property or a picture they cannot take; these reach the boxes
+// that say what a file lost, so they are in the program's language.
+inline constexpr char SReadError[] = "数据流读取错误";
+inline constexpr char SWriteError[] = "数据流写入错误";
+inline constexpr char SClassNotFound[] = "找不到类 %s";
+inline constexpr char SUnknownProperty[] = "属性 %s 不存在";
+inline constexpr char SPictureTooLarge[] = "%d × %d 像素的图片过大";
 
 // A standard message filled with its arguments.
 QString StandardMessage(const char* message, const FormatArgs& args);
@@ -53,6 +61,9 @@ void CheckListIndex(qint64 index, qint64 count)
 [[noreturn]] void RaiseFileCreateError(const QString& fileName, const QString& reason);
 // EOutOfMemory "Out of memory".
 [[noreturn]] void RaiseOutOfMemory();
+// EReadError and EWriteError with SReadError and SWriteError.
+[[noreturn]] void RaiseReadError();
+[[noreturn]] void RaiseWriteError();
 // ERangeError "%d is not within the valid range of %d..%d".
 [[noreturn]] void RaiseRangeError(qint64 value, qint64 min, qint64 max);
 // EConvertError with one of the "not a valid … value" messages above.

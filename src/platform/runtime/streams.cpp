@@ -18,12 +18,12 @@ namespace {
 
 [[noreturn]] void ReadError()
 {
-    throw EReadError(QStringLiteral("Stream read error"));
+    RaiseReadError();
 }
 
 [[noreturn]] void WriteError()
 {
-    throw EWriteError(QStringLiteral("Stream write error"));
+    RaiseWriteError();
 }
 
 template <typename T>

@@ -49,8 +49,8 @@ public:
     // Bytes between the position and the end (0 when beyond the end).
     qint64 Remaining() const;
 
-    // Exactly count bytes or EReadError "Stream read error" /
-    // EWriteError "Stream write error".
+    // Exactly count bytes, or EReadError / EWriteError with the standard
+    // messages (messages.h).
     void ReadBuffer(void* buffer, qint64 count);
     void WriteBuffer(const void* buffer, qint64 count);
     void WriteBuffer(const QByteArray& bytes) { WriteBuffer(bytes.constData(), bytes.size()); }

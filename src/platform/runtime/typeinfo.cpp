@@ -1,5 +1,6 @@
 #include "platform/runtime/typeinfo.h"
 
+#include "platform/runtime/messages.h"
 #include "platform/runtime/names.h"
 
 #include <QHash>
@@ -493,7 +494,7 @@ const TClassInfo& FindClass(const QString& name)
 {
     const TClassInfo* info = GetClass(name);
     if (info == nullptr)
-        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(name));
+        throw EClassNotFound(StandardMessage(SClassNotFound, {name}));
     return *info;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/limits.h"
+#include "platform/runtime/messages.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/streams.h"
 #include "vizadivive/engine/outline.h"
@@ -147,7 +148,7 @@ void DropUnfitObjects(TfrxXMLItem* item, QStringList& errors)
         TfrxXMLItem* child = item->Items(i);
         const platform::TClassInfo* cls = platform::GetClass(child->Name());
         if (cls != nullptr && cls->InheritsFrom(TfrxComponent::StaticClassInfo()) && !FitsOnPage(*cls)) {
-            errors << QStringLiteral("Class %1 not found").arg(child->Name());
+            errors << platform::StandardMessage(platform::SClassNotFound, {child->Name()});
             DeleteItem(child);
             continue;
         }
@@ -873,7 +874,7 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
     } else {
         const platform::TClassInfo* cls = platform::GetClass(item->Name());
         if (cls == nullptr || !FitsOnPage(*cls) || !cls->CanCreate()) {
-            AddError(QStringLiteral("Class %1 not found").arg(item->Name()));
+            AddError(platform::StandardMessage(platform::SClassNotFound, {item->Name()}));
             return;
         }
         form = item->Name() + QLatin1Char(' ') + item->Text();

@@ -304,8 +304,8 @@ void TfrxPrinter::SetPrintParams(int APaperSize, double APaperWidth, double APap
     FMode.dmPaperLength = 0;
     FMode.dmPaperWidth = 0;
     if (APaperSize == 256) {
-        FMode.dmPaperLength = int(std::nearbyint(APaperHeight * 10));
-        FMode.dmPaperWidth = int(std::nearbyint(APaperWidth * 10));
+        FMode.dmPaperLength = platform::PaperTenths(APaperHeight);
+        FMode.dmPaperWidth = platform::PaperTenths(APaperWidth);
         if (AOrientation == poLandscape)
             std::swap(FMode.dmPaperLength, FMode.dmPaperWidth);
     }

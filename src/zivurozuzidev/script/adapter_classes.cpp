@@ -6,6 +6,7 @@
 #include "platform/runtime/components.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
+#include "platform/runtime/messages.h"
 #include "platform/runtime/object_lists.h"
 #include "platform/runtime/string_list.h"
 #include "platform/runtime/streams.h"
@@ -295,7 +296,7 @@ Variant ReadForm(platform::TStream& stream, const Variant& instance, qint64 size
             throw platform::EReadError(QStringLiteral("Invalid stream format"));
         const TClassInfo& c = platform::FindClass(QString::fromLatin1(bytes.mid(5, quint8(bytes[4]))));
         if (!c.CanCreate() || !c.InheritsFrom(platform::TComponent::StaticClassInfo()))
-            throw platform::EClassNotFound(QStringLiteral("Class %1 not found").arg(c.ClassName()));
+            throw platform::EClassNotFound(platform::StandardMessage(platform::SClassNotFound, {c.ClassName()}));
         target = c.CreateComponent(nullptr);
         result = ZsAdoptObject(std::unique_ptr<TObject>(target));
     }
@@ -330,7 +331,7 @@ const std::vector<Member>& StreamMembers()
              const qint64 count = std::max<qint64>(Int64(a, 1), 0);
              const QByteArray bytes = platform::ReadAvailable(Self<TStream>(a), count);
              if (bytes.size() < count)
-                 throw platform::EReadError(QStringLiteral("Stream read error"));
+                 platform::RaiseReadError();
              a.Values[0] = TextResult(QString::fromLatin1(bytes));
          },
          {}},

@@ -683,12 +683,12 @@ TEST_F(PreparedReportFile, UnknownObjectsBecomeErrorLinesAndTheRestLoads)
         const char* to;
         const char* error;
     } rows[] = {
-        {"unknown alias", "<m2 u=\"A &#38; B\"/>", "<m99 u=\"A &#38; B\"/>", "Class m99 not found"},
-        {"report as an object", "<m2 u=\"A &#38; B\"/>", "<TfrxReport/>", "Class TfrxReport not found"},
-        {"page as an object", "<m2 u=\"A &#38; B\"/>", "<TfrxDialogPage/>", "Class TfrxDialogPage not found"},
+        {"unknown alias", "<m2 u=\"A &#38; B\"/>", "<m99 u=\"A &#38; B\"/>", "找不到类 m99"},
+        {"report as an object", "<m2 u=\"A &#38; B\"/>", "<TfrxReport/>", "找不到类 TfrxReport"},
+        {"page as an object", "<m2 u=\"A &#38; B\"/>", "<TfrxDialogPage/>", "找不到类 TfrxDialogPage"},
         {"alias of a missing object", "name=\"Page0.Memo3\"", "name=\"Page0.Nothing\"", "Missing Page0.Nothing"},
         {"data page in a source page", "<TfrxMemoView Name=\"Memo1\"",
-         "<TfrxDataPage Name=\"Data1\"/><TfrxMemoView Name=\"Memo1\"", "Class TfrxDataPage not found"},
+         "<TfrxDataPage Name=\"Data1\"/><TfrxMemoView Name=\"Memo1\"", "找不到类 TfrxDataPage"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

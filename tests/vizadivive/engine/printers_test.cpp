@@ -5,6 +5,7 @@
 #include "printer_system_fake.h"
 #include "vizadivive/model/texts/resources.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -209,6 +210,22 @@ TEST_F(OfficeFixture, PrintParamsFillTheDeviceMode)
     printer.SetPrintParams(256, 100, 50, poLandscape, 7, 0, 1);
     EXPECT_EQ(printer.PaperWidth(), 100);
     EXPECT_EQ(printer.PaperHeight(), 50);
+
+    // A template's paper of any size at all goes into the device mode
+    // between nothing and the longest paper there is.
+    const struct {
+        double width, height;
+        int modeWidth, modeLength;
+    } papers[] = {
+        {1e12, 1e12, 1'000'000, 1'000'000},
+        {100, 100000.1, 1000, 1'000'000},
+        {-210, std::nan(""), 0, 0},
+    };
+    for (const auto& p : papers) {
+        printer.SetPrintParams(256, p.width, p.height, poPortrait, 7, 0, 1);
+        EXPECT_EQ(printer.DeviceMode().dmPaperWidth, p.modeWidth) << p.width;
+        EXPECT_EQ(printer.DeviceMode().dmPaperLength, p.modeLength) << p.height;
+    }
 
     // What the properties dialog confirmed wins over the report's default tray
     // and two-sided choice, until the document ends.

@@ -8,6 +8,7 @@
 #include "platform/runtime/streams.h"
 #include "child_peak.h"
 #include "printer_system_fake.h"
+#include "test_support.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/printers.h"
 #include "vizadivive/exports/export_texts.h"
@@ -165,7 +166,12 @@ struct HostileCase {
     double allowanceMiB = 0;
     // The error the build fails with, when it refuses what the row holds.
     const char* error = nullptr;
+    // A template file under tests/data/vizadivive/hostile/, opened in place
+    // of the template built in code.
+    const char* file = nullptr;
 };
+
+void NothingBuilt(TfrxReportPage&, TfrxBand&) {}
 
 const HostileCase kCases[] = {
     {"ordinary", [](TfrxReportPage&, TfrxBand&) {}},
@@ -213,6 +219,8 @@ const HostileCase kCases[] = {
     {"four JPEGs claiming 11585 px square", [](TfrxReportPage&, TfrxBand& b) { Pictures(&b, 4); }},
     {"a prepared report expanding to 1 GiB", [](TfrxReportPage&, TfrxBand&) {}, ExpandingPreparedReport,
      double(platform::MaxPreparedReportBytes >> 20)},
+    {"paper_1e12mm.fr3", NothingBuilt, nullptr, 0, nullptr, "paper_1e12mm.fr3"},
+    {"gradient_picture.fr3", NothingBuilt, nullptr, 0, nullptr, "gradient_picture.fr3"},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os)
@@ -260,7 +268,11 @@ void RunCase(const HostileCase& c, const QDir& dir)
     }
     saved.SetPosition(0);
     TfrxReport report(nullptr);
-    report.LoadFromStream(saved);
+    if (c.file != nullptr)
+        ASSERT_TRUE(report.LoadFromFile(testsupport::DataPath(QStringLiteral("vizadivive/hostile/") +
+                                                              QLatin1String(c.file))));
+    else
+        report.LoadFromStream(saved);
     report.EngineOptions()->SetNewSilentMode(simSilent);
     report.SetShowProgress(false);
     report.PrintOptions()->ShowDialog = false;

@@ -356,11 +356,11 @@ TEST_F(Fr3, DamagedPropDataAddsALineAndTheRestLoads)
         const char* hex;
         const char* error;
     } cases[] = {
-        {"04446174610A02000000", "Picture1.Picture.PropData: Stream read error"}, // length beyond the data
-        {"04446174610AFFFFFFFF4142", "Picture1.Picture.PropData: Stream read error"},
+        {"04446174610A02000000", "Picture1.Picture.PropData: 数据流读取错误"}, // length beyond the data
+        {"04446174610AFFFFFFFF4142", "Picture1.Picture.PropData: 数据流读取错误"},
         {"04446174610A010000004", "Picture1.Picture.PropData: invalid hexadecimal data"},
         {"04446174610A01000000ZZ", "Picture1.Picture.PropData: invalid hexadecimal data"},
-        {"03466F6F0200", "Picture1.Picture.PropData: Property Foo does not exist"},
+        {"03466F6F0200", "Picture1.Picture.PropData: 属性 Foo 不存在"},
         {"044461746102FF", "Picture1.Picture.PropData: Invalid property value (type 2)"},
     };
     for (const Case& c : cases) {

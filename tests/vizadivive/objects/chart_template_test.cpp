@@ -142,8 +142,8 @@ TEST(ChartTemplate, APayloadFromElsewhereReadsAsFarAsItsNamesAreOurs)
     TfrxChartView chart(nullptr);
     QStringList lines;
     chart.SetChartData(HandWrittenChart(), lines);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Property BackWall.Gradient.Visible does not exist"),
-                                  QStringLiteral("Property BarStyle does not exist")}));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("属性 BackWall.Gradient.Visible 不存在"),
+                                  QStringLiteral("属性 BarStyle 不存在")}));
     platform::TChart& c = *chart.Chart();
     EXPECT_EQ(c.Title()->Text(), QStringLiteral("Sales by city"));
     EXPECT_FALSE(c.Legend()->Visible());

@@ -126,4 +126,34 @@ TEST(MemoTags, FontSizesFollowTheDocumentModeAndScale)
     }
 }
 
+// The size a tag asks for is held to what a font record stores, so the
+// height made from it and the smaller size of a "<sub>" after it are sizes
+// (a size of a billion overflowed both).
+TEST(MemoTags, ASizeBeyondAnyFontIsHeldAtTheLargestOne)
+{
+    const struct {
+        const char* size;
+        int points;
+        int height;
+        int subPoints;
+    } cases[] = {
+        {"1244888812", 32767, -43689, 21844},
+        {"-2147483648", -32767, 43689, -21844},
+        {"99999999999", 0, 0, 0}, // not a number an int holds
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        platform::TFont font;
+        TRMHtmlFontStack stack;
+        TRMHtmlList list;
+        RMParseHtmlText(QStringLiteral("<font size=\"%1\"><sub>").arg(QLatin1String(c.size)), list);
+        ASSERT_EQ(list.Count(), 2);
+        RMApplyHtmlTag(font, list.Items(0), stack, nullptr, 1, TRMDocMode::rmdmPreviewing);
+        EXPECT_EQ(font.Size(), c.points);
+        EXPECT_EQ(font.Height(), c.height);
+        RMApplyHtmlTag(font, list.Items(1), stack, nullptr, 1, TRMDocMode::rmdmPreviewing);
+        EXPECT_EQ(font.Size(), c.subPoints);
+    }
+}
+
 } // namespace

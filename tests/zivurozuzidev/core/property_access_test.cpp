@@ -390,7 +390,7 @@ TEST(EventBindings, TheBindingRecordReadsAndWritesBack)
     for (const char* hostile : {"ffff0000", "02000000", "0100"}) {
         platform::TMemoryStream bad(QByteArray::fromHex(hostile));
         TTestView target;
-        ExpectRaises<platform::EReadError>([&] { target.LoadEventPropVars(bad); }, "Stream read error");
+        ExpectRaises<platform::EReadError>([&] { target.LoadEventPropVars(bad); }, "数据流读取错误");
     }
 }
 

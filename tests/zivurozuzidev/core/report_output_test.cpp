@@ -1,4 +1,5 @@
 #include "platform/data/dataset.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/file_utils.h"
 #include "zivurozuzidev/core/engine/composite_report.h"
@@ -58,33 +59,56 @@ TEST_F(ReportOutput, PreparedReportFilesReplaceLoadAndAppend)
     EXPECT_EQ(testsupport::ReadFileBytes(Path("r.rmp")).left(6), QByteArray::fromHex("2500FFFF5A00"));
 }
 
-// A prepared report cut short opens the pages it holds and says what was not
-// read, apart from the template's own load errors; saving over the file
-// asks first, and an answer other than Yes leaves it as it was.
-TEST_F(ReportOutput, APreparedReportReadInPartSaysSoAndAsksBeforeItIsSaved)
+// A prepared report read in part (its page list cut short, or a page whose
+// objects cannot be read) opens the pages it holds and says once what was
+// not read, apart from the template's own load errors, however often its
+// pages are drawn; saving over the file asks first, and an answer other
+// than Yes leaves it as it was.
+TEST_F(ReportOutput, APreparedReportReadInPartSaysSoOnceAndAsksBeforeItIsSaved)
 {
-    const QByteArray cut = testsupport::ReadFileBytes(testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/test_cut8of16.rmp")));
-    ASSERT_FALSE(cut.isEmpty());
-    ASSERT_TRUE(testsupport::WriteFileBytes(Path("cut.rmp"), cut));
-    zztest::TScopedPrompts prompts;
-    TRMReport other(window.get());
-    other.LoadPreparedReport(Path("cut.rmp"));
-    EXPECT_EQ(other.EndPages()->Count(), 4);
-    ASSERT_EQ(prompts.recorder->boxes.size(), 1);
-    EXPECT_TRUE(prompts.recorder->boxes[0].contains(QStringLiteral("预览页，第 5 页："))) << prompts.recorder->boxes[0].toStdString();
-    EXPECT_TRUE(other.LoadErrors().isEmpty()) << "the template's load errors are its own";
+    const struct {
+        const char* file;
+        int pages;
+        const char* line; // of the one box
+    } cases[] = {
+        {"test_cut8of16.rmp", 4, "预览页，第 5 页："},
+        {"rmp_objects_fail_when_drawn.rmp", 1, "预览页，第 1 页：位置 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray read = testsupport::ReadFileBytes(
+            testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/") + QLatin1String(c.file)));
+        ASSERT_FALSE(read.isEmpty());
+        ASSERT_TRUE(testsupport::WriteFileBytes(Path("read.rmp"), read));
+        zztest::TScopedPrompts prompts;
+        const QStringList& boxes = prompts.recorder->boxes;
+        TRMReport other(window.get());
+        other.LoadPreparedReport(Path("read.rmp"));
+        EXPECT_EQ(other.EndPages()->Count(), c.pages);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.line))) << boxes[0].toStdString();
+        // The preview draws a page at every repaint.
+        for (int repaint = 0; repaint < 2; ++repaint)
+            for (int i = 0; i < other.EndPages()->Count(); ++i) {
+                platform::TBitmap screen;
+                screen.SetSize(210, 297);
+                other.EndPages()->Pages(i)->Draw(&other, screen.Canvas(), platform::TRect{0, 0, 210, 297});
+            }
+        EXPECT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(other.LoadErrors().isEmpty()) << "the template's load errors are its own";
 
-    other.SavePreparedReport(Path("cut.rmp"));
-    ASSERT_EQ(prompts.recorder->boxes.size(), 2);
-    EXPECT_TRUE(prompts.recorder->boxes[1].contains(QStringLiteral("保存将丢失这些内容"))) << prompts.recorder->boxes[1].toStdString();
-    EXPECT_EQ(testsupport::ReadFileBytes(Path("cut.rmp")), cut);
+        other.SavePreparedReport(Path("read.rmp"));
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_TRUE(boxes[1].contains(QStringLiteral("保存将丢失这些内容"))) << boxes[1].toStdString();
+        EXPECT_EQ(testsupport::ReadFileBytes(Path("read.rmp")), read);
 
-    other.SavePreparedReport(Path("other.rmp"));
-    EXPECT_EQ(prompts.recorder->boxes.size(), 2) << "another file is written without a question";
-    EXPECT_TRUE(QFile::exists(Path("other.rmp")));
-    other.LoadPreparedReport(Path("other.rmp"));
-    EXPECT_EQ(other.EndPages()->Count(), 4);
-    EXPECT_EQ(prompts.recorder->boxes.size(), 2) << "what was saved reads whole";
+        other.SavePreparedReport(Path("other.rmp"));
+        EXPECT_EQ(boxes.size(), 2) << "another file is written without a question";
+        EXPECT_TRUE(QFile::exists(Path("other.rmp")));
+        other.LoadPreparedReport(Path("other.rmp"));
+        EXPECT_EQ(other.EndPages()->Count(), c.pages);
+        EXPECT_EQ(boxes.size(), 2) << "what was saved reads whole";
+    }
 }
 
 TEST_F(ReportOutput, ALoadedPreparedReportCountsItsPagesAsTheTotal)

@@ -221,6 +221,12 @@ TEST_F(ReportTest, ABuildErrorNamesTheReportTheObjectItsTextAndTheFailure)
     EXPECT_TRUE(report->Terminated());
     EXPECT_EQ(report->ErrorMsg(), QStringLiteral("计算时发生错误\r[Total]\rline 2\r\r报表: Report1\r对象: Memo1\r\r"
                                                  "'x' is not a valid integer value"));
+    // A text longer than a box shows is not quoted: the object's name says where it is.
+    memo->lines.Clear();
+    memo->lines.Add(QString(600, u'['));
+    memo->lines.Add(QString(600, u']'));
+    report->HandleBuildError(platform::Exception(QStringLiteral("嵌套过深")));
+    EXPECT_EQ(report->ErrorMsg(), QStringLiteral("计算时发生错误\r\r报表: Report1\r对象: Memo1\r\r嵌套过深"));
     report->CurrentView = nullptr;
     report->HandleBuildError(platform::EZeroDivide(QStringLiteral("Floating point division by zero")));
     EXPECT_EQ(report->ErrorMsg(), QStringLiteral("计算时发生错误\r\r报表: Report1\r\rFloating point division by zero"));

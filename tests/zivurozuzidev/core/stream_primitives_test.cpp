@@ -253,7 +253,7 @@ TEST(StreamPrimitives, HostileCountsAndCutStreamsRaiseTheReadError)
         SCOPED_TRACE(c.what);
         for (const StreamKind kind : kStreamKinds) {
             const std::unique_ptr<TStream> stream = MakeStream(kind, c.bytes);
-            ExpectRaises<platform::EReadError>([&] { c.read(*stream); }, QStringLiteral("Stream read error"));
+            ExpectRaises<platform::EReadError>([&] { c.read(*stream); }, QStringLiteral("数据流读取错误"));
         }
     }
 }
@@ -327,7 +327,7 @@ TEST(StreamPrimitives, RecordWriterAndReaderKeepTheSingleFieldForms)
         EXPECT_TRUE(back.SameAs(font));
         EXPECT_EQ(in.MemoText(), longText);
         EXPECT_EQ(in.Remaining(), 0);
-        ExpectRaises<platform::EReadError>([&] { in.Byte(); }, QStringLiteral("Stream read error"));
+        ExpectRaises<platform::EReadError>([&] { in.Byte(); }, QStringLiteral("数据流读取错误"));
         in.Done();
         EXPECT_EQ(stream->Position(), stream->Size());
     }

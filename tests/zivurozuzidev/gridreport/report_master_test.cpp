@@ -163,14 +163,14 @@ TEST(ReportMasterFile, DamagedAndHostileFilesAreRefusedAndChangeNothing)
         {"negative children", QByteArray(1, '\1') + Int32Bytes(1) + LeafRecord(-5),
          QStringLiteral("子节点数 -5 无效")},
         {"children promised but missing", QByteArray(1, '\1') + Int32Bytes(1) + LeafRecord(1),
-         QStringLiteral("Stream read error")},
+         QStringLiteral("数据流读取错误")},
         {"children count differs from the group", QByteArray(1, '\1') + Int32Bytes(1) + LeafRecord(2) + Int32Bytes(1) +
                                                        LeafRecord(),
          QStringLiteral("子节点数与记录不符")},
-        {"cut short", one.left(one.size() - 3), QStringLiteral("Stream read error")},
+        {"cut short", one.left(one.size() - 3), QStringLiteral("数据流读取错误")},
         {"alignment out of range", badAlign, QStringLiteral("水平对齐值 9 无效")},
         {"nested 10,000 deep", Chain(10'000), QStringLiteral("标题层次超过 256 层")},
-        {"empty file", QByteArray(), QStringLiteral("Stream read error")},
+        {"empty file", QByteArray(), QStringLiteral("数据流读取错误")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,7 +80,7 @@ const HostileFile kFiles[] = {
     {"barcode_itf_50000.rls"},
     {"cross_both_key.rls", 20'000, "交叉表 DBCross1 有 1001 行 1001 列，超过交叉表最多 1000000 个单元格"},
     {"test_cut8of16.rmp", 0, "预览页，第 5 页："},
-    {"page_int_max.rls", 3, "out.wmf: 第 1 页的纸张 214748365 × 214748365 毫米超过了每边 100000 毫米的上限，不能导出"},
+    {"page_int_max.rls", 3, "out.wmf: 第 1 页的纸张 214748364.7 × 214748364.7 毫米超过了每边 100000 毫米的上限，不能导出"},
     {"page_negative.rls", 3, "out.pdf: 第 1 页的纸张大小 -210 × -297 毫米无效，不能导出"},
     // A picture object naming a PNG whose pixels take 529 MB: decoded at the
     // size of its box, and saved as the PNG's own bytes. Before its mend the
@@ -90,6 +90,13 @@ const HostileFile kFiles[] = {
     // bytes and draws from one decode. Before its mend: 2.6 GB, eight
     // minutes, and EMF and WMF files of 240 MB a page.
     {"picture_photo_band.rls", 20, nullptr, 128, 4000, 3000, 16},
+    {"dialog_side_4097.rls", 3, "4097 × 300 超出了屏幕能显示的范围，已按 (220, 180) 4096 × 300 读入"},
+    {"gradient_picture.rls"},
+    {"memo_html_sub.rls"},
+    {"grid_field_nested_10k.rls", 3, "有误：嵌套过深"},
+    {"paper_w_limit.rls", 3, "页面图片 377952 × 151 像素过大，不能导出为 PDF"},
+    {"paper_w_limit_plus1.rls", 3, "out.csv: 第 1 页的纸张 100000.1 × 40 毫米超过了每边 100000 毫米的上限，不能导出"},
+    {"rmp_objects_fail_when_drawn.rmp", 0, "预览页，第 1 页：位置 "},
 };
 
 void PrintTo(const HostileFile& c, std::ostream* os)
@@ -289,6 +296,8 @@ TEST_P(ZzHostileInput, EndsInBoundedMemoryAndSaysWhatItRefused)
         EXPECT_TRUE(told.contains(QString::fromUtf8(c.message))) << told.left(2000).toStdString();
     else
         EXPECT_TRUE(told.isEmpty()) << told.left(2000).toStdString();
+    // However much the file holds, what the user reads stays a few lines.
+    EXPECT_LT(told.size(), 4096) << told.left(2000).toStdString();
     // Every picture, metafile and PDF an export wrote holds a page; the CSV
     // of pages without text is empty.
     for (const QFileInfo& file : QDir(dir.path()).entryInfoList({QStringLiteral("out*")}, QDir::Files)) {

@@ -112,14 +112,14 @@ const std::vector<ListCase>& Cases()
          "S.WriteBuffer('abcd', 4);\nS.Position := 1;\nL.Free;\nL := TMemoryStream.Create;\n"
          "R := VarToStr(L.CopyFrom(S, 2)) + VarToStr(L.Size);",
          "22"},
-        {"a short read fails", "S.ReadBuffer(t, 1);", 6, "Stream read error"},
+        {"a short read fails", "S.ReadBuffer(t, 1);", 6, "数据流读取错误"},
         {"more bytes than the text holds", "S.Write('ab', 3);", 2,
          "Internal interpreter error: TStream.Writenot implemented"},
         {"more bytes than an integer holds", "x := 1;\nS.Read(x, 9);", 2,
          "Internal interpreter error: TStream.Readnot implemented"},
         {"a character above one byte", "S.WriteBuffer('中', 1);", 6, "Character 20013 at position 1 does not fit in a byte"},
         {"a seek origin that is none", "R := S.Seek(0, 3);", 6, "Invalid seek origin 3"},
-        {"a read buffer far beyond the stream", "S.ReadBuffer(t, 1099511627776);", 6, "Stream read error"},
+        {"a read buffer far beyond the stream", "S.ReadBuffer(t, 1099511627776);", 6, "数据流读取错误"},
         {"relative file names are the template folder's",
          "L.CommaText := 'a,b';\nL.SaveToFile('lines.txt');\nM.LoadFromFile('lines.txt');\nS.Free;\n"
          "S := TFileStream.Create('lines.txt', 0);\nR := M.CommaText + ' ' + VarToStr(S.Size > 2);",

@@ -143,6 +143,7 @@ void TRMEndPage::InitFromReportPage(TRMReportPage* page, int bkIndex)
     WaitForCompression();
     stream_ = std::make_unique<platform::TMemoryStream>();
     streamCompressed_ = false;
+    readFailureSaid_ = false;
     PageSize = quint16(page->PageSize());
     PageOrientation = page->PageOrientation();
     PageBin = page->PageBin();
@@ -164,6 +165,7 @@ void TRMEndPage::InitFromEndPage(TRMEndPage* source)
     WaitForCompression();
     stream_ = std::make_unique<platform::TMemoryStream>();
     streamCompressed_ = false;
+    readFailureSaid_ = false;
     PageSize = source->PageSize;
     PageOrientation = source->PageOrientation;
     PageBin = source->PageBin;
@@ -191,6 +193,11 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
                 return i;
         return -1;
     }();
+    const auto failed = [&](const QString& reason) {
+        if (!readFailureSaid_)
+            ReportPageError(report, pageIndex, reason);
+        readFailureSaid_ = true;
+    };
     try {
         page_ = std::make_unique<TRMReportPage>(report, PageSize, PageWidth, PageHeight, PageBin, PageOrientation);
         page_->SetMargins(mmMarginLeft, mmMarginTop, mmMarginRight, mmMarginBottom);
@@ -211,15 +218,13 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
             try {
                 view = RMCreateObject(type, className);
             } catch (const platform::EClassNotFound&) {
-                ReportPageError(report, pageIndex,
-                                QStringLiteral("位置 %1：未注册的对象类 %2，其后的对象未读").arg(recordStart).arg(className));
+                failed(QStringLiteral("位置 %1：未注册的对象类 %2，其后的对象未读").arg(recordStart).arg(className));
                 return;
             }
             if (!view) {
                 // Records carry no length: nothing after an unknown one can
                 // be found again.
-                ReportPageError(report, pageIndex,
-                                QStringLiteral("位置 %1：未知的对象类型 %2，其后的对象未读").arg(recordStart).arg(type));
+                failed(QStringLiteral("位置 %1：未知的对象类型 %2，其后的对象未读").arg(recordStart).arg(type));
                 return;
             }
             view->NeedCreateName = false;
@@ -229,8 +234,7 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
                 placed->LoadFromStream(*source);
             } catch (const std::exception& failure) {
                 page_->Delete(page_->Count() - 1);
-                ReportPageError(report, pageIndex,
-                                QStringLiteral("位置 %1：%2，其后的对象未读").arg(recordStart).arg(FailureText(failure)));
+                failed(QStringLiteral("位置 %1：%2，其后的对象未读").arg(recordStart).arg(FailureText(failure)));
                 return;
             }
             placed->StreamMode = TRMStreamMode::rmsmDesigning;
@@ -238,7 +242,7 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
                 memo->ApplyAutoWidth();
         }
     } catch (const std::exception& failure) {
-        ReportPageError(report, pageIndex, FailureText(failure));
+        failed(FailureText(failure));
         if (!page_)
             return;
     }
@@ -255,6 +259,7 @@ void TRMEndPage::ObjectsToStream(TRMReport* report)
         return;
     WaitForCompression();
     streamCompressed_ = false;
+    readFailureSaid_ = false;
     stream_ = std::make_unique<platform::TMemoryStream>();
     for (int i = 0; i < page_->Count(); ++i) {
         auto* view = dynamic_cast<TRMView*>(page_->Objects(i));

@@ -92,7 +92,8 @@ public:
     // Rebuilds the page's objects from its stream; memos that size to their
     // text take their width again. A record that cannot be read ends the
     // rebuild: the objects before it stay and a line naming the page goes
-    // to the report's load errors. A page rebuilt for the preview binds its
+    // to the report's load errors, once for the stream the page holds (it is
+    // rebuilt for every drawing). A page rebuilt for the preview binds its
     // objects' script events.
     void StreamToObjects(TRMReport* report, bool isPreview);
     // Writes the loaded objects back into the stream (compressed when the
@@ -127,6 +128,8 @@ private:
     bool streamCompressed_ = false;
     std::future<QByteArray> compressing_;
     std::unique_ptr<TRMReportPage> page_;
+    // The stream's unreadable record has been reported.
+    bool readFailureSaid_ = false;
 };
 
 class TRMEndPages {

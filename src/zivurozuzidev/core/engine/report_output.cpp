@@ -5,6 +5,7 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/file_utils.h"
+#include "platform/runtime/formatting.h"
 #include "platform/widgets/forms.h"
 #include "platform/runtime/limits.h"
 #include "platform/runtime/process.h"
@@ -190,7 +191,20 @@ void TRMReport::LoadPreparedReport(const QString& fileName)
     const qsizetype before = loadErrors_.size();
     preparedLoadErrors_.clear();
     preparedLoadErrorsFile_.clear();
-    ReadExistingFile(fileName, [this](platform::TStream& stream) { LoadPreparedReportFromStream(stream); });
+    ReadExistingFile(fileName, [this](platform::TStream& stream) {
+        LoadPreparedReportFromStream(stream);
+        // A page's objects are otherwise read only as it is drawn, printed or
+        // saved: read once here, what the file lost is said now, with what
+        // its page list lost, and saving over it asks.
+        TRMEndPages& pages = *EndPages();
+        for (int i = 0; i < pages.Count(); ++i) {
+            TRMEndPage& page = *pages.Pages(i);
+            if (page.Page() != nullptr)
+                continue;
+            page.StreamToObjects(this, false);
+            page.RemoveCachePage();
+        }
+    });
     preparedLoadErrors_ = loadErrors_.mid(before);
     loadErrors_.resize(before);
     if (preparedLoadErrors_.isEmpty())
@@ -646,7 +660,9 @@ void CheckExportedPaper(const TRMEndPage& page, int index)
     const double width = page.PageWidth != 0 ? page.PageWidth / 10.0 : screenWidth * 25.4 / 96;
     const double height = page.PageHeight != 0 ? page.PageHeight / 10.0 : screenHeight * 25.4 / 96;
     constexpr double longest = platform::MaxPaperSideMillimetres;
-    const auto mm = [](double v) { return QString::number(qint64(std::llround(v))); };
+    // As the page holds it, to the tenth: paper a tenth past the limit is
+    // not said to be the limit itself.
+    const auto mm = [](double v) { return platform::FormatFloat(QStringLiteral("0.#"), v); };
     if (width > longest || height > longest || screenWidth * 25.4 / 96 > longest || screenHeight * 25.4 / 96 > longest)
         throw platform::Exception(QStringLiteral("第 %1 页的纸张 %2 × %3 毫米超过了每边 %4 毫米的上限，不能导出")
                                       .arg(index + 1)

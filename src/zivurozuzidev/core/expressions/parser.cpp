@@ -84,7 +84,12 @@ bool QuotedBy(const QString& text, QChar quote)
 
 [[noreturn]] void Fail(const QString& expression, const QString& reason)
 {
-    throw ERMParserError(QStringLiteral("表达式“%1”有误：%2").arg(expression, reason));
+    // Quoted as far as a message shows it: an expression of thousands of
+    // brackets is named by its start.
+    constexpr qsizetype kQuotedChars = 200;
+    const QString quoted =
+        expression.size() > kQuotedChars ? expression.left(kQuotedChars) + QStringLiteral("…") : expression;
+    throw ERMParserError(QStringLiteral("表达式“%1”有误：%2").arg(quoted, reason));
 }
 
 // The token from i (0-based), i ending on the delimiter after it. A

@@ -7,6 +7,7 @@
 #include "platform/runtime/names.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/typeinfo.h"
+#include "platform/runtime/messages.h"
 #include "zivurozuzidev/core/model/data_references.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/library_objects.h"
@@ -162,7 +163,7 @@ void TRMDictionary::ReadRecord(platform::TStream& stream, TRecord& record) const
         const qint32 count = RMReadInt32(stream);
         // Every entry takes at least its two length words.
         if (count < 0 || qint64(count) * 4 > stream.Remaining())
-            throw platform::EReadError(QStringLiteral("Stream read error"));
+            platform::RaiseReadError();
         entries.reserve(size_t(count));
         for (qint32 i = 0; i < count; ++i) {
             TRecord::TEntry entry;

@@ -2,7 +2,9 @@
 
 #include "platform/graphics/colors.h"
 #include "platform/runtime/formatting.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zivurozuzidev {
@@ -176,7 +178,9 @@ void RMApplyHtmlTag(platform::TFont& font, const TRMtmlElement& element, TRMHtml
             } else if (name == QLatin1String("size")) {
                 QString digits = value;
                 digits.remove(u'"').remove(u'\'');
-                const int size = platform::StrToIntDef(digits, 0);
+                // A size past any font a record can store is held there, so the
+                // heights and the smaller sizes of "<sub>" made from it stay ints.
+                const int size = std::clamp(platform::StrToIntDef(digits, 0), -RMMaxFontPoints, RMMaxFontPoints);
                 font.SetSize(size);
                 if (docMode != TRMDocMode::rmdmPrinting) {
                     const double pixels = size * 96.0 / 72.0;
@@ -192,7 +196,7 @@ void RMApplyHtmlTag(platform::TFont& font, const TRMtmlElement& element, TRMHtml
         opened(tag);
     } else if (tag == QLatin1String("sup") || tag == QLatin1String("sub")) {
         stack.Push(font);
-        font.SetSize(font.Size() * 2 / 3);
+        font.SetSize(int(qint64(font.Size()) * 2 / 3));
         opened(tag);
     } else if (tag == QLatin1String("/font") || tag == QLatin1String("/sup") || tag == QLatin1String("/sub")) {
         if (std::unique_ptr<platform::TFont> previous = stack.Pop())

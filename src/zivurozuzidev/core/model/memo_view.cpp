@@ -4,6 +4,7 @@
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/names.h"
+#include "platform/runtime/messages.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
@@ -442,7 +443,7 @@ void TRMCustomMemoView::LoadFromStream(platform::TStream& stream)
         in.Int32();
         const qint32 count = in.Int32();
         if (count < 0 || qint64(count) * 4 > in.Remaining())
-            throw platform::EReadError(QStringLiteral("Stream read error"));
+            platform::RaiseReadError();
         in.Done();
         stream.Seek(qint64(count) * 4, platform::soCurrent);
         in.Resume();

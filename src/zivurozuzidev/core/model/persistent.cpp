@@ -3,6 +3,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/names.h"
 #include "platform/runtime/typeinfo.h"
+#include "platform/runtime/messages.h"
 #include "zivurozuzidev/core/model/named_items.h"
 #include "zivurozuzidev/core/model/process_object.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
@@ -106,7 +107,7 @@ void TRMPersistent::LoadEventPropVars(TRMRecordReader& in)
     const quint16 count = in.Word();
     // Each binding takes at least two empty strings.
     if (qint64(count) * 4 > in.Remaining())
-        throw platform::EReadError(QStringLiteral("Stream read error"));
+        platform::RaiseReadError();
     for (int i = 0; i < count; ++i) {
         const QString event = in.String();
         const QString procedure = in.String();

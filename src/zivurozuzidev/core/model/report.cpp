@@ -1,5 +1,4 @@
 #include "zivurozuzidev/core/model/report.h"
-#include "zivurozuzidev/core/engine/memo_text_limit.h"
 
 #include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/core/engine/printers.h"
@@ -269,19 +268,17 @@ void TRMReport::ClearError()
 void TRMReport::HandleBuildError(const std::exception& failure)
 {
     QString message = RMLoadStr(47200);
-    // The object's text is quoted up to a screenful; a text past the length
-    // limit is not, as the failure names its length and the limit.
-    if (CurrentView != nullptr && CurrentView->Memo() != nullptr && !RMTextTooLong(*CurrentView->Memo())) {
-        constexpr qsizetype kQuotedChars = 4096;
+    // The object's text is quoted when a box can show it; a longer one (a
+    // text of thousands of brackets, one past the length limit) is not, and
+    // the object's name below says where it is.
+    if (CurrentView != nullptr && CurrentView->Memo() != nullptr) {
+        constexpr qsizetype kQuotedChars = 1024;
         const platform::TStrings& lines = *CurrentView->Memo();
-        qsizetype quoted = 0;
-        for (int i = 0; i < lines.Count() && quoted < kQuotedChars; ++i) {
-            const QString line = lines.Strings(i);
-            message += QLatin1Char('\r') + line.left(kQuotedChars - quoted);
-            quoted += line.size() + 1;
-            if (quoted > kQuotedChars)
-                message += QStringLiteral("…");
-        }
+        qsizetype chars = 0;
+        for (int i = 0; i < lines.Count() && chars <= kQuotedChars; ++i)
+            chars += lines.Strings(i).size() + 1;
+        for (int i = 0; i < lines.Count() && chars <= kQuotedChars; ++i)
+            message += QLatin1Char('\r') + lines.Strings(i);
     }
     message += QStringLiteral("\r\r") + RMLoadStr(47201) + QLatin1Char(' ') + Name() + QLatin1Char('\r');
     if (CurrentView != nullptr)

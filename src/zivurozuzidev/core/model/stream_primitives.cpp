@@ -3,6 +3,7 @@
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/zlib_streams.h"
+#include "platform/runtime/messages.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -17,7 +18,7 @@ namespace {
 
 [[noreturn]] void ReadError()
 {
-    throw platform::EReadError(QStringLiteral("Stream read error"));
+    platform::RaiseReadError();
 }
 
 // UTF-16LE is the machine's own order, so text moves as it is.

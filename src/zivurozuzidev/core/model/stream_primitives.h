@@ -19,10 +19,10 @@
 // and whole-stream compression.
 //
 // Every reader checks each count against what remains of the stream before
-// it allocates anything, and a short or negative count raises EReadError
-// "Stream read error", so a damaged file is refused instead of read past its
-// end. Writers refuse a text that the 16-bit string form cannot hold rather
-// than storing a wrapped length.
+// it allocates anything, and a short or negative count raises EReadError,
+// so a damaged file is refused instead of read past its end. Writers refuse
+// a text that the 16-bit string form cannot hold rather than storing a
+// wrapped length.
 namespace zivurozuzidev {
 
 // Code units of the longest text the string form holds (its length word
@@ -161,10 +161,10 @@ private:
 
 // A record's fields read straight from a memory stream's bytes, the
 // stream's position moved once at the end; over another stream each field
-// is read from it. Every read checks what remains and raises EReadError
-// "Stream read error" as the single-field readers do. Done puts the stream's
-// position after the fields read; call it before anything else reads the
-// stream, and Resume after, to go on from where that left it. The memory
+// is read from it. Every read checks what remains and raises EReadError as
+// the single-field readers do. Done puts the stream's position after the
+// fields read; call it before anything else reads the stream, and Resume
+// after, to go on from where that left it. The memory
 // stream must not be written while the reader reads it.
 class TRMRecordReader {
 public:

@@ -3,6 +3,7 @@
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/names.h"
+#include "platform/runtime/messages.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
@@ -333,7 +334,7 @@ void TRMTextStyles::LoadFromStream(TStream& stream)
     // A style takes at least 34 bytes: empty name, alignments, a font with
     // an empty name, colour, size and format.
     if (qint64(count) * 34 > stream.Remaining())
-        throw platform::EReadError(QStringLiteral("Stream read error"));
+        platform::RaiseReadError();
     std::vector<std::unique_ptr<TRMTextStyle>> read;
     for (quint32 i = 0; i < count; ++i) {
         auto style = std::make_unique<TRMTextStyle>();

@@ -44,21 +44,26 @@ TRMGraphicExport::TRMGraphicExport(platform::TComponent* owner, const QString& e
     CreateFile = false;
 }
 
-QString TRMGraphicExport::CheckScales(double scaleX, double scaleY) const
+QString RMOversizePagePicture(const TRMReport* report, double scaleX, double scaleY)
 {
-    if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || scaleX <= 0 || scaleY <= 0)
-        return QStringLiteral("缩放比例必须是大于 0 的数字。");
-    const TRMEndPages* pages = ParentReport() != nullptr ? ParentReport()->EndPages() : nullptr;
+    const TRMEndPages* pages = report != nullptr ? report->EndPages() : nullptr;
     for (int i = 0; pages != nullptr && i < pages->Count(); ++i) {
         const TRMEndPage* page = pages->Pages(i);
         const double width = page->PrinterInfo.ScreenPageWidth * scaleX;
         const double height = page->PrinterInfo.ScreenPageHeight * scaleY;
         if (width > platform::MaxPictureSidePixels || height > platform::MaxPictureSidePixels ||
             width * height * 4 > double(platform::MaxExportPictureBytes))
-            return QStringLiteral("缩放后的页面图片 %1 × %2 像素过大，请减小缩放比例。")
-                .arg(qint64(std::llround(width)))
-                .arg(qint64(std::llround(height)));
+            return QStringLiteral("%1 × %2").arg(qint64(std::llround(width))).arg(qint64(std::llround(height)));
     }
+    return {};
+}
+
+QString TRMGraphicExport::CheckScales(double scaleX, double scaleY) const
+{
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || scaleX <= 0 || scaleY <= 0)
+        return QStringLiteral("缩放比例必须是大于 0 的数字。");
+    if (const QString size = RMOversizePagePicture(ParentReport(), scaleX, scaleY); !size.isEmpty())
+        return QStringLiteral("缩放后的页面图片 %1 像素过大，请减小缩放比例。").arg(size);
     return {};
 }
 

@@ -18,6 +18,12 @@ class TSaveFileStream;
 
 namespace zivurozuzidev {
 
+// The first of the report's pages whose picture at these scales is more
+// than an export draws (a side past MaxPictureSidePixels, or past
+// MaxExportPictureBytes at four bytes a pixel), as "width × height" in
+// pixels; empty when every page fits.
+QString RMOversizePagePicture(const TRMReport* report, double scaleX, double scaleY);
+
 class TRMGraphicExport : public TRMExportFilter {
 public:
     KELVORA_CLASS(TRMGraphicExport)

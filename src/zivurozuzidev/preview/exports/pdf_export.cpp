@@ -6,10 +6,12 @@
 #include "platform/graphics/raster_images.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/streams.h"
+#include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
 
 namespace zivurozuzidev {
 
@@ -48,6 +50,18 @@ TRMllPDFExport::TRMllPDFExport(platform::TComponent* owner) : TRMExportFilter(ow
     SetShowDialog(true);
     CreateFile = true;
     RMRegisterExportFilter(this, RMLoadStr(47489), QStringLiteral("*.pdf"));
+}
+
+int TRMllPDFExport::ShowModal()
+{
+    // Every page goes into the file as one picture of its size, refused as
+    // the picture exports refuse one.
+    if (const QString size = RMOversizePagePicture(ParentReport(), 1, 1); !size.isEmpty()) {
+        platform::MessageBox(QStringLiteral("页面图片 %1 像素过大，不能导出为 PDF。").arg(size), RMLoadStr(47206),
+                             platform::MB_OK | platform::MB_ICONERROR);
+        return 0;
+    }
+    return 1;
 }
 
 void TRMllPDFExport::Write(const QByteArray& bytes)

@@ -19,8 +19,9 @@ public:
     KELVORA_CLASS(TRMllPDFExport)
     explicit TRMllPDFExport(platform::TComponent* owner);
 
-    // Without a dialog.
-    int ShowModal() override { return 1; }
+    // Without a dialog; a page larger than any picture is refused, with a
+    // box, before the file is made.
+    int ShowModal() override;
     void OnBeginDoc() override;
     void OnExportPage(TRMEndPage* page) override;
     void OnEndDoc() override;
