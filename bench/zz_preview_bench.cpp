@@ -11,6 +11,7 @@
 //   below it), against the floor of drawing the same text runs straight
 //   with QPainter into an image of the same size.
 // - finding text: see BM_ZzPreviewFindNext below.
+// - the whole build: see BM_ZzPreviewWholeBuild below.
 #include "orders_report.h"
 #include "preview_floor.h"
 #include "platform/graphics/canvas_records.h"
@@ -156,6 +157,62 @@ BENCHMARK(BM_ZzPreviewBareViewFirstPaint)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The whole build of the orders report shown in the preview window, as the
+// program's Preview runs it (the window opens first and the report builds
+// into it from its timer, the view told of each page), against the same
+// report's PrepareReport alone (mode 0, the floor: the build without a
+// view). The goal is within 1.5 times the floor at every size; a view that
+// did work growing with the pages built before at each new page shows as a
+// multiple rising with the rows. Run one size's two modes together, the
+// machine being shared.
+void BM_ZzPreviewWholeBuild(benchmark::State& state)
+{
+    if (!Startup()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    const int rows = int(state.range(0));
+    const bool shown = state.range(1) != 0;
+    const QString database = bench::ZzOrdersDatabase(rows);
+    if (database.isEmpty()) {
+        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+        return;
+    }
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto orders = std::make_unique<bench::ZzOrdersReport>(database);
+        TRMReport& report = orders->Report();
+        report.SetThreadPrepareReport(true);
+        report.SetModalPreview(false);
+        state.ResumeTiming();
+        if (shown) {
+            report.ShowReport();
+            auto* view = dynamic_cast<TRMVirtualPreview*>(report.CurPreview);
+            while (report.Busy() || view == nullptr || view->PrepareReportFlag() || view->TotalPages() == 0) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                view = dynamic_cast<TRMVirtualPreview*>(report.CurPreview);
+            }
+        } else if (!report.PrepareReport()) {
+            state.SkipWithError("the report did not build");
+            return;
+        }
+        state.PauseTiming();
+        pages = report.EndPages()->Count();
+        orders.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    state.SetLabel(shown ? "preview window" : "build alone (floor)");
+}
+BENCHMARK(BM_ZzPreviewWholeBuild)
+    ->ArgNames({"rows", "shown"})
+    ->ArgsProduct({{100000, 300000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // 200 pages of 50 rows.
 constexpr int kPaintRows = 10000;
