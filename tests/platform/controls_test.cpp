@@ -640,6 +640,53 @@ TEST(Controls, ChildrenByPointScaledAndScrolled)
 
 // Script forms make the base classes themselves; every control can be
 // drawn on over its widget.
+// Tab goes through a form's windowed controls in their tab order, into a
+// panel and out again, whatever order they were placed and moved in.
+TEST(Controls, TabFollowsTheTabOrderAsControlsArePlacedAndMoved)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 200);
+    const auto place = [&form](TWinControl* parent, const char* name) {
+        auto* edit = new TEdit(&form);
+        edit->SetName(QLatin1String(name));
+        edit->SetParent(parent);
+        return edit;
+    };
+    // The edits in the order Tab reaches them from the form.
+    const auto tabbed = [&form] {
+        QStringList names;
+        QWidget* window = form.Widget()->window();
+        for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+            if (auto* edit = dynamic_cast<TEdit*>(TControl::FromWidget(w)); edit != nullptr && edit->Widget() == w)
+                names << edit->Name();
+        return names.join(QLatin1Char(' '));
+    };
+    TEdit* a = place(&form, "A");
+    TEdit* b = place(&form, "B");
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    place(panel, "P1");
+    TEdit* p2 = place(panel, "P2");
+    TEdit* c = place(&form, "C");
+    EXPECT_EQ(tabbed(), "A B P1 P2 C");
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        const char* order;
+    } steps[] = {
+        {"to the front", [c] { c->SetTabOrder(0); }, "C A B P1 P2"},
+        {"where it is", [a] { a->SetTabOrder(1); }, "C A B P1 P2"},
+        {"past the end", [b] { b->SetTabOrder(9); }, "C A P1 P2 B"},
+        {"inside the panel", [p2] { p2->SetTabOrder(0); }, "C A P2 P1 B"},
+        {"a new one", [&] { place(&form, "D"); }, "C A P2 P1 B D"},
+        {"into the panel", [a, panel] { a->SetParent(panel); }, "C P2 P1 A B D"},
+    };
+    for (const auto& s : steps) {
+        s.step();
+        EXPECT_EQ(tabbed(), s.order) << s.what;
+    }
+}
+
 TEST(Controls, BaseClassesAreMadeAloneAndDrawnOn)
 {
     TForm form(nullptr);

@@ -27,6 +27,20 @@ namespace {
 
 const char* const kControlProperty = "kelvoraControl";
 
+// Links the last of a parent's tab list after the one before it that has a
+// widget, as TWinControl::RebuildTabChain does for every pair.
+void LinkLastTab(const std::vector<TWinControl*>& tabs)
+{
+    QWidget* last = tabs.empty() ? nullptr : tabs.back()->Widget();
+    if (last == nullptr)
+        return;
+    for (auto before = std::next(tabs.rbegin()); before != tabs.rend(); ++before)
+        if (QWidget* previous = (*before)->Widget()) {
+            QWidget::setTabOrder(previous, last);
+            return;
+        }
+}
+
 QStringList Identifiers(std::initializer_list<const char*> names)
 {
     QStringList list;
@@ -670,8 +684,12 @@ void TControl::SetParent(TWinControl* parent)
         w->setGeometry(left_, top_, width_, height_);
         w->setVisible(visible_ && parent_ != nullptr);
     }
-    if (parent_ != nullptr)
-        parent_->RebuildTabChain();
+    // The parent's chain already runs in its tab order, so only a windowed
+    // control joining it needs a link, after the last one before it that has
+    // a widget: all a rebuild of the whole chain would change. Rebuilding it
+    // at every control made a form of thousands of controls quadratic.
+    if (parent_ != nullptr && dynamic_cast<TWinControl*>(this) != nullptr)
+        LinkLastTab(parent_->tabList_);
     ParentChanged();
     if (previous != nullptr && align_ != alNone)
         previous->Realign();
@@ -1336,6 +1354,11 @@ void TWinControl::SetTabOrder(int value)
     if (Parent() == nullptr)
         return;
     auto& tabs = Parent()->tabList_;
+    // A form applying its controls' stored orders finds most of them in
+    // place already; their chain needs nothing.
+    const auto at = std::find(tabs.begin(), tabs.end(), this);
+    if (at != tabs.end() && at - tabs.begin() == std::clamp(value, 0, int(tabs.size()) - 1))
+        return;
     tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
     value = std::clamp(value, 0, int(tabs.size()));
     tabs.insert(tabs.begin() + value, this);
