@@ -86,25 +86,40 @@ private:
     TRMVirtualPreview view_;
 };
 
-void FirstPaint(benchmark::State& state)
+// The orders data of that many rows; empty, with the reason given to
+// state, when there is none.
+QString OrdersDatabase(benchmark::State& state, int rows)
 {
     if (!Startup()) {
         state.SkipWithError("needs a QApplication");
-        return;
+        return {};
     }
-    const int rows = int(state.range(0));
     const QString database = bench::ZzOrdersDatabase(rows);
-    if (database.isEmpty()) {
+    if (database.isEmpty())
         state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+    return database;
+}
+
+// The orders report as the program's Preview builds it: into a modeless
+// window, from its timer.
+std::unique_ptr<bench::ZzOrdersReport> TimerBuiltOrders(const QString& database)
+{
+    auto orders = std::make_unique<bench::ZzOrdersReport>(database);
+    orders->Report().SetThreadPrepareReport(true);
+    orders->Report().SetModalPreview(false);
+    return orders;
+}
+
+void FirstPaint(benchmark::State& state)
+{
+    const QString database = OrdersDatabase(state, int(state.range(0)));
+    if (database.isEmpty())
         return;
-    }
     int pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto orders = std::make_unique<bench::ZzOrdersReport>(database);
+        std::unique_ptr<bench::ZzOrdersReport> orders = TimerBuiltOrders(database);
         TRMReport& report = orders->Report();
-        report.SetThreadPrepareReport(true);
-        report.SetModalPreview(false);
         std::unique_ptr<FirstPaintWatch> watch;
         QElapsedTimer timer;
         // The window exists only inside ShowReport: the watch goes on its
@@ -168,24 +183,15 @@ BENCHMARK(BM_ZzPreviewBareViewFirstPaint)
 // machine being shared.
 void BM_ZzPreviewWholeBuild(benchmark::State& state)
 {
-    if (!Startup()) {
-        state.SkipWithError("needs a QApplication");
-        return;
-    }
-    const int rows = int(state.range(0));
     const bool shown = state.range(1) != 0;
-    const QString database = bench::ZzOrdersDatabase(rows);
-    if (database.isEmpty()) {
-        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+    const QString database = OrdersDatabase(state, int(state.range(0)));
+    if (database.isEmpty())
         return;
-    }
     int pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto orders = std::make_unique<bench::ZzOrdersReport>(database);
+        std::unique_ptr<bench::ZzOrdersReport> orders = TimerBuiltOrders(database);
         TRMReport& report = orders->Report();
-        report.SetThreadPrepareReport(true);
-        report.SetModalPreview(false);
         state.ResumeTiming();
         if (shown) {
             report.ShowReport();
@@ -220,15 +226,9 @@ constexpr int kPaintPages = 200;
 
 void BM_ZzPreviewPaint(benchmark::State& state)
 {
-    if (!Startup()) {
-        state.SkipWithError("needs a QApplication");
+    const QString database = OrdersDatabase(state, kPaintRows);
+    if (database.isEmpty())
         return;
-    }
-    const QString database = bench::ZzOrdersDatabase(kPaintRows);
-    if (database.isEmpty()) {
-        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
-        return;
-    }
     const bool warm = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -265,15 +265,9 @@ BENCHMARK(BM_ZzPreviewPaint)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::k
 // with QPainter into an image the size of the draw panel.
 void BM_ZzPreviewPaintFloor(benchmark::State& state)
 {
-    if (!Startup()) {
-        state.SkipWithError("needs a QApplication");
+    const QString database = OrdersDatabase(state, kPaintRows);
+    if (database.isEmpty())
         return;
-    }
-    const QString database = bench::ZzOrdersDatabase(kPaintRows);
-    if (database.isEmpty()) {
-        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
-        return;
-    }
     const bench::ZzOrdersReport orders(database);
     TRMReport& report = orders.Report();
     if (!report.PrepareReport()) {
@@ -306,15 +300,9 @@ constexpr int kFindRows = 100000;
 
 std::unique_ptr<bench::ZzOrdersReport> BuiltOrders(benchmark::State& state)
 {
-    if (!Startup()) {
-        state.SkipWithError("needs a QApplication");
+    const QString database = OrdersDatabase(state, kFindRows);
+    if (database.isEmpty())
         return nullptr;
-    }
-    const QString database = bench::ZzOrdersDatabase(kFindRows);
-    if (database.isEmpty()) {
-        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
-        return nullptr;
-    }
     auto orders = std::make_unique<bench::ZzOrdersReport>(database);
     if (!orders->Report().PrepareReport()) {
         state.SkipWithError("the report did not build");
