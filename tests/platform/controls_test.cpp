@@ -638,10 +638,8 @@ TEST(Controls, ChildrenByPointScaledAndScrolled)
     EXPECT_EQ(GetLongHint(QStringLiteral("abc")), QStringLiteral("abc"));
 }
 
-// Script forms make the base classes themselves; every control can be
-// drawn on over its widget.
-// Tab goes through a form's windowed controls in their tab order, into a
-// panel and out again, whatever order they were placed and moved in.
+// Tab goes through the windowed controls of each parent in their tab order,
+// whatever order they were placed and moved in.
 TEST(Controls, TabFollowsTheTabOrderAsControlsArePlacedAndMoved)
 {
     TForm form(nullptr);
@@ -652,41 +650,49 @@ TEST(Controls, TabFollowsTheTabOrderAsControlsArePlacedAndMoved)
         edit->SetParent(parent);
         return edit;
     };
-    // The edits in the order Tab reaches them from the form.
-    const auto tabbed = [&form] {
+    auto* panel = new TPanel(&form);
+    // The edits on parent in the order Tab reaches them from the form.
+    const auto tabbed = [&form](const TWinControl* parent) {
         QStringList names;
         QWidget* window = form.Widget()->window();
         for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
-            if (auto* edit = dynamic_cast<TEdit*>(TControl::FromWidget(w)); edit != nullptr && edit->Widget() == w)
+            if (auto* edit = dynamic_cast<TEdit*>(TControl::FromWidget(w));
+                edit != nullptr && edit->Widget() == w && edit->Parent() == parent)
                 names << edit->Name();
         return names.join(QLatin1Char(' '));
     };
     TEdit* a = place(&form, "A");
     TEdit* b = place(&form, "B");
-    auto* panel = new TPanel(&form);
     panel->SetParent(&form);
     place(panel, "P1");
     TEdit* p2 = place(panel, "P2");
     TEdit* c = place(&form, "C");
-    EXPECT_EQ(tabbed(), "A B P1 P2 C");
+    EXPECT_EQ(tabbed(&form), "A B C");
+    EXPECT_EQ(tabbed(panel), "P1 P2");
     const struct {
         const char* what;
         std::function<void()> step;
-        const char* order;
+        const char* form;
+        const char* panel;
     } steps[] = {
-        {"to the front", [c] { c->SetTabOrder(0); }, "C A B P1 P2"},
-        {"where it is", [a] { a->SetTabOrder(1); }, "C A B P1 P2"},
-        {"past the end", [b] { b->SetTabOrder(9); }, "C A P1 P2 B"},
-        {"inside the panel", [p2] { p2->SetTabOrder(0); }, "C A P2 P1 B"},
-        {"a new one", [&] { place(&form, "D"); }, "C A P2 P1 B D"},
-        {"into the panel", [a, panel] { a->SetParent(panel); }, "C P2 P1 A B D"},
+        {"to the front", [c] { c->SetTabOrder(0); }, "C A B", "P1 P2"},
+        {"where it is", [a] { a->SetTabOrder(1); }, "C A B", "P1 P2"},
+        {"past the end", [b] { b->SetTabOrder(9); }, "C A B", "P1 P2"},
+        {"before another", [b] { b->SetTabOrder(0); }, "B C A", "P1 P2"},
+        {"inside the panel", [p2] { p2->SetTabOrder(0); }, "B C A", "P2 P1"},
+        {"a new one", [&] { place(&form, "D"); }, "B C A D", "P2 P1"},
+        {"into the panel", [a, panel] { a->SetParent(panel); }, "B C D", "P2 P1 A"},
+        {"out again", [&form, p2] { p2->SetParent(&form); }, "B C D P2", "P1 A"},
     };
     for (const auto& s : steps) {
         s.step();
-        EXPECT_EQ(tabbed(), s.order) << s.what;
+        EXPECT_EQ(tabbed(&form), s.form) << s.what;
+        EXPECT_EQ(tabbed(panel), s.panel) << s.what;
     }
 }
 
+// Script forms make the base classes themselves; every control can be
+// drawn on over its widget.
 TEST(Controls, BaseClassesAreMadeAloneAndDrawnOn)
 {
     TForm form(nullptr);
