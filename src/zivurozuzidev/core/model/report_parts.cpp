@@ -258,31 +258,52 @@ void TRMObjectIndex::RemoveUnder(size_t hash, const TRMCustomView* view)
 
 void TRMObjectIndex::RemoveAll(const std::vector<std::unique_ptr<TRMCustomView>>& views)
 {
-    std::unordered_set<const TRMCustomView*> leaving;
-    for (const auto& view : views)
-        if (!view->Name().isEmpty())
-            leaving.insert(view.get());
-    if (leaving.empty() || count_ == 0)
+    if (count_ == 0)
         return;
     // Views holding every object in it (the common case of a report freed)
     // empty it at once.
-    if (leaving.size() == count_) {
+    const size_t named = size_t(std::count_if(views.begin(), views.end(),
+                                              [](const auto& view) { return !view->Name().isEmpty(); }));
+    if (named == 0)
+        return;
+    if (named == count_) {
         Clear();
         return;
     }
-    // Taken out one by one, the views of a name each searched its list from
-    // the end while a page lists them first to last: quadratic for a page of
+    // A page's objects came in in its order, so taken last first each is
+    // as a rule the last of its name's list. The others (a page whose
+    // names later pages repeat) are taken out together below.
+    std::vector<const TRMCustomView*> rest;
+    for (auto view = views.rbegin(); view != views.rend(); ++view) {
+        const QString& name = (*view)->Name();
+        if (name.isEmpty())
+            continue;
+        const TSlot* slot = SlotOf(NameHash(name), name);
+        if (slot == nullptr)
+            continue;
+        std::vector<TRMCustomView*>& entries = lists_[size_t(slot->list)];
+        if (entries.back() != view->get()) {
+            rest.push_back(view->get());
+            continue;
+        }
+        entries.pop_back();
+        --count_;
+        if (entries.empty())
+            FreeSlot(size_t(slot - slots_.data()));
+    }
+    if (rest.empty())
+        return;
+    // Taken out one by one, the rest would each search its name's list from
+    // the end past the later pages' objects: quadratic for a page of
     // thousands of copies. Each list is instead walked once from its end to
-    // the earliest of its views that leave, so a page loaded last still
-    // touches only the end of its names' lists.
+    // the earliest of its views that leave.
+    const std::unordered_set<const TRMCustomView*> leaving(rest.begin(), rest.end());
     struct TLeaving {
         size_t hash;
         size_t count;
     };
     std::unordered_map<int, TLeaving> lists;
-    for (const auto& view : views) {
-        if (view->Name().isEmpty())
-            continue;
+    for (const TRMCustomView* view : rest) {
         const size_t hash = NameHash(view->Name());
         if (const TSlot* slot = SlotOf(hash, view->Name()))
             ++lists.try_emplace(slot->list, TLeaving{hash, 0}).first->second.count;
