@@ -1,4 +1,5 @@
 #include "platform/widgets/controls.h"
+#include "platform/widgets/control_moves.h"
 
 #include "platform/data/data_module.h"
 #include "platform/graphics/bitmap.h"
@@ -20,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 namespace platform {
 
@@ -641,9 +643,12 @@ TControl::~TControl()
     }
     // The filter goes first, so the widget's last events reach no slot.
     filter_.reset();
+    // The widget goes before the control leaves its parent: a widget
+    // deleted leaves its window's focus chain at once, where one taken out
+    // of the window walks the whole chain.
+    delete widget_.data();
     if (parent_ != nullptr)
         SetParent(nullptr);
-    delete widget_.data();
 }
 
 QWidget* TControl::Widget() const
@@ -668,10 +673,15 @@ void TControl::SetParent(TWinControl* parent)
         return;
     TWinControl* previous = parent_;
     if (parent_ != nullptr) {
-        auto& list = parent_->controls_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        auto& tabs = parent_->tabList_;
-        tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
+        // Searched from the end, where the controls that leave soonest (a
+        // form emptied last first) were added.
+        const auto leave = [this](auto& list) {
+            const auto at = std::find(list.rbegin(), list.rend(), this);
+            if (at != list.rend())
+                list.erase(std::next(at).base());
+        };
+        leave(parent_->controls_);
+        leave(parent_->tabList_);
     }
     parent_ = parent;
     if (parent_ != nullptr) {
@@ -694,6 +704,57 @@ void TControl::SetParent(TWinControl* parent)
     if (previous != nullptr && align_ != alNone)
         previous->Realign();
     AlignChanged();
+}
+
+void SetParents(const std::vector<std::pair<TControl*, TWinControl*>>& moves)
+{
+    // A holder for each window left and window entered, made in the window
+    // left so that the widgets reach it without a walk.
+    struct THolder {
+        QWidget* from;
+        QWidget* to;
+        QWidget* into;
+        std::unique_ptr<QWidget> widget;
+    };
+    std::vector<THolder> holders;
+    // A parent that itself moves (a panel and what goes into it) takes its
+    // controls to the window it goes to.
+    std::unordered_map<const TControl*, TWinControl*> target;
+    for (const auto& [control, parent] : moves)
+        target[control] = parent;
+    const auto settled = [&target, &moves](TWinControl* parent) {
+        for (size_t steps = 0; parent != nullptr && steps < moves.size(); ++steps) {
+            const auto next = target.find(parent);
+            if (next == target.end() || next->second == nullptr)
+                break;
+            parent = next->second;
+        }
+        return parent;
+    };
+    for (const auto& [control, parent] : moves) {
+        QWidget* w = control->Widget();
+        TWinControl* top = settled(parent);
+        QWidget* into = top != nullptr ? top->ClientWidget() : nullptr;
+        // A widget that is a window of its own has only its own chain.
+        if (w == nullptr || into == nullptr || w->isWindow() || control->Parent() == parent)
+            continue;
+        QWidget* from = w->window();
+        QWidget* to = into->window();
+        if (from == to)
+            continue;
+        auto holder = std::find_if(holders.begin(), holders.end(),
+                                   [from, to](const THolder& h) { return h.from == from && h.to == to; });
+        if (holder == holders.end()) {
+            holders.push_back({from, to, into, std::make_unique<QWidget>(from)});
+            holder = std::prev(holders.end());
+            holder->widget->hide();
+        }
+        w->setParent(holder->widget.get());
+    }
+    for (const THolder& holder : holders)
+        holder.widget->setParent(holder.into);
+    for (const auto& [control, parent] : moves)
+        control->SetParent(parent);
 }
 
 TCustomForm* TControl::ParentForm() const
