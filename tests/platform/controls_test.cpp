@@ -2,6 +2,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/object_lists.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/control_moves.h"
 #include "platform/widgets/forms.h"
 #include "platform/graphics/graphic.h"
 #include "platform/widgets/std_controls.h"
@@ -689,6 +690,60 @@ TEST(Controls, TabFollowsTheTabOrderAsControlsArePlacedAndMoved)
         EXPECT_EQ(tabbed(&form), s.form) << s.what;
         EXPECT_EQ(tabbed(panel), s.panel) << s.what;
     }
+}
+
+// Controls moved together from one window to another end as moving each
+// alone leaves them: their parents, places, the parents' lists and Tab
+// order, a panel moved with them taking its own; what stays keeps its place.
+TEST(Controls, ControlsMovedTogetherEndAsMovedOneByOne)
+{
+    const auto run = [](bool together) {
+        TForm from(nullptr), to(nullptr);
+        from.SetBounds(0, 0, 300, 200);
+        to.SetBounds(0, 0, 300, 200);
+        auto* panel = new TPanel(&from);
+        panel->SetParent(&from);
+        panel->SetBounds(100, 0, 100, 100);
+        std::vector<TEdit*> edits;
+        for (int i = 0; i < 6; ++i) {
+            edits.push_back(new TEdit(&from));
+            edits.back()->SetName(QStringLiteral("E%1").arg(i));
+            edits.back()->SetParent(i == 5 ? static_cast<TWinControl*>(&to) : &from);
+            edits.back()->SetBounds(i * 10, i * 20, 40, 15);
+        }
+        // E4 stays; E5 is on the target already.
+        const std::vector<std::pair<TControl*, TWinControl*>> moves = {
+            {edits[2], &to}, {panel, &to}, {edits[0], panel}, {edits[3], &to}, {edits[1], panel}, {edits[5], &to}};
+        if (together)
+            SetParents(moves);
+        else
+            for (const auto& [control, parent] : moves)
+                control->SetParent(parent);
+        QStringList seen;
+        for (TEdit* e : edits)
+            seen << QStringLiteral("%1 on %2 at %3,%4 in %5")
+                        .arg(e->Name())
+                        .arg(e->Parent() == &to ? "to" : e->Parent() == panel ? "panel" : "from")
+                        .arg(e->Widget()->x())
+                        .arg(e->Widget()->y())
+                        .arg(e->Widget()->window() == to.Widget() ? "to" : "from");
+        const auto tabs = [](TForm& form) {
+            QStringList names;
+            QWidget* window = form.Widget();
+            for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+                if (auto* edit = dynamic_cast<TEdit*>(TControl::FromWidget(w)); edit != nullptr && edit->Widget() == w)
+                    names << edit->Name();
+            return names.join(QLatin1Char(' '));
+        };
+        seen << QStringLiteral("counts %1 %2 %3").arg(from.ControlCount()).arg(to.ControlCount()).arg(panel->ControlCount())
+             << QStringLiteral("tab to: ") + tabs(to) << QStringLiteral("tab from: ") + tabs(from);
+        return seen;
+    };
+    const QStringList alone = run(false), together = run(true);
+    EXPECT_EQ(together, alone);
+    EXPECT_TRUE(alone.contains(QStringLiteral("E0 on panel at 0,0 in to"))) << alone.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(alone.contains(QStringLiteral("E4 on from at 40,80 in from")));
+    EXPECT_TRUE(alone.contains(QStringLiteral("counts 1 4 2")));
 }
 
 // Script forms make the base classes themselves; every control can be
