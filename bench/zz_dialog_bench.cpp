@@ -5,6 +5,11 @@
 // controls saved and loaded again. Items are forms shown or templates
 // loaded. The machine is shared: the figures are indicative, read them
 // beside the load average.
+// BM_ZzDialogEdits: a 4,096-pixel dialog page of 1,000, 3,000 and 10,000
+// edit controls, built with its form shown and closed (build:1), and the
+// designer opened on it to its first paint (build:0); work growing with the
+// controls already placed at each new one shows as a time per control
+// rising with the count.
 #include "platform/runtime/streams.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/std_controls.h"
@@ -12,6 +17,12 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/core/core_startup.h"
+#include "zivurozuzidev/designer/designer_startup.h"
+#include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/objects/dialog_controls/dialog_controls.h"
+#include "zivurozuzidev/preview/preview_startup.h"
+#include "zivurozuzidev/script/library_adapters.h"
 #include "zivurozuzidev/objects/objects_startup.h"
 
 #include <QApplication>
@@ -138,5 +149,72 @@ void BM_ZzDialogTemplate(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * saved.Size());
 }
 BENCHMARK(BM_ZzDialogTemplate)->Unit(benchmark::kMillisecond);
+
+// A report whose first page is a 4,096-pixel dialog page of count edit
+// controls in rows of 40.
+std::unique_ptr<TRMReport> EditsReport(int count)
+{
+    auto report = std::make_unique<TRMReport>(nullptr);
+    report->SetShowProgress(false);
+    report->SetShowErrorMsg(false);
+    auto* page = static_cast<TRMDialogPage*>(report->AddDialogPage());
+    page->SetName(QStringLiteral("DialogPage1"));
+    page->Left = page->Top = 0;
+    page->Width = page->Height = 4096;
+    report->AddReportPage()->SetName(QStringLiteral("Page1"));
+    for (int i = 0; i < count; ++i) {
+        auto edit = std::make_unique<TRMEditControl>();
+        edit->NeedCreateName = false;
+        auto* placed = static_cast<TRMView*>(page->AddObject(std::move(edit)));
+        placed->SetName(QStringLiteral("Edit%1").arg(i + 1));
+        placed->SetspBounds((i % 40) * 100, (i / 40) * 16, 96, 15);
+    }
+    return report;
+}
+
+void BM_ZzDialogEdits(benchmark::State& state)
+{
+    static const bool started = [] {
+        zsLibraryAdaptersStartup();
+        RMCoreStartup();
+        RMObjectsStartup();
+        RMPreviewStartup();
+        RMDesignerStartup();
+        return true;
+    }();
+    (void)started;
+    const int count = int(state.range(0));
+    const bool build = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TRMReport> report = EditsReport(count);
+        state.ResumeTiming();
+        if (build) {
+            CloseWhenShown();
+            report->PrepareReport();
+        } else {
+            auto window = std::make_unique<TRMDesignerForm>(*report);
+            window->FormShow();
+            window->show();
+            window->SetCurPage(report->Pages().IndexOf(report->Pages().FindPage(QStringLiteral("DialogPage1"))));
+            QApplication::processEvents();
+            window->repaint();
+            state.PauseTiming();
+            window.reset();
+            state.ResumeTiming();
+        }
+        state.PauseTiming();
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetLabel(build ? "build, form shown" : "designer opened");
+}
+BENCHMARK(BM_ZzDialogEdits)
+    ->ArgNames({"edits", "build"})
+    ->ArgsProduct({{1000, 3000, 10000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace

@@ -11,6 +11,8 @@
 //   below it), against the floor of drawing the same text runs straight
 //   with QPainter into an image of the same size.
 // - finding text: see BM_ZzPreviewFindNext below.
+// - the whole build: see BM_ZzPreviewWholeBuild and BM_ZzSeedPreviewWholeBuild
+//   below.
 #include "orders_report.h"
 #include "preview_floor.h"
 #include "platform/graphics/canvas_records.h"
@@ -21,8 +23,16 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/preview/preview_startup.h"
 #include "zivurozuzidev/preview/virtual_preview.h"
+#include "zivurozuzidev/gridreport/gridreport_startup.h"
+#include "zivurozuzidev/gridreport/model/grid_report_page.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "platform/data/sqlite_query.h"
+#include "platform/runtime/components.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -36,6 +46,7 @@ bool Startup()
     static const bool started = [] {
         RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
         RMPreviewStartup();
+        RMGridReportStartup();
         return true;
     }();
     return started;
@@ -85,25 +96,40 @@ private:
     TRMVirtualPreview view_;
 };
 
-void FirstPaint(benchmark::State& state)
+// The orders data of that many rows; empty, with the reason given to
+// state, when there is none.
+QString OrdersDatabase(benchmark::State& state, int rows)
 {
     if (!Startup()) {
         state.SkipWithError("needs a QApplication");
-        return;
+        return {};
     }
-    const int rows = int(state.range(0));
     const QString database = bench::ZzOrdersDatabase(rows);
-    if (database.isEmpty()) {
+    if (database.isEmpty())
         state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+    return database;
+}
+
+// The orders report as the program's Preview builds it: into a modeless
+// window, from its timer.
+std::unique_ptr<bench::ZzOrdersReport> TimerBuiltOrders(const QString& database)
+{
+    auto orders = std::make_unique<bench::ZzOrdersReport>(database);
+    orders->Report().SetThreadPrepareReport(true);
+    orders->Report().SetModalPreview(false);
+    return orders;
+}
+
+void FirstPaint(benchmark::State& state)
+{
+    const QString database = OrdersDatabase(state, int(state.range(0)));
+    if (database.isEmpty())
         return;
-    }
     int pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto orders = std::make_unique<bench::ZzOrdersReport>(database);
+        std::unique_ptr<bench::ZzOrdersReport> orders = TimerBuiltOrders(database);
         TRMReport& report = orders->Report();
-        report.SetThreadPrepareReport(true);
-        report.SetModalPreview(false);
         std::unique_ptr<FirstPaintWatch> watch;
         QElapsedTimer timer;
         // The window exists only inside ShowReport: the watch goes on its
@@ -157,21 +183,140 @@ BENCHMARK(BM_ZzPreviewBareViewFirstPaint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The whole build shown in the preview window, as the program's Preview runs
+// it (the window opens first and the report builds into it from its timer,
+// the view told of each page), against the same report's PrepareReport alone
+// (mode 0, the floor: the build without a view). The goal is within 1.5
+// times the floor at every size; a view that did work growing with the
+// pages built before at each new page shows as a multiple rising with the
+// rows. Run one size's two modes together, the machine being shared.
+template <class Make>
+void WholeBuild(benchmark::State& state, const Make& make)
+{
+    const bool shown = state.range(1) != 0;
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto made = make();
+        TRMReport& report = made->Report();
+        report.SetThreadPrepareReport(true);
+        report.SetModalPreview(false);
+        state.ResumeTiming();
+        if (shown) {
+            report.ShowReport();
+            auto* view = dynamic_cast<TRMVirtualPreview*>(report.CurPreview);
+            while (report.Busy() || view == nullptr || view->PrepareReportFlag() || view->TotalPages() == 0) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                view = dynamic_cast<TRMVirtualPreview*>(report.CurPreview);
+            }
+        } else if (!report.PrepareReport()) {
+            state.SkipWithError("the report did not build");
+            return;
+        }
+        state.PauseTiming();
+        pages = report.EndPages()->Count();
+        made.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    state.SetLabel(shown ? "preview window" : "build alone (floor)");
+}
+
+// The orders report.
+void BM_ZzPreviewWholeBuild(benchmark::State& state)
+{
+    const QString database = OrdersDatabase(state, int(state.range(0)));
+    if (!database.isEmpty())
+        WholeBuild(state, [&database] { return std::make_unique<bench::ZzOrdersReport>(database); });
+}
+BENCHMARK(BM_ZzPreviewWholeBuild)
+    ->ArgNames({"rows", "shown"})
+    ->ArgsProduct({{100000, 300000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The program's seed template (a grid report over table "A" of the sample
+// data) in the main window's grid report with that many rows of sample
+// data in "A", stored as the main window stores them.
+class SeedReport {
+public:
+    explicit SeedReport(const QString& database)
+        : window_(std::make_unique<platform::TComponent>(nullptr)), report_(new TRMGridReport(window_.get()))
+    {
+        connection_.SetDatabase(database);
+        query_ = std::make_unique<platform::TSQLiteQuery>(connection_);
+        query_->OpenTable(QStringLiteral("A"));
+        auto* letter = new TRMDBDataSet(window_.get());
+        letter->SetName(QStringLiteral("ARMDBDataSet"));
+        letter->SetAliasName(QStringLiteral("A"));
+        letter->SetVisible(true);
+        letter->SetDataSet(query_.get());
+        report_->SetUnitType(TRMUnitType::rmutScreenPixels);
+        report_->SetInitialZoom(TRMPreviewZoom::pzDefault);
+        report_->SetShowErrorMsg(false);
+        report_->SetShowLoadMessages(false);
+        report_->LoadFromFile(QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/test.rls"));
+    }
+    TRMReport& Report() const { return *report_; }
+
+private:
+    platform::TSQLiteConnection connection_;
+    std::unique_ptr<platform::TSQLiteQuery> query_;
+    std::unique_ptr<platform::TComponent> window_;
+    TRMGridReport* report_;
+};
+
+// Table "A" of rows rows (name, qty, price), made once in the temporary
+// folder as the sample store declares its columns.
+QString SeedDatabase(int rows)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("kelvora_zz_seed_%1.db").arg(rows));
+    if (QFileInfo::exists(path))
+        return path;
+    const QString building = path + QStringLiteral(".part");
+    QFile::remove(building);
+    {
+        platform::TSQLiteConnection connection;
+        connection.SetDatabase(building);
+        connection.ExecSQL(QStringLiteral("CREATE TABLE A(\"name\" NVARCHAR(20000), \"qty\" INTEGER, \"price\" FLOAT)"));
+        connection.ExecSQL(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?) "
+                                          "INSERT INTO A SELECT printf('row %07d', i), i % 1000, i % 97 + 0.25 FROM r"),
+                           {qint64(rows)});
+    }
+    return QFile::rename(building, path) ? path : QString();
+}
+
+void BM_ZzSeedPreviewWholeBuild(benchmark::State& state)
+{
+    if (!Startup()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    const QString database = SeedDatabase(int(state.range(0)));
+    if (database.isEmpty()) {
+        state.SkipWithError("the sample table could not be made");
+        return;
+    }
+    WholeBuild(state, [&database] { return std::make_unique<SeedReport>(database); });
+}
+BENCHMARK(BM_ZzSeedPreviewWholeBuild)
+    ->ArgNames({"rows", "shown"})
+    ->ArgsProduct({{10000, 100000, 300000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 // 200 pages of 50 rows.
 constexpr int kPaintRows = 10000;
 constexpr int kPaintPages = 200;
 
 void BM_ZzPreviewPaint(benchmark::State& state)
 {
-    if (!Startup()) {
-        state.SkipWithError("needs a QApplication");
+    const QString database = OrdersDatabase(state, kPaintRows);
+    if (database.isEmpty())
         return;
-    }
-    const QString database = bench::ZzOrdersDatabase(kPaintRows);
-    if (database.isEmpty()) {
-        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
-        return;
-    }
     const bool warm = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -208,15 +353,9 @@ BENCHMARK(BM_ZzPreviewPaint)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::k
 // with QPainter into an image the size of the draw panel.
 void BM_ZzPreviewPaintFloor(benchmark::State& state)
 {
-    if (!Startup()) {
-        state.SkipWithError("needs a QApplication");
+    const QString database = OrdersDatabase(state, kPaintRows);
+    if (database.isEmpty())
         return;
-    }
-    const QString database = bench::ZzOrdersDatabase(kPaintRows);
-    if (database.isEmpty()) {
-        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
-        return;
-    }
     const bench::ZzOrdersReport orders(database);
     TRMReport& report = orders.Report();
     if (!report.PrepareReport()) {
@@ -249,15 +388,9 @@ constexpr int kFindRows = 100000;
 
 std::unique_ptr<bench::ZzOrdersReport> BuiltOrders(benchmark::State& state)
 {
-    if (!Startup()) {
-        state.SkipWithError("needs a QApplication");
+    const QString database = OrdersDatabase(state, kFindRows);
+    if (database.isEmpty())
         return nullptr;
-    }
-    const QString database = bench::ZzOrdersDatabase(kFindRows);
-    if (database.isEmpty()) {
-        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
-        return nullptr;
-    }
     auto orders = std::make_unique<bench::ZzOrdersReport>(database);
     if (!orders->Report().PrepareReport()) {
         state.SkipWithError("the report did not build");

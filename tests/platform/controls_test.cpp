@@ -2,6 +2,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/object_lists.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/control_moves.h"
 #include "platform/widgets/forms.h"
 #include "platform/graphics/graphic.h"
 #include "platform/widgets/std_controls.h"
@@ -636,6 +637,113 @@ TEST(Controls, ChildrenByPointScaledAndScrolled)
     EXPECT_EQ(GetShortHint(QStringLiteral("a|b|c")), QStringLiteral("a"));
     EXPECT_EQ(GetLongHint(QStringLiteral("a|b|c")), QStringLiteral("b|c"));
     EXPECT_EQ(GetLongHint(QStringLiteral("abc")), QStringLiteral("abc"));
+}
+
+// Tab goes through the windowed controls of each parent in their tab order,
+// whatever order they were placed and moved in.
+TEST(Controls, TabFollowsTheTabOrderAsControlsArePlacedAndMoved)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 200);
+    const auto place = [&form](TWinControl* parent, const char* name) {
+        auto* edit = new TEdit(&form);
+        edit->SetName(QLatin1String(name));
+        edit->SetParent(parent);
+        return edit;
+    };
+    auto* panel = new TPanel(&form);
+    // The edits on parent in the order Tab reaches them from the form.
+    const auto tabbed = [&form](const TWinControl* parent) {
+        QStringList names;
+        QWidget* window = form.Widget()->window();
+        for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+            if (auto* edit = dynamic_cast<TEdit*>(TControl::FromWidget(w));
+                edit != nullptr && edit->Widget() == w && edit->Parent() == parent)
+                names << edit->Name();
+        return names.join(QLatin1Char(' '));
+    };
+    TEdit* a = place(&form, "A");
+    TEdit* b = place(&form, "B");
+    panel->SetParent(&form);
+    place(panel, "P1");
+    TEdit* p2 = place(panel, "P2");
+    TEdit* c = place(&form, "C");
+    EXPECT_EQ(tabbed(&form), "A B C");
+    EXPECT_EQ(tabbed(panel), "P1 P2");
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        const char* form;
+        const char* panel;
+    } steps[] = {
+        {"to the front", [c] { c->SetTabOrder(0); }, "C A B", "P1 P2"},
+        {"where it is", [a] { a->SetTabOrder(1); }, "C A B", "P1 P2"},
+        {"past the end", [b] { b->SetTabOrder(9); }, "C A B", "P1 P2"},
+        {"before another", [b] { b->SetTabOrder(0); }, "B C A", "P1 P2"},
+        {"inside the panel", [p2] { p2->SetTabOrder(0); }, "B C A", "P2 P1"},
+        {"a new one", [&] { place(&form, "D"); }, "B C A D", "P2 P1"},
+        {"into the panel", [a, panel] { a->SetParent(panel); }, "B C D", "P2 P1 A"},
+        {"out again", [&form, p2] { p2->SetParent(&form); }, "B C D P2", "P1 A"},
+    };
+    for (const auto& s : steps) {
+        s.step();
+        EXPECT_EQ(tabbed(&form), s.form) << s.what;
+        EXPECT_EQ(tabbed(panel), s.panel) << s.what;
+    }
+}
+
+// Controls moved together from one window to another end as moving each
+// alone leaves them: their parents, places, the parents' lists and Tab
+// order, a panel moved with them taking its own; what stays keeps its place.
+TEST(Controls, ControlsMovedTogetherEndAsMovedOneByOne)
+{
+    const auto run = [](bool together) {
+        TForm from(nullptr), to(nullptr);
+        from.SetBounds(0, 0, 300, 200);
+        to.SetBounds(0, 0, 300, 200);
+        auto* panel = new TPanel(&from);
+        panel->SetParent(&from);
+        panel->SetBounds(100, 0, 100, 100);
+        std::vector<TEdit*> edits;
+        for (int i = 0; i < 6; ++i) {
+            edits.push_back(new TEdit(&from));
+            edits.back()->SetName(QStringLiteral("E%1").arg(i));
+            edits.back()->SetParent(i == 5 ? static_cast<TWinControl*>(&to) : &from);
+            edits.back()->SetBounds(i * 10, i * 20, 40, 15);
+        }
+        // E4 stays; E5 is on the target already.
+        const std::vector<std::pair<TControl*, TWinControl*>> moves = {
+            {edits[2], &to}, {panel, &to}, {edits[0], panel}, {edits[3], &to}, {edits[1], panel}, {edits[5], &to}};
+        if (together)
+            SetParents(moves);
+        else
+            for (const auto& [control, parent] : moves)
+                control->SetParent(parent);
+        QStringList seen;
+        for (TEdit* e : edits)
+            seen << QStringLiteral("%1 on %2 at %3,%4 in %5")
+                        .arg(e->Name())
+                        .arg(e->Parent() == &to ? "to" : e->Parent() == panel ? "panel" : "from")
+                        .arg(e->Widget()->x())
+                        .arg(e->Widget()->y())
+                        .arg(e->Widget()->window() == to.Widget() ? "to" : "from");
+        const auto tabs = [](TForm& form) {
+            QStringList names;
+            QWidget* window = form.Widget();
+            for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+                if (auto* edit = dynamic_cast<TEdit*>(TControl::FromWidget(w)); edit != nullptr && edit->Widget() == w)
+                    names << edit->Name();
+            return names.join(QLatin1Char(' '));
+        };
+        seen << QStringLiteral("counts %1 %2 %3").arg(from.ControlCount()).arg(to.ControlCount()).arg(panel->ControlCount())
+             << QStringLiteral("tab to: ") + tabs(to) << QStringLiteral("tab from: ") + tabs(from);
+        return seen;
+    };
+    const QStringList alone = run(false), together = run(true);
+    EXPECT_EQ(together, alone);
+    EXPECT_TRUE(alone.contains(QStringLiteral("E0 on panel at 0,0 in to"))) << alone.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(alone.contains(QStringLiteral("E4 on from at 40,80 in from")));
+    EXPECT_TRUE(alone.contains(QStringLiteral("counts 1 4 2")));
 }
 
 // Script forms make the base classes themselves; every control can be

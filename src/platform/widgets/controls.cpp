@@ -1,4 +1,5 @@
 #include "platform/widgets/controls.h"
+#include "platform/widgets/control_moves.h"
 
 #include "platform/data/data_module.h"
 #include "platform/graphics/bitmap.h"
@@ -20,12 +21,27 @@
 #include <QWindow>
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 namespace platform {
 
 namespace {
 
 const char* const kControlProperty = "kelvoraControl";
+
+// Links the last of a parent's tab list after the one before it that has a
+// widget, as TWinControl::RebuildTabChain does for every pair.
+void LinkLastTab(const std::vector<TWinControl*>& tabs)
+{
+    QWidget* last = tabs.empty() ? nullptr : tabs.back()->Widget();
+    if (last == nullptr)
+        return;
+    for (auto before = std::next(tabs.rbegin()); before != tabs.rend(); ++before)
+        if (QWidget* previous = (*before)->Widget()) {
+            QWidget::setTabOrder(previous, last);
+            return;
+        }
+}
 
 QStringList Identifiers(std::initializer_list<const char*> names)
 {
@@ -627,9 +643,12 @@ TControl::~TControl()
     }
     // The filter goes first, so the widget's last events reach no slot.
     filter_.reset();
+    // The widget goes before the control leaves its parent: a widget
+    // deleted leaves its window's focus chain at once, where one taken out
+    // of the window walks the whole chain.
+    delete widget_.data();
     if (parent_ != nullptr)
         SetParent(nullptr);
-    delete widget_.data();
 }
 
 QWidget* TControl::Widget() const
@@ -654,10 +673,15 @@ void TControl::SetParent(TWinControl* parent)
         return;
     TWinControl* previous = parent_;
     if (parent_ != nullptr) {
-        auto& list = parent_->controls_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        auto& tabs = parent_->tabList_;
-        tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
+        // Searched from the end, where the controls that leave soonest (a
+        // form emptied last first) were added.
+        const auto leave = [this](auto& list) {
+            const auto at = std::find(list.rbegin(), list.rend(), this);
+            if (at != list.rend())
+                list.erase(std::next(at).base());
+        };
+        leave(parent_->controls_);
+        leave(parent_->tabList_);
     }
     parent_ = parent;
     if (parent_ != nullptr) {
@@ -670,12 +694,67 @@ void TControl::SetParent(TWinControl* parent)
         w->setGeometry(left_, top_, width_, height_);
         w->setVisible(visible_ && parent_ != nullptr);
     }
-    if (parent_ != nullptr)
-        parent_->RebuildTabChain();
+    // The parent's chain already runs in its tab order, so only a windowed
+    // control joining it needs a link, after the last one before it that has
+    // a widget: all a rebuild of the whole chain would change. Rebuilding it
+    // at every control made a form of thousands of controls quadratic.
+    if (parent_ != nullptr && dynamic_cast<TWinControl*>(this) != nullptr)
+        LinkLastTab(parent_->tabList_);
     ParentChanged();
     if (previous != nullptr && align_ != alNone)
         previous->Realign();
     AlignChanged();
+}
+
+void SetParents(const std::vector<std::pair<TControl*, TWinControl*>>& moves)
+{
+    // A holder for each window left and window entered, made in the window
+    // left so that the widgets reach it without a walk.
+    struct THolder {
+        QWidget* from;
+        QWidget* to;
+        QWidget* into;
+        std::unique_ptr<QWidget> widget;
+    };
+    std::vector<THolder> holders;
+    // A parent that itself moves (a panel and what goes into it) takes its
+    // controls to the window it goes to.
+    std::unordered_map<const TControl*, TWinControl*> target;
+    for (const auto& [control, parent] : moves)
+        target[control] = parent;
+    const auto settled = [&target, &moves](TWinControl* parent) {
+        for (size_t steps = 0; parent != nullptr && steps < moves.size(); ++steps) {
+            const auto next = target.find(parent);
+            if (next == target.end() || next->second == nullptr)
+                break;
+            parent = next->second;
+        }
+        return parent;
+    };
+    for (const auto& [control, parent] : moves) {
+        QWidget* w = control->Widget();
+        TWinControl* top = settled(parent);
+        QWidget* into = top != nullptr ? top->ClientWidget() : nullptr;
+        // A widget that is a window of its own has only its own chain.
+        if (w == nullptr || into == nullptr || w->isWindow() || control->Parent() == parent)
+            continue;
+        QWidget* from = w->window();
+        QWidget* to = into->window();
+        if (from == to)
+            continue;
+        auto holder = std::find_if(holders.begin(), holders.end(),
+                                   [from, to](const THolder& h) { return h.from == from && h.to == to; });
+        if (holder == holders.end()) {
+            holders.push_back({from, to, into, std::make_unique<QWidget>(from)});
+            holder = std::prev(holders.end());
+            holder->widget->hide();
+        }
+        w->setParent(holder->widget.get());
+    }
+    for (const THolder& holder : holders)
+        holder.widget->setParent(holder.into);
+    for (const auto& [control, parent] : moves)
+        control->SetParent(parent);
 }
 
 TCustomForm* TControl::ParentForm() const
@@ -1336,6 +1415,11 @@ void TWinControl::SetTabOrder(int value)
     if (Parent() == nullptr)
         return;
     auto& tabs = Parent()->tabList_;
+    // A form applying its controls' stored orders finds most of them in
+    // place already; their chain needs nothing.
+    const auto at = std::find(tabs.begin(), tabs.end(), this);
+    if (at != tabs.end() && at - tabs.begin() == std::clamp(value, 0, int(tabs.size()) - 1))
+        return;
     tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
     value = std::clamp(value, 0, int(tabs.size()));
     tabs.insert(tabs.begin() + value, this);

@@ -593,7 +593,7 @@ void TRMVirtualPreview::BuildProgress(TRMReport* report, int pageNo, bool thread
         SetStatusText(0, QStringLiteral("%1 %2/%3").arg(PageText).arg(FCurPage).arg(FTotalPages));
     if (FRefreshing || !threadPrepare)
         return;
-    Layout();
+    Layout(true);
     if (FTotalPages == 1)
         FDrawPanel->repaint();
 }
@@ -679,7 +679,7 @@ void TRMVirtualPreview::ResizeHandler()
         OnStatusChange();
 }
 
-void TRMVirtualPreview::Layout()
+void TRMVirtualPreview::Layout(bool pagesAppended)
 {
     TRMEndPages* pages = EndPages();
     if (pages == nullptr || FTotalPages < 1 || FCurPage < 1 || pages->Count() == 0)
@@ -707,19 +707,34 @@ void TRMVirtualPreview::Layout()
     case rmmdNone: break;
     }
 
-    int columns = 0, count = 0, run = PageGap;
-    for (int i = 0; i < pages->Count(); ++i) {
-        run += RoundPixels(pages->Pages(i)->PrinterInfo.ScreenPageWidth * FScale) + PageGap;
-        if (run > panelWidth) {
-            columns = std::max(columns, count);
-            run = PageGap;
-            count = 0;
+    const int count = pages->Count();
+    TLayoutRun& run = layoutRun_;
+    // Only pages added at the end leave the earlier ones where they were;
+    // a store rebuilt since (a second pass) shows in its last page.
+    const bool continued = pagesAppended && run.store == pages && run.pages > 0 && run.pages <= count &&
+                           run.scale == FScale && run.panelWidth == panelWidth &&
+                           pages->Pages(run.pages - 1) == run.last &&
+                           run.last->PrinterInfo.ScreenPageWidth == run.lastWidth &&
+                           run.last->PrinterInfo.ScreenPageHeight == run.lastHeight;
+    if (!continued) {
+        run = TLayoutRun{};
+        run.store = pages;
+        run.scale = FScale;
+        run.panelWidth = panelWidth;
+        run.width = PageGap;
+    }
+
+    for (int i = run.pages; i < count; ++i) {
+        run.width += RoundPixels(pages->Pages(i)->PrinterInfo.ScreenPageWidth * FScale) + PageGap;
+        if (run.width > panelWidth) {
+            run.fullest = std::max(run.fullest, run.counted);
+            run.width = PageGap;
+            run.counted = 0;
         } else {
-            ++count;
+            ++run.counted;
         }
     }
-    columns = std::max(columns, count);
-    FColumns = std::max(columns, 1);
+    FColumns = std::max({run.fullest, run.counted, 1});
     if (FZoomMode == rmmdOnePage)
         FColumns = 1;
     else if (FZoomMode == rmmdTwoPages)
@@ -730,31 +745,44 @@ void TRMVirtualPreview::Layout()
     // As the page view always did: the bar's width comes off only while
     // the vertical bar has nothing to scroll.
     const int available = panelWidth - (vertical->Range() < vertical->PageSize() ? vertical->Width() : 0);
-    int y = PageGap, maxRight = 0, maxBottom = 0;
-    for (int first = 0; first < pages->Count(); first += FColumns) {
-        int x = PageGap, rowHeight = 0;
-        for (int i = first; i < std::min(first + FColumns, pages->Count()); ++i) {
-            TRMEndPage* page = pages->Pages(i);
-            const int pw = RoundPixels(page->PrinterInfo.ScreenPageWidth * FScale);
-            const int ph = RoundPixels(page->PrinterInfo.ScreenPageHeight * FScale);
-            const int left = FColumns == 1 && pw < available ? (available - pw) / 2 : x;
-            page->PageRect = {left, y, left + pw, y + ph};
-            x += pw + PageGap;
-            rowHeight = std::max(rowHeight, ph);
-            maxRight = std::max(maxRight, left + pw);
-            maxBottom = std::max(maxBottom, y + ph);
-        }
-        y += rowHeight + PageGap;
+    int placed = run.pages;
+    if (!continued || FColumns != run.columns || available != run.available) {
+        placed = 0;
+        run.columns = FColumns;
+        run.available = available;
+        run.rowTop = run.rowLeft = PageGap;
+        run.rowHeight = run.rowPages = run.maxRight = run.maxBottom = 0;
     }
+    for (int i = placed; i < count; ++i) {
+        if (run.rowPages == FColumns) {
+            run.rowTop += run.rowHeight + PageGap;
+            run.rowLeft = PageGap;
+            run.rowHeight = run.rowPages = 0;
+        }
+        TRMEndPage* page = pages->Pages(i);
+        const int pw = RoundPixels(page->PrinterInfo.ScreenPageWidth * FScale);
+        const int ph = RoundPixels(page->PrinterInfo.ScreenPageHeight * FScale);
+        const int left = FColumns == 1 && pw < available ? (available - pw) / 2 : run.rowLeft;
+        page->PageRect = {left, run.rowTop, left + pw, run.rowTop + ph};
+        run.rowLeft += pw + PageGap;
+        run.rowHeight = std::max(run.rowHeight, ph);
+        ++run.rowPages;
+        run.maxRight = std::max(run.maxRight, left + pw);
+        run.maxBottom = std::max(run.maxBottom, run.rowTop + ph);
+    }
+    run.pages = count;
+    run.last = pages->Pages(count - 1);
+    run.lastWidth = run.last->PrinterInfo.ScreenPageWidth;
+    run.lastHeight = run.last->PrinterInfo.ScreenPageHeight;
 
     QWidget* client = FScrollBox->Client();
-    horizontal->SetRange(maxRight + PageGap);
+    horizontal->SetRange(run.maxRight + PageGap);
     horizontal->SetPageSize(client->width());
     if (horizontal->Position() > horizontal->Range() - LargeScrollStep)
         horizontal->SetPosition(horizontal->Range() - LargeScrollStep);
     if (horizontal->Position() > 0 && horizontal->Range() < horizontal->PageSize())
         horizontal->SetPosition(0);
-    vertical->SetRange(maxBottom + PageGap);
+    vertical->SetRange(run.maxBottom + PageGap);
     vertical->SetPageSize(client->height());
     if (vertical->Position() > vertical->Range() - LargeScrollStep)
         vertical->SetPosition(vertical->Range() - LargeScrollStep);

@@ -265,7 +265,12 @@ private:
     friend class TRMDrawPanel;
 
     void ResizeHandler();
-    void Layout();
+    // With pagesAppended (a build's progress), the pages laid out last time
+    // keep their places when the scale, the panel's width, the columns and
+    // the room beside the bar are what they were, and only the pages after
+    // them are placed: a build of thousands of pages no longer lays out
+    // every page again at each new one.
+    void Layout(bool pagesAppended = false);
     void ScrollHandler(TRMScrollBar* sender, int kind);
     void ShowPageStatus();
     void BuildOutline();
@@ -302,6 +307,32 @@ private:
     int FTotalPages = 0;
     bool FRefreshing = false;
     bool FHaveDrillDown = false;
+    // Where the last layout stopped, and what it was made for.
+    struct TLayoutRun {
+        const TRMEndPages* store = nullptr;
+        // Pages laid out; the last of them, and its size then.
+        int pages = 0;
+        const TRMEndPage* last = nullptr;
+        int lastWidth = 0;
+        int lastHeight = 0;
+        double scale = 0;
+        int panelWidth = 0;
+        // The column scan: the fullest row so far, the row being counted
+        // and its running width.
+        int fullest = 0;
+        int counted = 0;
+        int width = 0;
+        // The placement: its columns and room, the last row's top, next
+        // left edge, height and pages, and the extent of everything placed.
+        int columns = 0;
+        int available = 0;
+        int rowTop = 0;
+        int rowLeft = 0;
+        int rowHeight = 0;
+        int rowPages = 0;
+        int maxRight = 0;
+        int maxBottom = 0;
+    } layoutRun_;
 
     TRMScrollBox* FScrollBox;
     QWidget* FTopPanel;

@@ -320,3 +320,64 @@ TEST(ReportPages, RepeatedNamesInTheObjectIndex)
     EXPECT_EQ(report.FindObject(QStringLiteral("MEMO2")), c);
     EXPECT_EQ(report.ObjectIndex().Count(), size_t(3));
 }
+
+// A page emptied at once (a prepared page's objects dropped after drawing, a
+// page deleted) takes out its objects whatever their names: those of its
+// names on other pages keep their order, names it alone held are gone, and
+// every other name is still found (emptied names free slots other names'
+// probes may run through).
+TEST(ReportPages, AnEmptiedPageLeavesTheOtherPagesObjectsInTheIndex)
+{
+    TRMReport report(nullptr);
+    TRMReportPage* design = AddReportPage(report);
+    TRMReportPage* copy = AddReportPage(report);
+    TRMReportPage* last = AddReportPage(report);
+    const auto add = [](TRMReportPage* page, const QString& name) {
+        TRMCustomView* view = page->AddObject(std::make_unique<TRMPictureView>());
+        if (!name.isEmpty())
+            view->SetName(name);
+        return view;
+    };
+    TRMCustomView* first = add(design, QStringLiteral("Memo1"));
+    TRMCustomView* second = add(design, QStringLiteral("Memo2"));
+    add(design, QString());
+    for (int i = 0; i < 200; ++i) {
+        add(design, QStringLiteral("Kept%1").arg(i));
+        add(copy, QStringLiteral("Gone%1").arg(i));
+        add(copy, QStringLiteral("memo1"));
+    }
+    add(copy, QStringLiteral("MEMO2"));
+    add(copy, QString());
+    TRMCustomView* after = add(last, QStringLiteral("Memo1"));
+    const auto found = [&report](const QString& name) {
+        int count = 0;
+        TRMCustomView* view = report.ObjectIndex().Find(name, count);
+        return std::pair{view, count};
+    };
+    using Found = std::pair<TRMCustomView*, int>;
+    ASSERT_EQ(found(QStringLiteral("Memo1")), Found(first, 202));
+
+    copy->Clear();
+    EXPECT_EQ(found(QStringLiteral("memo1")), Found(first, 2));
+    EXPECT_EQ(found(QStringLiteral("Memo2")), Found(second, 1));
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(found(QStringLiteral("Gone%1").arg(i)), Found(nullptr, 0)) << i;
+        ASSERT_EQ(found(QStringLiteral("KEPT%1").arg(i)).second, 1) << i;
+    }
+    EXPECT_EQ(report.ObjectIndex().Count(), size_t(203));
+
+    report.Pages().Delete(report.Pages().IndexOf(design));
+    EXPECT_EQ(found(QStringLiteral("Memo1")), Found(after, 1));
+    EXPECT_EQ(found(QStringLiteral("Kept0")), Found(nullptr, 0));
+    TRMCustomView* again = add(copy, QStringLiteral("Gone7"));
+    EXPECT_EQ(found(QStringLiteral("gone7")), Found(again, 1));
+    EXPECT_EQ(report.ObjectIndex().Count(), size_t(2));
+
+    // The page holding every named object empties the index.
+    copy->Clear();
+    last->Clear();
+    EXPECT_EQ(report.ObjectIndex().Count(), size_t(0));
+    EXPECT_EQ(found(QStringLiteral("Memo1")), Found(nullptr, 0));
+    TRMCustomView* fresh = add(copy, QStringLiteral("Memo1"));
+    EXPECT_EQ(found(QStringLiteral("memo1")), Found(fresh, 1));
+}

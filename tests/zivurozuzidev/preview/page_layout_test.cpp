@@ -91,6 +91,75 @@ TEST_F(PageLayout, MixedSizesShareRowsAsTheTallestPageAllows)
     EXPECT_EQ(preview->VScrollBar()->Range(), 1143 + 1123 + 10);
 }
 
+// While a report builds into the view, each new page is placed after those
+// laid out before. Its places, columns and bars must be what laying out all
+// the pages at that moment gives, also when a narrow page widens the rows,
+// when the vertical bar comes and takes its room from centred pages, and
+// when the zoom follows the panel or forces the columns.
+TEST_F(PageLayout, PagesAddedWhileTheReportBuildsLieWhereAWholeLayoutPutsThem)
+{
+    const QSize a4(794, 1123), landscape(1123, 794), small(300, 200);
+    const struct {
+        const char* what;
+        TRMScaleMode mode;
+        // Percent, with no zoom mode.
+        double zoom;
+        QSize panel;
+        std::vector<QSize> pages;
+    } cases[] = {
+        {"one a row, centred until the bar comes", rmmdNone, 100, {1000, 1300}, {a4, a4, a4, a4}},
+        {"rows widen as narrow pages come",
+         rmmdNone,
+         50,
+         {1400, 700},
+         {a4, small, small, landscape, small, small, small, small, small, a4, small}},
+        {"the page width sets the zoom", rmmdPageWidth, 0, {600, 400}, {a4, landscape, small, small, a4}},
+        {"two a row", rmmdTwoPages, 0, {1400, 700}, {a4, a4, landscape, small, a4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What the view shows after each page: in `built` as the build
+        // reports them, in `whole` from a layout of all the pages there are
+        // at that moment (the zoom command lays them all out).
+        const auto run = [&c](bool built) {
+            TPreviewFixture f;
+            f.preview->ShowReport(f.report);
+            f.ShowSized(c.panel.width(), c.panel.height());
+            const auto zoom = [&c, &f] {
+                if (c.mode == rmmdPageWidth)
+                    f.preview->PageWidth();
+                else if (c.mode == rmmdTwoPages)
+                    f.preview->TwoPages();
+                else
+                    f.preview->SetZoom(c.zoom);
+            };
+            zoom();
+            f.preview->BuildBegin(f.report, true);
+            QStringList shown;
+            for (size_t i = 0; i < c.pages.size(); ++i) {
+                f.AddPage(c.pages[i].width(), c.pages[i].height());
+                if (built) {
+                    f.preview->BuildProgress(f.report, int(i + 1), true);
+                } else {
+                    f.preview->AssignReport(f.report);
+                    zoom();
+                }
+                shown << QStringLiteral("%1 columns %2 bars %3x%4: ")
+                                 .arg(i + 1)
+                                 .arg(f.preview->Columns())
+                                 .arg(f.preview->HScrollBar()->Range())
+                                 .arg(f.preview->VScrollBar()->Range()) +
+                             f.Places().join(QStringLiteral(" | "));
+            }
+            return shown;
+        };
+        const QStringList built = run(true), whole = run(false);
+        ASSERT_EQ(built.size(), whole.size());
+        for (qsizetype i = 0; i < built.size(); ++i)
+            EXPECT_EQ(built[i], whole[i]);
+    }
+}
+
 TEST_F(PageLayout, TheCurrentPageStaysInRangeAndScrollsToItsTop)
 {
     AddA4Pages(4);

@@ -5,6 +5,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
 #include "platform/widgets/control_events.h"
+#include "platform/widgets/control_moves.h"
 #include "platform/widgets/forms.h"
 #include "platform/runtime/names.h"
 #include "platform/runtime/typeinfo.h"
@@ -636,8 +637,11 @@ void TRMDialogPage::PreparePage()
     }
     std::stable_sort(placements.begin(), placements.end(),
                      [](const TPlacement& a, const TPlacement& b) { return a.depth < b.depth; });
+    std::vector<std::pair<platform::TControl*, platform::TWinControl*>> moves;
+    moves.reserve(placements.size());
     for (const TPlacement& placement : placements)
-        placement.control->SetParent(placement.parent);
+        moves.emplace_back(placement.control, placement.parent);
+    platform::SetParents(moves);
 
     if (hasControls && Visible()) {
         for (int i = 0; i < Count(); ++i) {
@@ -681,10 +685,17 @@ void TRMDialogPage::UnpreparePage()
     // before it goes, taking the controls inside them along. Taking each
     // nested control out on its own made the window system walk the whole
     // tree above it every time, which grew with the cube of the nesting.
+    // They go back to the report's hidden form, where placing them on the
+    // page put them: leaving for no parent, each would walk the focus chain
+    // of all the others.
+    TRMReport* report = ParentReport();
+    platform::TWinControl* rest = report != nullptr ? report->DialogForm() : nullptr;
+    std::vector<std::pair<platform::TControl*, platform::TWinControl*>> moves;
     for (int i = 0; i < Count(); ++i)
         if (auto* control = platform::DownCast<TRMDialogControl>(Objects(i));
             control && control->Control() && control->Control()->Parent() == form_.get())
-            control->Control()->SetParent(nullptr);
+            moves.emplace_back(control->Control(), rest);
+    platform::SetParents(moves);
     form_.reset();
 }
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace zivurozuzidev {
 
@@ -130,18 +132,8 @@ void TRMCustomPage::DeleteObj(TRMCustomView* object)
 
 void TRMCustomPage::Clear()
 {
-    if (report_ != nullptr) {
-        // A page holding every named object of its report (the common case
-        // of a report freed) empties the index at once.
-        TRMObjectIndex& index = report_->ObjectIndex();
-        const size_t named = size_t(std::count_if(objects_.begin(), objects_.end(),
-                                                  [](const auto& object) { return !object->Name().isEmpty(); }));
-        if (named == index.Count())
-            index.Clear();
-        else
-            for (const auto& object : objects_)
-                index.Remove(object.get());
-    }
+    if (report_ != nullptr)
+        report_->ObjectIndex().RemoveAll(objects_);
     // Freed last first, as they were made.
     while (!objects_.empty()) {
         objects_.pop_back();
@@ -258,13 +250,89 @@ void TRMObjectIndex::RemoveUnder(size_t hash, const TRMCustomView* view)
             continue;
         views.erase(std::next(found).base());
         --count_;
-        if (views.empty()) {
-            platform::FreeProbedSlot(slots_, i, [](const TSlot& slot) { return slot.list < 0; });
-            freeLists_.push_back(list);
-            --names_;
-        }
+        if (views.empty())
+            FreeSlot(i);
         return;
     }
+}
+
+void TRMObjectIndex::RemoveAll(const std::vector<std::unique_ptr<TRMCustomView>>& views)
+{
+    if (count_ == 0)
+        return;
+    // Views holding every object in it (the common case of a report freed)
+    // empty it at once.
+    const size_t named = size_t(std::count_if(views.begin(), views.end(),
+                                              [](const auto& view) { return !view->Name().isEmpty(); }));
+    if (named == 0)
+        return;
+    if (named == count_) {
+        Clear();
+        return;
+    }
+    // A page's objects came in in its order, so taken last first each is
+    // as a rule the last of its name's list. The others (a page whose
+    // names later pages repeat) are taken out together below.
+    std::vector<const TRMCustomView*> rest;
+    for (auto view = views.rbegin(); view != views.rend(); ++view) {
+        const QString& name = (*view)->Name();
+        if (name.isEmpty())
+            continue;
+        const TSlot* slot = SlotOf(NameHash(name), name);
+        if (slot == nullptr)
+            continue;
+        std::vector<TRMCustomView*>& entries = lists_[size_t(slot->list)];
+        if (entries.back() != view->get()) {
+            rest.push_back(view->get());
+            continue;
+        }
+        entries.pop_back();
+        --count_;
+        if (entries.empty())
+            FreeSlot(size_t(slot - slots_.data()));
+    }
+    if (rest.empty())
+        return;
+    // Taken out one by one, the rest would each search its name's list from
+    // the end past the later pages' objects: quadratic for a page of
+    // thousands of copies. Each list is instead walked once from its end to
+    // the earliest of its views that leave.
+    const std::unordered_set<const TRMCustomView*> leaving(rest.begin(), rest.end());
+    struct TLeaving {
+        size_t hash;
+        size_t count;
+    };
+    std::unordered_map<int, TLeaving> lists;
+    for (const TRMCustomView* view : rest) {
+        const size_t hash = NameHash(view->Name());
+        if (const TSlot* slot = SlotOf(hash, view->Name()))
+            ++lists.try_emplace(slot->list, TLeaving{hash, 0}).first->second.count;
+    }
+    const auto leaves = [&leaving](const TRMCustomView* entry) { return leaving.count(entry) != 0; };
+    for (const auto& [list, gone] : lists) {
+        std::vector<TRMCustomView*>& entries = lists_[size_t(list)];
+        size_t from = entries.size();
+        for (size_t met = 0; met < gone.count && from > 0;)
+            met += leaves(entries[--from]) ? 1 : 0;
+        const auto kept = std::remove_if(entries.begin() + std::ptrdiff_t(from), entries.end(), leaves);
+        count_ -= size_t(entries.end() - kept);
+        entries.erase(kept, entries.end());
+        if (!entries.empty())
+            continue;
+        // Slots move back as others are freed: the list's slot is found
+        // again from its name's home.
+        size_t i = Home(gone.hash);
+        while (slots_[i].list != list)
+            i = Next(i);
+        FreeSlot(i);
+    }
+}
+
+void TRMObjectIndex::FreeSlot(size_t i)
+{
+    freeLists_.push_back(slots_[i].list);
+    platform::FreeProbedSlot(slots_, i, [](const TSlot& slot) { return slot.list < 0; });
+    --names_;
 }
 
 void TRMObjectIndex::Clear()

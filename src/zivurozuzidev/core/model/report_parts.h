@@ -165,7 +165,9 @@ public:
 // the designer nothing forbids it, and a cross-tab's printed copies all
 // carry their template's name): a name has one slot holding its objects in
 // the order they came in, so thousands of objects under one name cost no
-// more to add or take out than one, the last added first.
+// more to add or take out than one, the last added first. A page emptied
+// at once leaves in one walk over the end of each of its names' lists,
+// whatever order its objects are in.
 //
 // Open addressing with linear probing over slots of a name's hash and its
 // objects; the objects' own name is compared only where the hashes match,
@@ -174,6 +176,9 @@ class TRMObjectIndex {
 public:
     void Add(TRMCustomView* view);
     void Remove(TRMCustomView* view);
+    // Each of views, all in under their current names; the others of their
+    // names keep their order.
+    void RemoveAll(const std::vector<std::unique_ptr<TRMCustomView>>& views);
     // view was in under oldName and now has its current name.
     void Rename(TRMCustomView* view, const QString& oldName);
     // The first object entered under that name, and how many there are.
@@ -192,6 +197,8 @@ private:
     size_t Next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
     const TSlot* SlotOf(size_t hash, const QString& name) const;
     void RemoveUnder(size_t hash, const TRMCustomView* view);
+    // The name's list at slot i has no objects left.
+    void FreeSlot(size_t i);
     void Place(const TSlot& slot);
     void Rehash(size_t size);
 
