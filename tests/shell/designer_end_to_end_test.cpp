@@ -1212,3 +1212,107 @@ TEST_F(DesignerEndToEnd, TheStatusBarFollowsAFieldDropAndADeletion)
     });
     EXPECT_EQ(walks, 1);
 }
+
+// A new object lies inside the band it is put on, as a dropped field does:
+// a Data Matrix clicked near the band's right edge moves left until the
+// symbol it draws fits; a rectangle drawn past that edge, or a text drawn
+// with the text tool from the margin left of the band, is cut at the edge
+// and keeps the edge the user drew inside the band.
+TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
+{
+    ASSERT_FALSE(InstallTemplate(QStringLiteral("inside.fr3"), kTemplate).isEmpty());
+    UseWalkPrompts<WalkPrompts>();
+    QuietShellPrompts* shown = nullptr;
+    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+    auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
+    ASSERT_NE(list, nullptr);
+    OpenWithEnter(*shell, list, [&](TfrxDesignerForm* form) {
+        form->EditAfterInsert = false;
+        TDesignerWorkspace* ws = form->Workspace();
+        auto* paper = ws->parentWidget()->findChild<QWidget*>(QStringLiteral("TMarginsPanel"));
+        ASSERT_NE(paper, nullptr);
+        const double s = ws->Scale();
+        TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
+        ASSERT_NE(band, nullptr);
+        const double right = band->Width();
+        // A point of the page, in the workspace's pixels; points left of the
+        // band lie on the paper's margin, which hands the mouse on.
+        const auto at = [&](double x, double y) { return QPoint(qRound(x * s), qRound((band->Top() + y) * s)); };
+        const auto onPaper = [&](QPoint p) { return p + ws->pos() - paper->pos(); };
+        const auto press = [&](QPoint p) {
+            if (p.x() < 0)
+                QTest::mousePress(paper, Qt::LeftButton, {}, onPaper(p));
+            else
+                QTest::mousePress(ws, Qt::LeftButton, {}, p);
+        };
+        const auto moveTo = [&](QPoint p, Qt::MouseButtons held) {
+            QWidget* target = p.x() < 0 || p.x() >= ws->width() ? paper : ws;
+            const QPointF local = target == paper ? QPointF(onPaper(p)) : QPointF(p);
+            QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, held, {});
+            QCoreApplication::sendEvent(target, &move);
+        };
+        const auto release = [&](QPoint p) {
+            if (p.x() < 0 || p.x() >= ws->width())
+                QTest::mouseRelease(paper, Qt::LeftButton, {}, onPaper(p));
+            else
+                QTest::mouseRelease(ws, Qt::LeftButton, {}, p);
+        };
+        const auto pick = [&](const char* button, const char* entryKey) {
+            QTest::mouseClick(Child<QToolButton>(form, button), Qt::LeftButton);
+            if (entryKey == nullptr)
+                return;
+            auto* menu = Child<QMenu>(form, "ObjectsPopup");
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            const QString text = entryKey[0] == '\0' ? QString() : frxResources().Get(QString::fromLatin1(entryKey));
+            for (QAction* a : menu->actions())
+                if (a->text() == text || a->text() == QLatin1String(entryKey)) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            ADD_FAILURE() << "no entry " << entryKey;
+        };
+        const double none = -1;
+        const struct {
+            const char* what;
+            const char* button;
+            const char* entry;
+            QPoint from, to;
+            // The edges the user drew inside the band, which stay, or none.
+            double left, right;
+        } rows[] = {
+            {"a Data Matrix clicked near the right edge", "Barcode", "DataMatrix", at(right - 20, 10), at(right - 20, 10),
+             none, none},
+            {"a rectangle drawn past the right edge", "Draw", "obRect", at(right - 100, 10), at(right + 25, 40),
+             right - 100, none},
+            {"a text drawn from the margin with the text tool", "TextToolB", nullptr, at(-6, 10), at(150, 30), 0, 150},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            pick(row.button, row.entry);
+            moveTo(row.from, Qt::NoButton);
+            press(row.from);
+            moveTo(row.to, Qt::LeftButton);
+            release(row.to);
+            ASSERT_EQ(form->SelectedObjects().size(), 1u);
+            TfrxComponent* made = form->SelectedObjects().front();
+            ASSERT_NE(made, band);
+            if (ws->InplaceMemo()->isVisible())
+                QTest::keyClick(ws->InplaceMemo(), Qt::Key_Escape);
+            // Drawn once, an object that sizes itself has its size.
+            ws->repaint();
+            EXPECT_EQ(made->Parent(), band);
+            EXPECT_GE(made->Left(), 0);
+            EXPECT_LE(made->Left() + made->Width(), right + 1e-6) << made->Left() << " + " << made->Width();
+            if (row.left != none) {
+                EXPECT_NEAR(made->Left(), row.left, ws->GridX());
+            }
+            if (row.right != none) {
+                EXPECT_NEAR(made->Left() + made->Width(), row.right, ws->GridX());
+            }
+            QTest::mouseClick(Child<QToolButton>(form, "ObjectSelectB"), Qt::LeftButton);
+        }
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_EQ(walks, 1);
+}

@@ -390,6 +390,7 @@ void TfrxPalette::InsertObject()
     TfrxComponent* made = TfrxComponent::DesignCreate(*ins.ComponentClass, page, ins.Flags);
     made->SetBounds(ins.Left, ins.Top, ins.Width, ins.Height);
     made->CreateUniqueName();
+    ws->FitNewObject(made);
     const bool line = ins.ComponentClass->InheritsFrom(TfrxCustomLineView::StaticClassInfo());
     if (!line) {
         ws->SetInsertion(nullptr, 0, 0, 0);
