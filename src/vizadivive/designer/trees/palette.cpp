@@ -453,9 +453,9 @@ void TfrxPalette::InsertObject()
         form_.ModifiedBy = nullptr;
         form_.SetModified(true);
         form_.SelectionChanged(&form_);
-        // The text tool edits what it drew in place: no editor window over it.
-        if (form_.EditAfterInsert && ws->Tool() != TfrxDesignTool::dtText
-            && dynamic_cast<TfrxDialogControl*>(made) == nullptr
+        // A text drawn with the text tool opens its editor too; the tool then
+        // edits it in place.
+        if (form_.EditAfterInsert && dynamic_cast<TfrxDialogControl*>(made) == nullptr
             && dynamic_cast<TfrxDialogComponent*>(made) == nullptr)
             form_.EditSelectedObject();
     }
