@@ -505,11 +505,10 @@ void TfrmMain::FormCreate()
         if (!ForceFolder(folder))
             services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_CreateDir")) + QLatin1Char(' ') + folder
                                            + texts_.Text(QStringLiteral("ini_FailPleaseCheck")));
-    // Exports start in the export folder, not in the program's.
-    for (vizadivive::TfrxCustomExportFilter* filter :
-         std::initializer_list<vizadivive::TfrxCustomExportFilter*>{frxPDFExport1.get(), frxXLSExport1.get(),
-                                                                    frxCSVExport1.get(), frxSimpleTextExport1.get(),
-                                                                    frxRTFExport1.get()})
+    // Exports start in the export folder, not in the program's: every one.
+    for (vizadivive::TfrxCustomExportFilter* filter : std::initializer_list<vizadivive::TfrxCustomExportFilter*>{
+             frxPDFExport1.get(), frxXLSExport1.get(), frxHTMLExport1.get(), frxJPEGExport1.get(),
+             frxRTFExport1.get(), frxDotMatrixExport1.get(), frxCSVExport1.get(), frxSimpleTextExport1.get()})
         filter->DefaultPath = exportPath_;
     services_.RMGridReport1->SetExportFolder(exportPath_);
 

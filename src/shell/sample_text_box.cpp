@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTextCursor>
+#include <memory>
 
 namespace shell {
 
@@ -49,6 +50,12 @@ bool TSampleTextBox::Shows(QStringView text)
 
 void TSampleTextBox::SetText(const QString& text)
 {
+    replaced_.reset();
+    Show(text);
+}
+
+void TSampleTextBox::Show(const QString& text)
+{
     if (Shows(text)) {
         keeping_ = false;
         kept_.clear();
@@ -76,6 +83,24 @@ void TSampleTextBox::ShowSummary()
                  + texts_.Text(QStringLiteral("ini_SampleTextKeys")));
 }
 
+void TSampleTextBox::Replace(const QString& text)
+{
+    replaced_ = Text();
+    Show(text);
+}
+
+bool TSampleTextBox::UndoesReplacement() const
+{
+    return replaced_.has_value() && (keeping_ || !document()->isUndoAvailable());
+}
+
+void TSampleTextBox::UndoReplacement()
+{
+    const QString back = *replaced_;
+    replaced_.reset();
+    Show(back);
+}
+
 // The text a paste would make is measured before the box takes it: one that
 // the box cannot show is kept instead of being inserted.
 void TSampleTextBox::insertFromMimeData(const QMimeData* source)
@@ -95,7 +120,7 @@ void TSampleTextBox::insertFromMimeData(const QMimeData* source)
     if (Shows(result))
         QPlainTextEdit::insertFromMimeData(source);
     else
-        SetText(result);
+        Replace(result);
 }
 
 bool TSampleTextBox::canInsertFromMimeData(const QMimeData* source) const
@@ -105,7 +130,7 @@ bool TSampleTextBox::canInsertFromMimeData(const QMimeData* source) const
 
 void TSampleTextBox::PasteWhole(const QString& text)
 {
-    SetText(text);
+    Replace(text);
     if (!keeping_)
         moveCursor(QTextCursor::End);
 }
@@ -117,6 +142,11 @@ void TSampleTextBox::CopyWhole() const
 
 void TSampleTextBox::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Undo) && UndoesReplacement()) {
+        UndoReplacement();
+        event->accept();
+        return;
+    }
     if (!keeping_) {
         QPlainTextEdit::keyPressEvent(event);
         return;
@@ -128,9 +158,9 @@ void TSampleTextBox::keyPressEvent(QKeyEvent* event)
         CopyWhole();
     } else if (event->matches(QKeySequence::Cut)) {
         CopyWhole();
-        Clear();
+        Replace({});
     } else if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
-        Clear();
+        Replace({});
     } else {
         QPlainTextEdit::keyPressEvent(event);
         return;
@@ -141,11 +171,27 @@ void TSampleTextBox::keyPressEvent(QKeyEvent* event)
 void TSampleTextBox::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!keeping_) {
-        QPlainTextEdit::contextMenuEvent(event);
+        if (!UndoesReplacement()) {
+            QPlainTextEdit::contextMenuEvent(event);
+            return;
+        }
+        // The box's own Undo has nothing left; it takes back the replacement.
+        const std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+        if (auto* undo = menu->findChild<QAction*>(QStringLiteral("edit-undo")); undo != nullptr) {
+            undo->disconnect();
+            undo->setEnabled(true);
+            connect(undo, &QAction::triggered, this, [this] { UndoReplacement(); });
+        }
+        menu->exec(event->globalPos());
         return;
     }
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("SampleTextMenu"));
+    QAction* undo = menu.addAction(texts_.Text(QStringLiteral("ini_Undo")));
+    undo->setObjectName(QStringLiteral("UndoMI"));
+    undo->setEnabled(UndoesReplacement());
+    connect(undo, &QAction::triggered, this, [this] { UndoReplacement(); });
+    menu.addSeparator();
     const QMimeData* data = QApplication::clipboard()->mimeData();
     QAction* paste = menu.addAction(texts_.Text(QStringLiteral("ini_Paste")));
     paste->setObjectName(QStringLiteral("PasteMI"));
@@ -159,7 +205,7 @@ void TSampleTextBox::contextMenuEvent(QContextMenuEvent* event)
     connect(copy, &QAction::triggered, this, [this] { CopyWhole(); });
     QAction* clear = menu.addAction(texts_.Text(QStringLiteral("ini_Clear")));
     clear->setObjectName(QStringLiteral("ClearMI"));
-    connect(clear, &QAction::triggered, this, [this] { Clear(); });
+    connect(clear, &QAction::triggered, this, [this] { Replace({}); });
     menu.exec(event->globalPos());
 }
 

@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QString>
 
+#include <optional>
+
 namespace shell {
 
 class TUserTexts;
@@ -15,7 +17,10 @@ class TUserTexts;
 // laid out: the box shows what it is instead, and Text() gives it back
 // unchanged, so saving stores exactly what was pasted. Such a text is
 // replaced by pasting (Ctrl+V or the context menu), copied whole by Ctrl+C
-// and emptied by Delete or Backspace.
+// and emptied by Delete or Backspace. The box lays nothing out of it, so its
+// own undo history cannot hold it: the box keeps the last whole text that
+// such an edit replaced, and Ctrl+Z (or Undo in the context menu) brings it
+// back once the history of what was typed since is used up.
 class TSampleTextBox : public QPlainTextEdit {
 public:
     static constexpr qsizetype MaxShownLineLength = 20000;
@@ -23,7 +28,8 @@ public:
 
     TSampleTextBox(const TUserTexts& texts, QWidget* parent = nullptr);
 
-    // Shows text, or keeps it without showing it when it is too long.
+    // Shows text, or keeps it without showing it when it is too long. The
+    // text replaces what the box had with nothing to undo.
     void SetText(const QString& text);
     // The whole text: the one kept, or the one shown.
     QString Text() const;
@@ -40,13 +46,20 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void Show(const QString& text);
     void ShowSummary();
+    // The user's edit of the whole text: what it replaces can be undone.
+    void Replace(const QString& text);
+    // Whether Ctrl+Z takes back a whole-text replacement rather than typing.
+    bool UndoesReplacement() const;
+    void UndoReplacement();
     void PasteWhole(const QString& text);
     void CopyWhole() const;
 
     const TUserTexts& texts_;
     bool keeping_ = false;
     QString kept_;
+    std::optional<QString> replaced_;
 };
 
 } // namespace shell

@@ -97,8 +97,12 @@ TEST(JsonReader, AnErrorGivesTheCharacterWhereParsingStopped)
         {u"[-x]", 2, "syntax error while parsing value - invalid number", F::BadNumber, E::Nothing, u"-x"},
         {u"[\"a\nb\"]", 3, "syntax error while parsing value - invalid string: control character", F::ControlCharacter,
          E::Nothing, u"\"a"},
-        {u"[\"abc", 4, "syntax error while parsing value - invalid string: missing closing quote", F::UnexpectedEnd,
+        {u"[\"abc", 5, "syntax error while parsing value - invalid string: missing closing quote", F::UnexpectedEnd,
          E::Nothing, u""},
+        // Blanks after the last character do not move where the text ended.
+        {u"[1,\n  \r\n", 3, "syntax error while parsing value - unexpected end of input", F::UnexpectedEnd, E::Value,
+         u""},
+        {u" ", 0, "syntax error while parsing value - unexpected end of input", F::UnexpectedEnd, E::Value, u""},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);

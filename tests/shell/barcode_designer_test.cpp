@@ -253,8 +253,9 @@ TEST_F(BarcodeDesigner, TheEditorSaysWhetherTheCodeIsAnExpressionOrALiteral)
     });
     QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, At(view->AbsLeft() + 20, view->AbsTop() + 20));
     ASSERT_EQ(kinds.size(), 2);
-    EXPECT_TRUE(kinds[0].startsWith(QStringLiteral("表达式错误"))) << kinds[0].toStdString();
-    EXPECT_TRUE(kinds[0].contains(QStringLiteral("KV2025"))) << kinds[0].toStdString();
+    // The fault is named once: the designer's prefix, then the expression's own.
+    EXPECT_TRUE(kinds[0].startsWith(QStringLiteral("计算出错: 表达式错误: 'KV2025-0042': "))) << kinds[0].toStdString();
+    EXPECT_EQ(kinds[0].count(QStringLiteral("表达式错误")), 1) << kinds[0].toStdString();
     EXPECT_TRUE(red[0]);
     EXPECT_GT(redInSample[0], 20);
     EXPECT_EQ(kinds[1], QStringLiteral("文本常量：KV2025-0042"));

@@ -232,15 +232,33 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
         const double s = ws->Scale();
         const QPoint from(qRound(300 * s), qRound((band->Top() + 4) * s));
         const QPoint to(qRound(420 * s), qRound((band->Top() + 24) * s));
+        // A first start opens the editor of every new object, the text the
+        // text tool draws too: its text is typed there.
+        bool edited = false;
+        QTimer editor;
+        editor.setInterval(20);
+        QObject::connect(&editor, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<TfrxMemoEditorForm*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            editor.stop();
+            edited = true;
+            QTest::keyClicks(dialog->Memo(), QStringLiteral("Customer"));
+            QTest::mouseClick(Child<QAbstractButton>(dialog, "OKB"), Qt::LeftButton);
+        });
+        editor.start();
         QTest::mousePress(ws, Qt::LeftButton, {}, from);
         QTest::mouseMove(ws, to);
         QTest::mouseRelease(ws, Qt::LeftButton, {}, to);
+        editor.stop();
+        EXPECT_TRUE(edited) << "no text editor opened after the insertion";
         ASSERT_EQ(form->SelectedObjects().size(), 1u);
         auto* memo = dynamic_cast<TfrxMemoView*>(form->SelectedObjects().front());
         ASSERT_NE(memo, nullptr);
         memoName = memo->Name();
+        // Then the tool edits the text in place.
         ASSERT_TRUE(WaitFor([&] { return ws->InplaceMemo()->isVisible(); }));
-        QTest::keyClicks(ws->InplaceMemo(), QStringLiteral("Customer"));
+        EXPECT_EQ(ws->InplaceMemo()->toPlainText(), QStringLiteral("Customer"));
         // The select tool, then a click on free paper, ends the typing.
         QTest::mouseClick(Child<QToolButton>(form, "ObjectSelectB"), Qt::LeftButton);
         QTest::mouseClick(ws, Qt::LeftButton, {}, QPoint(qRound(600 * s), qRound(600 * s)));
@@ -264,6 +282,7 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
         EXPECT_NEAR(memo->Left(), 5 * 96 / 2.54, 1e-6);
 
         form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -1211,4 +1230,211 @@ TEST_F(DesignerEndToEnd, TheStatusBarFollowsAFieldDropAndADeletion)
         QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
     });
     EXPECT_EQ(walks, 1);
+}
+
+// A new object lies inside the band it is put on, as a dropped field does:
+// a Data Matrix clicked near the band's right edge moves left until the
+// symbol it draws fits; a rectangle drawn past that edge, or a text drawn
+// with the text tool from the margin left of the band, is cut at the edge
+// and keeps the edge the user drew inside the band.
+TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
+{
+    ASSERT_FALSE(InstallTemplate(QStringLiteral("inside.fr3"), kTemplate).isEmpty());
+    UseWalkPrompts<WalkPrompts>();
+    QuietShellPrompts* shown = nullptr;
+    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+    auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
+    ASSERT_NE(list, nullptr);
+    OpenWithEnter(*shell, list, [&](TfrxDesignerForm* form) {
+        form->EditAfterInsert = false;
+        TDesignerWorkspace* ws = form->Workspace();
+        auto* paper = ws->parentWidget()->findChild<QWidget*>(QStringLiteral("TMarginsPanel"));
+        ASSERT_NE(paper, nullptr);
+        const double s = ws->Scale();
+        TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
+        ASSERT_NE(band, nullptr);
+        const double right = band->Width();
+        // A point of the page, in the workspace's pixels; points left of the
+        // band lie on the paper's margin, which hands the mouse on.
+        const auto at = [&](double x, double y) { return QPoint(qRound(x * s), qRound((band->Top() + y) * s)); };
+        const auto onPaper = [&](QPoint p) { return p + ws->pos() - paper->pos(); };
+        const auto press = [&](QPoint p) {
+            if (p.x() < 0)
+                QTest::mousePress(paper, Qt::LeftButton, {}, onPaper(p));
+            else
+                QTest::mousePress(ws, Qt::LeftButton, {}, p);
+        };
+        const auto moveTo = [&](QPoint p, Qt::MouseButtons held) {
+            QWidget* target = p.x() < 0 || p.x() >= ws->width() ? paper : ws;
+            const QPointF local = target == paper ? QPointF(onPaper(p)) : QPointF(p);
+            QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, held, {});
+            QCoreApplication::sendEvent(target, &move);
+        };
+        const auto release = [&](QPoint p) {
+            if (p.x() < 0 || p.x() >= ws->width())
+                QTest::mouseRelease(paper, Qt::LeftButton, {}, onPaper(p));
+            else
+                QTest::mouseRelease(ws, Qt::LeftButton, {}, p);
+        };
+        const auto pick = [&](const char* button, const char* entryKey) {
+            QTest::mouseClick(Child<QToolButton>(form, button), Qt::LeftButton);
+            if (entryKey == nullptr)
+                return;
+            auto* menu = Child<QMenu>(form, "ObjectsPopup");
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            const QString text = entryKey[0] == '\0' ? QString() : frxResources().Get(QString::fromLatin1(entryKey));
+            for (QAction* a : menu->actions())
+                if (a->text() == text || a->text() == QLatin1String(entryKey)) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            ADD_FAILURE() << "no entry " << entryKey;
+        };
+        const double none = -1;
+        const struct {
+            const char* what;
+            const char* button;
+            const char* entry;
+            QPoint from, to;
+            // The edges the user drew inside the band, which stay, or none.
+            double left, right;
+        } rows[] = {
+            {"a Data Matrix clicked near the right edge", "Barcode", "DataMatrix", at(right - 20, 10), at(right - 20, 10),
+             none, none},
+            {"a rectangle drawn past the right edge", "Draw", "obRect", at(right - 100, 10), at(right + 25, 40),
+             right - 100, none},
+            {"a text drawn from the margin with the text tool", "TextToolB", nullptr, at(-6, 10), at(150, 30), 0, 150},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            pick(row.button, row.entry);
+            moveTo(row.from, Qt::NoButton);
+            press(row.from);
+            moveTo(row.to, Qt::LeftButton);
+            release(row.to);
+            ASSERT_EQ(form->SelectedObjects().size(), 1u);
+            TfrxComponent* made = form->SelectedObjects().front();
+            ASSERT_NE(made, band);
+            if (ws->InplaceMemo()->isVisible())
+                QTest::keyClick(ws->InplaceMemo(), Qt::Key_Escape);
+            // Drawn once, an object that sizes itself has its size.
+            ws->repaint();
+            EXPECT_EQ(made->Parent(), band);
+            EXPECT_GE(made->Left(), 0);
+            EXPECT_LE(made->Left() + made->Width(), right + 1e-6) << made->Left() << " + " << made->Width();
+            if (row.left != none) {
+                EXPECT_NEAR(made->Left(), row.left, ws->GridX());
+            }
+            if (row.right != none) {
+                EXPECT_NEAR(made->Left() + made->Width(), row.right, ws->GridX());
+            }
+            QTest::mouseClick(Child<QToolButton>(form, "ObjectSelectB"), Qt::LeftButton);
+        }
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_EQ(walks, 1);
+}
+
+namespace {
+
+// Records where each file dialog starts and the name it proposes; cancels it.
+class ProposalPrompts : public RecordingPrompts {
+public:
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        folders << dialog.InitialDir();
+        names << dialog.FileName();
+        return false;
+    }
+    QString folder;
+    QStringList folders, names;
+};
+
+} // namespace
+
+// In a freshly started program every save dialog of the preview proposes the
+// template's name: the prepared report's (.fp3), printing to a file and each
+// export; and every export's dialog starts in the export folder, the HTML
+// export's too.
+TEST_F(DesignerEndToEnd, ThePreviewsFileDialogsProposeTheTemplatesName)
+{
+    ASSERT_FALSE(InstallTemplate(QStringLiteral("files.fr3"), kTemplate).isEmpty());
+    ProposalPrompts* prompts = UseWalkPrompts<ProposalPrompts>();
+    // The export and print dialogs are confirmed as they come, printing to a file.
+    QTimer confirm;
+    confirm.setInterval(20);
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        const QString name = dialog->objectName();
+        if (name == QLatin1String("frxPrintDialog")) {
+            auto* toFile = Child<QCheckBox>(dialog, "FileCB");
+            ASSERT_NE(toFile, nullptr);
+            if (!toFile->isChecked())
+                QTest::mouseClick(toFile, Qt::LeftButton, {}, QPoint(5, toFile->height() / 2));
+        } else if (!name.endsWith(QLatin1String("ExportDialog"))) {
+            return;
+        }
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isVisible()
+                && (b->objectName().compare(QLatin1String("OkB"), Qt::CaseInsensitive) == 0
+                    || b->objectName() == QLatin1String("OK"))) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        confirm.stop();
+        ADD_FAILURE() << "no OK in " << name.toStdString();
+    });
+    confirm.start();
+    QuietShellPrompts* shown = nullptr;
+    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+    auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
+    ASSERT_NE(list, nullptr);
+    QStringList exports;
+    OpenWithEnter(*shell, list, [&](TfrxDesignerForm* form) {
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TfrxReport* report = form->FReport();
+            QWidget* preview = report->PreviewForm();
+            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
+                || report->PreviewPages()->Count() == 0)
+                return;
+            poll.stop();
+            auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                if (action->objectName() != QLatin1String("SaveMI"))
+                    exports << action->text();
+                menu->popup(preview->mapToGlobal(QPoint(0, 0)));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            }
+            QTest::mouseClick(Child<QAbstractButton>(preview, "PrintB"), Qt::LeftButton);
+            preview->close();
+        });
+        poll.start();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+        poll.stop();
+    });
+    confirm.stop();
+    EXPECT_EQ(walks, 1);
+    ASSERT_FALSE(exports.isEmpty());
+    // The prepared report first, then each export, then the print to a file.
+    ASSERT_EQ(prompts->names.size(), exports.size() + 2) << prompts->names.join(u'|').toStdString();
+    EXPECT_EQ(prompts->names.front(), QStringLiteral("files.fp3"));
+    for (int i = 1; i <= exports.size(); ++i) {
+        SCOPED_TRACE(exports[i - 1].toStdString());
+        EXPECT_TRUE(prompts->names[i].startsWith(QLatin1String("files."))) << prompts->names[i].toStdString();
+        EXPECT_NE(prompts->names[i], QStringLiteral("files.fr3"));
+        EXPECT_EQ(prompts->folders[i], exe + QStringLiteral("export"));
+    }
+    EXPECT_TRUE(prompts->names.back() == QStringLiteral("files.pdf") || prompts->names.back() == QStringLiteral("files.prn"))
+        << prompts->names.back().toStdString();
 }

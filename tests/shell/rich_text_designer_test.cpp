@@ -202,6 +202,36 @@ TEST_F(RichDesigner, StyleButtonsSetTheirStylesOnly)
     EXPECT_EQ(edit.Paragraph()->Numbering(), TRxNumbering::nsBullet);
 }
 
+// The editing control's own keys Ctrl+B, Ctrl+I and Ctrl+U turn a style of
+// the selection on and off as its button does, and the button follows.
+TEST_F(RichDesigner, StyleKeysActAsTheButtonsDo)
+{
+    TfrxRichView* view = NewRich();
+    auto editor = Editor(view);
+    TRxRichEdit& edit = *editor->Editor()->RichEdit();
+    const QString text = edit.Text();
+    const struct {
+        Qt::Key key;
+        quint8 style;
+        const char* button;
+    } rows[] = {
+        {Qt::Key_B, platform::fsBold, "BoldB"},
+        {Qt::Key_I, platform::fsItalic, "ItalicB"},
+        {Qt::Key_U, platform::fsUnderline, "UnderlineB"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        edit.SetSelection(6, 12); // "italic"
+        const quint8 before = edit.SelAttributes()->Style();
+        for (const quint8 expected : {quint8(before ^ row.style), before}) {
+            QTest::keyClick(editor->Editor(), row.key, Qt::ControlModifier);
+            EXPECT_EQ(edit.SelAttributes()->Style(), expected);
+            EXPECT_EQ(Button(*editor, row.button)->isChecked(), (expected & row.style) != 0);
+        }
+    }
+    EXPECT_EQ(edit.Text(), text) << "the keys type nothing";
+}
+
 TEST_F(RichDesigner, DraggingTheFirstIndentLeavesTheLeftMarkerWhereItWas)
 {
     TfrxRichView* view = NewRich();

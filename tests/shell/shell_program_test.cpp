@@ -17,7 +17,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The shell as the program starts it (every module's start-up, the real
@@ -209,6 +211,62 @@ TEST_F(ShellProgram, PastesIntoAKeptOrAShownTextLoseNothing)
     EXPECT_EQ(StoredText(path), other);
 }
 
+// An edit that replaces the whole text of the box, one it keeps unshown or
+// one that a paste makes too long to show, is taken back by Ctrl+Z, after
+// whatever was typed since; saving then stores the text that came back.
+TEST_F(ShellProgram, CtrlZBringsBackAWholeTextAnEditReplaced)
+{
+    const QString path = PutTemplate(QStringLiteral("a.fr3"));
+    Show();
+    auto* box = Find<TSampleTextBox>("mmo_data_vizadivive");
+    ClickRow(0);
+    const QString huge = OneLineSample(4000);
+    const QString tail = QString(TSampleTextBox::MaxShownLineLength, QLatin1Char('x'));
+    const struct {
+        const char* name;
+        QString start;
+        std::function<void()> edit;
+        int undos;
+    } rows[] = {
+        {"Delete", huge, [&] { QTest::keyClick(box, Qt::Key_Delete); }, 1},
+        {"Backspace", huge, [&] { QTest::keyClick(box, Qt::Key_Backspace); }, 1},
+        {"Ctrl+X", huge, [&] { QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier); }, 1},
+        {"a short paste", huge, [&] { Paste(box, QStringLiteral("{\"x\":1}")); }, 1},
+        {"Delete, then a letter typed", huge,
+         [&] {
+             QTest::keyClick(box, Qt::Key_Delete);
+             QTest::keyClick(box, Qt::Key_A);
+         },
+         2},
+        {"a paste that makes a shown line too long", QStringLiteral("[head]"),
+         [&] {
+             box->moveCursor(QTextCursor::End);
+             Paste(box, tail);
+         },
+         1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        box->setFocus();
+        box->selectAll();
+        Paste(box, row.start);
+        ASSERT_TRUE(box->Text() == row.start);
+        row.edit();
+        ASSERT_FALSE(box->Text() == row.start);
+        for (int i = 0; i < row.undos; ++i)
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(box->Text() == row.start) << box->Text().left(80).toStdString();
+        EXPECT_EQ(box->Keeping(), row.start == huge);
+    }
+    // Deleted and brought back, the kept text is what the store gets.
+    box->selectAll();
+    Paste(box, huge);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    Save();
+    EXPECT_TRUE(StoredText(path) == huge);
+}
+
 // Opening a template with a large sample shows its rows being stored in a
 // progress bar of the status line.
 TEST_F(ShellProgram, OpeningALargeSampleShowsItsProgress)
@@ -260,6 +318,36 @@ TEST_F(ShellProgram, ABadSampleTextIsExplainedInChinese)
         ASSERT_EQ(prompts->messages.size(), 1);
         EXPECT_TRUE(prompts->messages[0].contains(QString::fromUtf8(row.expected))) << prompts->messages[0].toStdString();
     }
+}
+
+// A text that ends too soon is faulted at the same line and column when it
+// is saved, blank lines after it and all, and when the template opens on the
+// stored text, which is read trimmed.
+TEST_F(ShellProgram, SavingAndOpeningPlaceAFaultAlike)
+{
+    PutTemplate(QStringLiteral("a.fr3"));
+    Show();
+    auto* box = Find<TSampleTextBox>("mmo_data_vizadivive");
+    ClickRow(0);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    Paste(box, QStringLiteral("{\"AData\": [\n  {\"n\": 1}\n\n"));
+    prompts->messages.clear();
+    Save();
+    ClickRow(0);
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* designer = QApplication::activeModalWidget(); designer != nullptr && designer != window.get())
+            designer->close();
+    });
+    closer.start();
+    QTest::keyClick(Find<QListWidget>("lb_vizadivive"), Qt::Key_Return);
+    closer.stop();
+    ASSERT_EQ(prompts->messages.size(), 2) << prompts->messages.join(QLatin1Char('\n')).toStdString();
+    for (const QString& message : prompts->messages)
+        EXPECT_TRUE(message.contains(QStringLiteral("第 2 行,第 11 列")) && message.contains(QStringLiteral("文本在此意外结束")))
+            << message.toStdString();
 }
 
 // The version kept for a template in report.ini is what its Modify and Copy

@@ -253,6 +253,11 @@ void Classify(const QString& reason, TJsonError& error)
     }
 }
 
+bool IsJsonBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
 bool IsWordCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'+' || c == u'-' || c == u'.';
@@ -345,6 +350,15 @@ bool RunParser(const QString& text, Sax& sax, TJsonError& error)
         error.fault = TJsonFault::TooDeep;
     else
         Classify(error.reason, error);
+    // A text that ends too soon ends after its last character that is not a
+    // blank: the same place whether or not blank lines follow, so a text and
+    // its trimmed copy are faulted at the same line and column.
+    if (error.fault == TJsonFault::UnexpectedEnd) {
+        qsizetype end = text.size();
+        while (end > 0 && IsJsonBlank(text[end - 1]))
+            --end;
+        error.index = end;
+    }
     error.token = error.fault == TJsonFault::UnexpectedEnd || error.fault == TJsonFault::TooDeep
         ? QString()
         : FaultToken(text, error.index, error.fault);

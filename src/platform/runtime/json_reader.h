@@ -79,7 +79,9 @@ enum class TJsonFault {
 enum class TJsonExpected { Nothing, Value, MemberName, Colon, ObjectEnd, ArrayEnd, End };
 
 // Why and where a text failed to parse: the index of the offending character
-// in the text (its UTF-16 position) and the reason without any position.
+// in the text (its UTF-16 position; for a text that ends too soon, the index
+// just past its last non-blank character) and the reason without any
+// position.
 struct TJsonError {
     qsizetype index = 0;
     QString reason;

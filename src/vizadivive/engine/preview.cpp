@@ -1333,6 +1333,7 @@ void TfrxPreview::SaveToFile()
                          ? plain + QLatin1Char('|') + frxResources().Get(QStringLiteral("clComprPreparedRepFilter"))
                          : plain);
     dialog.SetDefaultExt(QStringLiteral("fp3"));
+    dialog.SetFileName(frxReportFileNameAs(OwnReport(), QStringLiteral(".fp3")));
     if (!dialog.Execute() || dialog.FileName().isEmpty())
         return;
     workspace_->viewport()->update();

@@ -374,12 +374,13 @@ void TfrxPrintDialog::done(int result)
         printer->SetFileName(QString());
         if (FileCB->isChecked()) {
             const bool pdf = !frxPrinters().HasPhysicalPrinters();
+            const QString ext = pdf ? QStringLiteral(".pdf") : QStringLiteral(".prn");
             platform::TSaveDialog fileDialog(nullptr);
             fileDialog.SetTitle(Text("507"));
             fileDialog.SetFilter(Text(pdf ? "prVirtualFile" : "510"));
+            fileDialog.SetFileName(frxReportFileNameAs(AReport, ext));
             if (fileDialog.Execute())
-                printer->SetFileName(
-                    platform::ChangeFileExt(fileDialog.FileName(), pdf ? QStringLiteral(".pdf") : QStringLiteral(".prn")));
+                printer->SetFileName(platform::ChangeFileExt(fileDialog.FileName(), ext));
             else
                 result = QDialog::Rejected;
         }

@@ -145,9 +145,8 @@ int TfrxExportDialog::Execute()
     if (!Filter.FileName.isEmpty() || Filter.SlaveExport) {
         SaveDialog1->SetFileName(Filter.FileName);
     } else {
-        const auto* report = dynamic_cast<const TfrxReport*>(Filter.Report);
-        const QString name = report != nullptr ? platform::ExtractFileName(report->FileName()) : QString();
-        SaveDialog1->SetFileName(name.isEmpty() ? QString() : platform::ChangeFileExt(name, SaveDialog1->DefaultExt()));
+        SaveDialog1->SetFileName(
+            frxReportFileNameAs(dynamic_cast<const TfrxReport*>(Filter.Report), SaveDialog1->DefaultExt()));
     }
     LoadOptions();
     if (!Filter.PageNumbers.isEmpty()) {

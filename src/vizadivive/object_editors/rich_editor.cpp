@@ -190,6 +190,23 @@ bool TRxUnicodeRichEdit::Ask(TUndoName kind, const QString& text, int start, int
 
 void TRxUnicodeRichEdit::keyPressEvent(QKeyEvent* event)
 {
+    // The control's own keys for the character style: each turns its style
+    // on for the selection, or off when the selection has it already.
+    static const std::pair<QKeySequence::StandardKey, quint8> kStyleKeys[] = {
+        {QKeySequence::Bold, platform::fsBold},
+        {QKeySequence::Italic, platform::fsItalic},
+        {QKeySequence::Underline, platform::fsUnderline},
+    };
+    for (const auto& [key, bit] : kStyleKeys) {
+        if (!event->matches(key))
+            continue;
+        TRxTextAttributes& attributes = *control_->SelAttributes();
+        const quint8 style = attributes.Style();
+        attributes.SetStyle(style & bit ? style & ~bit : style | bit);
+        control_->SelectionChanged();
+        event->accept();
+        return;
+    }
     const QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();

@@ -390,6 +390,7 @@ void TfrxPalette::InsertObject()
     TfrxComponent* made = TfrxComponent::DesignCreate(*ins.ComponentClass, page, ins.Flags);
     made->SetBounds(ins.Left, ins.Top, ins.Width, ins.Height);
     made->CreateUniqueName();
+    ws->FitNewObject(made);
     const bool line = ins.ComponentClass->InheritsFrom(TfrxCustomLineView::StaticClassInfo());
     if (!line) {
         ws->SetInsertion(nullptr, 0, 0, 0);
@@ -452,9 +453,9 @@ void TfrxPalette::InsertObject()
         form_.ModifiedBy = nullptr;
         form_.SetModified(true);
         form_.SelectionChanged(&form_);
-        // The text tool edits what it drew in place: no editor window over it.
-        if (form_.EditAfterInsert && ws->Tool() != TfrxDesignTool::dtText
-            && dynamic_cast<TfrxDialogControl*>(made) == nullptr
+        // A text drawn with the text tool opens its editor too; the tool then
+        // edits it in place.
+        if (form_.EditAfterInsert && dynamic_cast<TfrxDialogControl*>(made) == nullptr
             && dynamic_cast<TfrxDialogComponent*>(made) == nullptr)
             form_.EditSelectedObject();
     }

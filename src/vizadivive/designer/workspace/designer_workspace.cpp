@@ -244,6 +244,63 @@ void TDesignerWorkspace::dropEvent(QDropEvent* event)
     DropFromDataTree(event->position().toPoint());
 }
 
+namespace {
+
+// The width an object starting at left keeps so that it ends by right: all
+// of it when it fits, else the whole grid steps of the room left, never
+// less than one step nor more than it had.
+double WidthBefore(double left, double width, double right, double step)
+{
+    if (left + width <= right || step <= 0)
+        return width;
+    return std::max(std::min(width, step), std::floor((right - left) / step + 1e-9) * step);
+}
+
+// Where the bands of a report page end on the right: the margins' width.
+double PrintableWidth(const TfrxReportPage& page)
+{
+    return (page.PaperWidth() - page.LeftMargin() - page.RightMargin()) * fr01cm;
+}
+
+} // namespace
+
+void TDesignerWorkspace::FitNewObject(TfrxComponent* object) const
+{
+    const auto* page = dynamic_cast<const TfrxReportPage*>(Page());
+    auto* view = dynamic_cast<TfrxReportComponent*>(object);
+    // A line drawn leftwards keeps its negative width: its points are the user's.
+    if (page == nullptr || view == nullptr || dynamic_cast<TfrxBand*>(object) != nullptr || object->Width() < 0
+        || Objects() == nullptr)
+        return;
+    double left = object->Left();
+    double width = object->Width();
+    // The band that will take the object, by the rule the band layout files
+    // objects with; its room across.
+    double from = 0;
+    double to = PrintableWidth(*page);
+    for (TfrxComponent* c : *Objects()) {
+        const auto* band = dynamic_cast<const TfrxBand*>(c);
+        if (band != nullptr && !band->Vertical() && object->Top() >= band->Top() - 0.0001
+            && object->Top() < band->Top() + band->Height() + 0.0001
+            && left < band->Left() + band->Width() - 0.0001) {
+            from = band->Left();
+            to = band->Left() + band->Width();
+            break;
+        }
+    }
+    if (left < from) {
+        width = std::max(0.0, width - (from - left));
+        left = from;
+    }
+    left = std::min(left, to);
+    width = WidthBefore(left, width, to, GridX());
+    object->SetLeft(left);
+    object->SetWidth(width);
+    const TfrxRect drawn = view->GetRealBounds();
+    if (const double over = drawn.Right - to; over > 1e-9)
+        object->SetLeft(left - std::min(over, std::max(0.0, drawn.Left - from)));
+}
+
 void TDesignerWorkspace::DropFromDataTree(QPoint at)
 {
     TfrxDataTreeForm* tree = designer_->DataTree();
@@ -261,11 +318,10 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
     // width runs to the paper's edge.
     double right = page->Width();
     if (const auto* paper = dynamic_cast<const TfrxReportPage*>(page))
-        right = (paper->PaperWidth() - paper->LeftMargin() - paper->RightMargin()) * fr01cm;
-    // A field dropped near the right margin gets the room left before it, at
-    // least one grid step, never a width past the margin.
-    if (armed && ins.Left + ins.Width > right)
-        ins.Width = std::max(GridX(), std::floor((right - ins.Left) / GridX() + 1e-9) * GridX());
+        right = PrintableWidth(*paper);
+    // A field dropped near the right margin gets the room left before it.
+    if (armed)
+        ins.Width = WidthBefore(ins.Left, ins.Width, right, GridX());
     auto& selection = *SelectedObjects();
     selection.clear();
     // Dataset nodes become data bands, which their fields then go into.

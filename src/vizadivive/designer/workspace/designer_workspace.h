@@ -69,6 +69,13 @@ public:
     // reports one, else the palette's.
     const TfrxInsertion& CurrentInsertion() const { return textInserting_ ? textInsertion_ : Insertion(); }
 
+    // Puts an object just made on a report page inside the band it lies in
+    // (between the margins when it lies on none): a left edge before the
+    // band's comes to it, a right edge past the band's is cut back to whole
+    // grid steps of the room left, and an object that sizes itself when
+    // drawn (a barcode) moves left until what it draws fits.
+    void FitNewObject(TfrxComponent* object) const;
+
     // The zoom tool's click: the left button zooms in, any other out.
     static double ZoomStep(double scale, bool zoomIn);
     // The name of an object made from a data tree text: the letters, digits

@@ -643,6 +643,12 @@ void frxReportError(const QString& text, TfrxSilentMode mode)
     }
 }
 
+QString frxReportFileNameAs(const TfrxReport* report, const QString& ext)
+{
+    const QString name = report != nullptr ? platform::ExtractFileName(report->FileName()) : QString();
+    return name.isEmpty() ? QString() : platform::ChangeFileExt(name, ext);
+}
+
 // --- TfrxReport ------------------------------------------------------------
 
 const platform::TClassInfo& TfrxReport::StaticClassInfo()

@@ -611,4 +611,8 @@ private:
 // as the silent mode says.
 void frxReportError(const QString& text, TfrxSilentMode mode);
 
+// The name a file dialog proposes for a file made from the report: its
+// file name without the folder, with the extension ext; empty for none.
+QString frxReportFileNameAs(const TfrxReport* report, const QString& ext);
+
 } // namespace vizadivive
