@@ -159,6 +159,18 @@ protected:
     // runs walk in the designer, which it then closes.
     void OpenWithEnter(TfrmMain& main, QListWidget* list, const std::function<void(TfrxDesignerForm*)>& walk);
 
+    // Puts the plain template beside the program under fileName and walks
+    // it in the designer that Enter in the shell opens.
+    void WalkPlainTemplate(const QString& fileName, const std::function<void(TfrxDesignerForm*)>& walk)
+    {
+        ASSERT_FALSE(InstallTemplate(fileName, kTemplate).isEmpty());
+        QuietShellPrompts* shown = nullptr;
+        const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+        auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
+        ASSERT_NE(list, nullptr);
+        OpenWithEnter(*shell, list, walk);
+    }
+
     // The walk's prompts answer the designer's questions and file dialogs in
     // place of the program's, files go into the test's folder, and nothing is
     // opened after an export, until the test ends.
@@ -1196,13 +1208,8 @@ TEST_F(DesignerEndToEnd, EveryAddInObjectIsInsertedPastedUndoneAndExportedInEver
 // telling the new selection, not what the mouse or the last object reported.
 TEST_F(DesignerEndToEnd, TheStatusBarFollowsAFieldDropAndADeletion)
 {
-    ASSERT_FALSE(InstallTemplate(QStringLiteral("status.fr3"), kTemplate).isEmpty());
     UseWalkPrompts<WalkPrompts>();
-    QuietShellPrompts* shown = nullptr;
-    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
-    auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
-    ASSERT_NE(list, nullptr);
-    OpenWithEnter(*shell, list, [&](TfrxDesignerForm* form) {
+    WalkPlainTemplate(QStringLiteral("status.fr3"), [&](TfrxDesignerForm* form) {
         TDesignerWorkspace* ws = form->Workspace();
         const double s = ws->Scale();
         TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
@@ -1239,13 +1246,8 @@ TEST_F(DesignerEndToEnd, TheStatusBarFollowsAFieldDropAndADeletion)
 // and keeps the edge the user drew inside the band.
 TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
 {
-    ASSERT_FALSE(InstallTemplate(QStringLiteral("inside.fr3"), kTemplate).isEmpty());
     UseWalkPrompts<WalkPrompts>();
-    QuietShellPrompts* shown = nullptr;
-    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
-    auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
-    ASSERT_NE(list, nullptr);
-    OpenWithEnter(*shell, list, [&](TfrxDesignerForm* form) {
+    WalkPlainTemplate(QStringLiteral("inside.fr3"), [&](TfrxDesignerForm* form) {
         form->EditAfterInsert = false;
         TDesignerWorkspace* ws = form->Workspace();
         auto* paper = ws->parentWidget()->findChild<QWidget*>(QStringLiteral("TMarginsPanel"));
@@ -1359,7 +1361,6 @@ public:
 // export's too.
 TEST_F(DesignerEndToEnd, ThePreviewsFileDialogsProposeTheTemplatesName)
 {
-    ASSERT_FALSE(InstallTemplate(QStringLiteral("files.fr3"), kTemplate).isEmpty());
     ProposalPrompts* prompts = UseWalkPrompts<ProposalPrompts>();
     // The export and print dialogs are confirmed as they come, printing to a file.
     QTimer confirm;
@@ -1388,12 +1389,8 @@ TEST_F(DesignerEndToEnd, ThePreviewsFileDialogsProposeTheTemplatesName)
         ADD_FAILURE() << "no OK in " << name.toStdString();
     });
     confirm.start();
-    QuietShellPrompts* shown = nullptr;
-    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
-    auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
-    ASSERT_NE(list, nullptr);
     QStringList exports;
-    OpenWithEnter(*shell, list, [&](TfrxDesignerForm* form) {
+    WalkPlainTemplate(QStringLiteral("files.fr3"), [&](TfrxDesignerForm* form) {
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
