@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -1338,6 +1339,90 @@ TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
     EXPECT_EQ(walks, 1);
 }
 
+// With the text tool a user writes one text after another. After a text is
+// drawn the tool stays down and the text's editor opens on the page, taking
+// typing and Ctrl+V; a drag that starts on another text draws a new text and
+// leaves that one where it was; a double-click on a text edits it in place,
+// no editor window opening. The arrow tool then moves texts again.
+TEST_F(DesignerEndToEnd, TheTextToolWritesOneTextAfterAnother)
+{
+    UseWalkPrompts<WalkPrompts>();
+    WalkPlainTemplate(QStringLiteral("texts.fr3"), [&](TfrxDesignerForm* form) {
+        form->EditAfterInsert = false;
+        TDesignerWorkspace* ws = form->Workspace();
+        TInplaceMemo* inplace = ws->InplaceMemo();
+        const double s = ws->Scale();
+        TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
+        TfrxComponent* memo2 = form->FReport()->FindObject(QStringLiteral("Memo2"));
+        ASSERT_NE(band, nullptr);
+        ASSERT_NE(memo2, nullptr);
+        const auto at = [&](double x, double y) { return QPoint(qRound(x * s), qRound((band->Top() + y) * s)); };
+        const auto drag = [&](QPoint from, QPoint to) {
+            QTest::mousePress(ws, Qt::LeftButton, {}, from);
+            for (const QPoint p : {from + (to - from) / 2, to}) {
+                QMouseEvent move(QEvent::MouseMove, p, ws->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+                QCoreApplication::sendEvent(ws, &move);
+            }
+            QTest::mouseRelease(ws, Qt::LeftButton, {}, to);
+        };
+        // An editor window that opened would be closed and told.
+        bool editorWindow = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* dialog = dynamic_cast<TfrxMemoEditorForm*>(QApplication::activeModalWidget())) {
+                editorWindow = true;
+                dialog->reject();
+            }
+        });
+        watch.start();
+
+        auto* textTool = Child<QToolButton>(form, "TextToolB");
+        QTest::mouseClick(textTool, Qt::LeftButton);
+        const std::size_t before = form->Objects().size();
+        drag(at(300, 4), at(420, 24));
+        ASSERT_EQ(form->Objects().size(), before + 1);
+        auto* first = dynamic_cast<TfrxMemoView*>(form->SelectedObjects().front());
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(textTool->isChecked());
+        EXPECT_EQ(ws->Tool(), TfrxDesignTool::dtText);
+        ASSERT_TRUE(inplace->isVisible());
+        EXPECT_EQ(inplace->EditedObject(), first);
+        ASSERT_EQ(QApplication::focusWidget(), inplace);
+        QGuiApplication::clipboard()->setText(QStringLiteral("Total"));
+        QTest::keyClicks(inplace, QStringLiteral("Sum "));
+        QTest::keyClick(inplace, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(inplace->toPlainText(), QStringLiteral("Sum Total"));
+        EXPECT_EQ(form->Objects().size(), before + 1) << "Ctrl+V pasted into the page";
+
+        const QPointF memo2Was(memo2->Left(), memo2->Top());
+        drag(at(memo2->Left() + 20, memo2->Top() + 6), at(memo2->Left() + 100, memo2->Top() + 30));
+        EXPECT_EQ(QPointF(memo2->Left(), memo2->Top()), memo2Was);
+        EXPECT_EQ(form->Objects().size(), before + 2);
+        EXPECT_EQ(first->Text().trimmed(), QStringLiteral("Sum Total"));
+        EXPECT_TRUE(textTool->isChecked());
+        QTest::keyClick(inplace, Qt::Key_Escape);
+
+        // Through the window, as the mouse does: the second press lands on
+        // whatever the first click opened.
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {},
+                           ws->mapTo(form, at(first->Left() + 10, first->Top() + 5)));
+        EXPECT_TRUE(inplace->isVisible());
+        EXPECT_EQ(inplace->EditedObject(), first);
+        EXPECT_EQ(inplace->toPlainText(), QStringLiteral("Sum Total"));
+        QTest::keyClick(inplace, Qt::Key_Escape);
+        EXPECT_FALSE(editorWindow);
+        watch.stop();
+
+        QTest::mouseClick(Child<QToolButton>(form, "ObjectSelectB"), Qt::LeftButton);
+        // Memo2's corner the new text does not cover.
+        drag(at(memo2->Left() + 5, memo2->Top() + 3), at(memo2->Left() + 5 + 2 * 37.7953, memo2->Top() + 3));
+        EXPECT_NEAR(memo2->Left(), memo2Was.x() + 2 * 37.7953, ws->GridX());
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_EQ(walks, 1);
+}
+
 namespace {
 
 // Records where each file dialog starts and the name it proposes; cancels it.
@@ -1435,3 +1520,4 @@ TEST_F(DesignerEndToEnd, ThePreviewsFileDialogsProposeTheTemplatesName)
     EXPECT_TRUE(prompts->names.back() == QStringLiteral("files.pdf") || prompts->names.back() == QStringLiteral("files.prn"))
         << prompts->names.back().toStdString();
 }
+
