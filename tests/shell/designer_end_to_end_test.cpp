@@ -172,6 +172,14 @@ protected:
         OpenWithEnter(*shell, list, walk);
     }
 
+    // A point of the page in the workspace's pixels: x from the page's
+    // left, y from the top of the band.
+    using BandPoint = std::function<QPoint(double x, double y)>;
+    // Walks the plain template with its data band, objects inserted
+    // without their editors, then saves it.
+    void WalkDataBand(const QString& fileName,
+                      const std::function<void(TfrxDesignerForm*, TfrxComponent* band, const BandPoint& at)>& walk);
+
     // The walk's prompts answer the designer's questions and file dialogs in
     // place of the program's, files go into the test's folder, and nothing is
     // opened after an export, until the test ends.
@@ -1240,6 +1248,23 @@ TEST_F(DesignerEndToEnd, TheStatusBarFollowsAFieldDropAndADeletion)
     EXPECT_EQ(walks, 1);
 }
 
+void DesignerEndToEnd::WalkDataBand(
+    const QString& fileName, const std::function<void(TfrxDesignerForm*, TfrxComponent* band, const BandPoint& at)>& walk)
+{
+    UseWalkPrompts<WalkPrompts>();
+    WalkPlainTemplate(fileName, [&](TfrxDesignerForm* form) {
+        form->EditAfterInsert = false;
+        TDesignerWorkspace* ws = form->Workspace();
+        TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
+        ASSERT_NE(band, nullptr);
+        walk(form, band, [&](double x, double y) {
+            return QPoint(qRound(x * ws->Scale()), qRound((band->Top() + y) * ws->Scale()));
+        });
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_EQ(walks, 1);
+}
+
 // A new object lies inside the band it is put on, as a dropped field does:
 // a Data Matrix clicked near the band's right edge moves left until the
 // symbol it draws fits; a rectangle drawn past that edge, or a text drawn
@@ -1247,19 +1272,12 @@ TEST_F(DesignerEndToEnd, TheStatusBarFollowsAFieldDropAndADeletion)
 // and keeps the edge the user drew inside the band.
 TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
 {
-    UseWalkPrompts<WalkPrompts>();
-    WalkPlainTemplate(QStringLiteral("inside.fr3"), [&](TfrxDesignerForm* form) {
-        form->EditAfterInsert = false;
+    WalkDataBand(QStringLiteral("inside.fr3"), [&](TfrxDesignerForm* form, TfrxComponent* band, const BandPoint& at) {
         TDesignerWorkspace* ws = form->Workspace();
+        // Points left of the band lie on the paper's margin, which hands the mouse on.
         auto* paper = ws->parentWidget()->findChild<QWidget*>(QStringLiteral("TMarginsPanel"));
         ASSERT_NE(paper, nullptr);
-        const double s = ws->Scale();
-        TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
-        ASSERT_NE(band, nullptr);
         const double right = band->Width();
-        // A point of the page, in the workspace's pixels; points left of the
-        // band lie on the paper's margin, which hands the mouse on.
-        const auto at = [&](double x, double y) { return QPoint(qRound(x * s), qRound((band->Top() + y) * s)); };
         const auto onPaper = [&](QPoint p) { return p + ws->pos() - paper->pos(); };
         const auto press = [&](QPoint p) {
             if (p.x() < 0)
@@ -1334,9 +1352,7 @@ TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
             }
             QTest::mouseClick(Child<QToolButton>(form, "ObjectSelectB"), Qt::LeftButton);
         }
-        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
     });
-    EXPECT_EQ(walks, 1);
 }
 
 // With the text tool a user writes one text after another. After a text is
@@ -1346,17 +1362,11 @@ TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
 // no editor window opening. The arrow tool then moves texts again.
 TEST_F(DesignerEndToEnd, TheTextToolWritesOneTextAfterAnother)
 {
-    UseWalkPrompts<WalkPrompts>();
-    WalkPlainTemplate(QStringLiteral("texts.fr3"), [&](TfrxDesignerForm* form) {
-        form->EditAfterInsert = false;
+    WalkDataBand(QStringLiteral("texts.fr3"), [&](TfrxDesignerForm* form, TfrxComponent*, const BandPoint& at) {
         TDesignerWorkspace* ws = form->Workspace();
         TInplaceMemo* inplace = ws->InplaceMemo();
-        const double s = ws->Scale();
-        TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
         TfrxComponent* memo2 = form->FReport()->FindObject(QStringLiteral("Memo2"));
-        ASSERT_NE(band, nullptr);
         ASSERT_NE(memo2, nullptr);
-        const auto at = [&](double x, double y) { return QPoint(qRound(x * s), qRound((band->Top() + y) * s)); };
         const auto drag = [&](QPoint from, QPoint to) {
             QTest::mousePress(ws, Qt::LeftButton, {}, from);
             for (const QPoint p : {from + (to - from) / 2, to}) {
@@ -1418,9 +1428,7 @@ TEST_F(DesignerEndToEnd, TheTextToolWritesOneTextAfterAnother)
         // Memo2's corner the new text does not cover.
         drag(at(memo2->Left() + 5, memo2->Top() + 3), at(memo2->Left() + 5 + 2 * 37.7953, memo2->Top() + 3));
         EXPECT_NEAR(memo2->Left(), memo2Was.x() + 2 * 37.7953, ws->GridX());
-        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
     });
-    EXPECT_EQ(walks, 1);
 }
 
 namespace {
