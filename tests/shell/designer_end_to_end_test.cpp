@@ -111,6 +111,22 @@ protected:
         return QTest::qWaitFor(condition, 10000);
     }
 
+    // While watch runs, hands the first modal dialog of class T that opens
+    // to handle.
+    template <class T>
+    static void WatchModal(QTimer& watch, std::function<void(T*)> handle)
+    {
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&watch, handle = std::move(handle)] {
+            auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            watch.stop();
+            handle(dialog);
+        });
+        watch.start();
+    }
+
     // The designer's own settings go beside the template, never to the user's.
     void SetUp() override
     {
@@ -257,17 +273,11 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
         // text tool draws too: its text is typed there.
         bool edited = false;
         QTimer editor;
-        editor.setInterval(20);
-        QObject::connect(&editor, &QTimer::timeout, [&] {
-            auto* dialog = dynamic_cast<TfrxMemoEditorForm*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            editor.stop();
+        WatchModal<TfrxMemoEditorForm>(editor, [&](TfrxMemoEditorForm* dialog) {
             edited = true;
             QTest::keyClicks(dialog->Memo(), QStringLiteral("Customer"));
             QTest::mouseClick(Child<QAbstractButton>(dialog, "OKB"), Qt::LeftButton);
         });
-        editor.start();
         QTest::mousePress(ws, Qt::LeftButton, {}, from);
         QTest::mouseMove(ws, to);
         QTest::mouseRelease(ws, Qt::LeftButton, {}, to);
@@ -817,12 +827,7 @@ TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBa
         // opens: right after the insertion, or on a double-click.
         bool edited = false;
         QTimer editorWatch;
-        editorWatch.setInterval(20);
-        QObject::connect(&editorWatch, &QTimer::timeout, [&] {
-            auto* editor = dynamic_cast<TfrxRichEditorForm*>(QApplication::activeModalWidget());
-            if (editor == nullptr)
-                return;
-            editorWatch.stop();
+        WatchModal<TfrxRichEditorForm>(editorWatch, [&](TfrxRichEditorForm* editor) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
             QTextEdit* text = editor->Editor();
             text->setFocus();
@@ -852,7 +857,6 @@ TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBa
             edited = true;
             QTest::mouseClick(Child<QToolButton>(editor, "OkB"), Qt::LeftButton);
         });
-        editorWatch.start();
 
         // The palette's rich text, put into the footer with a click.
         QTest::mouseClick(Child<QToolButton>(form, "TfrxRichView"), Qt::LeftButton);
@@ -1378,14 +1382,10 @@ TEST_F(DesignerEndToEnd, TheTextToolWritesOneTextAfterAnother)
         // An editor window that opened would be closed and told.
         bool editorWindow = false;
         QTimer watch;
-        watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto* dialog = dynamic_cast<TfrxMemoEditorForm*>(QApplication::activeModalWidget())) {
-                editorWindow = true;
-                dialog->reject();
-            }
+        WatchModal<TfrxMemoEditorForm>(watch, [&](TfrxMemoEditorForm* dialog) {
+            editorWindow = true;
+            dialog->reject();
         });
-        watch.start();
 
         auto* textTool = Child<QToolButton>(form, "TextToolB");
         QTest::mouseClick(textTool, Qt::LeftButton);
