@@ -453,17 +453,51 @@ namespace {
 
 // Opens the preview's export menu and clicks the entry of a filter (its
 // description's resource key), as a user does.
-void ChooseExport(QWidget* preview, const char* key)
+// Chooses in the preview's export menu, as the mouse does, every entry that
+// chosen accepts; the texts of the entries chosen.
+QStringList ChooseExports(QWidget* preview, const std::function<bool(const QAction*)>& chosen)
 {
+    QStringList texts;
     auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
-    ASSERT_NE(menu, nullptr);
-    const QString text = frxResources().Get(QString::fromLatin1(key)) + QStringLiteral("...");
+    EXPECT_NE(menu, nullptr);
+    if (menu == nullptr)
+        return texts;
     for (QAction* action : menu->actions())
-        if (action->text() == text) {
+        if (!action->isSeparator() && chosen(action)) {
+            texts << action->text();
             menu->popup(preview->mapToGlobal(QPoint(0, 0)));
             EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         }
+    return texts;
+}
+
+void ChooseExport(QWidget* preview, const char* key)
+{
+    const QString text = frxResources().Get(QString::fromLatin1(key)) + QStringLiteral("...");
+    ChooseExports(preview, [&](const QAction* action) { return action->text() == text; });
+}
+
+// Opens the preview with Ctrl+P and, once its pages are built, hands it to
+// look, then closes it.
+void LookAtPreview(TfrxDesignerForm* form, const std::function<void(QWidget* preview)>& look)
+{
+    TfrxReport* report = form->FReport();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* preview = report->PreviewForm();
+        if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
+            || report->PreviewPages()->Count() == 0)
+            return;
+        poll.stop();
+        look(preview);
+        preview->close();
+    });
+    poll.start();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
 }
 
 } // namespace
@@ -685,23 +719,11 @@ TEST_F(DesignerEndToEnd, AUserWalksATemplateFromTheShellToTheDesignerAndBack)
 
         // The preview shows the sample rows; its export menu writes them as
         // PDF and as CSV.
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* preview = report->PreviewForm();
-            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
-                || report->PreviewPages()->Count() == 0)
-                return;
-            poll.stop();
+        LookAtPreview(form, [&](QWidget* preview) {
             previewPages = report->PreviewPages()->Count();
             for (const char* key : {"PDFexport", "CSVExport"})
                 ChooseExport(preview, key);
-            preview->close();
         });
-        poll.start();
-        form->activateWindow();
-        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
-        poll.stop();
 
         expectedObjects = Objects(*report);
         form->activateWindow();
@@ -894,25 +916,12 @@ TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBa
         EXPECT_EQ(Marks(*rich->RichEdit()), marks);
 
         // The preview shows the total and exports the page as RTF.
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* preview = report->PreviewForm();
-            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
-                || report->PreviewPages()->Count() == 0)
-                return;
-            poll.stop();
+        LookAtPreview(form, [&](QWidget* preview) {
             for (TfrxComponent* c : report->PreviewPages()->GetPage(0)->AllObjects())
                 if (auto* view = dynamic_cast<TfrxRichView*>(c))
                     printed = view->RichEdit()->Text();
             ChooseExport(preview, "RTFexport");
-            preview->close();
         });
-        poll.start();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
-        poll.stop();
 
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
@@ -1159,31 +1168,11 @@ TEST_F(DesignerEndToEnd, EveryAddInObjectIsInsertedPastedUndoneAndExportedInEver
             EXPECT_EQ(Objects(*report), before);
         }
 
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* preview = report->PreviewForm();
-            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
-                || report->PreviewPages()->Count() == 0)
-                return;
-            poll.stop();
+        LookAtPreview(form, [&](QWidget* preview) {
             previewPages = report->PreviewPages()->Count();
-            auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
-            ASSERT_NE(menu, nullptr);
-            for (QAction* action : menu->actions()) {
-                if (action->isSeparator() || action->objectName() == QLatin1String("SaveMI"))
-                    continue;
-                offered << action->text();
-                menu->popup(preview->mapToGlobal(QPoint(0, 0)));
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            }
-            preview->close();
+            offered = ChooseExports(
+                preview, [](const QAction* action) { return action->objectName() != QLatin1String("SaveMI"); });
         });
-        poll.start();
-        form->activateWindow();
-        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
-        poll.stop();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
@@ -1484,34 +1473,15 @@ TEST_F(DesignerEndToEnd, ThePreviewsFileDialogsProposeTheTemplatesName)
     confirm.start();
     QStringList exports;
     WalkPlainTemplate(QStringLiteral("files.fr3"), [&](TfrxDesignerForm* form) {
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            TfrxReport* report = form->FReport();
-            QWidget* preview = report->PreviewForm();
-            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
-                || report->PreviewPages()->Count() == 0)
-                return;
-            poll.stop();
-            auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
-            ASSERT_NE(menu, nullptr);
-            for (QAction* action : menu->actions()) {
-                if (action->isSeparator())
-                    continue;
+        LookAtPreview(form, [&](QWidget* preview) {
+            // Every entry, saving the prepared report too.
+            ChooseExports(preview, [&](const QAction* action) {
                 if (action->objectName() != QLatin1String("SaveMI"))
                     exports << action->text();
-                menu->popup(preview->mapToGlobal(QPoint(0, 0)));
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            }
+                return true;
+            });
             QTest::mouseClick(Child<QAbstractButton>(preview, "PrintB"), Qt::LeftButton);
-            preview->close();
         });
-        poll.start();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
-        poll.stop();
     });
     confirm.stop();
     EXPECT_EQ(walks, 1);
