@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -110,6 +111,22 @@ protected:
         return QTest::qWaitFor(condition, 10000);
     }
 
+    // While watch runs, hands the first modal dialog of class T that opens
+    // to handle.
+    template <class T>
+    static void WatchModal(QTimer& watch, std::function<void(T*)> handle)
+    {
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&watch, handle = std::move(handle)] {
+            auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            watch.stop();
+            handle(dialog);
+        });
+        watch.start();
+    }
+
     // The designer's own settings go beside the template, never to the user's.
     void SetUp() override
     {
@@ -158,6 +175,26 @@ protected:
     // Picks the only template in the shell's list, opens it with Enter and
     // runs walk in the designer, which it then closes.
     void OpenWithEnter(TfrmMain& main, QListWidget* list, const std::function<void(TfrxDesignerForm*)>& walk);
+
+    // Puts the plain template beside the program under fileName and walks
+    // it in the designer that Enter in the shell opens.
+    void WalkPlainTemplate(const QString& fileName, const std::function<void(TfrxDesignerForm*)>& walk)
+    {
+        ASSERT_FALSE(InstallTemplate(fileName, kTemplate).isEmpty());
+        QuietShellPrompts* shown = nullptr;
+        const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+        auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
+        ASSERT_NE(list, nullptr);
+        OpenWithEnter(*shell, list, walk);
+    }
+
+    // A point of the page in the workspace's pixels: x from the page's
+    // left, y from the top of the band.
+    using BandPoint = std::function<QPoint(double x, double y)>;
+    // Walks the plain template with its data band, objects inserted
+    // without their editors, then saves it.
+    void WalkDataBand(const QString& fileName,
+                      const std::function<void(TfrxDesignerForm*, TfrxComponent* band, const BandPoint& at)>& walk);
 
     // The walk's prompts answer the designer's questions and file dialogs in
     // place of the program's, files go into the test's folder, and nothing is
@@ -236,17 +273,11 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
         // text tool draws too: its text is typed there.
         bool edited = false;
         QTimer editor;
-        editor.setInterval(20);
-        QObject::connect(&editor, &QTimer::timeout, [&] {
-            auto* dialog = dynamic_cast<TfrxMemoEditorForm*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            editor.stop();
+        WatchModal<TfrxMemoEditorForm>(editor, [&](TfrxMemoEditorForm* dialog) {
             edited = true;
             QTest::keyClicks(dialog->Memo(), QStringLiteral("Customer"));
             QTest::mouseClick(Child<QAbstractButton>(dialog, "OKB"), Qt::LeftButton);
         });
-        editor.start();
         QTest::mousePress(ws, Qt::LeftButton, {}, from);
         QTest::mouseMove(ws, to);
         QTest::mouseRelease(ws, Qt::LeftButton, {}, to);
@@ -422,17 +453,51 @@ namespace {
 
 // Opens the preview's export menu and clicks the entry of a filter (its
 // description's resource key), as a user does.
-void ChooseExport(QWidget* preview, const char* key)
+// Chooses in the preview's export menu, as the mouse does, every entry that
+// chosen accepts; the texts of the entries chosen.
+QStringList ChooseExports(QWidget* preview, const std::function<bool(const QAction*)>& chosen)
 {
+    QStringList texts;
     auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
-    ASSERT_NE(menu, nullptr);
-    const QString text = frxResources().Get(QString::fromLatin1(key)) + QStringLiteral("...");
+    EXPECT_NE(menu, nullptr);
+    if (menu == nullptr)
+        return texts;
     for (QAction* action : menu->actions())
-        if (action->text() == text) {
+        if (!action->isSeparator() && chosen(action)) {
+            texts << action->text();
             menu->popup(preview->mapToGlobal(QPoint(0, 0)));
             EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         }
+    return texts;
+}
+
+void ChooseExport(QWidget* preview, const char* key)
+{
+    const QString text = frxResources().Get(QString::fromLatin1(key)) + QStringLiteral("...");
+    ChooseExports(preview, [&](const QAction* action) { return action->text() == text; });
+}
+
+// Opens the preview with Ctrl+P and, once its pages are built, hands it to
+// look, then closes it.
+void LookAtPreview(TfrxDesignerForm* form, const std::function<void(QWidget* preview)>& look)
+{
+    TfrxReport* report = form->FReport();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* preview = report->PreviewForm();
+        if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
+            || report->PreviewPages()->Count() == 0)
+            return;
+        poll.stop();
+        look(preview);
+        preview->close();
+    });
+    poll.start();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
 }
 
 } // namespace
@@ -654,23 +719,11 @@ TEST_F(DesignerEndToEnd, AUserWalksATemplateFromTheShellToTheDesignerAndBack)
 
         // The preview shows the sample rows; its export menu writes them as
         // PDF and as CSV.
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* preview = report->PreviewForm();
-            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
-                || report->PreviewPages()->Count() == 0)
-                return;
-            poll.stop();
+        LookAtPreview(form, [&](QWidget* preview) {
             previewPages = report->PreviewPages()->Count();
             for (const char* key : {"PDFexport", "CSVExport"})
                 ChooseExport(preview, key);
-            preview->close();
         });
-        poll.start();
-        form->activateWindow();
-        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
-        poll.stop();
 
         expectedObjects = Objects(*report);
         form->activateWindow();
@@ -796,12 +849,7 @@ TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBa
         // opens: right after the insertion, or on a double-click.
         bool edited = false;
         QTimer editorWatch;
-        editorWatch.setInterval(20);
-        QObject::connect(&editorWatch, &QTimer::timeout, [&] {
-            auto* editor = dynamic_cast<TfrxRichEditorForm*>(QApplication::activeModalWidget());
-            if (editor == nullptr)
-                return;
-            editorWatch.stop();
+        WatchModal<TfrxRichEditorForm>(editorWatch, [&](TfrxRichEditorForm* editor) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
             QTextEdit* text = editor->Editor();
             text->setFocus();
@@ -831,7 +879,6 @@ TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBa
             edited = true;
             QTest::mouseClick(Child<QToolButton>(editor, "OkB"), Qt::LeftButton);
         });
-        editorWatch.start();
 
         // The palette's rich text, put into the footer with a click.
         QTest::mouseClick(Child<QToolButton>(form, "TfrxRichView"), Qt::LeftButton);
@@ -869,25 +916,12 @@ TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBa
         EXPECT_EQ(Marks(*rich->RichEdit()), marks);
 
         // The preview shows the total and exports the page as RTF.
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* preview = report->PreviewForm();
-            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
-                || report->PreviewPages()->Count() == 0)
-                return;
-            poll.stop();
+        LookAtPreview(form, [&](QWidget* preview) {
             for (TfrxComponent* c : report->PreviewPages()->GetPage(0)->AllObjects())
                 if (auto* view = dynamic_cast<TfrxRichView*>(c))
                     printed = view->RichEdit()->Text();
             ChooseExport(preview, "RTFexport");
-            preview->close();
         });
-        poll.start();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
-        poll.stop();
 
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
@@ -1134,31 +1168,11 @@ TEST_F(DesignerEndToEnd, EveryAddInObjectIsInsertedPastedUndoneAndExportedInEver
             EXPECT_EQ(Objects(*report), before);
         }
 
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* preview = report->PreviewForm();
-            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
-                || report->PreviewPages()->Count() == 0)
-                return;
-            poll.stop();
+        LookAtPreview(form, [&](QWidget* preview) {
             previewPages = report->PreviewPages()->Count();
-            auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
-            ASSERT_NE(menu, nullptr);
-            for (QAction* action : menu->actions()) {
-                if (action->isSeparator() || action->objectName() == QLatin1String("SaveMI"))
-                    continue;
-                offered << action->text();
-                menu->popup(preview->mapToGlobal(QPoint(0, 0)));
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            }
-            preview->close();
+            offered = ChooseExports(
+                preview, [](const QAction* action) { return action->objectName() != QLatin1String("SaveMI"); });
         });
-        poll.start();
-        form->activateWindow();
-        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
-        poll.stop();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
@@ -1196,13 +1210,8 @@ TEST_F(DesignerEndToEnd, EveryAddInObjectIsInsertedPastedUndoneAndExportedInEver
 // telling the new selection, not what the mouse or the last object reported.
 TEST_F(DesignerEndToEnd, TheStatusBarFollowsAFieldDropAndADeletion)
 {
-    ASSERT_FALSE(InstallTemplate(QStringLiteral("status.fr3"), kTemplate).isEmpty());
     UseWalkPrompts<WalkPrompts>();
-    QuietShellPrompts* shown = nullptr;
-    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
-    auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
-    ASSERT_NE(list, nullptr);
-    OpenWithEnter(*shell, list, [&](TfrxDesignerForm* form) {
+    WalkPlainTemplate(QStringLiteral("status.fr3"), [&](TfrxDesignerForm* form) {
         TDesignerWorkspace* ws = form->Workspace();
         const double s = ws->Scale();
         TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
@@ -1232,6 +1241,23 @@ TEST_F(DesignerEndToEnd, TheStatusBarFollowsAFieldDropAndADeletion)
     EXPECT_EQ(walks, 1);
 }
 
+void DesignerEndToEnd::WalkDataBand(
+    const QString& fileName, const std::function<void(TfrxDesignerForm*, TfrxComponent* band, const BandPoint& at)>& walk)
+{
+    UseWalkPrompts<WalkPrompts>();
+    WalkPlainTemplate(fileName, [&](TfrxDesignerForm* form) {
+        form->EditAfterInsert = false;
+        TDesignerWorkspace* ws = form->Workspace();
+        TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
+        ASSERT_NE(band, nullptr);
+        walk(form, band, [&](double x, double y) {
+            return QPoint(qRound(x * ws->Scale()), qRound((band->Top() + y) * ws->Scale()));
+        });
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_EQ(walks, 1);
+}
+
 // A new object lies inside the band it is put on, as a dropped field does:
 // a Data Matrix clicked near the band's right edge moves left until the
 // symbol it draws fits; a rectangle drawn past that edge, or a text drawn
@@ -1239,24 +1265,12 @@ TEST_F(DesignerEndToEnd, TheStatusBarFollowsAFieldDropAndADeletion)
 // and keeps the edge the user drew inside the band.
 TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
 {
-    ASSERT_FALSE(InstallTemplate(QStringLiteral("inside.fr3"), kTemplate).isEmpty());
-    UseWalkPrompts<WalkPrompts>();
-    QuietShellPrompts* shown = nullptr;
-    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
-    auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
-    ASSERT_NE(list, nullptr);
-    OpenWithEnter(*shell, list, [&](TfrxDesignerForm* form) {
-        form->EditAfterInsert = false;
+    WalkDataBand(QStringLiteral("inside.fr3"), [&](TfrxDesignerForm* form, TfrxComponent* band, const BandPoint& at) {
         TDesignerWorkspace* ws = form->Workspace();
+        // Points left of the band lie on the paper's margin, which hands the mouse on.
         auto* paper = ws->parentWidget()->findChild<QWidget*>(QStringLiteral("TMarginsPanel"));
         ASSERT_NE(paper, nullptr);
-        const double s = ws->Scale();
-        TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
-        ASSERT_NE(band, nullptr);
         const double right = band->Width();
-        // A point of the page, in the workspace's pixels; points left of the
-        // band lie on the paper's margin, which hands the mouse on.
-        const auto at = [&](double x, double y) { return QPoint(qRound(x * s), qRound((band->Top() + y) * s)); };
         const auto onPaper = [&](QPoint p) { return p + ws->pos() - paper->pos(); };
         const auto press = [&](QPoint p) {
             if (p.x() < 0)
@@ -1331,9 +1345,79 @@ TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
             }
             QTest::mouseClick(Child<QToolButton>(form, "ObjectSelectB"), Qt::LeftButton);
         }
-        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
     });
-    EXPECT_EQ(walks, 1);
+}
+
+// With the text tool a user writes one text after another. After a text is
+// drawn the tool stays down and the text's editor opens on the page, taking
+// typing and Ctrl+V; a drag that starts on another text draws a new text and
+// leaves that one where it was; a double-click on a text edits it in place,
+// no editor window opening. The arrow tool then moves texts again.
+TEST_F(DesignerEndToEnd, TheTextToolWritesOneTextAfterAnother)
+{
+    WalkDataBand(QStringLiteral("texts.fr3"), [&](TfrxDesignerForm* form, TfrxComponent*, const BandPoint& at) {
+        TDesignerWorkspace* ws = form->Workspace();
+        TInplaceMemo* inplace = ws->InplaceMemo();
+        TfrxComponent* memo2 = form->FReport()->FindObject(QStringLiteral("Memo2"));
+        ASSERT_NE(memo2, nullptr);
+        const auto drag = [&](QPoint from, QPoint to) {
+            QTest::mousePress(ws, Qt::LeftButton, {}, from);
+            for (const QPoint p : {from + (to - from) / 2, to}) {
+                QMouseEvent move(QEvent::MouseMove, p, ws->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+                QCoreApplication::sendEvent(ws, &move);
+            }
+            QTest::mouseRelease(ws, Qt::LeftButton, {}, to);
+        };
+        // An editor window that opened would be closed and told.
+        bool editorWindow = false;
+        QTimer watch;
+        WatchModal<TfrxMemoEditorForm>(watch, [&](TfrxMemoEditorForm* dialog) {
+            editorWindow = true;
+            dialog->reject();
+        });
+
+        auto* textTool = Child<QToolButton>(form, "TextToolB");
+        QTest::mouseClick(textTool, Qt::LeftButton);
+        const std::size_t before = form->Objects().size();
+        drag(at(300, 4), at(420, 24));
+        ASSERT_EQ(form->Objects().size(), before + 1);
+        auto* first = dynamic_cast<TfrxMemoView*>(form->SelectedObjects().front());
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(textTool->isChecked());
+        EXPECT_EQ(ws->Tool(), TfrxDesignTool::dtText);
+        ASSERT_TRUE(inplace->isVisible());
+        EXPECT_EQ(inplace->EditedObject(), first);
+        ASSERT_EQ(QApplication::focusWidget(), inplace);
+        QGuiApplication::clipboard()->setText(QStringLiteral("Total"));
+        QTest::keyClicks(inplace, QStringLiteral("Sum "));
+        QTest::keyClick(inplace, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(inplace->toPlainText(), QStringLiteral("Sum Total"));
+        EXPECT_EQ(form->Objects().size(), before + 1) << "Ctrl+V pasted into the page";
+
+        const QPointF memo2Was(memo2->Left(), memo2->Top());
+        drag(at(memo2->Left() + 20, memo2->Top() + 6), at(memo2->Left() + 100, memo2->Top() + 30));
+        EXPECT_EQ(QPointF(memo2->Left(), memo2->Top()), memo2Was);
+        EXPECT_EQ(form->Objects().size(), before + 2);
+        EXPECT_EQ(first->Text().trimmed(), QStringLiteral("Sum Total"));
+        EXPECT_TRUE(textTool->isChecked());
+        QTest::keyClick(inplace, Qt::Key_Escape);
+
+        // Through the window, as the mouse does: the second press lands on
+        // whatever the first click opened.
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {},
+                           ws->mapTo(form, at(first->Left() + 10, first->Top() + 5)));
+        EXPECT_TRUE(inplace->isVisible());
+        EXPECT_EQ(inplace->EditedObject(), first);
+        EXPECT_EQ(inplace->toPlainText(), QStringLiteral("Sum Total"));
+        QTest::keyClick(inplace, Qt::Key_Escape);
+        EXPECT_FALSE(editorWindow);
+        watch.stop();
+
+        QTest::mouseClick(Child<QToolButton>(form, "ObjectSelectB"), Qt::LeftButton);
+        // Memo2's corner the new text does not cover.
+        drag(at(memo2->Left() + 5, memo2->Top() + 3), at(memo2->Left() + 5 + 2 * 37.7953, memo2->Top() + 3));
+        EXPECT_NEAR(memo2->Left(), memo2Was.x() + 2 * 37.7953, ws->GridX());
+    });
 }
 
 namespace {
@@ -1359,7 +1443,6 @@ public:
 // export's too.
 TEST_F(DesignerEndToEnd, ThePreviewsFileDialogsProposeTheTemplatesName)
 {
-    ASSERT_FALSE(InstallTemplate(QStringLiteral("files.fr3"), kTemplate).isEmpty());
     ProposalPrompts* prompts = UseWalkPrompts<ProposalPrompts>();
     // The export and print dialogs are confirmed as they come, printing to a file.
     QTimer confirm;
@@ -1388,40 +1471,17 @@ TEST_F(DesignerEndToEnd, ThePreviewsFileDialogsProposeTheTemplatesName)
         ADD_FAILURE() << "no OK in " << name.toStdString();
     });
     confirm.start();
-    QuietShellPrompts* shown = nullptr;
-    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
-    auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
-    ASSERT_NE(list, nullptr);
     QStringList exports;
-    OpenWithEnter(*shell, list, [&](TfrxDesignerForm* form) {
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            TfrxReport* report = form->FReport();
-            QWidget* preview = report->PreviewForm();
-            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
-                || report->PreviewPages()->Count() == 0)
-                return;
-            poll.stop();
-            auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
-            ASSERT_NE(menu, nullptr);
-            for (QAction* action : menu->actions()) {
-                if (action->isSeparator())
-                    continue;
+    WalkPlainTemplate(QStringLiteral("files.fr3"), [&](TfrxDesignerForm* form) {
+        LookAtPreview(form, [&](QWidget* preview) {
+            // Every entry, saving the prepared report too.
+            ChooseExports(preview, [&](const QAction* action) {
                 if (action->objectName() != QLatin1String("SaveMI"))
                     exports << action->text();
-                menu->popup(preview->mapToGlobal(QPoint(0, 0)));
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            }
+                return true;
+            });
             QTest::mouseClick(Child<QAbstractButton>(preview, "PrintB"), Qt::LeftButton);
-            preview->close();
         });
-        poll.start();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
-        poll.stop();
     });
     confirm.stop();
     EXPECT_EQ(walks, 1);
@@ -1438,3 +1498,4 @@ TEST_F(DesignerEndToEnd, ThePreviewsFileDialogsProposeTheTemplatesName)
     EXPECT_TRUE(prompts->names.back() == QStringLiteral("files.pdf") || prompts->names.back() == QStringLiteral("files.prn"))
         << prompts->names.back().toStdString();
 }
+
