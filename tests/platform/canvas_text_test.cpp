@@ -426,42 +426,6 @@ TEST(CanvasText, ThickenedBoldWeighsTheSameThroughAPainterOnPixels)
 TEST(CanvasText, WideThickeningThickensStrokesBothWays)
 {
     const QString text = QStringLiteral("粗体中文报表");
-    // The middle lengths of the ink's runs along the rows (the widths of the
-    // vertical strokes) and down the columns (the heights of the horizontal
-    // ones).
-    struct TStrokes {
-        int Across = 0;
-        int Down = 0;
-    };
-    const auto strokes = [](const QImage& image) {
-        std::vector<int> across, down;
-        const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0, run = 0; x <= image.width(); ++x) {
-                if (x < image.width() && dark(x, y)) {
-                    ++run;
-                } else if (run > 0) {
-                    across.push_back(run);
-                    run = 0;
-                }
-            }
-        for (int x = 0; x < image.width(); ++x)
-            for (int y = 0, run = 0; y <= image.height(); ++y) {
-                if (y < image.height() && dark(x, y)) {
-                    ++run;
-                } else if (run > 0) {
-                    down.push_back(run);
-                    run = 0;
-                }
-            }
-        const auto middle = [](std::vector<int>& runs) {
-            if (runs.empty())
-                return 0;
-            std::nth_element(runs.begin(), runs.begin() + qsizetype(runs.size() / 2), runs.end());
-            return runs[runs.size() / 2];
-        };
-        return TStrokes{middle(across), middle(down)};
-    };
     const auto draw = [&text](TCanvas& c, int em, quint8 style) {
         c.Font()->SetName(QStringLiteral("宋体"));
         c.Font()->SetHeight(-em);
@@ -472,7 +436,7 @@ TEST(CanvasText, WideThickeningThickensStrokesBothWays)
     for (const int em : {40, 64, 120}) {
         for (const bool painter : {false, true}) {
             SCOPED_TRACE(QStringLiteral("em %1 %2").arg(em).arg(painter ? "painter" : "bitmap").toStdString());
-            TStrokes seen[2];
+            testsupport::TStrokeWidths seen[2];
             for (int bold = 0; bold < 2; ++bold) {
                 const quint8 style = bold ? fsBold : 0;
                 QImage image;
@@ -490,7 +454,7 @@ TEST(CanvasText, WideThickeningThickensStrokesBothWays)
                     draw(*bitmap.Canvas(), em, style);
                     image = bitmap.ToImage();
                 }
-                seen[bold] = strokes(image);
+                seen[bold] = testsupport::MiddleStrokeWidths(image, 0, image.height());
             }
             // Paper takes a 35th of the em, within a pixel's rounding.
             const double thickening = 0.8 * em / 35.0;

@@ -897,7 +897,10 @@ TEST_F(MainWindowTest, CommandLineKeywordsAndExitCodes)
     const QString grid = PutTemplate("gridreport", "g.grf");
     const QString viza = PutTemplate("vizadivive", "t.fr3", kSample);
     const QString zivuro = PutTemplate("zivurozuzidev", "z.rls", kSample);
+    // A file of the listed name in a folder outside the library.
     const QString elsewhere = dir.filePath(QStringLiteral("other place/T.FR3"));
+    QDir().mkpath(QFileInfo(elsewhere).absolutePath());
+    WriteFileBytes(elsewhere, "x");
     const struct {
         QStringList args;
         bool commandLine;

@@ -31,30 +31,13 @@ using shelltest::TStep;
 
 // Questions answered No, so the designer closes without saving; file
 // dialogs cancelled, the folder they start in recorded.
-class TFaultPrompts : public platform::TPromptService {
+class TFaultPrompts : public shelltest::TAnswerNoPrompts {
 public:
-    int MessageBox(const QString& text, const QString&, quint32 flags) override
-    {
-        const quint32 kind = flags & 0xF;
-        if (kind == platform::MB_YESNO || kind == platform::MB_YESNOCANCEL)
-            return platform::IDNO;
-        messages << text;
-        return platform::IDOK;
-    }
-    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons buttons, int) override
-    {
-        if (buttons == platform::MsgDlgSet({platform::mbOK})) {
-            messages << msg;
-            return platform::mrOk;
-        }
-        return platform::mrNo;
-    }
     bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
     {
         fileDialogFolders << dialog.InitialDir();
         return false;
     }
-    QStringList messages;
     QStringList fileDialogFolders;
 };
 

@@ -19,6 +19,7 @@
 #include "zivurozuzidev/preview/preview_panel.h"
 #include "zivurozuzidev/preview/preview_window.h"
 #include "zz_program_designer.h"
+#include "text_strokes.h"
 #include "zz_walk_steps.h"
 
 #include <QAction>
@@ -50,24 +51,8 @@ using shelltest::TStep;
 
 // File dialogs take the next name of the queue; questions are answered No;
 // every message is kept.
-class TWalkPrompts : public platform::TPromptService {
+class TWalkPrompts : public shelltest::TAnswerNoPrompts {
 public:
-    int MessageBox(const QString& text, const QString&, quint32 flags) override
-    {
-        const quint32 kind = flags & 0xF;
-        if (kind == platform::MB_YESNO || kind == platform::MB_YESNOCANCEL)
-            return platform::IDNO;
-        messages << text;
-        return platform::IDOK;
-    }
-    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons buttons, int) override
-    {
-        if (buttons == platform::MsgDlgSet({platform::mbOK})) {
-            messages << msg;
-            return platform::mrOk;
-        }
-        return platform::mrNo;
-    }
     bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
     {
         if (files.isEmpty())
@@ -75,7 +60,6 @@ public:
         dialog.Accept({files.takeFirst()}, 1);
         return true;
     }
-    QStringList messages;
     QStringList files;
 };
 
@@ -120,45 +104,6 @@ void TypeOver(QWidget* edit, const QString& text)
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(focus, text);
-}
-
-// The middle lengths of the ink's runs along the rows (the widths of the
-// vertical strokes) and down the columns (the heights of the horizontal
-// ones) within the lines top to bottom (exclusive) of the picture.
-struct TStrokes {
-    int Across = 0;
-    int Down = 0;
-};
-
-TStrokes StrokesOf(const QImage& image, int top, int bottom)
-{
-    std::vector<int> across, down;
-    const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0, run = 0; x <= image.width(); ++x) {
-            if (x < image.width() && dark(x, y)) {
-                ++run;
-            } else if (run > 0) {
-                across.push_back(run);
-                run = 0;
-            }
-        }
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = top, run = 0; y <= bottom; ++y) {
-            if (y < bottom && dark(x, y)) {
-                ++run;
-            } else if (run > 0) {
-                down.push_back(run);
-                run = 0;
-            }
-        }
-    const auto middle = [](std::vector<int>& runs) {
-        if (runs.empty())
-            return 0;
-        std::nth_element(runs.begin(), runs.begin() + qsizetype(runs.size() / 2), runs.end());
-        return runs[runs.size() / 2];
-    };
-    return {middle(across), middle(down)};
 }
 
 // The runs of lines that hold ink, from the top: each a [top, bottom).
@@ -296,8 +241,9 @@ TEST_F(ZzPreviewDialogsWalk, BoldChineseStaysBoldInAJpegAtThreeTimes)
     ASSERT_FALSE(page.isNull());
     const std::vector<std::pair<int, int>> blocks = InkBlocks(page);
     ASSERT_GE(blocks.size(), 2u);
-    const TStrokes regular = StrokesOf(page, blocks[0].first, blocks[0].second);
-    const TStrokes bold = StrokesOf(page, blocks[1].first, blocks[1].second);
+    const testsupport::TStrokeWidths regular =
+        testsupport::MiddleStrokeWidths(page, blocks[0].first, blocks[0].second);
+    const testsupport::TStrokeWidths bold = testsupport::MiddleStrokeWidths(page, blocks[1].first, blocks[1].second);
     // 16 points at three times: an em of 64 pixels.
     const double thickening = 0.8 * 64 / 35.0;
     EXPECT_GE(bold.Across - regular.Across, thickening) << regular.Across << " " << bold.Across;

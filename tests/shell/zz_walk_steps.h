@@ -95,6 +95,30 @@ inline void ClickToolButton(zivurozuzidev::TRMToolbarButton* button)
     QTest::mouseClick(button->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 
+// Every question answered No, so a designer closes without saving, and
+// every other message kept; file dialogs are cancelled unless a walk's own
+// prompts answer them.
+class TAnswerNoPrompts : public platform::TPromptService {
+public:
+    int MessageBox(const QString& text, const QString&, quint32 flags) override
+    {
+        const quint32 kind = flags & 0xF;
+        if (kind == platform::MB_YESNO || kind == platform::MB_YESNOCANCEL)
+            return platform::IDNO;
+        messages << text;
+        return platform::IDOK;
+    }
+    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons buttons, int) override
+    {
+        if (buttons == platform::MsgDlgSet({platform::mbOK})) {
+            messages << msg;
+            return platform::mrOk;
+        }
+        return platform::mrNo;
+    }
+    QStringList messages;
+};
+
 // One step of a walk: it acts on the program's modal window when that is
 // the window it waits for, and answers false while it is not.
 struct TStep {

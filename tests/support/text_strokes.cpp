@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <vector>
 
 namespace testsupport {
@@ -92,6 +93,37 @@ QPoint MatchingOrigin(const QImage& drawn, QPoint guess, int reach, const platfo
             }
         }
     return best;
+}
+
+TStrokeWidths MiddleStrokeWidths(const QImage& drawn, int top, int bottom)
+{
+    std::vector<int> across, down;
+    const auto dark = [&drawn](int x, int y) { return qGray(drawn.pixel(x, y)) < 128; };
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0, run = 0; x <= drawn.width(); ++x) {
+            if (x < drawn.width() && dark(x, y)) {
+                ++run;
+            } else if (run > 0) {
+                across.push_back(run);
+                run = 0;
+            }
+        }
+    for (int x = 0; x < drawn.width(); ++x)
+        for (int y = top, run = 0; y <= bottom; ++y) {
+            if (y < bottom && dark(x, y)) {
+                ++run;
+            } else if (run > 0) {
+                down.push_back(run);
+                run = 0;
+            }
+        }
+    const auto middle = [](std::vector<int>& runs) {
+        if (runs.empty())
+            return 0;
+        std::nth_element(runs.begin(), runs.begin() + qsizetype(runs.size() / 2), runs.end());
+        return runs[runs.size() / 2];
+    };
+    return {middle(across), middle(down)};
 }
 
 } // namespace testsupport

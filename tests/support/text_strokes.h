@@ -26,4 +26,15 @@ TStrokeCheck CheckStrokes(const QImage& drawn, QPoint origin, const platform::TF
 // most ink, for text whose exact place the drawing code decides.
 QPoint MatchingOrigin(const QImage& drawn, QPoint guess, int reach, const platform::TFont& font, const QString& text);
 
+// How thick drawn text is: the middle lengths of the ink's runs along the
+// rows (the widths of the vertical strokes) and down the columns (the
+// heights of the horizontal ones), within the lines top to bottom
+// (exclusive) of the picture.
+struct TStrokeWidths {
+    int Across = 0;
+    int Down = 0;
+};
+
+TStrokeWidths MiddleStrokeWidths(const QImage& drawn, int top, int bottom);
+
 } // namespace testsupport

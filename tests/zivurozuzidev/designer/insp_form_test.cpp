@@ -337,9 +337,11 @@ TEST(InspForm, KeysStayInTheInspector)
     EXPECT_EQ(edit->text(), "emo1");
 }
 
-// At the dock's width every caption shows whole, localized or not, and a
-// Chinese value is drawn (not cut to nothing) in the value column.
-TEST(InspForm, CaptionsShowWholeAtTheDockWidth)
+// At the dock's width, localized or not, the values keep half the grid;
+// every caption shows whole, or, longer than the caption column's half, in
+// its hint under the mouse; and a Chinese value is drawn (not cut to
+// nothing) in the value column.
+TEST(InspForm, CaptionsShowWholeOrInTheirHintAtTheDockWidth)
 {
     TInspWindow w;
     w.memo->SetName("备注一");
@@ -353,14 +355,27 @@ TEST(InspForm, CaptionsShowWholeAtTheDockWidth)
         QImage scratch(1, 1, QImage::Format_ARGB32);
         canvas.SetImageDevice(&scratch);
         canvas.Font()->Assign(&w.Insp().GridFont());
+        const int half = w.Insp().viewport()->width() / 2;
+        EXPECT_LE(w.Insp().Splitter(), half);
+        int hinted = 0;
         for (int row = 0; row < w.Insp().RowCount(); ++row) {
             TRMPropsPageItem* item = w.Insp().RowItem(row);
             const QString caption = localized ? item->VirtualCaption() : item->Caption();
-            EXPECT_LE(canvas.TextWidth(caption) + item->Indent() + 13, w.Insp().Splitter()) << caption.toStdString();
+            if (canvas.TextWidth(caption) + item->Indent() + 13 > w.Insp().Splitter()) {
+                EXPECT_EQ(w.Insp().Splitter(), half) << caption.toStdString();
+                w.Insp().SetTopRow(row);
+                const int y = w.Insp().CellRect(0, row).center().y();
+                // Off the caption first: the hint follows the mouse's moves.
+                QTest::mouseMove(w.Insp().viewport(), QPoint(half + 10, y));
+                QTest::mouseMove(w.Insp().viewport(), QPoint(half / 2, y));
+                EXPECT_EQ(w.Insp().HintText(), caption);
+                ++hinted;
+            }
             if (localized && item->Caption() == "Left") {
                 EXPECT_EQ(caption, "左边位置");
             }
         }
+        EXPECT_GT(hinted, 0) << "the dock is narrower than the longest caption and half its values";
         canvas.ReleaseDevice();
         // The Name row's value cell holds ink: the text is drawn.
         TRMPropertyInspectorItem* name = w.Insp().FindItem("Name");
