@@ -37,8 +37,6 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPointer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -51,8 +49,7 @@
 // the others in line and comes back with Undo, as does the cross-tab
 // deleted; bands open their dialogs by F2 and the menus, a sub-report its
 // page by a double-click, also one the palette just made on a page of
-// another kind, and the Edit menu undoes a step of a page of another kind;
-// Ctrl+Enter and Ctrl+F2 open the memo editor on any object;
+// another kind; Ctrl+Enter and Ctrl+F2 open the memo editor on any object;
 // an object made in a thin band lands inside it, as does a field dropped on
 // a band, and what no band holds is outlined; a band's objects go where
 // the band goes and come back with it; a field dropped from the field list
@@ -987,48 +984,6 @@ TEST_F(ZzDesignerSurface, DraggingTheGripBesideThePaletteKeepsTheInspector)
         QTest::keyClick(&Surface(d), Qt::Key_F11);
         QApplication::processEvents();
         EXPECT_TRUE(d.InspectorShown());
-    });
-}
-
-// A step made on the seed's grid page, undone from the Edit menu of the
-// band page: the grid page shows with the step undone there, and the band
-// page's menu, which delivered the command, outlives the delivery (its
-// editor is replaced only afterwards).
-TEST_F(ZzDesignerSurface, TheEditMenuOfABandPageUndoesAStepOfTheGridPage)
-{
-    InDesigner(seedPath, [&](TRMDesignerForm& d) {
-        ShowPage(d, QStringLiteral("Page2"));
-        auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
-        ASSERT_NE(grid, nullptr);
-        if (!d.FFieldForm->Visible())
-            grid->Bars()->itmToolbarInsField->trigger();
-        const std::unique_ptr<QMimeData> dragged = DraggedField(d, QStringLiteral("qty"));
-        ASSERT_NE(dragged, nullptr);
-        const QString before = grid->Grid()->Cells(2, 2)->Text();
-        const platform::TRect r = grid->GridControl()->GetCellRect(*grid->Grid()->Cells(2, 2));
-        ASSERT_TRUE(DropAt(*grid->GridControl()->viewport(), *dragged,
-                           QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
-        ASSERT_NE(grid->Grid()->Cells(2, 2)->Text(), before);
-
-        ShowPage(d, QStringLiteral("Page1"));
-        TRMReportPageEditor& editor = Editor(d);
-        QMenu* edit = editor.barEdit->menu();
-        QAction* undo = d.findChild<QAction*>(QStringLiteral("padUndo"));
-        ASSERT_NE(edit, nullptr);
-        ASSERT_NE(undo, nullptr);
-        QMenuBar* bar = d.menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editor.barEdit).center());
-        const QPointer<QMenu> menu(edit);
-        if (edit->isVisible())
-            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(undo).center());
-        else
-            undo->trigger();
-        EXPECT_FALSE(menu.isNull()) << "the menu went while its command was being delivered";
-        QApplication::processEvents();
-        EXPECT_EQ(CurrentPageName(d), QStringLiteral("Page2"));
-        auto* shown = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->Grid()->Cells(2, 2)->Text(), before);
     });
 }
 

@@ -147,8 +147,6 @@ TEST(UndoRedo, AStepOfAnotherPageIsUndoneOnItsPage)
     w.window->SetCurPage(2);
     ASSERT_EQ(w.window->Page, third);
     w.window->Undo();
-    // The page is shown once the command has been handled.
-    QApplication::processEvents();
     EXPECT_EQ(w.window->Page, w.page);
     EXPECT_EQ(PageImage(*w.page), before);
 }

@@ -132,13 +132,10 @@ TEST_F(GridEditorUndo, AStepOfAnotherPageReplaysOnItsPage)
     f.grid2->Grid()->Cells(1, 1)->SetText(QStringLiteral("第二页"));
     window().SetCurPage(1);
     window().Undo();
-    // The page is shown once the command has been handled.
-    QApplication::processEvents();
     EXPECT_EQ(window().FCurPage, 2);
     EXPECT_EQ(f.grid2->Grid()->Cells(1, 1)->Text(), QString());
     window().SetCurPage(1);
     window().Redo();
-    QApplication::processEvents();
     EXPECT_EQ(f.grid2->Grid()->Cells(1, 1)->Text(), QStringLiteral("第二页"));
 }
 

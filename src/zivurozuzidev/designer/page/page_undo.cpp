@@ -211,14 +211,19 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
     TRMDesignerForm* designer = FDesignerForm;
     TRMUndoBuffer& other = &buffer == &designer->UndoBuffer ? designer->RedoBuffer : designer->UndoBuffer;
     // A step of another page is replayed on its page, so that the button
-    // always does what it shows; that page's editor may take this one's
-    // place, so the page is shown after the event (the Edit menu's command
-    // is still being delivered to this editor's menu).
+    // always does what it shows.
     if (buffer.Last().Page != designer->FCurPage) {
         const int page = buffer.Last().Page;
-        if (page >= 0 && page < designer->Report()->Pages().Count())
-            designer->ReplayStepOnItsPage(page, &buffer == &designer->UndoBuffer);
-        return;
+        if (page < 0 || page >= designer->Report()->Pages().Count())
+            return;
+        designer->SetCurPage(page);
+        if (designer->PageEditor() != this) {
+            if (&buffer == &designer->UndoBuffer)
+                designer->PageEditor()->Editor_BtnUndoClick(designer);
+            else
+                designer->PageEditor()->Editor_BtnRedoClick(designer);
+            return;
+        }
     }
     TRMCustomPage* page = designer->Page;
     if (page == nullptr)

@@ -709,33 +709,16 @@ void TRMDesignerForm::SetCurPage(int index)
     EnableControls();
 }
 
-void TRMDesignerForm::SetCurPageAfterEvent(int index, std::function<void()> then)
+void TRMDesignerForm::SetCurPageAfterEvent(int index)
 {
     // Queued on the window: nothing is shown after the window has gone.
     QMetaObject::invokeMethod(
         this,
-        [this, index, then = std::move(then)] {
-            if (index < 0 || index >= Report()->Pages().Count())
-                return;
-            SetCurPage(index);
-            if (then)
-                then();
+        [this, index] {
+            if (index >= 0 && index < Report()->Pages().Count())
+                SetCurPage(index);
         },
         Qt::QueuedConnection);
-}
-
-void TRMDesignerForm::ReplayStepOnItsPage(int index, bool undoing)
-{
-    SetCurPageAfterEvent(index, [this, index, undoing] {
-        // Only on that page: a step that would again send to another page
-        // must not go round for ever.
-        if (FCurPage != index || !FCurPageEditor)
-            return;
-        if (undoing)
-            FCurPageEditor->Editor_BtnUndoClick(this);
-        else
-            FCurPageEditor->Editor_BtnRedoClick(this);
-    });
 }
 
 void TRMDesignerForm::ApplySubReportPage()

@@ -107,14 +107,10 @@ public:
     // --- the pages
     void SetCurPage(int index);
     // SetCurPage once the event being delivered has been handled: a command
-    // of the page editor that shows another page (a sub-report's, an undo
-    // step's) must not free that editor, whose widget or menu may be the
-    // one the event is for, while the event is still being delivered. A
-    // page gone by then is not shown; then runs once the page is shown.
-    void SetCurPageAfterEvent(int index, std::function<void()> then = nullptr);
-    // The last undo (or redo) step belongs to the page at index: the page is
-    // shown after the event, and its editor replays the step there.
-    void ReplayStepOnItsPage(int index, bool undoing);
+    // of the page editor that shows another page (a sub-report's) must not
+    // free that editor, whose widget may be the one the event is for, while
+    // the event is still being delivered. A page gone by then is not shown.
+    void SetCurPageAfterEvent(int index);
     void SetPageTabs();
     void RedrawPage();
     // Forwards a toolbar button's click to the page editor.

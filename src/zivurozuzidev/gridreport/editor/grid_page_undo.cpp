@@ -337,8 +337,7 @@ void TRMGridReportPageEditor::Editor_BtnRedoClick(platform::TObject*)
 
 void TRMGridReportPageEditor::ReplayStep(TRMUndoBuffer& buffer)
 {
-    if (!UndoAction(buffer))
-        return;
+    UndoAction(buffer);
     // The replayed cells and objects are new: the window's selection is
     // taken from the grid's again. Taking it, the refresh and AfterChange
     // each show the selection, which fills the inspector over every
@@ -352,25 +351,31 @@ void TRMGridReportPageEditor::ReplayStep(TRMUndoBuffer& buffer)
     FDesignerForm->AfterChange();
 }
 
-bool TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
+void TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
 {
     TRMDesignerForm& d = *FDesignerForm;
     if (UndoSwitchedOff() || buffer.Length() == 0)
-        return false;
+        return;
     const bool undoing = &buffer == &d.UndoBuffer;
     TRMUndoBuffer& other = undoing ? d.RedoBuffer : d.UndoBuffer;
     // A step of another page is replayed on its page, so the command always
-    // does what it shows; that page's editor may take this one's place, so
-    // the page is shown after the event.
+    // does what it shows.
     if (buffer.Last().Page != d.FCurPage) {
         const int page = buffer.Last().Page;
-        if (page >= 0 && page < d.Report()->Pages().Count())
-            d.ReplayStepOnItsPage(page, undoing);
-        return false;
+        if (page < 0 || page >= d.Report()->Pages().Count())
+            return;
+        d.SetCurPage(page);
+        if (d.PageEditor() != this) {
+            if (undoing)
+                d.PageEditor()->Editor_BtnUndoClick(&d);
+            else
+                d.PageEditor()->Editor_BtnRedoClick(&d);
+            return;
+        }
     }
     TRMGridReportPage* page = GridPage();
     if (page == nullptr)
-        return false;
+        return;
     FGridControl->FreeEditor();
     TRMUndoRec rec = buffer.TakeLast();
     const platform::TScopeExit release([&] {
@@ -425,7 +430,6 @@ bool TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
         AddAction(other, rmacEdit, nullptr);
         break;
     }
-    return true;
 }
 
 void TRMGridReportPageEditor::ApplyEditRecord(const TRMUndoRec& rec)
