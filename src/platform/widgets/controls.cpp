@@ -633,6 +633,20 @@ TControl::TControl(TComponent* owner, QWidget* widget, quint32 style, TColor col
     ApplyColor();
 }
 
+namespace {
+
+// Searched from the end, where the controls that leave soonest (a form
+// emptied last first) were added.
+template <typename List, typename Item>
+void EraseNewest(List& list, Item* item)
+{
+    const auto at = std::find(list.rbegin(), list.rend(), item);
+    if (at != list.rend())
+        list.erase(std::next(at).base());
+}
+
+} // namespace
+
 TControl::~TControl()
 {
     // A drag from this control ends without a word to anyone.
@@ -643,12 +657,24 @@ TControl::~TControl()
     }
     // The filter goes first, so the widget's last events reach no slot.
     filter_.reset();
-    // The widget goes before the control leaves its parent: a widget
-    // deleted leaves its window's focus chain at once, where one taken out
-    // of the window walks the whole chain.
+    // The control leaves its parent's lists before its widget goes, so a
+    // parent that measures its controls as a child widget leaves (a toolbar
+    // fitting its width) no longer counts it; and the widget is deleted
+    // rather than taken out of its window first: a widget deleted leaves its
+    // window's focus chain at once, where one taken out walks the whole chain.
+    TWinControl* previous = parent_;
+    if (previous != nullptr) {
+        EraseNewest(previous->controls_, this);
+        EraseNewest(previous->tabList_, this);
+        parent_ = nullptr;
+    }
     delete widget_.data();
-    if (parent_ != nullptr)
-        SetParent(nullptr);
+    if (previous != nullptr) {
+        ParentChanged();
+        if (align_ != alNone)
+            previous->Realign();
+        AlignChanged();
+    }
 }
 
 QWidget* TControl::Widget() const
@@ -673,15 +699,8 @@ void TControl::SetParent(TWinControl* parent)
         return;
     TWinControl* previous = parent_;
     if (parent_ != nullptr) {
-        // Searched from the end, where the controls that leave soonest (a
-        // form emptied last first) were added.
-        const auto leave = [this](auto& list) {
-            const auto at = std::find(list.rbegin(), list.rend(), this);
-            if (at != list.rend())
-                list.erase(std::next(at).base());
-        };
-        leave(parent_->controls_);
-        leave(parent_->tabList_);
+        EraseNewest(parent_->controls_, this);
+        EraseNewest(parent_->tabList_, this);
     }
     parent_ = parent;
     if (parent_ != nullptr) {
