@@ -40,9 +40,11 @@ void JpegSilence(j_common_ptr, int) {}
     throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
 }
 
-[[noreturn]] void PngFailure(const QString& message)
+// libpng's own words (a chunk's name, a checksum) say nothing to the user
+// the load error line does not already say.
+[[noreturn]] void PngFailure(const QString&)
 {
-    throw EInvalidGraphic(QStringLiteral("PNG image is not valid: %1").arg(message));
+    throw EInvalidGraphic(QStringLiteral("PNG image is not valid"));
 }
 
 // Reads the header only, giving the size a decode at 1/divisor has; false
