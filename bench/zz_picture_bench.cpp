@@ -4,10 +4,15 @@
 // go of a page it no longer shows), then exported as PDF.
 //   band:      a 4,000 × 3,000 photograph (PNG) that a picture object in a
 //              master-data band names, over 20 records;
+//   named:     an 11,500 × 11,500 PNG that the picture object names, one
+//              record;
 //   catalogue: 1,000 records, each with a different photograph of a million
 //              pixels (JPEG, about 150 KB) in a blob field of an SQLite table.
-// Counters: the child's peak, the prepared pages' bytes, the PDF's size and
-// the seconds of building, drawing and exporting.
+// The band and the named picture are exported as EMF and WMF too, and the
+// photograph is then put into the picture object and the template saved.
+// Counters: the child's peak and its peak when the preview had drawn every
+// page, the prepared pages' bytes, the sizes of the PDF, the metafiles and
+// the template saved, and the seconds of building, drawing and exporting.
 #include "child_process.h"
 #include "photo_png.h"
 #include "timing.h"
@@ -22,6 +27,7 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
 #include "zivurozuzidev/preview/exports/pdf_export.h"
 
 #include <QDir>
@@ -41,6 +47,7 @@ using namespace zivurozuzidev;
 const char* const kChildVariable = "KELVORA_ZZ_PICTURE_BENCH_CHILD";
 
 constexpr int kBandRecords = 20;
+constexpr int kNamedRecords = 1;
 constexpr int kCatalogueRecords = 1000;
 
 // A JPEG of a million pixels of fine detail, about 150 KB at quality 75.
@@ -121,11 +128,13 @@ void RunChild(const QStringList& args)
     platform::TSQLiteConnection connection;
     std::unique_ptr<platform::TSQLiteQuery> query;
     TRMReport* report = nullptr;
-    if (args.value(0) == u"band") {
+    const bool catalogue = args.value(0) == u"catalogue";
+    if (!catalogue) {
+        const int records = args.value(0) == u"band" ? kBandRecords : kNamedRecords;
         auto* dataset = new TRMUserDataset(&window);
         dataset->SetName(QStringLiteral("Records"));
         dataset->SetAliasName(QStringLiteral("records"));
-        dataset->OnCheckEOF = [](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= kBandRecords; };
+        dataset->OnCheckEOF = [records](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= records; };
         report = PictureReport(window, QStringLiteral("records"), folder.filePath(QStringLiteral("photo.png")),
                                TRMPictureSource::rmpsFileName);
     } else {
@@ -155,21 +164,48 @@ void RunChild(const QStringList& args)
             prepared.Pages(i)->RemoveCachePage();
         }
     });
+    const long previewPeakKiB = bench::StatusKiB("VmHWM");
     const QString pdf = folder.filePath(QStringLiteral("out.pdf"));
     exportSeconds = bench::Seconds([&] {
         TRMllPDFExport filter(nullptr);
         filter.SetShowDialog(false);
         report->ExportTo(&filter, pdf);
     });
+    // The metafiles of every page, and the template that holds the
+    // photograph itself.
+    qint64 emfBytes = 0, wmfBytes = 0, templateBytes = 0;
+    if (!catalogue) {
+        TRMEMFExport emf(nullptr);
+        TRMWMFExport wmf(nullptr);
+        const std::pair<TRMExportFilter*, QString> filters[] = {{&emf, QStringLiteral("out.emf")},
+                                                                {&wmf, QStringLiteral("out.wmf")}};
+        for (const auto& [filter, file] : filters) {
+            filter->SetShowDialog(false);
+            report->ExportTo(filter, folder.filePath(file));
+        }
+        for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("out*.emf")}, QDir::Files))
+            emfBytes += file.size();
+        for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("out*.wmf")}, QDir::Files))
+            wmfBytes += file.size();
+        auto* view = static_cast<TRMPictureView*>(report->FindObject(QStringLiteral("Picture1")));
+        view->Picture()->LoadFromFile(folder.filePath(QStringLiteral("photo.png")));
+        const QString saved = folder.filePath(QStringLiteral("saved.rls"));
+        report->SaveToFile(saved);
+        templateBytes = QFileInfo(saved).size();
+    }
     QFile result(args.value(2));
     if (result.open(QIODevice::WriteOnly))
-        result.write(QStringLiteral("%1;%2;%3;%4;%5;%6")
+        result.write(QStringLiteral("%1;%2;%3;%4;%5;%6;%7;%8;%9;%10")
                          .arg(pages)
                          .arg(preparedBytes)
                          .arg(QFileInfo(pdf).size())
                          .arg(buildSeconds)
                          .arg(drawSeconds)
                          .arg(exportSeconds)
+                         .arg(double(previewPeakKiB) / 1024.0)
+                         .arg(emfBytes)
+                         .arg(wmfBytes)
+                         .arg(templateBytes)
                          .toUtf8());
 }
 
@@ -177,8 +213,10 @@ void BM_ZzPictures(benchmark::State& state, const char* which)
 {
     QTemporaryDir folder;
     const QDir dir(folder.path());
-    if (QLatin1String(which) == QLatin1String("band")) {
-        if (!testsupport::WritePhotoPng(dir.filePath(QStringLiteral("photo.png")), 4000, 3000)) {
+    if (QLatin1String(which) != QLatin1String("catalogue")) {
+        const bool band = QLatin1String(which) == QLatin1String("band");
+        if (!testsupport::WritePhotoPng(dir.filePath(QStringLiteral("photo.png")), band ? 4000 : 11500,
+                                        band ? 3000 : 11500)) {
             state.SkipWithError("the photograph could not be written");
             return;
         }
@@ -203,8 +241,15 @@ void BM_ZzPictures(benchmark::State& state, const char* which)
     state.counters["build_s"] = figures.value(3).toDouble();
     state.counters["draw_s"] = figures.value(4).toDouble();
     state.counters["export_s"] = figures.value(5).toDouble();
+    state.counters["preview_peak_MiB"] = figures.value(6).toDouble();
+    if (QLatin1String(which) != QLatin1String("catalogue")) {
+        state.counters["emf_MiB"] = figures.value(7).toDouble() / 1048576.0;
+        state.counters["wmf_MiB"] = figures.value(8).toDouble() / 1048576.0;
+        state.counters["template_MiB"] = figures.value(9).toDouble() / 1048576.0;
+    }
 }
 BENCHMARK_CAPTURE(BM_ZzPictures, band, "band")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ZzPictures, named, "named")->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ZzPictures, catalogue, "catalogue")->Unit(benchmark::kSecond)->Iterations(1);
 
 const bool childRegistered = bench::RegisterChildBenchmark(kChildVariable, "BM_ZzPicturesChild", RunChild);

@@ -9,9 +9,11 @@
 #include "platform/runtime/streams.h"
 #include "platform/runtime/zlib_streams.h"
 
+#include "child_peak.h"
 #include "photo_png.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -203,6 +205,49 @@ TEST(PngReading, ALargePictureIsDecodedOnceAtTheSizeOfItsBox)
     // A box larger than an eighth takes a larger decode.
     png.Draw(canvas, TRect{0, 0, 1000, 1000});
     EXPECT_EQ(canvas.sizes.back(), QSize(1050, 1025));
+}
+
+// Run by AReducedReadingHoldsNoMoreThanItsPicture only: reads the PNG the
+// parent named into a picture of half its sides, or, for the reference, only
+// makes that picture.
+TEST(PngReading, DISABLED_ReducedReadingChild)
+{
+    QFile file(qEnvironmentVariable("KELVORA_PNG_FILE"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    TPngHeader header;
+    QString message;
+    ASSERT_TRUE(ReadPngHeader(data, header, message)) << message.toStdString();
+    QImage reduced(int(ReducedSide(header.Width, 2)), int(ReducedSide(header.Height, 2)), QImage::Format_RGB32);
+    reduced.fill(0);
+    if (qEnvironmentVariableIsEmpty("KELVORA_PNG_REFERENCE")) {
+        ASSERT_TRUE(DecodePng(data, 2, &reduced, message)) << message.toStdString();
+    }
+    testsupport::WritePeakMemory(QDir(qEnvironmentVariable("KELVORA_CHILD_DIR")));
+}
+
+// A picture read at a reduced size sums its pixels a row of blocks at a
+// time: a reading of a photograph at half its sides holds little beyond the
+// picture it fills (it held the sums of every block, twice the picture).
+TEST(PngReading, AReducedReadingHoldsNoMoreThanItsPicture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(testsupport::WritePhotoPng(path, 8000, 8000));
+    const auto peak = [&](bool reference) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("KELVORA_PNG_FILE"), path);
+        if (reference)
+            env.insert(QStringLiteral("KELVORA_PNG_REFERENCE"), QStringLiteral("1"));
+        const testsupport::ChildRun child =
+            testsupport::RunTestInChild(QStringLiteral("PngReading.DISABLED_ReducedReadingChild"), env, QString());
+        EXPECT_TRUE(child.finished) << child.output.right(3000).toStdString();
+        return child.peakMiB;
+    };
+    const double picture = peak(true);
+    // The picture is 61 MiB; the sums of every block were 122 MiB more.
+    EXPECT_LT(peak(false), picture + testsupport::ChildBoundMiB(8, 16))
+        << "the picture alone takes " << picture << " MiB";
 }
 
 TEST(PngReading, DamagedFilesAreRefusedWhenLoaded)

@@ -141,10 +141,23 @@ bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& mess
     png_read_update_info(png, info);
     read->Row = static_cast<png_bytep>(std::malloc(png_get_rowbytes(png, info)));
     const qsizetype outWidth = image != nullptr ? image->width() : 0;
+    // A file in rows needs the sums of one row of blocks at a time; the
+    // passes of an interlaced one add to every row of blocks.
+    const qsizetype sumRows = interlaced && image != nullptr ? image->height() : 1;
     if (image != nullptr)
-        read->Sums = static_cast<quint16*>(std::calloc(size_t(outWidth) * size_t(image->height()) * 4, sizeof(quint16)));
+        read->Sums = static_cast<quint16*>(std::calloc(size_t(outWidth) * size_t(sumRows) * 4, sizeof(quint16)));
     if (read->Row == nullptr || (image != nullptr && read->Sums == nullptr))
         png_error(png, "out of memory");
+    // The means of a row of blocks into the image's row oy.
+    const auto putRow = [&](int oy, quint16* s) {
+        const unsigned blockHeight = std::min<unsigned>(divisor, height - unsigned(oy) * divisor);
+        auto* out = reinterpret_cast<quint32*>(image->scanLine(oy));
+        for (int ox = 0; ox < outWidth; ++ox, s += 4) {
+            const unsigned n = blockHeight * std::min<unsigned>(divisor, width - unsigned(ox) * divisor);
+            const auto mean = [n](quint16 sum) { return quint32((sum + n / 2) / n); };
+            out[ox] = mean(s[3]) << 24 | mean(s[2]) << 16 | mean(s[1]) << 8 | mean(s[0]);
+        }
+    };
     // Without libpng's interlace handling each pass comes as a picture of its
     // own, a pixel of every so many in both directions.
     for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
@@ -165,7 +178,7 @@ bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& mess
             if (image == nullptr)
                 continue;
             const qsizetype y = qsizetype(firstY) + (qsizetype(j) << shiftY);
-            quint16* sums = read->Sums + (y / divisor) * outWidth * 4;
+            quint16* sums = read->Sums + (interlaced ? (y / divisor) * outWidth * 4 : 0);
             for (png_uint_32 i = 0; i < columns; ++i) {
                 const png_byte* p = read->Row + qsizetype(i) * 4;
                 quint16* s = sums + ((qsizetype(firstX) + (qsizetype(i) << shiftX)) / divisor) * 4;
@@ -174,20 +187,16 @@ bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& mess
                 s[2] += Premultiplied(p[2], p[3]);
                 s[3] += p[3];
             }
+            if (!interlaced && (y % divisor == divisor - 1 || y == qsizetype(height) - 1)) {
+                putRow(int(y / divisor), sums);
+                std::fill(sums, sums + outWidth * 4, quint16(0));
+            }
         }
     }
-    if (image == nullptr)
+    if (image == nullptr || !interlaced)
         return true;
-    for (int oy = 0; oy < image->height(); ++oy) {
-        const unsigned blockHeight = std::min<unsigned>(divisor, height - unsigned(oy) * divisor);
-        auto* out = reinterpret_cast<quint32*>(image->scanLine(oy));
-        const quint16* s = read->Sums + qsizetype(oy) * outWidth * 4;
-        for (int ox = 0; ox < outWidth; ++ox, s += 4) {
-            const unsigned n = blockHeight * std::min<unsigned>(divisor, width - unsigned(ox) * divisor);
-            const auto mean = [n](quint16 sum) { return quint32((sum + n / 2) / n); };
-            out[ox] = mean(s[3]) << 24 | mean(s[2]) << 16 | mean(s[1]) << 8 | mean(s[0]);
-        }
-    }
+    for (int oy = 0; oy < image->height(); ++oy)
+        putRow(oy, read->Sums + qsizetype(oy) * outWidth * 4);
     return true;
 }
 

@@ -455,6 +455,25 @@ QImage TEncodedPixels::Whole() const
     return *decoded_;
 }
 
+// --- TEncodedGraphic --------------------------------------------------------
+
+QImage TEncodedGraphic::ToImage() const
+{
+    return *pixels_.Decoded(0, 0);
+}
+
+void TEncodedGraphic::LoadFromStream(TStream& stream)
+{
+    pixels_.Load(stream.ReadAll(), coding_);
+    Changed();
+    SetModified(false);
+}
+
+void TEncodedGraphic::SaveToStream(TStream& stream) const
+{
+    stream.WriteBuffer(pixels_.Data());
+}
+
 // --- TJPEGImage -------------------------------------------------------------
 
 const TClassInfo& TJPEGImage::StaticClassInfo()
@@ -495,11 +514,6 @@ void TJPEGImage::SetProgressiveEncoding(bool value)
     progressive_ = value;
 }
 
-QImage TJPEGImage::ToImage() const
-{
-    return *pixels_.Decoded(0, 0);
-}
-
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& r) const
 {
     if (Empty())
@@ -528,18 +542,6 @@ void TJPEGImage::SetImage(const QImage& image)
         Encode(image);
     }
     Changed();
-}
-
-void TJPEGImage::LoadFromStream(TStream& stream)
-{
-    pixels_.Load(stream.ReadAll(), TPixelCoding::pcJpeg);
-    Changed();
-    SetModified(false);
-}
-
-void TJPEGImage::SaveToStream(TStream& stream) const
-{
-    stream.WriteBuffer(pixels_.Data());
 }
 
 void TJPEGImage::ReadData(TStream& stream)
@@ -588,11 +590,6 @@ void TPngImage::Draw(TCanvas& canvas, const TRect& r) const
     canvas.DrawAlpha(r, *pixels_.Decoded(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top)));
 }
 
-QImage TPngImage::ToImage() const
-{
-    return *pixels_.Decoded(0, 0);
-}
-
 void TPngImage::SetImage(const QImage& image)
 {
     if (image.isNull()) {
@@ -610,17 +607,6 @@ void TPngImage::SetImage(const QImage& image)
     Changed();
 }
 
-void TPngImage::LoadFromStream(TStream& stream)
-{
-    pixels_.Load(stream.ReadAll(), TPixelCoding::pcPng);
-    Changed();
-    SetModified(false);
-}
-
-void TPngImage::SaveToStream(TStream& stream) const
-{
-    stream.WriteBuffer(pixels_.Data());
-}
 
 // --- icons ------------------------------------------------------------------
 

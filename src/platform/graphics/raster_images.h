@@ -71,16 +71,36 @@ private:
     mutable int decodedDivisor_ = 0;
 };
 
-class TJPEGImage : public TGraphic {
+// A picture kept as its JPEG or PNG file: it loads, saves and measures the
+// file, and gives its pixels from the file's decodes.
+class TEncodedGraphic : public TGraphic {
 public:
-    KELVORA_CLASS(TJPEGImage)
-
-    TJPEGImage() = default;
-
-    void Assign(const TPersistent* source) override;
     bool Empty() const override { return pixels_.Empty(); }
     int Width() const override { return pixels_.Width(); }
     int Height() const override { return pixels_.Height(); }
+    QImage ToImage() const override;
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) const override;
+
+    // The file and its decodes.
+    const TEncodedPixels& Pixels() const { return pixels_; }
+
+protected:
+    explicit TEncodedGraphic(TPixelCoding coding) : coding_(coding) {}
+
+    TEncodedPixels pixels_;
+
+private:
+    TPixelCoding coding_;
+};
+
+class TJPEGImage : public TEncodedGraphic {
+public:
+    KELVORA_CLASS(TJPEGImage)
+
+    TJPEGImage() : TEncodedGraphic(TPixelCoding::pcJpeg) {}
+
+    void Assign(const TPersistent* source) override;
 
     // 1..100, used when the image is encoded again (default 90).
     int CompressionQuality() const { return quality_; }
@@ -91,46 +111,30 @@ public:
     void SetProgressiveEncoding(bool value);
 
     void Draw(TCanvas& canvas, const TRect& r) const override;
-    QImage ToImage() const override;
     // Encodes the image with the current settings.
     void SetImage(const QImage& image);
 
-    void LoadFromStream(TStream& stream) override;
-    void SaveToStream(TStream& stream) const override;
     void ReadData(TStream& stream) override;
     void WriteData(TStream& stream) const override;
 
 private:
     void Encode(const QImage& image);
 
-    TEncodedPixels pixels_;
     int quality_ = 90;
     bool grayscale_ = false;
     bool progressive_ = false;
 };
 
-class TPngImage : public TGraphic {
+class TPngImage : public TEncodedGraphic {
 public:
     KELVORA_CLASS(TPngImage)
 
-    TPngImage() = default;
+    TPngImage() : TEncodedGraphic(TPixelCoding::pcPng) {}
 
     void Assign(const TPersistent* source) override;
-    bool Empty() const override { return pixels_.Empty(); }
-    int Width() const override { return pixels_.Width(); }
-    int Height() const override { return pixels_.Height(); }
     void Draw(TCanvas& canvas, const TRect& r) const override;
-    QImage ToImage() const override;
     // Encodes the image.
     void SetImage(const QImage& image);
-    void LoadFromStream(TStream& stream) override;
-    void SaveToStream(TStream& stream) const override;
-
-    // The file and its decodes.
-    const TEncodedPixels& Pixels() const { return pixels_; }
-
-private:
-    TEncodedPixels pixels_;
 };
 
 // An icon: a file Qt decodes, kept as loaded.
