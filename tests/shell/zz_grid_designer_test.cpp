@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -254,6 +255,45 @@ TEST_F(ZzGridDesigner, TheSeedsGridPageIsEditedPreviewedAndSaved)
         EXPECT_EQ(editor.Grid()->Cells(3, 2)->Text(), QStringLiteral("[A.\"qty\"]"));
         EXPECT_TRUE(editor.GridPage()->PageHeaderMsg()->LeftMemo()->Text().contains(QString::fromUtf8(kHeaderLine)));
     });
+}
+
+// A cell whose text fails to build (ten thousand nested brackets) stops the
+// preview with a box that names the cell and not its text.
+TEST_F(ZzGridDesigner, ACellThatFailsToBuildIsNamedNotQuoted)
+{
+    const QString path = folder + QStringLiteral("nested.rls");
+    ASSERT_TRUE(QFile::copy(testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/grid_field_nested_10k.rls")),
+                            path));
+    ASSERT_TRUE(QFile::copy(seedPath + QStringLiteral(".data"), path + QStringLiteral(".data")));
+    QString cell;
+    qsizetype boxesBefore = 0;
+    TZzProgramDesigner::InDesigner(path, [&](TRMDesignerForm& window) {
+        auto* editor = dynamic_cast<TRMGridReportPageEditor*>(window.PageEditor());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->Grid()->Cells(2, 2)->Text().startsWith(QStringLiteral("[[[[")));
+        cell = editor->Grid()->Cells(2, 2)->View()->Name();
+        boxesBefore = prompts->boxes.size();
+        // A preview still open once its build has ended is closed.
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [] {
+            QWidget* view = QApplication::activeModalWidget();
+            TRMVirtualPreview* preview = view != nullptr ? view->findChild<TRMVirtualPreview*>() : nullptr;
+            if (preview != nullptr && preview->Report() != nullptr && !preview->PrepareReportFlag() &&
+                !preview->Report()->Busy())
+                QTest::keyClick(view, Qt::Key_Escape);
+        });
+        watch.start();
+        window.padPreview->trigger();
+        watch.stop();
+    });
+    ASSERT_FALSE(cell.isEmpty());
+    ASSERT_EQ(prompts->boxes.size(), boxesBefore + 1) << prompts->boxes.join(u'\n').toStdString();
+    const QString box = prompts->boxes.last();
+    EXPECT_TRUE(box.contains(QStringLiteral("对象: ") + cell)) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("有误：嵌套过深"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QString(65, u'['))) << box.toStdString();
+    EXPECT_LT(box.size(), 160) << box.toStdString();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "vizadivive/model/components/bands.h"
 #include "vizadivive/model/components/fills.h"
 #include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/data/datasets.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/components/pages.h"
 #include "vizadivive/model/interfaces/preview_pages_base.h"
@@ -267,12 +268,25 @@ void RunCase(const HostileCase& c, const QDir& dir)
         built.SaveToStream(saved);
     }
     saved.SetPosition(0);
+    // The templates of the reviews read three rows of a dataset "A".
+    platform::TComponent form(nullptr);
+    auto* rows = new TfrxUserDataSet(&form);
+    rows->SetName(QStringLiteral("AfrxDBDataset"));
+    rows->SetUserName(QStringLiteral("A"));
+    for (const char* field : {"name", "qty", "price"})
+        rows->Fields()->Add(QLatin1String(field));
+    rows->SetRangeEnd(reCount);
+    rows->SetRangeEndCount(3);
+    rows->OnGetValue = [](const QString&, platform::Variant& value) { value = 1; };
     TfrxReport report(nullptr);
-    if (c.file != nullptr)
+    if (c.file != nullptr) {
         ASSERT_TRUE(report.LoadFromFile(testsupport::DataPath(QStringLiteral("vizadivive/hostile/") +
                                                               QLatin1String(c.file))));
-    else
+        if (report.DataSets().Find(QStringLiteral("A")) == nullptr)
+            report.DataSets().Add(rows);
+    } else {
         report.LoadFromStream(saved);
+    }
     report.EngineOptions()->SetNewSilentMode(simSilent);
     report.SetShowProgress(false);
     report.PrintOptions()->ShowDialog = false;

@@ -158,7 +158,7 @@ TEST_F(ParserTest, BrokenAndOversizedExpressionsRaiseTheParsersErrorNamingThem)
     // A long expression is named by its start, as far as a message shows it.
     const QString unclosed = QLatin1Char('[') + QString(5000, u'x');
     ExpectRaises<ERMParserError>([&] { parser.Calc(Variant(unclosed)); },
-                                 QStringLiteral("表达式“%1…”有误：方括号不配对").arg(unclosed.left(200)));
+                                 QStringLiteral("表达式“%1…”有误：方括号不配对").arg(unclosed.left(64)));
 
     QString deep = QStringLiteral("1");
     for (int i = 0; i < platform::MaxRMExpressionStackEntries; ++i)

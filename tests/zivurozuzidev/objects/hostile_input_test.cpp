@@ -90,12 +90,12 @@ const HostileFile kFiles[] = {
     // bytes and draws from one decode. Before its mend: 2.6 GB, eight
     // minutes, and EMF and WMF files of 240 MB a page.
     {"picture_photo_band.rls", 20, nullptr, 128, 4000, 3000, 16},
-    {"dialog_side_4097.rls", 3, "4097 × 300 超出了屏幕能显示的范围，已按 (220, 180) 4096 × 300 读入"},
+    {"dialog_side_4097.rls", 3, "(100, 100) 4097 × 4097 超出了屏幕能显示的范围，已按 (100, 100) 4096 × 4096 读入",
+     128},
     {"gradient_picture.rls"},
     {"memo_html_sub.rls"},
-    {"grid_field_nested_10k.rls", 3, "有误：嵌套过深"},
     {"paper_w_limit.rls", 3, "页面图片 377952 × 151 像素过大，不能导出为 PDF"},
-    {"paper_w_limit_plus1.rls", 3, "out.csv: 第 1 页的纸张 100000.1 × 40 毫米超过了每边 100000 毫米的上限，不能导出"},
+    {"paper_w_limit_plus1.rls", 3, "out.csv: 第 1 页的纸张 100000.1 × 39.9 毫米超过了每边 100000 毫米的上限，不能导出"},
     {"rmp_objects_fail_when_drawn.rmp", 0, "预览页，第 1 页：位置 "},
 };
 

@@ -86,7 +86,7 @@ bool QuotedBy(const QString& text, QChar quote)
 {
     // Quoted as far as a message shows it: an expression of thousands of
     // brackets is named by its start.
-    constexpr qsizetype kQuotedChars = 200;
+    constexpr qsizetype kQuotedChars = 64;
     const QString quoted =
         expression.size() > kQuotedChars ? expression.left(kQuotedChars) + QStringLiteral("…") : expression;
     throw ERMParserError(QStringLiteral("表达式“%1”有误：%2").arg(quoted, reason));
