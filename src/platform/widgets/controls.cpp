@@ -643,12 +643,16 @@ TControl::~TControl()
     }
     // The filter goes first, so the widget's last events reach no slot.
     filter_.reset();
-    // The widget goes before the control leaves its parent: a widget
-    // deleted leaves its window's focus chain at once, where one taken out
-    // of the window walks the whole chain.
-    delete widget_.data();
+    // The control leaves its parent without its widget, and the widget is
+    // deleted where it is: a widget deleted leaves its window's focus chain
+    // at once, where one taken out of the window walks the whole chain. The
+    // parent hears of the widget's going once the control is out of its
+    // lists, so what it works out from them no longer counts the control.
+    QWidget* widget = widget_.data();
+    widget_.clear();
     if (parent_ != nullptr)
         SetParent(nullptr);
+    delete widget;
 }
 
 QWidget* TControl::Widget() const
