@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace platform {
 
@@ -676,7 +677,7 @@ void TControl::SetParent(TWinControl* parent)
     if (parent == parent_)
         return;
     TWinControl* previous = parent_;
-    if (parent_ != nullptr) {
+    if (parent_ != nullptr && listed_) {
         // Searched from the end, where the controls that leave soonest (a
         // form emptied last first) were added.
         const auto leave = [this](auto& list) {
@@ -688,6 +689,7 @@ void TControl::SetParent(TWinControl* parent)
         leave(parent_->tabList_);
     }
     parent_ = parent;
+    listed_ = parent_ != nullptr;
     if (parent_ != nullptr) {
         parent_->controls_.push_back(this);
         if (auto* win = dynamic_cast<TWinControl*>(this))
@@ -757,6 +759,20 @@ void SetParents(const std::vector<std::pair<TControl*, TWinControl*>>& moves)
     }
     for (const THolder& holder : holders)
         holder.widget->setParent(holder.into);
+    // The controls leave their parents' lists together, in one pass over
+    // each: one by one, each search and closing up of a list cost its
+    // length, the square of the count for a form emptied first to last.
+    std::unordered_map<TWinControl*, std::unordered_set<const TControl*>> leaving;
+    for (const auto& [control, parent] : moves)
+        if (control->parent_ != nullptr && control->parent_ != parent && control->listed_) {
+            leaving[control->parent_].insert(control);
+            control->listed_ = false;
+        }
+    for (auto& [from, controls] : leaving) {
+        const auto leaves = [&controls](const TControl* control) { return controls.count(control) != 0; };
+        std::erase_if(from->controls_, leaves);
+        std::erase_if(from->tabList_, leaves);
+    }
     for (const auto& [control, parent] : moves)
         control->SetParent(parent);
 }
@@ -1241,8 +1257,10 @@ TWinControl::~TWinControl()
 {
     // Children stay with their owners; they only lose their parent here. Their
     // widgets go with this control's widget.
-    for (TControl* child : controls_)
+    for (TControl* child : controls_) {
         child->parent_ = nullptr;
+        child->listed_ = false;
+    }
     controls_.clear();
     tabList_.clear();
 }
