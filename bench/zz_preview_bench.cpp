@@ -186,7 +186,8 @@ BENCHMARK(BM_ZzPreviewBareViewFirstPaint)
 // The whole build shown in the preview window, as the program's Preview runs
 // it (the window opens first and the report builds into it from its timer,
 // the view told of each page), against the same report's PrepareReport alone
-// (mode 0, the floor: the build without a view). The goal is within 1.5
+// (mode 0, the floor: the build without a view, nor the progress window
+// a build alone shows). The goal is within 1.5
 // times the floor at every size; a view that did work growing with the
 // pages built before at each new page shows as a multiple rising with the
 // rows. Run one size's two modes together, the machine being shared.
@@ -201,6 +202,8 @@ void WholeBuild(benchmark::State& state, const Make& make)
         TRMReport& report = made->Report();
         report.SetThreadPrepareReport(true);
         report.SetModalPreview(false);
+        if (!shown)
+            report.SetShowProgress(false);
         state.ResumeTiming();
         if (shown) {
             report.ShowReport();

@@ -735,8 +735,21 @@ TEST(Controls, ControlsMovedTogetherEndAsMovedOneByOne)
                     names << edit->Name();
             return names.join(QLatin1Char(' '));
         };
+        // Each parent's controls in its order, with their places in its
+        // tab order.
+        const auto listed = [](const TWinControl* parent) {
+            QStringList names;
+            for (int i = 0; i < parent->ControlCount(); ++i) {
+                const TControl* control = parent->Controls(i);
+                const auto* win = dynamic_cast<const TWinControl*>(control);
+                names << (control->Name().isEmpty() ? QStringLiteral("P") : control->Name()) + QLatin1Char('#') +
+                             QString::number(win != nullptr ? win->TabOrder() : -1);
+            }
+            return names.join(QLatin1Char(' '));
+        };
         seen << QStringLiteral("counts %1 %2 %3").arg(from.ControlCount()).arg(to.ControlCount()).arg(panel->ControlCount())
-             << QStringLiteral("tab to: ") + tabs(to) << QStringLiteral("tab from: ") + tabs(from);
+             << QStringLiteral("tab to: ") + tabs(to) << QStringLiteral("tab from: ") + tabs(from)
+             << QStringLiteral("lists: %1 | %2 | %3").arg(listed(&from), listed(&to), listed(panel));
         return seen;
     };
     const QStringList alone = run(false), together = run(true);
@@ -744,6 +757,8 @@ TEST(Controls, ControlsMovedTogetherEndAsMovedOneByOne)
     EXPECT_TRUE(alone.contains(QStringLiteral("E0 on panel at 0,0 in to"))) << alone.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(alone.contains(QStringLiteral("E4 on from at 40,80 in from")));
     EXPECT_TRUE(alone.contains(QStringLiteral("counts 1 4 2")));
+    EXPECT_TRUE(alone.contains(QStringLiteral("lists: E4#0 | E5#0 E2#1 P#2 E3#3 | E0#0 E1#1")))
+        << alone.join(QLatin1Char('\n')).toStdString();
 }
 
 // Script forms make the base classes themselves; every control can be

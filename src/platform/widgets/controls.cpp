@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace platform {
 
@@ -633,20 +634,6 @@ TControl::TControl(TComponent* owner, QWidget* widget, quint32 style, TColor col
     ApplyColor();
 }
 
-namespace {
-
-// Searched from the end, where the controls that leave soonest (a form
-// emptied last first) were added.
-template <typename List, typename Item>
-void EraseNewest(List& list, Item* item)
-{
-    const auto at = std::find(list.rbegin(), list.rend(), item);
-    if (at != list.rend())
-        list.erase(std::next(at).base());
-}
-
-} // namespace
-
 TControl::~TControl()
 {
     // A drag from this control ends without a word to anyone.
@@ -657,24 +644,16 @@ TControl::~TControl()
     }
     // The filter goes first, so the widget's last events reach no slot.
     filter_.reset();
-    // The control leaves its parent's lists before its widget goes, so a
-    // parent that measures its controls as a child widget leaves (a toolbar
-    // fitting its width) no longer counts it; and the widget is deleted
-    // rather than taken out of its window first: a widget deleted leaves its
-    // window's focus chain at once, where one taken out walks the whole chain.
-    TWinControl* previous = parent_;
-    if (previous != nullptr) {
-        EraseNewest(previous->controls_, this);
-        EraseNewest(previous->tabList_, this);
-        parent_ = nullptr;
-    }
-    delete widget_.data();
-    if (previous != nullptr) {
-        ParentChanged();
-        if (align_ != alNone)
-            previous->Realign();
-        AlignChanged();
-    }
+    // The control leaves its parent without its widget, and the widget is
+    // deleted where it is: a widget deleted leaves its window's focus chain
+    // at once, where one taken out of the window walks the whole chain. The
+    // parent hears of the widget's going once the control is out of its
+    // lists, so what it works out from them no longer counts the control.
+    QWidget* widget = widget_.data();
+    widget_.clear();
+    if (parent_ != nullptr)
+        SetParent(nullptr);
+    delete widget;
 }
 
 QWidget* TControl::Widget() const
@@ -698,11 +677,19 @@ void TControl::SetParent(TWinControl* parent)
     if (parent == parent_)
         return;
     TWinControl* previous = parent_;
-    if (parent_ != nullptr) {
-        EraseNewest(parent_->controls_, this);
-        EraseNewest(parent_->tabList_, this);
+    if (parent_ != nullptr && listed_) {
+        // Searched from the end, where the controls that leave soonest (a
+        // form emptied last first) were added.
+        const auto leave = [this](auto& list) {
+            const auto at = std::find(list.rbegin(), list.rend(), this);
+            if (at != list.rend())
+                list.erase(std::next(at).base());
+        };
+        leave(parent_->controls_);
+        leave(parent_->tabList_);
     }
     parent_ = parent;
+    listed_ = parent_ != nullptr;
     if (parent_ != nullptr) {
         parent_->controls_.push_back(this);
         if (auto* win = dynamic_cast<TWinControl*>(this))
@@ -772,6 +759,20 @@ void SetParents(const std::vector<std::pair<TControl*, TWinControl*>>& moves)
     }
     for (const THolder& holder : holders)
         holder.widget->setParent(holder.into);
+    // The controls leave their parents' lists together, in one pass over
+    // each: one by one, each search and closing up of a list cost its
+    // length, the square of the count for a form emptied first to last.
+    std::unordered_map<TWinControl*, std::unordered_set<const TControl*>> leaving;
+    for (const auto& [control, parent] : moves)
+        if (control->parent_ != nullptr && control->parent_ != parent && control->listed_) {
+            leaving[control->parent_].insert(control);
+            control->listed_ = false;
+        }
+    for (auto& [from, controls] : leaving) {
+        const auto leaves = [&controls](const TControl* control) { return controls.count(control) != 0; };
+        std::erase_if(from->controls_, leaves);
+        std::erase_if(from->tabList_, leaves);
+    }
     for (const auto& [control, parent] : moves)
         control->SetParent(parent);
 }
@@ -1256,8 +1257,10 @@ TWinControl::~TWinControl()
 {
     // Children stay with their owners; they only lose their parent here. Their
     // widgets go with this control's widget.
-    for (TControl* child : controls_)
+    for (TControl* child : controls_) {
         child->parent_ = nullptr;
+        child->listed_ = false;
+    }
     controls_.clear();
     tabList_.clear();
 }

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QWidget;
 class QObject;
@@ -286,6 +288,7 @@ protected:
 private:
     friend class TWinControl;
     friend class TControlEventFilter;
+    friend void SetParents(const std::vector<std::pair<TControl*, TWinControl*>>& moves);
     void FontChanged();
     void AlignChanged();
 
@@ -296,6 +299,9 @@ private:
     bool enabled_ = true;
     quint32 style_;
     TWinControl* parent_ = nullptr;
+    // In the parent's lists of controls (and of tabs, if windowed); SetParents
+    // takes the controls it moves out of them together beforehand.
+    bool listed_ = false;
     std::unique_ptr<TFont> font_;
     TColor color_;
     bool parentColor_ = false;
@@ -390,6 +396,7 @@ protected:
 
 private:
     friend class TControl;
+    friend void SetParents(const std::vector<std::pair<TControl*, TWinControl*>>& moves);
     void RebuildTabChain();
     void AlignControls();
     std::vector<TControl*> controls_;

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -594,13 +595,33 @@ void TRMVirtualPreview::BuildProgress(TRMReport* report, int pageNo, bool thread
     if (FRefreshing || !threadPrepare)
         return;
     Layout(true);
+    PaintProgress(false);
     if (FTotalPages == 1)
         FDrawPanel->repaint();
+}
+
+void TRMVirtualPreview::PaintProgress(bool ended)
+{
+    // The page count and the bars change at every page, and painting them
+    // at every page (the build lets the window paint after each) cost more
+    // than building the page: while the build runs they are painted at most
+    // every tenth of a second, with what they hold then, and at its end.
+    constexpr qint64 Interval = 100;
+    const bool paint = ended || !progressPainted_.isValid() || progressPainted_.elapsed() >= Interval;
+    for (QWidget* widget : {FStatusBar, static_cast<QWidget*>(HScrollBar()->Bar()),
+                            static_cast<QWidget*>(VScrollBar()->Bar())})
+        if (widget->updatesEnabled() != paint)
+            widget->setUpdatesEnabled(paint);
+    if (ended)
+        progressPainted_.invalidate();
+    else if (paint)
+        progressPainted_.start();
 }
 
 void TRMVirtualPreview::BuildEnd(TRMReport* report, bool threadPrepare)
 {
     FPrepareReportFlag = false;
+    PaintProgress(true);
     if (FReport == nullptr) {
         UpdateControls(report);
         return;

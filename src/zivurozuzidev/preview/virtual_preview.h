@@ -271,6 +271,9 @@ private:
     // them are placed: a build of thousands of pages no longer lays out
     // every page again at each new one.
     void Layout(bool pagesAppended = false);
+    // Lets the status line and the bars paint, or holds their painting
+    // back, as the build's progress allows; ended lets them paint again.
+    void PaintProgress(bool ended);
     void ScrollHandler(TRMScrollBar* sender, int kind);
     void ShowPageStatus();
     void BuildOutline();
@@ -333,6 +336,9 @@ private:
         int maxRight = 0;
         int maxBottom = 0;
     } layoutRun_;
+    // When the status line and the bars were last painted while a report
+    // builds into the view.
+    QElapsedTimer progressPainted_;
 
     TRMScrollBox* FScrollBox;
     QWidget* FTopPanel;

@@ -13,6 +13,7 @@
 
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -139,6 +140,12 @@ TEST_F(PreviewBuild, ATimerBuildShowsItsPagesAsTheyComeAndTheStatusFollowsThePas
         EXPECT_EQ(view->StatusText(0), c.after);
         EXPECT_EQ(view->TotalPages(), 5);
         EXPECT_TRUE(firstShownEarly) << "page 1 painted before the build ended";
+        // Held back between pages, the status line and the bars paint again
+        // once the build ends.
+        for (const QWidget* widget : {view->findChild<QWidget*>(QStringLiteral("StatusBar")),
+                                      static_cast<QWidget*>(view->HScrollBar()->Bar()),
+                                      static_cast<QWidget*>(view->VScrollBar()->Bar())})
+            EXPECT_TRUE(widget != nullptr && widget->updatesEnabled()) << (widget ? widget->objectName().toStdString() : "");
         EXPECT_FALSE(view->PrepareReportFlag());
         EXPECT_TRUE(view->window()->windowTitle().startsWith(RMLoadStr(47207) + QStringLiteral(" - 订单")));
         report->OnProgress = nullptr;

@@ -157,6 +157,11 @@ namespace {
 void PaintControl(platform::TControl& control, platform::TCanvas& canvas, int left, int top)
 {
     const QRect box(left, top, std::max(1, control.Width()), std::max(1, control.Height()));
+    // Qt readies every widget of the control's window before it draws one,
+    // so each control drawn costs as much as all the page's controls: one
+    // that misses the clip (a large page seen in part) is not drawn.
+    if (canvas.HasClip() && !canvas.ClipRegion().intersects(box))
+        return;
     QPainter& painter = canvas.Painter();
     painter.save();
     if (canvas.HasClip())

@@ -27,7 +27,6 @@
 #include "zivurozuzidev/core/model/styles.h"
 #include "zivurozuzidev/core/model/views.h"
 
-#include <QWidget>
 #include <cmath>
 
 using platform::Variant;
@@ -404,14 +403,6 @@ platform::TForm* TRMReport::DialogForm()
         dialogForm_->SetName(QStringLiteral("RMDialogForm"));
         dialogForm_->SetPosition(platform::poDesigned);
         dialogForm_->SetBounds(-1000, -1000, 1, 1);
-        // Shown, though never on the screen: the designer draws each control
-        // from here, and Qt draws a hidden widget only after laying out every
-        // widget of its window, which made a page of thousands of controls
-        // cost their square at each paint.
-        if (QWidget* window = dialogForm_->Widget()) {
-            window->setAttribute(Qt::WA_DontShowOnScreen);
-            window->show();
-        }
     }
     return dialogForm_.get();
 }
