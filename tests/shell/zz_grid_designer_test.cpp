@@ -273,14 +273,16 @@ TEST_F(ZzGridDesigner, ACellThatFailsToBuildIsNamedNotQuoted)
         ASSERT_TRUE(editor->Grid()->Cells(2, 2)->Text().startsWith(QStringLiteral("[[[[")));
         cell = editor->Grid()->Cells(2, 2)->View()->Name();
         boxesBefore = prompts->boxes.size();
-        // A preview still open once its build has ended is closed.
+        // A preview still open once its build has ended is closed. The window
+        // shows before its build starts: it is closed only once the build has
+        // made a page or failed.
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [] {
             QWidget* view = QApplication::activeModalWidget();
             TRMVirtualPreview* preview = view != nullptr ? view->findChild<TRMVirtualPreview*>() : nullptr;
             if (preview != nullptr && preview->Report() != nullptr && !preview->PrepareReportFlag() &&
-                !preview->Report()->Busy())
+                !preview->Report()->Busy() && (preview->TotalPages() > 0 || preview->Report()->ErrorFlag()))
                 QTest::keyClick(view, Qt::Key_Escape);
         });
         watch.start();
