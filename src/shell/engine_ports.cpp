@@ -1,5 +1,7 @@
 #include "shell/engine_ports.h"
 
+#include "platform/runtime/messages.h"
+
 #include <QFile>
 
 namespace shell {
@@ -8,7 +10,7 @@ OperationResult NoDesignerReport::LoadFromFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return {{QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString())}};
+        return {{platform::FileOpenErrorText(fileName, file.errorString())}};
     return {};
 }
 

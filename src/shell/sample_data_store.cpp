@@ -3,6 +3,7 @@
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/json_reader.h"
+#include "platform/runtime/messages.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/text_functions.h"
 #include "shell/shell_prompts.h"
@@ -434,8 +435,7 @@ QString SampleDataStore::SelectTemplate(const QString& templatePath)
     if (text.isEmpty() && QFileInfo::exists(dataFile)) {
         QFile file(dataFile);
         if (!file.open(QIODevice::ReadOnly))
-            throw platform::EFOpenError(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(dataFile, file.errorString()));
+            platform::RaiseFileOpenError(dataFile, file.errorString());
         text = DecodeDataFile(file.readAll());
         file.close();
         if (writable) {

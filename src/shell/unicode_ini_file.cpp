@@ -115,7 +115,7 @@ bool ReadExistingFile(const QString& path, QByteArray& bytes)
     if (!file.exists())
         return false;
     if (!file.open(QIODevice::ReadOnly))
-        throw platform::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        platform::RaiseFileOpenError(path, file.errorString());
     bytes = file.readAll();
     return true;
 }

@@ -36,7 +36,7 @@ TEST(StandardMessages, WordedOnceAndFilledWithFormat)
     ExpectRaises<EListError>([] { CheckListIndex(3, 3); }, "List index out of bounds (3)");
     ExpectRaises<EStringListError>([] { CheckListIndex<EStringListError>(-1, 3); }, "List index out of bounds (-1)");
     EXPECT_NO_THROW(CheckListIndex(2, 3));
-    ExpectRaises<EFOpenError>([] { RaiseFileOpenError("a/b.fr3"); }, "Cannot open file \"a/b.fr3\"");
+    ExpectRaises<EFOpenError>([] { RaiseFileOpenError("a/b.fr3"); }, "无法打开文件“a/b.fr3”");
     ExpectRaises<EFCreateError>([] { RaiseFileCreateError("c:\\x"); }, "无法创建文件“c:\\x”");
     ExpectRaises<EFCreateError>([] { RaiseFileCreateError("c:\\x", "拒绝访问"); }, "无法创建文件“c:\\x”：拒绝访问");
     ExpectRaises<EFCreateError>([] { RaiseFileCreateError("c:\\x", QString()); }, "无法创建文件“c:\\x”");

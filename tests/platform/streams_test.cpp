@@ -229,8 +229,8 @@ TEST(FileStream, FailuresNameTheFile)
         QString message;
     };
     const Case cases[] = {
-        {missing, fmOpenRead, QStringLiteral("Cannot open file \"%1\"").arg(missing)},
-        {missing, fmOpenReadWrite, QStringLiteral("Cannot open file \"%1\"").arg(missing)},
+        {missing, fmOpenRead, QStringLiteral("无法打开文件“%1”").arg(missing)},
+        {missing, fmOpenReadWrite, QStringLiteral("无法打开文件“%1”").arg(missing)},
         {dir.filePath(QStringLiteral("no/such/dir/x")), fmCreate,
          QStringLiteral("无法创建文件“%1”").arg(dir.filePath(QStringLiteral("no/such/dir/x")))},
     };

@@ -4,6 +4,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/limits.h"
+#include "platform/runtime/messages.h"
 #include "platform/runtime/streams.h"
 
 #include <QFile>
@@ -147,14 +148,10 @@ void TBlobField::LoadFromFile(const QString& fileName)
 {
     const QFileInfo info(fileName);
     if (info.exists() && info.size() > MaxBlobFileBytes)
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\": larger than the %2 bytes a blob may hold")
-                              .arg(fileName)
-                              .arg(MaxBlobFileBytes));
+        RaiseFileOpenError(fileName, QStringLiteral("大于二进制字段可容纳的 %1 字节").arg(MaxBlobFileBytes));
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
     if (file.Size() > MaxBlobFileBytes)
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\": larger than the %2 bytes a blob may hold")
-                              .arg(fileName)
-                              .arg(MaxBlobFileBytes));
+        RaiseFileOpenError(fileName, QStringLiteral("大于二进制字段可容纳的 %1 字节").arg(MaxBlobFileBytes));
     SetAsBytes(file.ReadAll());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/runtime/file_utils.h"
 
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -167,8 +168,7 @@ QString ScriptFilePath(const QString& templateFolder, const QString& fileName)
     if (QFileInfo(name).isAbsolute())
         return name;
     if (templateFolder.isEmpty())
-        throw EFOpenError(
-            QStringLiteral("Cannot open file \"%1\": a relative name needs the template's folder").arg(fileName));
+        RaiseFileOpenError(fileName, QStringLiteral("相对路径须有模板所在的文件夹"));
     return QDir(templateFolder).filePath(name);
 }
 

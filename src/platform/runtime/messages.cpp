@@ -12,6 +12,17 @@ void RaiseFileOpenError(const QString& fileName)
     throw EFOpenError(StandardMessage(SFOpenError, {fileName}));
 }
 
+QString FileOpenErrorText(const QString& fileName, const QString& reason)
+{
+    const QString message = StandardMessage(SFOpenError, {fileName});
+    return reason.isEmpty() ? message : message + QStringLiteral("：") + reason;
+}
+
+void RaiseFileOpenError(const QString& fileName, const QString& reason)
+{
+    throw EFOpenError(FileOpenErrorText(fileName, reason));
+}
+
 void RaiseFileCreateError(const QString& fileName)
 {
     throw EFCreateError(StandardMessage(SFCreateError, {fileName}));

@@ -12,9 +12,9 @@
 namespace platform {
 
 inline constexpr char SListIndexError[] = "List index out of bounds (%d)";
-inline constexpr char SFOpenError[] = "Cannot open file \"%s\"";
 // The file messages the user reads in message boxes are worded in the
 // program's language, as the reason the system adds to them is.
+inline constexpr char SFOpenError[] = "无法打开文件“%s”";
 inline constexpr char SFCreateError[] = "无法创建文件“%s”";
 inline constexpr char SInvalidInteger[] = "'%s' is not a valid integer value";
 inline constexpr char SInvalidFloat[] = "'%s' is not a valid floating point value";
@@ -53,8 +53,12 @@ void CheckListIndex(qint64 index, qint64 count)
         RaiseListIndexError<E>(index);
 }
 
-// EFOpenError "Cannot open file \"%s\"".
+// EFOpenError "无法打开文件“%s”".
 [[noreturn]] void RaiseFileOpenError(const QString& fileName);
+// The same followed by why: "无法打开文件“%s”：%s".
+[[noreturn]] void RaiseFileOpenError(const QString& fileName, const QString& reason);
+// That message as text, for callers that report rather than raise it.
+QString FileOpenErrorText(const QString& fileName, const QString& reason);
 // EFCreateError "无法创建文件“%s”".
 [[noreturn]] void RaiseFileCreateError(const QString& fileName);
 // The same followed by the reason the system gives: "无法创建文件“%s”：%s".

@@ -166,7 +166,7 @@ public:
 
 // A file opened with the platform's modes. fmCreate creates or truncates;
 // the open modes require an existing file. Failures raise
-// EFCreateError "无法创建文件“%s”" or EFOpenError "Cannot open file \"%s\"".
+// EFCreateError "无法创建文件“%s”" or EFOpenError "无法打开文件“%s”".
 class TFileStream : public TStream {
 public:
     KELVORA_CLASS(TFileStream)

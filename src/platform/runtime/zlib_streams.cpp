@@ -73,8 +73,14 @@ QByteArray ZlibInflate(QByteArrayView data, TZlibFormat format, qint64 maxSize, 
     const qint64 cap = std::min<qint64>(maxSize, MaxMemoryStreamBytes) + 1;
     const qint64 guess = expectedSize >= 0 && expectedSize <= maxSize ? expectedSize + 1
                                                                        : std::max<qint64>(64 * 1024, data.size() * 4);
+    // Grown to exact sizes: resize() alone would round each block up to the
+    // next power of two, so the last step to the cap would ask for twice it.
+    const auto growTo = [](QByteArray& bytes, qint64 size) {
+        bytes.reserve(qsizetype(size));
+        bytes.resize(qsizetype(size));
+    };
     QByteArray out;
-    out.resize(qsizetype(std::min(cap, guess)));
+    growTo(out, std::min(cap, guess));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z.avail_in = Count(data.size(), "Compressed data");
     qsizetype produced = 0;
@@ -84,7 +90,7 @@ QByteArray ZlibInflate(QByteArrayView data, TZlibFormat format, qint64 maxSize, 
             if (out.size() >= cap)
                 tooLarge();
             const qint64 doubled = qint64(out.size()) * 2;
-            out.resize(qsizetype(doubled > cap / 2 ? cap : doubled));
+            growTo(out, doubled > cap / 2 ? cap : doubled);
         }
         z.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;
         z.avail_out = uInt(out.size() - produced);

@@ -287,7 +287,7 @@ void OpenDetailReport(TfrxReport& report, const TfrxHyperlink& link)
         loaded = !path.isEmpty() && detail->LoadFromFile(path);
     }
     if (!loaded) {
-        frxModelPrompts().ErrorMessage(QString::fromLatin1(platform::SFOpenError).replace(QStringLiteral("%s"), link.DetailReport()));
+        frxModelPrompts().ErrorMessage(platform::FileOpenErrorText(link.DetailReport(), QString()));
         return;
     }
     link.AssignVariables(detail->Variables());

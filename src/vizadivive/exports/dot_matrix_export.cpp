@@ -583,7 +583,7 @@ void TfrxDotMatrixExport::PrintOutput()
         throw platform::Exception(frxResources().Get(QStringLiteral("clNoPrinters")));
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw platform::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+        platform::RaiseFileOpenError(FileName, file.errorString());
     const QByteArray data = file.readAll();
     TfrxCustomPrinter* printer = printers.Printer();
     const auto* report = dynamic_cast<const TfrxReport*>(Report);

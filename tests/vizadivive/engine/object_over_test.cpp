@@ -284,9 +284,9 @@ TEST_F(ObjectOverTest, DetailReportsComeOnlyFromTheTemplatesFolder)
         QStringList errors;
     } cases[] = {
         {"detail.fr3", {"tab orders Orders with report"}, {}},
-        {"../outside.fr3", {}, {"Cannot open file \"../outside.fr3\""}},
-        {dir.filePath("outside.fr3"), {}, {QString("Cannot open file \"%1\"").arg(dir.filePath("outside.fr3"))}},
-        {"missing.fr3", {}, {"Cannot open file \"missing.fr3\""}},
+        {"../outside.fr3", {}, {"无法打开文件“../outside.fr3”"}},
+        {dir.filePath("outside.fr3"), {}, {QString("无法打开文件“%1”").arg(dir.filePath("outside.fr3"))}},
+        {"missing.fr3", {}, {"无法打开文件“missing.fr3”"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());

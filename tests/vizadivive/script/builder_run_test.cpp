@@ -503,9 +503,9 @@ TEST_F(BuilderScript, UnitsAreFoundInTheTemplateFolderWhateverTheCurrentFolder)
         {templateDir.path(), templateDir.path(), "42"},
         // Without a template folder the empty entry finds nothing, not even
         // a unit that lies in the current folder.
-        {QString(), templateDir.path(), "Cannot open file \"tools.pas\""},
+        {QString(), templateDir.path(), "无法打开文件“tools.pas”"},
         {otherDir.path(), templateDir.path(),
-         QStringLiteral("Cannot open file \"%1\"").arg(otherDir.filePath(QStringLiteral("tools.pas"))).toStdString()},
+         QStringLiteral("无法打开文件“%1”").arg(otherDir.filePath(QStringLiteral("tools.pas"))).toStdString()},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(QDir::setCurrent(c.currentFolder));

@@ -174,7 +174,7 @@ TEST_F(ClassesModule, RelativeFileNamesResolveAgainstTheTemplateFolder)
 
     script.SetTemplateFolder(QString());
     EXPECT_EQ(Run("JScript", "var l = new TStringList();\nl.LoadFromFile(\"list.txt\");"),
-              "error: Cannot open file \"list.txt\": a relative name needs the template's folder");
+              "error: 无法打开文件“list.txt”：相对路径须有模板所在的文件夹");
 }
 
 // Objects a script did not make and no owner holds stay the host's.

@@ -287,7 +287,7 @@ TEST(GridStream, GridFilesTakeTheirExtension)
     copy.LoadFromFile(dir.filePath(QStringLiteral("sheet")));
     EXPECT_EQ(Layout(copy), Layout(grid));
     ExpectRaises<platform::EFOpenError>([&] { copy.LoadFromFile(dir.filePath(QStringLiteral("none"))); },
-                                        QStringLiteral("Cannot open file \"%1\"").arg(dir.filePath("none.rxl")));
+                                        QStringLiteral("无法打开文件“%1”").arg(dir.filePath("none.rxl")));
 }
 
 } // namespace

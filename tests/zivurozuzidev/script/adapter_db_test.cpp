@@ -283,8 +283,7 @@ TEST_F(DbScripts, RawBuffersBookmarksFromElsewhereAndTheSampleTablesAreRefused)
          "Cannot perform Next on dataset 'A' inside its own record handler"},
         {"a blob above the limit",
          "A.Edit;\nTBlobField(A.FieldByName('pic')).LoadFromFile('big.bin');", 6,
-         "Cannot open file \"" + bigName +
-             "\": larger than the 67108864 bytes a blob may hold"},
+         "无法打开文件“" + bigName + "”：大于二进制字段可容纳的 67108864 字节"},
         {"a blob saved by a relative name", "A.FieldByName('pic').SaveToFile('pic.bin');\nR := 'saved';", "saved"},
         {"a field that is no blob", "A.FieldByName('pic').Assign(A);", 6,
          "Cannot assign a TDataSet to a TBlobField"},

@@ -280,7 +280,7 @@ TEST_F(SysUtilsFiles, CloseWhatIsLeftOpenAndNeedAFolderForRelativeNames)
     ZsSetTemplateFolder({});
     const Outcome out = RunProgram(Main("", "  R := FileExists('a.txt');"));
     EXPECT_EQ(out.code, 6);
-    EXPECT_NE(out.message.find("a relative name needs the template's folder"), std::string::npos) << out.message;
+    EXPECT_NE(out.message.find("相对路径须有模板所在的文件夹"), std::string::npos) << out.message;
 }
 
 } // namespace
