@@ -204,7 +204,7 @@ TEST_F(ZzGridDesigner, TheSeedsGridPageIsEditedPreviewedAndSaved)
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             QWidget* view = QApplication::activeModalWidget();
-            TRMVirtualPreview* preview = view != nullptr ? view->findChild<TRMVirtualPreview*>() : nullptr;
+            TRMVirtualPreview* preview = testsupport::FindDescendant<TRMVirtualPreview>(view);
             if (preview == nullptr || preview->Report() == nullptr || preview->PrepareReportFlag() ||
                 preview->Report()->Busy() || preview->TotalPages() == 0)
                 return;
@@ -280,7 +280,7 @@ TEST_F(ZzGridDesigner, ACellThatFailsToBuildIsNamedNotQuoted)
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [] {
             QWidget* view = QApplication::activeModalWidget();
-            TRMVirtualPreview* preview = view != nullptr ? view->findChild<TRMVirtualPreview*>() : nullptr;
+            TRMVirtualPreview* preview = testsupport::FindDescendant<TRMVirtualPreview>(view);
             if (preview != nullptr && preview->Report() != nullptr && !preview->PrepareReportFlag() &&
                 !preview->Report()->Busy() && (preview->TotalPages() > 0 || preview->Report()->ErrorFlag()))
                 QTest::keyClick(view, Qt::Key_Escape);

@@ -255,7 +255,7 @@ TEST_F(ZzOpenReport, TheBoundReportShowsInThePreview)
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* view = qobject_cast<QWidget*>(QApplication::activeModalWidget());
-        TRMVirtualPreview* preview = view != nullptr ? view->findChild<TRMVirtualPreview*>() : nullptr;
+        TRMVirtualPreview* preview = testsupport::FindDescendant<TRMVirtualPreview>(view);
         if (preview == nullptr || preview->Report() == nullptr || preview->PrepareReportFlag() ||
             preview->Report()->Busy() || preview->TotalPages() == 0)
             return;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QImage>
+#include <QObject>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,20 @@
 
 // Small helpers shared by the test programs.
 namespace testsupport {
+
+// The first descendant of parent that is a T. QObject::findChild needs T's
+// own Q_OBJECT, which the engines' widget classes do not declare; without
+// it, it returns the first descendant of T's nearest base that has one.
+template <class T>
+T* FindDescendant(const QObject* parent)
+{
+    if (parent == nullptr)
+        return nullptr;
+    for (QObject* child : parent->findChildren<QObject*>())
+        if (auto* found = dynamic_cast<T*>(child))
+            return found;
+    return nullptr;
+}
 
 // Path of a fixture under tests/data.
 inline QString DataPath(const QString& relative)

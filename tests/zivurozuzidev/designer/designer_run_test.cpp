@@ -1,5 +1,6 @@
 #include "designer_fixture.h"
 #include "printer_system_fake.h"
+#include "test_support.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/engine/printers.h"
 #include "zivurozuzidev/core/model/bands.h"
@@ -38,7 +39,7 @@ public:
     {
         QObject::connect(&poll_, &QTimer::timeout, [&shown] {
             auto* window = QApplication::activeModalWidget();
-            auto* preview = window != nullptr ? window->findChild<TRMVirtualPreview*>() : nullptr;
+            auto* preview = testsupport::FindDescendant<TRMVirtualPreview>(window);
             if (preview == nullptr || preview->Report() == nullptr || preview->PrepareReportFlag() ||
                 preview->Report()->Busy() || (preview->TotalPages() == 0 && !preview->Report()->ErrorFlag()))
                 return;

@@ -1,5 +1,6 @@
 #include "../designer/dialog_user.h"
 #include "grid_editor_fixture.h"
+#include "test_support.h"
 #include "platform/runtime/string_list.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/memo_view.h"
@@ -220,7 +221,7 @@ TEST_F(GridPageEditor, TemplatePreviewLeavesTheReportAsItWas)
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            auto* preview = modal != nullptr ? modal->findChild<TRMVirtualPreview*>() : nullptr;
+            auto* preview = testsupport::FindDescendant<TRMVirtualPreview>(modal);
             if (preview == nullptr || preview->Report() == nullptr || preview->PrepareReportFlag() ||
                 preview->Report()->Busy() || (preview->TotalPages() == 0 && !preview->Report()->ErrorFlag()))
                 return;
