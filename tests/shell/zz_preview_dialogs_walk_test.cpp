@@ -100,8 +100,12 @@ TStep ExportAs(const QString& extension)
 
 void TypeOver(QWidget* edit, const QString& text)
 {
+    // Under a real X server a dialog becomes the active window only once the
+    // server says so; keys typed before that go to the window that had them.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(edit->window())) << edit->objectName().toStdString();
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
     QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == edit || edit->isAncestorOf(focus)) << edit->objectName().toStdString();
     QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(focus, text);
 }
