@@ -368,26 +368,29 @@ TEST(CanvasText, BoldAndItalicShowOnEveryFace)
     }
 }
 
+// A line of Chinese in a face without bold, an em of em pixels, at a
+// quarter em from the corner.
+void DrawBoldSample(TCanvas& c, int em, quint8 style)
+{
+    c.Font()->SetName(QStringLiteral("宋体"));
+    c.Font()->SetHeight(-em);
+    c.Font()->SetStyle(style);
+    c.SetBackgroundMode(TBackgroundMode::bmTransparent);
+    c.TextOut(em / 4, em / 4, QStringLiteral("粗体中文报表"));
+}
+
 // A face without bold is thickened alike on every device with pixels: text
 // drawn through a painter on a window's or picture's pixels (the grid
 // designer) has the weight of the same text on a bitmap (the preview, the
 // picture exports), and so has its regular form.
 TEST(CanvasText, ThickenedBoldWeighsTheSameThroughAPainterOnPixels)
 {
-    const QString text = QStringLiteral("粗体中文报表");
     const auto dark = [](const QImage& image) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
         return n;
-    };
-    const auto prepare = [&text](TCanvas& c, int em, quint8 style) {
-        c.Font()->SetName(QStringLiteral("宋体"));
-        c.Font()->SetHeight(-em);
-        c.Font()->SetStyle(style);
-        c.SetBackgroundMode(TBackgroundMode::bmTransparent);
-        c.TextOut(em / 4, em / 4, text);
     };
     for (const int em : {13, 21, 32}) {
         SCOPED_TRACE(em);
@@ -396,7 +399,7 @@ TEST(CanvasText, ThickenedBoldWeighsTheSameThroughAPainterOnPixels)
             const quint8 style = bold ? fsBold : 0;
             TBitmap bitmap;
             bitmap.SetSize(8 * em, 2 * em);
-            prepare(*bitmap.Canvas(), em, style);
+            DrawBoldSample(*bitmap.Canvas(), em, style);
             onBitmap[bold] = dark(bitmap.ToImage());
             QImage pixels(8 * em, 2 * em, QImage::Format_RGB32);
             pixels.fill(Qt::white);
@@ -405,7 +408,7 @@ TEST(CanvasText, ThickenedBoldWeighsTheSameThroughAPainterOnPixels)
                 painter.setRenderHint(QPainter::TextAntialiasing, false);
                 TCanvas c;
                 c.SetPainterDevice(&painter, TCanvasKind::ckBitmap);
-                prepare(c, em, style);
+                DrawBoldSample(c, em, style);
                 c.ReleaseDevice();
             }
             onPainter[bold] = dark(pixels);
@@ -425,14 +428,6 @@ TEST(CanvasText, ThickenedBoldWeighsTheSameThroughAPainterOnPixels)
 // line, a 16 point bold drawn three times larger shows as regular.
 TEST(CanvasText, WideThickeningThickensStrokesBothWays)
 {
-    const QString text = QStringLiteral("粗体中文报表");
-    const auto draw = [&text](TCanvas& c, int em, quint8 style) {
-        c.Font()->SetName(QStringLiteral("宋体"));
-        c.Font()->SetHeight(-em);
-        c.Font()->SetStyle(style);
-        c.SetBackgroundMode(TBackgroundMode::bmTransparent);
-        c.TextOut(em / 4, em / 4, text);
-    };
     for (const int em : {40, 64, 120}) {
         for (const bool painter : {false, true}) {
             SCOPED_TRACE(QStringLiteral("em %1 %2").arg(em).arg(painter ? "painter" : "bitmap").toStdString());
@@ -446,12 +441,12 @@ TEST(CanvasText, WideThickeningThickensStrokesBothWays)
                     QPainter p(&image);
                     TCanvas c;
                     c.SetPainterDevice(&p, TCanvasKind::ckBitmap);
-                    draw(c, em, style);
+                    DrawBoldSample(c, em, style);
                     c.ReleaseDevice();
                 } else {
                     TBitmap bitmap;
                     bitmap.SetSize(7 * em, 2 * em);
-                    draw(*bitmap.Canvas(), em, style);
+                    DrawBoldSample(*bitmap.Canvas(), em, style);
                     image = bitmap.ToImage();
                 }
                 seen[bold] = testsupport::MiddleStrokeWidths(image, 0, image.height());

@@ -12,10 +12,19 @@ void RaiseFileOpenError(const QString& fileName)
     throw EFOpenError(StandardMessage(SFOpenError, {fileName}));
 }
 
+namespace {
+
+// A file message followed by the reason the system gives, if it gives one.
+QString WithReason(const QString& message, const QString& reason)
+{
+    return reason.isEmpty() ? message : message + QStringLiteral("：") + reason;
+}
+
+} // namespace
+
 QString FileOpenErrorText(const QString& fileName, const QString& reason)
 {
-    const QString message = StandardMessage(SFOpenError, {fileName});
-    return reason.isEmpty() ? message : message + QStringLiteral("：") + reason;
+    return WithReason(StandardMessage(SFOpenError, {fileName}), reason);
 }
 
 void RaiseFileOpenError(const QString& fileName, const QString& reason)
@@ -30,9 +39,7 @@ void RaiseFileCreateError(const QString& fileName)
 
 void RaiseFileCreateError(const QString& fileName, const QString& reason)
 {
-    if (reason.isEmpty())
-        RaiseFileCreateError(fileName);
-    throw EFCreateError(StandardMessage(SFCreateError, {fileName}) + QStringLiteral("：") + reason);
+    throw EFCreateError(WithReason(StandardMessage(SFCreateError, {fileName}), reason));
 }
 
 void RaiseOutOfMemory()
