@@ -173,6 +173,18 @@ void AddDialogPageByTool(TRMDesignerForm& d)
     ASSERT_NE(dynamic_cast<TRMDialogPage*>(d.Page), nullptr);
 }
 
+// The pointer brought over a point of the page's surface through its
+// window, as the window system delivers a move: the surface has taken it
+// (an armed tool shows where it will put its object) before this returns.
+// A test's move without a button instead warps the real pointer, whose
+// move the X server sends when it gets to it; on a busy machine the click
+// that followed came first and found no tool armed.
+void PointAt(TRMDesignerForm& d, QPoint at)
+{
+    QWidget* surface = Editor(d).FWorkSpace;
+    QTest::mouseMove(surface->window()->windowHandle(), surface->mapTo(surface->window(), at));
+}
+
 // Puts an edit box on the shown dialog page with the palette's tool, by a
 // click at (40, 32); it is the one selected object.
 void PlaceEditBox(TRMDesignerForm& d)
@@ -185,9 +197,9 @@ void PlaceEditBox(TRMDesignerForm& d)
     }
     ASSERT_NE(editTool, nullptr);
     QTest::mouseClick(editTool, Qt::LeftButton);
-    QWidget* surface = Editor(d).FWorkSpace;
-    QTest::mouseMove(surface, QPoint(40, 32));
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 32));
+    PointAt(d, QPoint(40, 32));
+    ASSERT_EQ(Editor(d).FWorkSpace->Mode(), TRMWorkSpace::mdInsert);
+    QTest::mouseClick(Editor(d).FWorkSpace, Qt::LeftButton, {}, QPoint(40, 32));
     QApplication::processEvents();
     ASSERT_EQ(d.SelNum, 1);
 }
@@ -940,10 +952,10 @@ TEST_F(ZzDesignerWalks, ThePaletteShowsEachObjectByPictureAndName)
                 EXPECT_TRUE(text.startsWith(QStringLiteral("条码"))) << text.toStdString();
             ASSERT_NE(barcode, nullptr);
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(barcode).center());
-            QWidget* surface = Editor(d).FWorkSpace;
             const QPoint at(300, 500);
-            QTest::mouseMove(surface, at);
-            QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+            PointAt(d, at);
+            ASSERT_EQ(Editor(d).FWorkSpace->Mode(), TRMWorkSpace::mdInsert) << "the barcode tool is armed";
+            QTest::mouseClick(Editor(d).FWorkSpace, Qt::LeftButton, {}, at);
             QApplication::processEvents();
             ASSERT_EQ(d.SelNum, 1);
             ASSERT_TRUE(Editor(d).padEdit->isEnabled());

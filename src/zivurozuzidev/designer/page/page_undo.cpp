@@ -3,6 +3,7 @@
 #include "zivurozuzidev/core/model/object_factory.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/page/page_order.h"
@@ -22,10 +23,13 @@ namespace zivurozuzidev {
 namespace {
 
 // Where deleted objects stood in the page's list, so that undoing the
-// deletion puts them back in their drawing order.
+// deletion puts them back in their drawing order; and the pages of the
+// deleted sub-reports when the deletion undid their insertion, which made
+// those pages.
 class TRMUndoPlaces : public platform::TObject {
 public:
     std::vector<int> Places;
+    std::vector<std::unique_ptr<TRMRemovedPage>> Pages;
 };
 
 bool UndoSwitchedOff()
@@ -211,19 +215,11 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
     TRMDesignerForm* designer = FDesignerForm;
     TRMUndoBuffer& other = &buffer == &designer->UndoBuffer ? designer->RedoBuffer : designer->UndoBuffer;
     // A step of another page is replayed on its page, so that the button
-    // always does what it shows.
+    // always does what it shows; the switch may free this editor, so it
+    // comes after this command.
     if (buffer.Last().Page != designer->FCurPage) {
-        const int page = buffer.Last().Page;
-        if (page < 0 || page >= designer->Report()->Pages().Count())
-            return;
-        designer->SetCurPage(page);
-        if (designer->PageEditor() != this) {
-            if (&buffer == &designer->UndoBuffer)
-                designer->PageEditor()->Editor_BtnUndoClick(designer);
-            else
-                designer->PageEditor()->Editor_BtnRedoClick(designer);
-            return;
-        }
+        designer->ReplayStepOnItsPage(&buffer == &designer->UndoBuffer);
+        return;
     }
     TRMCustomPage* page = designer->Page;
     if (page == nullptr)
@@ -240,12 +236,28 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
     switch (rec.Action) {
     case rmacInsert: {
         const std::vector<TRMView*> objects = named();
+        const int steps = other.Length();
         AddAction(other, rmacDelete, objects);
+        // A sub-report made its page when it was put on the page: the page
+        // goes with it, the last first so that the others keep their places.
+        std::vector<int> madePages;
+        for (TRMView* view : objects)
+            if (const auto* sub = dynamic_cast<const TRMSubReportView*>(view))
+                madePages.push_back(sub->SubPage);
         for (TRMView* view : objects)
             page->Delete(IndexOn(*page, view));
+        std::sort(madePages.rbegin(), madePages.rend());
+        auto* places = other.Length() > steps ? dynamic_cast<TRMUndoPlaces*>(other.Last().AddObj.get()) : nullptr;
+        for (const int index : madePages)
+            if (places != nullptr)
+                if (std::unique_ptr<TRMRemovedPage> removed = designer->TakePageAway(index))
+                    places->Pages.push_back(std::move(removed));
         break;
     }
     case rmacDelete: {
+        if (const auto* places = dynamic_cast<const TRMUndoPlaces*>(rec.AddObj.get()))
+            for (auto it = places->Pages.rbegin(); it != places->Pages.rend(); ++it)
+                designer->PutPageBack(**it);
         const std::vector<TRMView*> restored = RMRestoreViewsFromUndo(rec, *page);
         if (const auto* places = dynamic_cast<const TRMUndoPlaces*>(rec.AddObj.get());
             places != nullptr && places->Places.size() == restored.size()) {

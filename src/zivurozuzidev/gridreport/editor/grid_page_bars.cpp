@@ -50,6 +50,17 @@ TRMToolbarButton* AddButton(TRMDockableToolbar& bar, const char* name, const cha
     return button;
 }
 
+// The size box's entry of its text becomes the selected entry, without a
+// change signal. Left after its text was typed or shown, the box selects
+// that entry itself, and the change applied the size once more: a second
+// undo step that changed nothing.
+void SelectShownFontSize(platform::TComboBox& box)
+{
+    const int entry = box.Items()->IndexOf(box.Caption());
+    if (entry >= 0)
+        box.SetItemIndex(entry);
+}
+
 // A tagged control's click goes through the window to the editor.
 std::function<void()> Tagged(TRMGridReportPageEditor& editor, platform::TComponent& control, int tag)
 {
@@ -695,6 +706,7 @@ void TRMGridReportPageEditor::ShowCellInBars(const TRMCellInfo& cell)
     if (b.ToolbarEdit->FcmbFont->currentText() != font.Name())
         b.ToolbarEdit->FcmbFont->setCurrentText(font.Name());
     RMShowFontSizeInCombo(*b.ToolbarEdit->FcmbFontSize, font.Height(), font.Size());
+    SelectShownFontSize(*b.ToolbarEdit->FcmbFontSize);
     b.ToolbarEdit->btnFontBold->SetDown((font.Style() & platform::fsBold) != 0);
     b.ToolbarEdit->btnFontItalic->SetDown((font.Style() & platform::fsItalic) != 0);
     b.ToolbarEdit->btnFontUnderline->SetDown((font.Style() & platform::fsUnderline) != 0);
@@ -728,6 +740,7 @@ bool TRMGridReportPageEditor::FontSizeBoxActive() const
 void TRMGridReportPageEditor::ApplyFontSizeBox()
 {
     FDesignerForm->DoClick(FBars->ToolbarEdit->FcmbFontSize);
+    SelectShownFontSize(*FBars->ToolbarEdit->FcmbFontSize);
 }
 
 // --- enabled states -----------------------------------------------------------------------

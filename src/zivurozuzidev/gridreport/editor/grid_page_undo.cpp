@@ -337,7 +337,8 @@ void TRMGridReportPageEditor::Editor_BtnRedoClick(platform::TObject*)
 
 void TRMGridReportPageEditor::ReplayStep(TRMUndoBuffer& buffer)
 {
-    UndoAction(buffer);
+    if (!UndoAction(buffer))
+        return;
     // The replayed cells and objects are new: the window's selection is
     // taken from the grid's again. Taking it, the refresh and AfterChange
     // each show the selection, which fills the inspector over every
@@ -351,31 +352,23 @@ void TRMGridReportPageEditor::ReplayStep(TRMUndoBuffer& buffer)
     FDesignerForm->AfterChange();
 }
 
-void TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
+bool TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
 {
     TRMDesignerForm& d = *FDesignerForm;
     if (UndoSwitchedOff() || buffer.Length() == 0)
-        return;
+        return false;
     const bool undoing = &buffer == &d.UndoBuffer;
     TRMUndoBuffer& other = undoing ? d.RedoBuffer : d.UndoBuffer;
     // A step of another page is replayed on its page, so the command always
-    // does what it shows.
+    // does what it shows; the switch frees this editor, so it comes after
+    // this command.
     if (buffer.Last().Page != d.FCurPage) {
-        const int page = buffer.Last().Page;
-        if (page < 0 || page >= d.Report()->Pages().Count())
-            return;
-        d.SetCurPage(page);
-        if (d.PageEditor() != this) {
-            if (undoing)
-                d.PageEditor()->Editor_BtnUndoClick(&d);
-            else
-                d.PageEditor()->Editor_BtnRedoClick(&d);
-            return;
-        }
+        d.ReplayStepOnItsPage(undoing);
+        return false;
     }
     TRMGridReportPage* page = GridPage();
     if (page == nullptr)
-        return;
+        return false;
     FGridControl->FreeEditor();
     TRMUndoRec rec = buffer.TakeLast();
     const platform::TScopeExit release([&] {
@@ -430,6 +423,7 @@ void TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
         AddAction(other, rmacEdit, nullptr);
         break;
     }
+    return true;
 }
 
 void TRMGridReportPageEditor::ApplyEditRecord(const TRMUndoRec& rec)

@@ -1,0 +1,289 @@
+#include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/page/toolbar_component.h"
+#include "zivurozuzidev/designer/page/work_space.h"
+#include "zivurozuzidev/designer/window/standard_toolbar.h"
+#include "zivurozuzidev/gridreport/editor/grid_page_editor.h"
+#include "zivurozuzidev/gridreport/grid_control.h"
+#include "zivurozuzidev/gridreport/model/grid_report_page.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
+#include "zz_program_designer.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+// Undo and redo of a step made on another page, in the program started on
+// the seed template from its command line: the keys, the toolbar and the
+// Edit menu, from the grid page, a band page and a dialog page, each in
+// turn and again. The step's page is shown and the step replayed there; the
+// command that asked for it was delivered to the page editor that the
+// switch replaces. Undoing a new sub-report takes its page away too, and
+// redoing it brings both back.
+namespace {
+
+using namespace zivurozuzidev;
+
+class ZzUndoAcrossPages : public shelltest::TZzProgramDesigner {
+protected:
+    void InDesigner(const std::function<void(TRMDesignerForm&)>& walk)
+    {
+        TZzProgramDesigner::InDesigner(seedPath, [&walk](TRMDesignerForm& d) {
+            d.resize(1200, 900);
+            QApplication::processEvents();
+            walk(d);
+        });
+    }
+};
+
+// Runs the events until done holds; the limit only keeps a broken program
+// from hanging the suite.
+bool WaitFor(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 30000);
+}
+
+TRMReportPageEditor* BandEditor(TRMDesignerForm& d)
+{
+    return dynamic_cast<TRMReportPageEditor*>(d.PageEditor());
+}
+
+TRMView* Object(TRMDesignerForm& d, const QString& name)
+{
+    return dynamic_cast<TRMView*>(d.Report()->FindObject(name));
+}
+
+QString ShownPage(TRMDesignerForm& d)
+{
+    return d.Page != nullptr ? d.Page->Name() : QString();
+}
+
+void ShowPage(TRMDesignerForm& d, const QString& name)
+{
+    QTabBar& tabs = *d.FTab1;
+    for (int i = 0; i < tabs.count(); ++i)
+        if (tabs.tabText(i) == name) {
+            QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(i).center());
+            ASSERT_TRUE(WaitFor([&] { return ShownPage(d) == name; })) << name.toStdString();
+            return;
+        }
+    FAIL() << "no tab " << name.toStdString();
+}
+
+// The pointer moved over the surface through the window, as the window
+// system delivers it, and a click there; a double-click follows the click
+// when asked.
+void ClickOnSurface(TRMDesignerForm& d, QPoint at, bool twice = false)
+{
+    QWidget& surface = *BandEditor(d)->FWorkSpace;
+    QWindow* window = surface.window()->windowHandle();
+    QTest::mouseMove(window, surface.mapTo(surface.window(), at));
+    QTest::mouseClick(&surface, Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(&surface, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+QPoint Middle(const TRMView& view)
+{
+    return {view.spLeft_Designer() + view.spWidth_Designer() / 2, view.spTop_Designer() + view.spHeight_Designer() / 2};
+}
+
+// Opens the menu bar's menu holding the item of that name by a click on its
+// title and clicks the item.
+void ChooseMenuItem(TRMDesignerForm& d, const QStringList& names)
+{
+    QMenuBar* bar = d.menuBar();
+    for (QAction* top : bar->actions()) {
+        QMenu* menu = top->menu();
+        if (menu == nullptr || !top->isVisible())
+            continue;
+        for (QAction* item : menu->actions()) {
+            if (!names.contains(item->objectName()))
+                continue;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+            ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); })) << top->text().toStdString();
+            ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            return;
+        }
+    }
+    FAIL() << "no menu holds " << names.join(' ').toStdString();
+}
+
+// The ways a user undoes and redoes.
+struct TEditCommand {
+    const char* name;
+    std::function<void(TRMDesignerForm&, bool undo)> run;
+};
+
+const TEditCommand kCommands[] = {
+    {"Ctrl+Z and Ctrl+Shift+Z",
+     [](TRMDesignerForm& d, bool undo) {
+         QWidget* focus = QApplication::focusWidget();
+         QWidget* to = focus != nullptr && focus->window() == &d ? focus : &d;
+         QTest::keyClick(to, Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+     }},
+    {"the toolbar's undo and redo",
+     [](TRMDesignerForm& d, bool undo) {
+         TRMToolbarButton* button = undo ? d.ToolbarStandard->btnUndo : d.ToolbarStandard->btnRedo;
+         ASSERT_TRUE(button->Enabled());
+         QTest::mouseClick(button->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+     }},
+    {"编辑 › 取消 and 重做",
+     [](TRMDesignerForm& d, bool undo) {
+         ChooseMenuItem(d, undo ? QStringList{"padUndo", "MenuEditUndo"} : QStringList{"padRedo", "MenuEditRedo"});
+     }},
+};
+
+// A step on each kind of page, checked as done and as undone.
+struct TPageStep {
+    QString page;
+    std::function<bool(TRMDesignerForm&)> done;
+    std::function<bool(TRMDesignerForm&)> undone;
+};
+
+// Undoes the step from the page other, then redoes it from there again:
+// each time the step's page is shown with the step replayed.
+void UndoAndRedoFrom(TRMDesignerForm& d, const TEditCommand& command, const TPageStep& step, const QString& other)
+{
+    SCOPED_TRACE(std::string(command.name) + ", a step of " + step.page.toStdString() + " from " +
+                 other.toStdString());
+    ShowPage(d, other);
+    command.run(d, true);
+    ASSERT_TRUE(WaitFor([&] { return ShownPage(d) == step.page && step.undone(d); })) << "undone on its page";
+    ShowPage(d, other);
+    command.run(d, false);
+    ASSERT_TRUE(WaitFor([&] { return ShownPage(d) == step.page && step.done(d); })) << "redone on its page";
+}
+
+TEST_F(ZzUndoAcrossPages, AStepOfAnotherPageIsUndoneAndRedoneOnItsPage)
+{
+    InDesigner([](TRMDesignerForm& d) {
+        // Page1 of bands: Memo_name clicked and moved by Ctrl+Right.
+        ShowPage(d, QStringLiteral("Page1"));
+        TRMView* memo = Object(d, QStringLiteral("Memo_name"));
+        ASSERT_NE(memo, nullptr);
+        const int left = memo->spLeft();
+        ClickOnSurface(d, Middle(*memo));
+        ASSERT_EQ(d.SelNum, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
+        const int moved = memo->spLeft();
+        ASSERT_NE(moved, left);
+        const TPageStep memoMoved{QStringLiteral("Page1"),
+                                  [moved](TRMDesignerForm& w) { return Object(w, QStringLiteral("Memo_name"))->spLeft() == moved; },
+                                  [left](TRMDesignerForm& w) { return Object(w, QStringLiteral("Memo_name"))->spLeft() == left; }};
+
+        for (int round = 0; round < 2; ++round)
+            for (const TEditCommand& command : kCommands)
+                UndoAndRedoFrom(d, command, memoMoved, QStringLiteral("Page2"));
+
+        // Page2, the grid page: A1's text typed over.
+        ShowPage(d, QStringLiteral("Page2"));
+        auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
+        ASSERT_NE(grid, nullptr);
+        const QString was = grid->Grid()->Cells(1, 1)->Text();
+        const platform::TRect a1 = grid->GridControl()->GetCellRect(*grid->Grid()->Cells(1, 1));
+        QTest::mouseClick(grid->GridControl()->viewport(), Qt::LeftButton, {},
+                          QPoint((a1.Left + a1.Right) / 2, (a1.Top + a1.Bottom) / 2));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Q"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const auto a1Text = [](TRMDesignerForm& w) {
+            auto* page = dynamic_cast<TRMGridReportPage*>(w.Report()->Pages().FindPage(QStringLiteral("Page2")));
+            return page->Grid()->Cells(1, 1)->Text();
+        };
+        const QString typed = a1Text(d);
+        ASSERT_NE(typed, was);
+        const TPageStep cellTyped{QStringLiteral("Page2"), [&](TRMDesignerForm& w) { return a1Text(w) == typed; },
+                                  [&](TRMDesignerForm& w) { return a1Text(w) == was; }};
+        for (int round = 0; round < 2; ++round)
+            for (const TEditCommand& command : kCommands)
+                UndoAndRedoFrom(d, command, cellTyped, QStringLiteral("Page1"));
+
+        // A dialog page with an edit box put on it from the palette.
+        TRMToolbarButton* dialogTool = nullptr;
+        for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
+            if (!RMPageToolItem(tool->Tag())->IsReportPage)
+                dialogTool = tool;
+        ASSERT_NE(dialogTool, nullptr);
+        QTest::mouseClick(dialogTool->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(WaitFor([&] { return dynamic_cast<TRMDialogPage*>(d.Page) != nullptr; }));
+        const QString dialog = ShownPage(d);
+        QToolButton* editTool = nullptr;
+        for (QToolButton* tool : BandEditor(d)->FToolbarComponent->ObjectButtons()) {
+            const TRMAddInObjectInfo* entry = RMAddInObjectItem(tool->property("tag").toInt() - 100);
+            if (entry != nullptr && entry->ClassRef != nullptr && entry->ClassRef->ClassName == "TRMEditControl")
+                editTool = tool;
+        }
+        ASSERT_NE(editTool, nullptr);
+        QTest::mouseClick(editTool, Qt::LeftButton);
+        ClickOnSurface(d, QPoint(40, 32));
+        ASSERT_EQ(d.Page->Count(), 1);
+        const auto dialogObjects = [dialog](TRMDesignerForm& w) {
+            return w.Report()->Pages().FindPage(dialog)->Count();
+        };
+        const TPageStep editPlaced{dialog, [&](TRMDesignerForm& w) { return dialogObjects(w) == 1; },
+                                   [&](TRMDesignerForm& w) { return dialogObjects(w) == 0; }};
+        for (int round = 0; round < 2; ++round)
+            for (const TEditCommand& command : kCommands)
+                for (const QString& other : {QStringLiteral("Page2"), QStringLiteral("Page1")})
+                    UndoAndRedoFrom(d, command, editPlaced, other);
+        EXPECT_TRUE(d.isVisible());
+    });
+}
+
+// The palette's sub-report below the seed's bands makes a grid page; Ctrl+Z
+// on that page, right after entering it, takes the sub-report and its page
+// away, Ctrl+Shift+Z brings both back; again from the menu and the toolbar.
+TEST_F(ZzUndoAcrossPages, UndoingANewSubReportTakesItsPageAwayAndRedoBringsItBack)
+{
+    InDesigner([](TRMDesignerForm& d) {
+        ShowPage(d, QStringLiteral("Page1"));
+        const int pages = d.Report()->Pages().Count();
+        auto* tool = BandEditor(d)->FToolbarComponent->findChild<QToolButton*>(QStringLiteral("btnSubReport"));
+        ASSERT_NE(tool, nullptr);
+        QTest::mouseClick(tool, Qt::LeftButton);
+        ClickOnSurface(d, QPoint(160, 460));
+        ASSERT_EQ(d.Report()->Pages().Count(), pages + 1);
+        const QString subPage = d.Report()->Pages().Pages(pages)->Name();
+        const auto tabShown = [&d](const QString& name) {
+            for (int i = 0; i < d.FTab1->count(); ++i)
+                if (d.FTab1->tabText(i) == name)
+                    return true;
+            return false;
+        };
+        const auto made = [&] {
+            auto* sub = dynamic_cast<TRMSubReportView*>(Object(d, QStringLiteral("SubReport1")));
+            return sub != nullptr && d.Report()->Pages().Count() == pages + 1 && sub->SubPage == pages &&
+                   d.Report()->Pages().Pages(pages)->Name() == subPage && tabShown(subPage);
+        };
+        const auto gone = [&] {
+            return Object(d, QStringLiteral("SubReport1")) == nullptr && d.Report()->Pages().Count() == pages &&
+                   d.FTab1->count() == pages + 1 && !tabShown(subPage);
+        };
+        ASSERT_TRUE(made());
+        for (int round = 0; round < 2; ++round)
+            for (const TEditCommand& command : kCommands) {
+                SCOPED_TRACE(command.name);
+                // Into the sub-report's page by a double-click on it.
+                ASSERT_NE(BandEditor(d), nullptr);
+                ClickOnSurface(d, Middle(*Object(d, QStringLiteral("SubReport1"))), true);
+                ASSERT_TRUE(WaitFor([&] { return ShownPage(d) == subPage; }));
+                ASSERT_NE(dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor()), nullptr);
+                command.run(d, true);
+                ASSERT_TRUE(WaitFor([&] { return ShownPage(d) == QStringLiteral("Page1") && gone(); }));
+                EXPECT_EQ(d.FTab1->tabText(d.FTab1->currentIndex()), QStringLiteral("Page1"));
+                command.run(d, false);
+                ASSERT_TRUE(WaitFor([&] { return ShownPage(d) == QStringLiteral("Page1") && made(); }));
+                EXPECT_EQ(d.FTab1->tabText(d.FTab1->currentIndex()), QStringLiteral("Page1"));
+            }
+        // Undone for good, the report keeps no page of its own for it.
+        kCommands[0].run(d, true);
+        ASSERT_TRUE(WaitFor(gone));
+    });
+}
+
+} // namespace
