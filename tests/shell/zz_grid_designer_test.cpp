@@ -257,6 +257,45 @@ TEST_F(ZzGridDesigner, TheSeedsGridPageIsEditedPreviewedAndSaved)
     });
 }
 
+// A size typed into the text toolbar's size box and applied with Enter is
+// one undo step, also once the box is left (it then selects the entry of
+// its text, which applied the size a second time); Ctrl+Z takes the size
+// back at once.
+TEST_F(ZzGridDesigner, ASizeTypedIntoTheSizeBoxWithEnterIsOneStep)
+{
+    InDesigner([&](TRMDesignerForm& window) {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        TRMGridReportPageEditor& editor = ShowGridPage(window);
+        ClickCell(editor, 1, 2);
+        // An undo step makes the cell's object anew: its font is asked for
+        // each time.
+        const auto shownSize = [&editor] { return editor.Grid()->Cells(1, 2)->Font()->Size(); };
+        const int size = shownSize();
+        const int steps = window.UndoBuffer.Length();
+        QWidget* box = editor.Bars()->ToolbarEdit->FcmbFontSize->Widget();
+        QLineEdit* typing = box->findChild<QLineEdit*>();
+        ASSERT_NE(typing, nullptr);
+        for (const QString& typed : {QStringLiteral("14"), QStringLiteral("13")}) {
+            SCOPED_TRACE(typed.toStdString());
+            QTest::mouseClick(typing, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([typing] { return typing->hasFocus(); }));
+            typing->selectAll();
+            QTest::keyClicks(typing, typed);
+            QTest::keyClick(typing, Qt::Key_Return);
+            EXPECT_EQ(shownSize(), typed.toInt());
+            EXPECT_EQ(window.UndoBuffer.Length(), steps + 1);
+            // The box left for the grid.
+            ClickCell(editor, 1, 2);
+            ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.GridControl()->hasFocus(); }));
+            EXPECT_EQ(window.UndoBuffer.Length(), steps + 1) << "leaving the box took a step";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(shownSize(), size) << "the first Ctrl+Z takes the size back";
+            EXPECT_EQ(window.UndoBuffer.Length(), steps);
+        }
+    });
+}
+
 // A cell whose text fails to build (ten thousand nested brackets) stops the
 // preview with a box that names the cell and not its text.
 TEST_F(ZzGridDesigner, ACellThatFailsToBuildIsNamedNotQuoted)

@@ -12,6 +12,7 @@
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/script_editor.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/window/page_replay.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 
 #include <algorithm>
@@ -218,7 +219,7 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
     // always does what it shows; the switch may free this editor, so it
     // comes after this command.
     if (buffer.Last().Page != designer->FCurPage) {
-        designer->ReplayStepOnItsPage(&buffer == &designer->UndoBuffer);
+        RMReplayStepOnItsPage(*designer, &buffer == &designer->UndoBuffer);
         return;
     }
     TRMCustomPage* page = designer->Page;
@@ -250,14 +251,14 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
         auto* places = other.Length() > steps ? dynamic_cast<TRMUndoPlaces*>(other.Last().AddObj.get()) : nullptr;
         for (const int index : madePages)
             if (places != nullptr)
-                if (std::unique_ptr<TRMRemovedPage> removed = designer->TakePageAway(index))
+                if (std::unique_ptr<TRMRemovedPage> removed = RMTakePageAway(*designer, index))
                     places->Pages.push_back(std::move(removed));
         break;
     }
     case rmacDelete: {
         if (const auto* places = dynamic_cast<const TRMUndoPlaces*>(rec.AddObj.get()))
             for (auto it = places->Pages.rbegin(); it != places->Pages.rend(); ++it)
-                designer->PutPageBack(**it);
+                RMPutPageBack(*designer, **it);
         const std::vector<TRMView*> restored = RMRestoreViewsFromUndo(rec, *page);
         if (const auto* places = dynamic_cast<const TRMUndoPlaces*>(rec.AddObj.get());
             places != nullptr && places->Places.size() == restored.size()) {

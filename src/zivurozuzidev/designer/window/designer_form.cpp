@@ -1,6 +1,5 @@
 #include "zivurozuzidev/designer/window/designer_form.h"
 
-#include "platform/runtime/exceptions.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/streams.h"
 #include "platform/runtime/string_list.h"
@@ -20,12 +19,11 @@
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
+#include "zivurozuzidev/designer/window/page_replay.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 #include "zivurozuzidev/designer/window/standard_toolbar.h"
 #include "zivurozuzidev/core/engine/printers.h"
 #include "zivurozuzidev/core/model/class_registries.h"
-#include "zivurozuzidev/core/model/object_factory.h"
-#include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/preview/controls/edit_controls.h"
 #include "platform/widgets/image_list.h"
 #include "zivurozuzidev/preview/controls/dock_sites.h"
@@ -881,7 +879,7 @@ void TRMDesignerForm::Undo()
     if (onPage && ReplayPageMove(UndoBuffer, RedoBuffer))
         return;
     if (onPage && UndoBuffer.Length() > 0 && UndoBuffer.Last().Page != FCurPage)
-        ReplayStepOnItsPage(true);
+        RMReplayStepOnItsPage(*this, true);
     else if (FCurPageEditor)
         FCurPageEditor->Editor_BtnUndoClick(this);
 }
@@ -892,97 +890,9 @@ void TRMDesignerForm::Redo()
     if (onPage && ReplayPageMove(RedoBuffer, UndoBuffer))
         return;
     if (onPage && RedoBuffer.Length() > 0 && RedoBuffer.Last().Page != FCurPage)
-        ReplayStepOnItsPage(false);
+        RMReplayStepOnItsPage(*this, false);
     else if (FCurPageEditor)
         FCurPageEditor->Editor_BtnRedoClick(this);
-}
-
-void TRMDesignerForm::ReplayStepOnItsPage(bool undoing)
-{
-    // Queued on the window: nothing is replayed after the window has gone.
-    QMetaObject::invokeMethod(
-        this,
-        [this, undoing] {
-            const TRMUndoBuffer& from = undoing ? UndoBuffer : RedoBuffer;
-            if (closing_ || from.Length() == 0 || FTab1->currentIndex() == 0)
-                return;
-            const int page = from[from.Length() - 1].Page;
-            if (page < 0 || page >= Report()->Pages().Count())
-                return;
-            if (page != FCurPage)
-                SetCurPage(page);
-            if (!FCurPageEditor || FCurPage != page)
-                return;
-            if (undoing)
-                FCurPageEditor->Editor_BtnUndoClick(this);
-            else
-                FCurPageEditor->Editor_BtnRedoClick(this);
-        },
-        Qt::QueuedConnection);
-}
-
-std::unique_ptr<TRMRemovedPage> TRMDesignerForm::TakePageAway(int index)
-{
-    TRMPages& pages = Report()->Pages();
-    // The shown page stays: its editor holds it.
-    if (index < 0 || index >= pages.Count() || index == FCurPage)
-        return nullptr;
-    TRMCustomPage* page = pages.Pages(index);
-    auto removed = std::make_unique<TRMRemovedPage>();
-    removed->Index = index;
-    removed->ClassName = page->ClassName();
-    page->SaveToStream(removed->Record);
-    std::vector<TRMView*> objects;
-    for (int i = 0; i < page->Count(); ++i)
-        if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)); view != nullptr && !view->IsSubObject()) {
-            view->StreamMode = TRMStreamMode::rmsmDesigning;
-            objects.push_back(view);
-        }
-    RMSaveViewsToUndo(removed->Objects, objects);
-    const int last = pages.Count() - 1;
-    RenumberSubReports(index, last);
-    pages.Move(index, last);
-    UndoBuffer.PageMoved(index, last);
-    RedoBuffer.PageMoved(index, last);
-    FCurPage = RMPageIndexAfterMove(FCurPage, index, last);
-    pages.Delete(last);
-    ShowPageTabsAgain();
-    SetModified(true);
-    return removed;
-}
-
-void TRMDesignerForm::PutPageBack(const TRMRemovedPage& removed)
-{
-    TRMPages& pages = Report()->Pages();
-    std::unique_ptr<TRMCustomPage> made = RMCreatePageByClassName(Report(), removed.ClassName);
-    if (!made || removed.Index < 0 || removed.Index > pages.Count())
-        throw platform::EReadError(QStringLiteral("撤销记录已损坏"));
-    platform::TMemoryStream record(removed.Record.Bytes());
-    made->LoadFromStream(record);
-    TRMCustomPage* page = pages.Add(std::move(made));
-    const std::vector<TRMView*> objects = RMRestoreViewsFromUndo(removed.Objects, *page);
-    Report()->CurrentPage = Page;
-    page->AfterLoad();
-    for (TRMView* view : objects) {
-        view->AfterNameChange();
-        view->AfterLoad();
-    }
-    const int last = pages.Count() - 1;
-    RenumberSubReports(last, removed.Index);
-    pages.Move(last, removed.Index);
-    UndoBuffer.PageMoved(last, removed.Index);
-    RedoBuffer.PageMoved(last, removed.Index);
-    FCurPage = RMPageIndexAfterMove(FCurPage, last, removed.Index);
-    ShowPageTabsAgain();
-    SetModified(true);
-}
-
-void TRMDesignerForm::ShowPageTabsAgain()
-{
-    SetPageTabs();
-    updatingTabs_ = true;
-    FTab1->setCurrentIndex(FCurPage + 1);
-    updatingTabs_ = false;
 }
 
 QToolBar* TRMDesignerForm::AddToolbar(platform::TControl* toolbar)

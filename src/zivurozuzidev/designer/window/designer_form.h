@@ -235,22 +235,9 @@ public:
     void ClearRedoBuffer();
     void AddUndoAction(TRMUndoAction action);
     // Undoes the newest step: the window's own page moves itself, the
-    // rest through the page editor. A step of another page is replayed on
-    // its page by ReplayStepOnItsPage.
+    // rest through the page editor.
     void Undo();
     void Redo();
-    // Shows the page of the newest undo (or redo) step and replays the step
-    // there, once the event being delivered has been handled: showing a
-    // page of another kind frees the page editor whose command asked for
-    // it. A step gone by then, or whose page has gone, is not replayed.
-    void ReplayStepOnItsPage(bool undoing);
-    // Takes the page at index out of the report for an undo step: the pages
-    // after it, the sub-report references and the undo steps follow as if
-    // it had moved to the end, so that PutPageBack at the same index makes
-    // every reference and step right again. The page's image: its class,
-    // its record and its objects.
-    std::unique_ptr<TRMRemovedPage> TakePageAway(int index);
-    void PutPageBack(const TRMRemovedPage& removed);
     void SetObjectID(TRMView* view);
     void SetObjectsID();
     // The shown page's own objects. The list is the window's and is made
@@ -382,9 +369,6 @@ private:
     void RenumberSubReports(int from, int to);
     void MovePageRecorded(int from, int to, TRMUndoBuffer& into);
     bool ReplayPageMove(TRMUndoBuffer& from, TRMUndoBuffer& into);
-    // The page tabs made again after pages came or went, the shown page's
-    // tab current, without a page switch.
-    void ShowPageTabsAgain();
     void ShowError(const QString& text);
     // Makes the object inspector and connects it to the window.
     void CreateInspector();

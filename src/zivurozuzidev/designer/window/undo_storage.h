@@ -3,7 +3,6 @@
 #include "platform/runtime/object.h"
 #include "platform/runtime/streams.h"
 
-#include <QString>
 #include <QtGlobal>
 #include <array>
 #include <memory>
@@ -50,16 +49,6 @@ struct TRMUndoRec {
 
 // Frees the step's stream, extra object and identifiers.
 void RMReleaseAction(TRMUndoRec& rec);
-
-// A page an undo step took out of the report (the page a sub-report made,
-// taken away with the sub-report): where it stood, its class, its own
-// record and, in Objects, its objects as RMSaveViewsToUndo saves them.
-struct TRMRemovedPage {
-    int Index = 0;
-    QString ClassName;
-    platform::TMemoryStream Record;
-    TRMUndoRec Objects;
-};
 
 // Where a page index lands when the page at from moves to to (the pages in
 // between shift by one towards from).

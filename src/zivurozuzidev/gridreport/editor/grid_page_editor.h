@@ -151,10 +151,9 @@ public:
     void AddAction(TRMUndoBuffer& buffer, TRMUndoAction action, const TRMUndoRec* source);
     // An edit step of this one cell alone.
     void AddCellUndo(int col, int row);
-    // Replays the newest step of buffer; false when nothing was replayed
-    // here (a step of another page is replayed on its page after the
-    // command, through the window).
-    bool UndoAction(TRMUndoBuffer& buffer);
+    // Replays the newest step of buffer; a step of another page switches to
+    // that page first.
+    void UndoAction(TRMUndoBuffer& buffer);
     // Undo or redo from the Edit commands: the step, then the selection
     // shown once.
     void ReplayStep(TRMUndoBuffer& buffer);

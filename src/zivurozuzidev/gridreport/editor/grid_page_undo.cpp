@@ -8,6 +8,7 @@
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/window/page_replay.h"
 #include "zivurozuzidev/gridreport/editor/grid_editor_parts.h"
 #include "zivurozuzidev/gridreport/editor/grid_page_bars.h"
 #include "zivurozuzidev/gridreport/editor/grid_page_editor.h"
@@ -337,7 +338,11 @@ void TRMGridReportPageEditor::Editor_BtnRedoClick(platform::TObject*)
 
 void TRMGridReportPageEditor::ReplayStep(TRMUndoBuffer& buffer)
 {
-    if (!UndoAction(buffer))
+    // A step of another page is replayed by that page's editor, after this
+    // command: this one may be gone by then.
+    const bool here = buffer.Length() == 0 || buffer.Last().Page == FDesignerForm->FCurPage;
+    UndoAction(buffer);
+    if (!here)
         return;
     // The replayed cells and objects are new: the window's selection is
     // taken from the grid's again. Taking it, the refresh and AfterChange
@@ -352,23 +357,23 @@ void TRMGridReportPageEditor::ReplayStep(TRMUndoBuffer& buffer)
     FDesignerForm->AfterChange();
 }
 
-bool TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
+void TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
 {
     TRMDesignerForm& d = *FDesignerForm;
     if (UndoSwitchedOff() || buffer.Length() == 0)
-        return false;
+        return;
     const bool undoing = &buffer == &d.UndoBuffer;
     TRMUndoBuffer& other = undoing ? d.RedoBuffer : d.UndoBuffer;
     // A step of another page is replayed on its page, so the command always
     // does what it shows; the switch frees this editor, so it comes after
     // this command.
     if (buffer.Last().Page != d.FCurPage) {
-        d.ReplayStepOnItsPage(undoing);
-        return false;
+        RMReplayStepOnItsPage(d, undoing);
+        return;
     }
     TRMGridReportPage* page = GridPage();
     if (page == nullptr)
-        return false;
+        return;
     FGridControl->FreeEditor();
     TRMUndoRec rec = buffer.TakeLast();
     const platform::TScopeExit release([&] {
@@ -423,7 +428,6 @@ bool TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
         AddAction(other, rmacEdit, nullptr);
         break;
     }
-    return true;
 }
 
 void TRMGridReportPageEditor::ApplyEditRecord(const TRMUndoRec& rec)
