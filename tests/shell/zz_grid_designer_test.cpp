@@ -296,6 +296,40 @@ TEST_F(ZzGridDesigner, ASizeTypedIntoTheSizeBoxWithEnterIsOneStep)
     });
 }
 
+// A field chosen from a cell's drop-down list is one undo step, also once
+// the user goes on to another cell: the list gives the focus back to the
+// grid, not to the size box, and the box left selects nothing anew.
+TEST_F(ZzGridDesigner, AFieldChosenFromACellsListIsOneStep)
+{
+    InDesigner([&](TRMDesignerForm& window) {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        TRMGridReportPageEditor& editor = ShowGridPage(window);
+        ClickCell(editor, 1, 2);
+        prompts->scripts.push_back([](QDialog& dialog) {
+            auto& form = dynamic_cast<TRMBandEditorForm&>(dialog);
+            zzdesigner::ClickItem(form.lstDatasets, QStringLiteral("A"));
+            zzdesigner::Click(form.btnOK);
+        });
+        editor.Bars()->itmGridMenuBandProp->trigger();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (const QString& field : {QStringLiteral("qty"), QStringLiteral("name")}) {
+            SCOPED_TRACE(field.toStdString());
+            const QString was = editor.Grid()->Cells(3, 2)->Text();
+            const int steps = window.UndoBuffer.Length();
+            ChooseField(editor, field);
+            EXPECT_EQ(editor.Grid()->Cells(3, 2)->Text(), QStringLiteral("[A.\"%1\"]").arg(field));
+            EXPECT_EQ(QApplication::focusWidget(), editor.GridControl());
+            ClickCell(editor, 1, 2);
+            EXPECT_EQ(window.UndoBuffer.Length(), steps + 1);
+            Press(window.ToolbarStandard->btnUndo);
+            EXPECT_EQ(editor.Grid()->Cells(3, 2)->Text(), was) << "the first undo takes the field back";
+            Press(window.ToolbarStandard->btnRedo);
+        }
+    });
+}
+
 // A cell whose text fails to build (ten thousand nested brackets) stops the
 // preview with a box that names the cell and not its text.
 TEST_F(ZzGridDesigner, ACellThatFailsToBuildIsNamedNotQuoted)

@@ -797,6 +797,11 @@ void TRMGridReportPageEditor::DropDownFieldClick(bool dropDown, int x, int y)
 
 void TRMGridReportPageEditor::FieldListChosen(int index)
 {
+    // The grid takes the focus back first: a list that goes with the focus
+    // passes it along the window's chain to the toolbars' size box, whose
+    // end of editing, once left, applied the shown size as a second step.
+    if (FFieldListBox->hasFocus() || FDesignerForm->focusWidget() == FFieldListBox)
+        FGridControl->setFocus();
     FFieldListBox->hide();
     if (FGrid == nullptr || index < 0 || !FieldListQualifies(FGrid->Row()))
         return;
