@@ -182,6 +182,9 @@ void AddDialogPageByTool(TRMDesignerForm& d)
 void PointAt(TRMDesignerForm& d, QPoint at)
 {
     QWidget* surface = Editor(d).FWorkSpace;
+    // A move to where the pointer already is is dropped: it comes from a
+    // pixel beside.
+    QTest::mouseMove(surface->window()->windowHandle(), surface->mapTo(surface->window(), at + QPoint(1, 0)));
     QTest::mouseMove(surface->window()->windowHandle(), surface->mapTo(surface->window(), at));
 }
 

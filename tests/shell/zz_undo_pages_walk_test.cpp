@@ -80,6 +80,9 @@ void ClickOnSurface(TRMDesignerForm& d, QPoint at, bool twice = false)
 {
     QWidget& surface = *BandEditor(d)->FWorkSpace;
     QWindow* window = surface.window()->windowHandle();
+    // A move to where the pointer already is is dropped: it comes from a
+    // pixel beside.
+    QTest::mouseMove(window, surface.mapTo(surface.window(), at + QPoint(1, 0)));
     QTest::mouseMove(window, surface.mapTo(surface.window(), at));
     QTest::mouseClick(&surface, Qt::LeftButton, {}, at);
     if (twice)

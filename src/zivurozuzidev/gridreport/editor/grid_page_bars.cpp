@@ -739,6 +739,9 @@ bool TRMGridReportPageEditor::FontSizeBoxActive() const
 
 void TRMGridReportPageEditor::ApplyFontSizeBox()
 {
+    // The typed size's entry is selected before the command hands the focus
+    // to the grid, which ends the box's editing.
+    SelectShownFontSize(*FBars->ToolbarEdit->FcmbFontSize);
     FDesignerForm->DoClick(FBars->ToolbarEdit->FcmbFontSize);
     SelectShownFontSize(*FBars->ToolbarEdit->FcmbFontSize);
 }
