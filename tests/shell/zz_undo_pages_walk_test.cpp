@@ -29,11 +29,21 @@ using namespace zivurozuzidev;
 
 class ZzUndoAcrossPages : public shelltest::TZzProgramDesigner {
 protected:
+    void SetUp() override
+    {
+        TZzProgramDesigner::SetUp();
+        // The walk's keys, menus and page switches are the window system's
+        // (the xcb entry in tests/CMakeLists.txt runs it under Xvfb).
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            GTEST_SKIP() << "needs a real window system";
+    }
     void InDesigner(const std::function<void(TRMDesignerForm&)>& walk)
     {
         TZzProgramDesigner::InDesigner(seedPath, [&walk](TRMDesignerForm& d) {
             d.resize(1200, 900);
-            QApplication::processEvents();
+            // The keys reach the window's shortcuts only while it is active.
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
             walk(d);
         });
     }
@@ -126,9 +136,7 @@ struct TEditCommand {
 const TEditCommand kCommands[] = {
     {"Ctrl+Z and Ctrl+Shift+Z",
      [](TRMDesignerForm& d, bool undo) {
-         QWidget* focus = QApplication::focusWidget();
-         QWidget* to = focus != nullptr && focus->window() == &d ? focus : &d;
-         QTest::keyClick(to, Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+         QTest::keyClick(&d, Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
      }},
     {"the toolbar's undo and redo",
      [](TRMDesignerForm& d, bool undo) {
