@@ -626,9 +626,9 @@ void TRMCustomMemoView::DrawLines()
             sum += qint64(widest[size_t(i)]) - cs + (i > first ? ls : 0);
         }
         const int total = ClampedPixels(sum);
-        int edge = vAlign_ == TRMVAlign::rmvTop      ? cs + Rt - G
-                   : vAlign_ == TRMVAlign::rmvCenter ? L + Halve(W + total)
-                                                     : L + G + total;
+        int edge = ClampedPixels(vAlign_ == TRMVAlign::rmvTop      ? qint64(cs) + Rt - G
+                                 : vAlign_ == TRMVAlign::rmvCenter ? L + Halve(ClampedPixels(qint64(W) + total))
+                                                                   : qint64(L) + G + total);
         for (int i = first; i <= last; ++i) {
             const QString& text = lines[i];
             const int n = int(text.size());
@@ -636,16 +636,15 @@ void TRMCustomMemoView::DrawLines()
             for (int k = 0; k < n; ++k)
                 run += canvas.TextHeight(QString(text[k])) + (k > 0 ? cs : 0);
             const int column = ClampedPixels(run);
-            int y = hAlign_ == TRMHAlign::rmhRight    ? Bm - column - Tg
-                    : hAlign_ == TRMHAlign::rmhCenter ? Tp + Halve(H - column - 2 * Tg)
-                                                      : Tp + Tg;
-            const int gap = hAlign_ == TRMHAlign::rmhEuqal && n > 1
-                                ? int(std::trunc(double(H - column - 2 * Tg) / (n - 1)))
-                                : 0;
+            const qint64 free = qint64(H) - column - 2 * qint64(Tg);
+            int y = ClampedPixels(hAlign_ == TRMHAlign::rmhRight    ? qint64(Bm) - column - Tg
+                                  : hAlign_ == TRMHAlign::rmhCenter ? Tp + Halve(ClampedPixels(free))
+                                                                    : qint64(Tp) + Tg);
+            const int gap = hAlign_ == TRMHAlign::rmhEuqal && n > 1 ? ClampedPixels(free / (n - 1)) : 0;
             exportLine(edge, y, text);
             for (const QChar ch : text) {
                 const QString one(ch);
-                single(edge - canvas.TextWidth(one), y, one);
+                single(ClampedPixels(qint64(edge) - canvas.TextWidth(one)), y, one);
                 y = ClampedPixels(qint64(y) + canvas.TextHeight(one) + cs + gap);
             }
             ++CurStrNo;
