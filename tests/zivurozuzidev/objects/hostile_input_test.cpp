@@ -111,8 +111,8 @@ const HostileFile kFiles[] = {
     {"picture_photo_band.rls", 1'000, nullptr, 64, 0, 0, 0, "photo_alpha_4000x3000.png", true},
     // Rotated text with a character spacing near the limit: laid out
     // without a sum leaving the int range.
-    {"memo_rotated_spacing_270.rmp", 0},
-    {"memo_rotated_spacing_360.rmp", 0},
+    {"memo_rotated_spacing_270.rmp", 0, "的 HAlign 值 49 无效，已按默认值读取"},
+    {"memo_rotated_spacing_360.rmp", 0, "的 HAlign 值 49 无效，已按默认值读取"},
 };
 
 // The row's name: its file, and the picture file it brings.
