@@ -57,7 +57,8 @@ bool WritePicture(const QString& path, const QString& which)
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x)
-                line[x] = qRgba(x * 255 / image.width(), y * 255 / image.height(), 128, (x / 500 + y / 500) % 2 ? 255 : 96);
+                line[x] = qRgba(x * 255 / image.width(), y * 255 / image.height(), 128,
+                                (x / 500 + y / 500) % 2 ? 255 : 96);
         }
         return image.save(path, "PNG", 0);
     }

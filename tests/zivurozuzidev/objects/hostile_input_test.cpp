@@ -319,8 +319,8 @@ TEST_P(ZzHostileInput, EndsInBoundedMemoryAndSaysWhatItRefused)
     ASSERT_TRUE(result.finished) << result.output.right(3000).toStdString();
     EXPECT_LT(result.peakMiB, OrdinaryMiB() + testsupport::ChildBoundMiB(c.allowanceMiB, kSlackMiB))
         << "an ordinary report's peak is " << OrdinaryMiB() << " MiB";
-    std::cout << "[ peak     ] " << RowName(c).toStdString() << ": " << result.peakMiB << " MiB, an ordinary report's " << OrdinaryMiB()
-              << " MiB\n";
+    std::cout << "[ peak     ] " << RowName(c).toStdString() << ": " << result.peakMiB
+              << " MiB, an ordinary report's " << OrdinaryMiB() << " MiB\n";
     QFile messages(QDir(dir.path()).filePath(QStringLiteral("messages")));
     ASSERT_TRUE(messages.open(QIODevice::ReadOnly));
     const QString told = QString::fromUtf8(messages.readAll());
