@@ -288,6 +288,33 @@ TEST(PngReading, DamagedFilesAreRefusedWhenLoaded)
     }
 }
 
+// A file loaded for every record of a band: the loads share the bytes of
+// the first, whatever copy of the file each was given, and a damaged file
+// that starts as the loaded one does is still refused.
+TEST(PngReading, LoadsOfOneFileShareItsBytes)
+{
+    const QByteArray file = HandMadePng(Sample(), false);
+    TPngImage first;
+    first.LoadFromBytes(QByteArray(file.constData(), file.size()));
+    for (int i = 0; i < 3; ++i) {
+        TPngImage again;
+        again.LoadFromBytes(QByteArray(file.constData(), file.size()));
+        EXPECT_EQ(again.Pixels().Data().constData(), first.Pixels().Data().constData());
+        EXPECT_EQ(again.Width(), first.Width());
+        EXPECT_EQ(again.Pixels().Alpha(), first.Pixels().Alpha());
+    }
+    TBitmap compressed;
+    compressed.SetPng(first.Pixels());
+    TBitmap read;
+    read.LoadFromBytes(compressed.SaveToBytes());
+    ASSERT_NE(read.CompressedPixels(), nullptr);
+    EXPECT_EQ(read.CompressedPixels()->Data().constData(), first.Pixels().Data().constData());
+
+    TPngImage cut;
+    EXPECT_THROW(cut.LoadFromBytes(file.left(file.size() - 20)), EInvalidGraphic);
+    EXPECT_TRUE(cut.Empty());
+}
+
 // A bitmap file whose pixels are a PNG file: kept as it came, drawn from the
 // PNG, unpacked only when its pixels are used otherwise, and written for
 // other programs as a bitmap they all read.

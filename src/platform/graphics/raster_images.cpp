@@ -293,6 +293,89 @@ private:
     quint64 uses_ = 0;
 };
 
+// The JPEG and PNG files loaded in the process, checked, by content: a file
+// loaded again (the same picture named by every record of a band, copies
+// read back from prepared pages) shares the bytes of the first load and is
+// not read through again. A file stays known while a picture holds it, and
+// the most recently loaded a while after (RecentFiles, RecentFilesBytes),
+// for the next record that names it.
+class TCheckedFiles {
+public:
+    struct TFile {
+        QByteArray Data;
+        TPixelCoding Coding;
+        int Width;
+        int Height;
+        bool Alpha;
+    };
+
+    static TCheckedFiles& Instance()
+    {
+        static TCheckedFiles* files = new TCheckedFiles;
+        return *files;
+    }
+
+    std::shared_ptr<const TFile> Find(const QByteArray& data, size_t hash, TPixelCoding coding)
+    {
+        std::shared_ptr<const TFile> found;
+        {
+            std::lock_guard guard(mutex_);
+            for (auto it = entries_.find(hash); it != entries_.end() && it->first == hash; ++it) {
+                std::shared_ptr<const TFile> file = it->second.lock();
+                if (file != nullptr && file->Coding == coding && file->Data == data) {
+                    found = std::move(file);
+                    break;
+                }
+            }
+        }
+        if (found != nullptr)
+            Keep(found);
+        return found;
+    }
+
+    std::shared_ptr<const TFile> Add(TFile file, size_t hash)
+    {
+        auto shared = std::make_shared<const TFile>(std::move(file));
+        {
+            std::lock_guard guard(mutex_);
+            for (auto it = entries_.begin(); it != entries_.end();)
+                it = it->second.expired() ? entries_.erase(it) : std::next(it);
+            entries_.emplace(hash, shared);
+        }
+        Keep(shared);
+        return shared;
+    }
+
+private:
+    static constexpr size_t RecentFiles = 16;
+    static constexpr qint64 RecentFilesBytes = qint64(64) << 20;
+
+    // Makes file the most recently loaded, letting the oldest go past the
+    // limits; they are freed after the lock is given back.
+    void Keep(const std::shared_ptr<const TFile>& file)
+    {
+        std::vector<std::shared_ptr<const TFile>> dropped;
+        std::lock_guard guard(mutex_);
+        const auto at = std::find(recent_.begin(), recent_.end(), file);
+        if (at != recent_.end()) {
+            std::rotate(at, at + 1, recent_.end());
+            return;
+        }
+        recent_.push_back(file);
+        recentBytes_ += file->Data.size();
+        while (recent_.size() > 1 && (recent_.size() > RecentFiles || recentBytes_ > RecentFilesBytes)) {
+            recentBytes_ -= recent_.front()->Data.size();
+            dropped.push_back(std::move(recent_.front()));
+            recent_.erase(recent_.begin());
+        }
+    }
+
+    std::mutex mutex_;
+    std::multimap<size_t, std::weak_ptr<const TFile>> entries_;
+    std::vector<std::shared_ptr<const TFile>> recent_;
+    qint64 recentBytes_ = 0;
+};
+
 QImage OpaqueOnWhite(const QImage& image)
 {
     QImage out(image.size(), QImage::Format_RGB32);
@@ -308,10 +391,17 @@ QImage OpaqueOnWhite(const QImage& image)
 
 void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
 {
-    // A file decoded before is whole: its copies in every prepared page are
-    // not read through again.
     const size_t hash = qHash(data);
-    const bool known = TSharedDecodes::Instance().Holds(data, hash);
+    TCheckedFiles& checked = TCheckedFiles::Instance();
+    if (std::shared_ptr<const TCheckedFiles::TFile> known = checked.Find(data, hash, coding)) {
+        Take(known->Data, coding, known->Width, known->Height, known->Alpha);
+        file_ = std::move(known);
+        dataHash_ = hash;
+        hashed_ = true;
+        return;
+    }
+    // A file decoded before is whole: it is not read through again.
+    const bool decoded = TSharedDecodes::Instance().Holds(data, hash);
     int w = 0, h = 0;
     bool alpha = false;
     if (coding == TPixelCoding::pcJpeg) {
@@ -323,7 +413,7 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
         CheckPictureSize(w, h);
         // Check the data whole now, so bad data is reported by the load and
         // not by a later draw; the eighth-size decode reads every block.
-        if (!known && !DecodeJpeg(data, 8, nullptr, message))
+        if (!decoded && !DecodeJpeg(data, 8, nullptr, message))
             JpegFailure(message);
     } else if (coding == TPixelCoding::pcPng) {
         TPngHeader header;
@@ -332,7 +422,7 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
             PngFailure(message);
         CheckPictureSize(header.Width, header.Height);
         // Every row is read and let go: the check holds one row at a time.
-        if (!known && !DecodePng(data, 1, nullptr, message))
+        if (!decoded && !DecodePng(data, 1, nullptr, message))
             PngFailure(message);
         w = header.Width;
         h = header.Height;
@@ -341,6 +431,7 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
         throw EInvalidGraphic(QStringLiteral("Unknown picture format"));
     }
     Take(data, coding, w, h, alpha);
+    file_ = checked.Add(TCheckedFiles::TFile{data, coding, w, h, alpha}, hash);
     dataHash_ = hash;
     hashed_ = true;
 }
@@ -352,6 +443,7 @@ void TEncodedPixels::Take(const QByteArray& data, TPixelCoding coding, int width
     width_ = width;
     height_ = height;
     alpha_ = alpha;
+    file_ = nullptr;
     hashed_ = false;
     decoded_ = nullptr;
     decodedDivisor_ = 0;

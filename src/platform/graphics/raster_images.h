@@ -14,8 +14,9 @@
 // the box it is drawn into. One decode serves every picture of the same bytes
 // while any of them holds it, and the most recently drawn a while after
 // (MaxRetainedDecodesBytes); the decodes held stay within
-// MaxDecodedPicturesBytes (limits.h). A file that has a decode is not
-// checked again when a copy of it is loaded.
+// MaxDecodedPicturesBytes (limits.h). A file loaded again while a picture
+// holds it (or soon after the last let it go), or one that has a decode, is
+// not checked again, and the loads of one file share its bytes.
 namespace platform {
 
 // Pictures up to this decoded size are drawn whole; larger ones at the size
@@ -29,7 +30,9 @@ enum class TPixelCoding : quint8 { pcNone, pcJpeg, pcPng };
 class TEncodedPixels {
 public:
     // Checks the whole file (and its size against limits.h) and keeps it;
-    // raises EInvalidGraphic for bad data, and keeps what it had then.
+    // raises EInvalidGraphic for bad data, and keeps what it had then. A
+    // file of the same bytes loaded before is taken as it was checked, its
+    // bytes shared.
     void Load(const QByteArray& data, TPixelCoding coding);
     // Keeps a file just encoded, of that size.
     void Take(const QByteArray& data, TPixelCoding coding, int width, int height, bool alpha);
@@ -64,6 +67,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool alpha_ = false;
+    // The loaded file as the process knows it, while this holds it.
+    std::shared_ptr<const void> file_;
     mutable size_t dataHash_ = 0;
     mutable bool hashed_ = false;
     // The decode last drawn from, shared with copies; its scale's divisor.

@@ -61,6 +61,33 @@ TEST(PictureCache, EntriesAreNumberedAndComeBackWhole)
     EXPECT_EQ(third.SaveToBytes(), Bitmap(5)->SaveToBytes());
 }
 
+// A band prints one picture for every record: the copies of the same bytes
+// share an entry, in memory and in file segments alike.
+TEST(PictureCache, CopiesOfOnePictureShareAnEntry)
+{
+    for (const bool inFiles : {false, true}) {
+        SCOPED_TRACE(inFiles ? "file segments" : "memory");
+        TfrxPictureCache cache;
+        cache.SetUseFileCache(inFiles);
+        int index = 0;
+        for (int i = 0; i < 5; ++i) {
+            cache.AddPicture(Bitmap(3).get(), index);
+            EXPECT_EQ(index, 1);
+        }
+        cache.AddPicture(Bitmap(4).get(), index);
+        EXPECT_EQ(index, 2);
+        cache.AddPicture(Bitmap(3).get(), index);
+        EXPECT_EQ(index, 1);
+        EXPECT_EQ(cache.Count(), 2);
+        platform::TBitmap back;
+        cache.GetPicture(&back, 2);
+        EXPECT_EQ(back.Width(), 4);
+        cache.Clear();
+        cache.AddPicture(Bitmap(4).get(), index);
+        EXPECT_EQ(index, 1);
+    }
+}
+
 TEST(PictureCache, FileSegmentsAreOwnerOnlyTemporaryFilesRemovedByClear)
 {
     TfrxPictureCache cache;

@@ -1,6 +1,9 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/streams.h"
 #include "platform/runtime/zlib_streams.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
@@ -10,6 +13,10 @@
 #include "zz_report_fixture.h"
 #include "view_fixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Prepared pages: their object streams, compression on a worker, the
@@ -452,6 +459,86 @@ TEST_F(PreparedPages, SharedPagesOutliveEitherListAndSaveInTheShowingListsForm)
             EXPECT_EQ(owner->EndPages()->Count(), 1);
         }
     }
+}
+
+// A band prints a picture file for every record: the prepared pages hold the
+// file once, a list that shows them reads the pictures after the building
+// report has gone, and a saved file holds every copy whole.
+TEST_F(PreparedPages, APictureFileOfEveryRecordIsHeldOnceAndSavedWhole)
+{
+    constexpr int kRecords = 40;
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("noise.png"));
+    QImage noise(128, 128, QImage::Format_RGB888);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (qsizetype x = 0; x < noise.bytesPerLine(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.scanLine(y)[x] = uchar(seed >> 24);
+        }
+    ASSERT_TRUE(noise.save(file, "PNG", 0));
+    const qint64 fileBytes = QFileInfo(file).size();
+    ASSERT_GT(fileBytes, 40'000) << "past the window of the page streams' compression";
+
+    auto builder = std::make_unique<TRMReport>(window.get());
+    builder->SetShowProgress(false);
+    builder->SetCompressLevel(TRMCompressionLevel::rmzcFastest);
+    builder->SetCompressThread(false);
+    auto* dataset = new TRMUserDataset(window.get());
+    dataset->SetName(QStringLiteral("Records"));
+    dataset->SetAliasName(QStringLiteral("records"));
+    dataset->OnCheckEOF = [](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= kRecords; };
+    auto* page = static_cast<TRMReportPage*>(builder->Pages().Add(
+        std::make_unique<TRMReportPage>(builder.get(), 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    page->SetName(QStringLiteral("Page1"));
+    auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetnmTop(10000);
+    band->SetnmHeight(30000);
+    band->SetDataSetName(QStringLiteral("records"));
+    auto* view = static_cast<TRMPictureView*>(page->AddObject(std::make_unique<TRMPictureView>()));
+    view->SetName(QStringLiteral("Picture1"));
+    view->SetnmLeft(10000);
+    view->SetnmTop(11000);
+    view->SetnmWidth(30000);
+    view->SetnmHeight(25000);
+    view->SetPictureSource(TRMPictureSource::rmpsFileName);
+    view->Memo()->SetText(file);
+    ASSERT_TRUE(builder->PrepareReport()) << builder->ErrorMsg().toStdString();
+
+    // The width of every picture on the list's pages.
+    const auto widths = [](TRMEndPages& pages, TRMReport* owner) {
+        QList<int> found;
+        for (int i = 0; i < pages.Count(); ++i) {
+            pages.Pages(i)->StreamToObjects(owner, false);
+            for (int j = 0; pages.Pages(i)->Page() != nullptr && j < pages.Pages(i)->Page()->Count(); ++j)
+                if (auto* picture = dynamic_cast<TRMPictureView*>(pages.Pages(i)->Page()->Objects(j)))
+                    found << (picture->Picture()->Graphic() != nullptr ? picture->Picture()->Width() : 0);
+            pages.Pages(i)->RemoveCachePage();
+        }
+        return found;
+    };
+    TRMEndPages& built = *builder->EndPages();
+    qint64 held = 0;
+    for (int i = 0; i < built.Count(); ++i)
+        held += built.Pages(i)->EndPageStream().Size();
+    EXPECT_LT(held, fileBytes) << "the pages hold the file once, not in every record";
+    EXPECT_EQ(widths(built, builder.get()), QList<int>(kRecords, 128));
+
+    TRMReport showing(window.get());
+    for (int i = 0; i < built.Count(); ++i)
+        showing.EndPages()->AddShared(built, i);
+    builder.reset();
+    EXPECT_EQ(widths(*showing.EndPages(), &showing), QList<int>(kRecords, 128));
+
+    TMemoryStream saved;
+    showing.EndPages()->SaveToStream(&saved);
+    EXPECT_GT(saved.Size(), kRecords * fileBytes) << "each copy is saved whole";
+    TRMReport reader(window.get());
+    saved.SetPosition(0);
+    reader.EndPages()->LoadFromStream(&saved);
+    EXPECT_TRUE(reader.LoadErrors().isEmpty()) << reader.LoadErrors().join('\n').toStdString();
+    EXPECT_EQ(widths(*reader.EndPages(), &reader), QList<int>(kRecords, 128));
 }
 
 } // namespace

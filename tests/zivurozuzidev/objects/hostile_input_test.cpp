@@ -64,6 +64,12 @@ struct HostileFile {
     // The largest file an export or the template saved again may be; any
     // size when 0.
     double mostOutputMiB = 0;
+    // A picture file under the same folder that becomes "photo.png" in place
+    // of the photograph.
+    const char* photoFile = nullptr;
+    // A row about the build of many records: its pages are built and the
+    // first drawn, not exported.
+    bool buildOnly = false;
 };
 
 const HostileFile kFiles[] = {
@@ -97,11 +103,32 @@ const HostileFile kFiles[] = {
     {"paper_w_limit.rls", 3, "页面图片 377952 × 151 像素过大，不能导出为 PDF"},
     {"paper_w_limit_plus1.rls", 3, "out.csv: 第 1 页的纸张 100000.1 × 39.9 毫米超过了每边 100000 毫米的上限，不能导出"},
     {"rmp_objects_fail_when_drawn.rmp", 0, "预览页，第 1 页：位置 "},
+    // A 151 KB picture of noise named for each of 20,000 records: the pages
+    // hold its file once. Before its mend every printed copy held it (3 GB).
+    {"picture_photo_band.rls", 20'000, nullptr, 64, 0, 0, 0, "noise_224.png", true},
+    // A 4,000 × 3,000 RGBA picture named for each of 1,000 records: checked
+    // once, not decoded whole for every record (140 s before its mend).
+    {"picture_photo_band.rls", 1'000, nullptr, 64, 0, 0, 0, "photo_alpha_4000x3000.png", true},
+    // Rotated text with a character spacing near the limit: laid out
+    // without a sum leaving the int range.
+    {"memo_rotated_spacing_270.rmp", 0, "的 HAlign 值 49 无效，已按默认值读取"},
+    {"memo_rotated_spacing_360.rmp", 0, "的 HAlign 值 49 无效，已按默认值读取"},
 };
+
+// The row's name: its file, and the picture file it brings.
+QString RowName(const HostileFile& c)
+{
+    if (c.file == nullptr)
+        return QStringLiteral("ordinary");
+    QString name = QString::fromLatin1(c.file);
+    if (c.photoFile != nullptr)
+        name += QLatin1Char('+') + QString::fromLatin1(c.photoFile);
+    return name;
+}
 
 void PrintTo(const HostileFile& c, std::ostream* os)
 {
-    *os << (c.file != nullptr ? c.file : "ordinary");
+    *os << RowName(c).toStdString();
 }
 
 // The dataset "A" the hostile templates name, with the fields they read.
@@ -195,7 +222,7 @@ void RunFile(const HostileFile& c, const QDir& dir)
         screen.SetSize(800, 1130);
         pages.Pages(i)->Draw(report, screen.Canvas(), platform::TRect{0, 0, 800, 1130});
     }
-    if (pages.Count() > 0) {
+    if (pages.Count() > 0 && !c.buildOnly) {
         TRMCSVExport csv(nullptr);
         TRMJPEGExport jpeg(nullptr);
         TRMBMPExport bmp(nullptr);
@@ -237,7 +264,7 @@ void RunFile(const HostileFile& c, const QDir& dir)
 const HostileFile* FindFile(const QString& name)
 {
     for (const HostileFile& c : kFiles)
-        if ((c.file == nullptr && name == u"ordinary") || (c.file != nullptr && name == QLatin1String(c.file)))
+        if (name == RowName(c))
             return &c;
     return nullptr;
 }
@@ -253,8 +280,13 @@ TEST(ZzHostileInputChild, DISABLED_Run)
 testsupport::ChildResult RunInChild(const HostileFile& c, const QDir& dir)
 {
     QProcessEnvironment env;
-    env.insert(QLatin1String(kCaseVariable), c.file != nullptr ? QLatin1String(c.file) : QLatin1String("ordinary"));
+    env.insert(QLatin1String(kCaseVariable), RowName(c));
     env.insert(QLatin1String(kDirVariable), dir.path());
+    if (c.photoFile != nullptr) {
+        EXPECT_TRUE(QFile::copy(testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/") +
+                                                      QString::fromLatin1(c.photoFile)),
+                                dir.filePath(QStringLiteral("photo.png"))));
+    }
     if (c.photoWidth > 0) {
         EXPECT_TRUE(testsupport::WritePhotoPng(dir.filePath(QStringLiteral("photo.png")), c.photoWidth, c.photoHeight));
     }
@@ -287,8 +319,8 @@ TEST_P(ZzHostileInput, EndsInBoundedMemoryAndSaysWhatItRefused)
     ASSERT_TRUE(result.finished) << result.output.right(3000).toStdString();
     EXPECT_LT(result.peakMiB, OrdinaryMiB() + testsupport::ChildBoundMiB(c.allowanceMiB, kSlackMiB))
         << "an ordinary report's peak is " << OrdinaryMiB() << " MiB";
-    std::cout << "[ peak     ] " << c.file << ": " << result.peakMiB << " MiB, an ordinary report's " << OrdinaryMiB()
-              << " MiB\n";
+    std::cout << "[ peak     ] " << RowName(c).toStdString() << ": " << result.peakMiB
+              << " MiB, an ordinary report's " << OrdinaryMiB() << " MiB\n";
     QFile messages(QDir(dir.path()).filePath(QStringLiteral("messages")));
     ASSERT_TRUE(messages.open(QIODevice::ReadOnly));
     const QString told = QString::fromUtf8(messages.readAll());
@@ -312,7 +344,7 @@ TEST_P(ZzHostileInput, EndsInBoundedMemoryAndSaysWhatItRefused)
 
 INSTANTIATE_TEST_SUITE_P(Files, ZzHostileInput, ::testing::ValuesIn(std::begin(kFiles) + 1, std::end(kFiles)),
                          [](const ::testing::TestParamInfo<HostileFile>& info) {
-                             QString name = QString::fromLatin1(info.param.file);
+                             QString name = RowName(info.param);
                              name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
                              return name.toStdString();
                          });

@@ -41,6 +41,7 @@ void TfrxPictureCache::Clear()
     // QTemporaryFile removes its file when it is freed.
     segments_.clear();
     items_.clear();
+    byContent_.clear();
 }
 
 void TfrxPictureCache::SetTempDir(const QString& value)
@@ -115,8 +116,16 @@ void TfrxPictureCache::AddPicture(const platform::TGraphic* graphic, int& imageI
 {
     if (graphic == nullptr)
         return;
-    Append(graphic->SaveToBytes());
+    const QByteArray bytes = graphic->SaveToBytes();
+    const size_t hash = qHash(bytes);
+    for (auto it = byContent_.find(hash); it != byContent_.end() && it->first == hash; ++it)
+        if (Slice(it->second) == bytes) {
+            imageIndex = it->second;
+            return;
+        }
+    Append(bytes);
     imageIndex = Count();
+    byContent_.emplace(hash, imageIndex);
 }
 
 void TfrxPictureCache::GetPicture(TfrxPictureView* picture) const

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,9 +14,12 @@ class TGraphic;
 }
 
 // The bytes of the pictures of prepared pages, so that copies of a picture
-// object keep only an image number (1-based). Every added picture is one
-// entry, appended to large shared segments in memory or in temporary files
-// (owner-only, named "frPic…", removed by Clear and when the cache goes).
+// object keep only an image number (1-based). Every added picture of new
+// bytes is one entry, appended to large shared segments in memory or in
+// temporary files (owner-only, named "frPic…", removed by Clear and when the
+// cache goes); a picture of the same bytes as an entry added before gets
+// that entry's number, so a band that prints one picture for every record
+// holds its bytes once.
 namespace vizadivive {
 
 class TfrxPictureView;
@@ -34,8 +38,8 @@ public:
     // The picture object's graphic as a new entry, its number in
     // ImageIndex; an object without a graphic gets 0 and no entry.
     void AddPicture(TfrxPictureView* picture);
-    // A new entry for the graphic, its number in imageIndex; none adds
-    // nothing and leaves imageIndex alone.
+    // The entry of the graphic's bytes, added when new, its number in
+    // imageIndex; none adds nothing and leaves imageIndex alone.
     void AddPicture(const platform::TGraphic* graphic, int& imageIndex);
     // The picture object's graphic from entry ImageIndex; a number out of
     // range clears it.
@@ -66,6 +70,8 @@ private:
     QByteArray Slice(int imageIndex) const;
 
     std::vector<Entry> items_;
+    // The numbers of the entries added, by the hash of their bytes.
+    std::multimap<size_t, int> byContent_;
     std::vector<std::unique_ptr<QIODevice>> segments_;
     QString tempDir_;
     bool useFileCache_ = false;

@@ -955,6 +955,8 @@ qint64 TRMReportPage::StretchableSubReportsBottom(TRMBand* band)
             subPage->BuildPage();
         }
         output.SetPosition(0);
+        // The sub-report's records name the pictures of this page's list.
+        const TRMPagePictures::TReading pictures(&EndPages()->PagePictures());
         while (output.Position() < output.Size()) {
             quint8 type = 0;
             if (output.Read(&type, 1) != 1 || type > 100)

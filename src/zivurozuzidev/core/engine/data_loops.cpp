@@ -601,6 +601,10 @@ void TRMReportPage::KeepPlaceAgain()
     qint32 bottom = nmCurrentY + nmOffsetY;
     bool placed = false;
     TRMCustomPage holder(report);
+    // The records name the pictures of this list, and go on naming them.
+    TRMPagePictures* pictures = endPages != nullptr ? &endPages->PagePictures() : nullptr;
+    const TRMPagePictures::TReading reading(pictures);
+    const TRMPagePictures::TWriting writing(pictures);
     try {
         while (moved.Position() < moved.Size()) {
             const quint8 type = RMReadByte(moved);

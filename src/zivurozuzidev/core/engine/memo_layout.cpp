@@ -584,31 +584,32 @@ void TRMCustomMemoView::DrawLines()
             QString text = lines[i];
             if (text.startsWith(RMJustifyMark))
                 text.remove(0, 1);
-            const int tw = canvas.TextWidth(text);
+            // Positions are summed in 64 bits and held to the block range:
+            // the width of a line counts the spacing once per character.
+            const qint64 tw = ClampedPixels(canvas.TextWidth(text));
             const int mw = measured(text);
             const int n = int(text.size());
             if (hAlign_ == TRMHAlign::rmhEuqal && n > 1) {
-                const int gap = up ? int(std::trunc(double(H + cs - tw - 2 * Tg) / (n - 1)))
-                                   : int(std::trunc(double(H - tw - 2 * Tg + cs) / (n - 1)));
-                int y = up ? Bm - Tg : Tp + Tg;
+                const int gap = ClampedPixels((qint64(H) + cs - tw - 2 * qint64(Tg)) / (n - 1));
+                int y = ClampedPixels(up ? qint64(Bm) - Tg : qint64(Tp) + Tg);
                 exportLine(x, y, text);
                 for (const QChar ch : text) {
                     single(x, y, QString(ch));
-                    const int advance = canvas.TextWidth(QString(ch)) + cs + gap;
-                    y += up ? -advance : advance;
+                    const qint64 advance = qint64(canvas.TextWidth(QString(ch))) + cs + gap;
+                    y = ClampedPixels(qint64(y) + (up ? -advance : advance));
                 }
             } else {
-                int y;
+                qint64 y;
                 if (up)
-                    y = hAlign_ == TRMHAlign::rmhRight    ? (cs != 0 ? Tp + Tg + tw - cs : Tp + Tg + mw)
-                        : hAlign_ == TRMHAlign::rmhCenter ? (cs != 0 ? Bm - Halve(H - tw) : Bm - Halve(H - mw))
-                                                          : Bm - Tg;
+                    y = hAlign_ == TRMHAlign::rmhRight    ? (cs != 0 ? qint64(Tp) + Tg + tw - cs : qint64(Tp) + Tg + mw)
+                        : hAlign_ == TRMHAlign::rmhCenter ? qint64(Bm) - Halve(ClampedPixels(H - (cs != 0 ? tw : mw)))
+                                                          : qint64(Bm) - Tg;
                 else
-                    y = hAlign_ == TRMHAlign::rmhRight    ? Bm - tw - Tg + cs
-                        : hAlign_ == TRMHAlign::rmhCenter ? Tp + Halve(H + cs - tw)
-                                                          : Tp + Tg;
-                fitted(x, y, text, mw);
-                exportLine(x, y, text);
+                    y = hAlign_ == TRMHAlign::rmhRight    ? qint64(Bm) - tw - Tg + cs
+                        : hAlign_ == TRMHAlign::rmhCenter ? qint64(Tp) + Halve(ClampedPixels(qint64(H) + cs - tw))
+                                                          : qint64(Tp) + Tg;
+                fitted(x, ClampedPixels(y), text, mw);
+                exportLine(x, ClampedPixels(y), text);
             }
             ++CurStrNo;
             x = ClampedPixels(qint64(x) + (up ? step : -step));
@@ -625,9 +626,9 @@ void TRMCustomMemoView::DrawLines()
             sum += qint64(widest[size_t(i)]) - cs + (i > first ? ls : 0);
         }
         const int total = ClampedPixels(sum);
-        int edge = vAlign_ == TRMVAlign::rmvTop      ? cs + Rt - G
-                   : vAlign_ == TRMVAlign::rmvCenter ? L + Halve(W + total)
-                                                     : L + G + total;
+        int edge = ClampedPixels(vAlign_ == TRMVAlign::rmvTop      ? qint64(cs) + Rt - G
+                                 : vAlign_ == TRMVAlign::rmvCenter ? L + Halve(ClampedPixels(qint64(W) + total))
+                                                                   : qint64(L) + G + total);
         for (int i = first; i <= last; ++i) {
             const QString& text = lines[i];
             const int n = int(text.size());
@@ -635,16 +636,15 @@ void TRMCustomMemoView::DrawLines()
             for (int k = 0; k < n; ++k)
                 run += canvas.TextHeight(QString(text[k])) + (k > 0 ? cs : 0);
             const int column = ClampedPixels(run);
-            int y = hAlign_ == TRMHAlign::rmhRight    ? Bm - column - Tg
-                    : hAlign_ == TRMHAlign::rmhCenter ? Tp + Halve(H - column - 2 * Tg)
-                                                      : Tp + Tg;
-            const int gap = hAlign_ == TRMHAlign::rmhEuqal && n > 1
-                                ? int(std::trunc(double(H - column - 2 * Tg) / (n - 1)))
-                                : 0;
+            const qint64 free = qint64(H) - column - 2 * qint64(Tg);
+            int y = ClampedPixels(hAlign_ == TRMHAlign::rmhRight    ? qint64(Bm) - column - Tg
+                                  : hAlign_ == TRMHAlign::rmhCenter ? Tp + Halve(ClampedPixels(free))
+                                                                    : qint64(Tp) + Tg);
+            const int gap = hAlign_ == TRMHAlign::rmhEuqal && n > 1 ? ClampedPixels(free / (n - 1)) : 0;
             exportLine(edge, y, text);
             for (const QChar ch : text) {
                 const QString one(ch);
-                single(edge - canvas.TextWidth(one), y, one);
+                single(ClampedPixels(qint64(edge) - canvas.TextWidth(one)), y, one);
                 y = ClampedPixels(qint64(y) + canvas.TextHeight(one) + cs + gap);
             }
             ++CurStrNo;
@@ -657,28 +657,28 @@ void TRMCustomMemoView::DrawLines()
         canvas.Font()->SetEscapement(900);
         const int fontHeight = std::abs(canvas.Font()->Height());
         const int step = ClampedPixels(qint64(ls) + fontHeight);
-        int y = (vAlign_ == TRMVAlign::rmvTop      ? Tp + Tg
-                 : vAlign_ == TRMVAlign::rmvCenter ? Tp + Halve(H - vHeight)
-                                                   : Bm - Tg - vHeight) -
-                cs;
+        int y = ClampedPixels(qint64(vAlign_ == TRMVAlign::rmvTop      ? Tp + Tg
+                                     : vAlign_ == TRMVAlign::rmvCenter ? Tp + Halve(H - vHeight)
+                                                                       : Bm - Tg - vHeight) -
+                              cs);
         for (int i = first; i <= last; ++i) {
             QString text = lines[i];
             if (text.startsWith(RMJustifyMark))
                 text.remove(0, 1);
             const int n = int(text.size());
-            int run = 0;
+            qint64 sum = 0;
             for (int k = 0; k < n; ++k)
-                run += canvas.TextHeight(QString(text[k])) + (k > 0 ? cs : 0);
-            int x = hAlign_ == TRMHAlign::rmhRight    ? Rt - run - G
-                    : hAlign_ == TRMHAlign::rmhCenter ? L + Halve(W - run)
+                sum += canvas.TextHeight(QString(text[k])) + (k > 0 ? cs : 0);
+            const int run = ClampedPixels(sum);
+            int x = hAlign_ == TRMHAlign::rmhRight    ? ClampedPixels(qint64(Rt) - run - G)
+                    : hAlign_ == TRMHAlign::rmhCenter ? L + Halve(ClampedPixels(qint64(W) - run))
                                                       : L + G;
-            const int gap =
-                hAlign_ == TRMHAlign::rmhEuqal && n > 1 ? int(std::trunc(double(W - run) / (n - 1))) : 0;
+            const int gap = hAlign_ == TRMHAlign::rmhEuqal && n > 1 ? ClampedPixels((qint64(W) - run) / (n - 1)) : 0;
             exportLine(x, y, text);
             for (const QChar ch : text) {
                 const QString one(ch);
-                single(x, y + canvas.TextWidth(one), one);
-                x += canvas.TextHeight(one) + cs + gap;
+                single(x, ClampedPixels(qint64(y) + canvas.TextWidth(one)), one);
+                x = ClampedPixels(qint64(x) + canvas.TextHeight(one) + cs + gap);
             }
             ++CurStrNo;
             y = ClampedPixels(qint64(y) + step);

@@ -144,6 +144,7 @@ void TRMEndPage::InitFromReportPage(TRMReportPage* page, int bkIndex)
     stream_ = std::make_unique<platform::TMemoryStream>();
     streamCompressed_ = false;
     readFailureSaid_ = false;
+    picturesByNumber_ = true;
     PageSize = quint16(page->PageSize());
     PageOrientation = page->PageOrientation();
     PageBin = page->PageBin();
@@ -166,6 +167,7 @@ void TRMEndPage::InitFromEndPage(TRMEndPage* source)
     stream_ = std::make_unique<platform::TMemoryStream>();
     streamCompressed_ = false;
     readFailureSaid_ = false;
+    picturesByNumber_ = true;
     PageSize = source->PageSize;
     PageOrientation = source->PageOrientation;
     PageBin = source->PageBin;
@@ -208,6 +210,9 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
             source = &inflated;
         }
         source->SetPosition(0);
+        // A page read from a file names no picture of this list.
+        const TRMPagePictures::TReading pictures(picturesByNumber_ && parent_ != nullptr ? &parent_->PagePictures()
+                                                                                         : nullptr);
         while (source->Position() < source->Size()) {
             const qint64 recordStart = source->Position();
             const quint8 type = RMReadByte(*source);
@@ -261,19 +266,37 @@ void TRMEndPage::ObjectsToStream(TRMReport* report)
     streamCompressed_ = false;
     readFailureSaid_ = false;
     stream_ = std::make_unique<platform::TMemoryStream>();
+    WriteObjects(*stream_, picturesByNumber_ && parent_ != nullptr ? &parent_->PagePictures() : nullptr);
+    CompressStream();
+}
+
+void TRMEndPage::WriteObjects(platform::TStream& stream, TRMPagePictures* pictures)
+{
+    const TRMPagePictures::TWriting byNumber(pictures);
     for (int i = 0; i < page_->Count(); ++i) {
         auto* view = dynamic_cast<TRMView*>(page_->Objects(i));
         if (view == nullptr)
             continue;
         view->StreamMode = TRMStreamMode::rmsmPrinting;
         const platform::TScopeExit restore([view] { view->StreamMode = TRMStreamMode::rmsmDesigning; });
-        RMWriteByte(*stream_, view->Typ);
+        RMWriteByte(stream, view->Typ);
         if (view->Typ == AddInTypeId)
-            RMWriteString(*stream_, view->ClassName());
+            RMWriteString(stream, view->ClassName());
         view->SetMemo1(view->Memo());
-        view->SaveToStream(*stream_);
+        view->SaveToStream(stream);
     }
-    CompressStream();
+}
+
+QByteArray TRMEndPage::StreamWithPicturesWhole(TRMReport* report)
+{
+    WaitForCompression();
+    std::unique_ptr<TRMReportPage> loaded = std::move(page_);
+    const platform::TScopeExit giveBack([this, &loaded] { page_ = std::move(loaded); });
+    StreamToObjects(report, false);
+    platform::TMemoryStream whole;
+    if (page_)
+        WriteObjects(whole, nullptr);
+    return whole.Bytes();
 }
 
 void TRMEndPage::GetCachePage(TRMReport* report)
@@ -419,6 +442,7 @@ void TRMEndPages::AddShared(const TRMEndPages& source, int index)
     if (index < 0 || index >= source.Count() || &source == this)
         return;
     std::shared_ptr<TRMEndPage> page = source.pages_[size_t(index)];
+    pagePictures_.Merge(source.pagePictures_);
     const int ownIndex = source.bkPictureIndexOf(*page);
     if (const TRMBkPicture* picture = source.bkPicture(ownIndex)) {
         AddbkPicture(picture->Left, picture->Top, picture->Width, picture->Height, &picture->Picture());
@@ -467,6 +491,7 @@ void TRMEndPages::ClearPages()
     sharedBkPictures_.clear();
     bkPictures_.clear();
     outLines_.Clear();
+    pagePictures_.Clear();
     if (report_ != nullptr && report_->Preview() != nullptr)
         report_->Preview()->AssignReport(nullptr);
 }
@@ -580,10 +605,18 @@ void TRMEndPages::SaveToStream(platform::TStream* stream)
             if (!wasLoaded)
                 page->RemoveCachePage();
         }
-        QByteArray bytes = page->EndPageStream().Bytes();
-        // A page shared from another list may be stored the other way.
-        if (page->StreamCompressed() != streamCompressed_ && !bytes.isEmpty())
-            bytes = page->StreamCompressed() ? platform::ZlibInflate(bytes) : Deflate(bytes, CompressionIndex(report_));
+        QByteArray bytes;
+        if (page->picturesByNumber_ && !pagePictures_.Empty()) {
+            bytes = page->StreamWithPicturesWhole(report_);
+            if (streamCompressed_ && !bytes.isEmpty())
+                bytes = Deflate(bytes, CompressionIndex(report_));
+        } else {
+            bytes = page->EndPageStream().Bytes();
+            // A page shared from another list may be stored the other way.
+            if (page->StreamCompressed() != streamCompressed_ && !bytes.isEmpty())
+                bytes = page->StreamCompressed() ? platform::ZlibInflate(bytes)
+                                                 : Deflate(bytes, CompressionIndex(report_));
+        }
         out.WriteBuffer(bytes.constData(), bytes.size());
         RMEndEndOffset(out, placeholder);
     }

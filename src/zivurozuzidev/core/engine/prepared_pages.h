@@ -4,6 +4,7 @@
 #include "platform/runtime/streams.h"
 #include "platform/runtime/string_list.h"
 #include "zivurozuzidev/core/engine/printers.h"
+#include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/core/model/report_parts.h"
 
 #include <QString>
@@ -108,6 +109,10 @@ public:
     // Draws the page scaled so that its screen size fills drawRect.
     void Draw(TRMReport* report, platform::TCanvas* canvas, platform::TRect drawRect);
 
+    // The stream with every picture whole, uncompressed: as a saved file
+    // holds it.
+    QByteArray StreamWithPicturesWhole(TRMReport* report);
+
     void InitFromReportPage(TRMReportPage* page, int bkPictureIndex);
     void InitFromEndPage(TRMEndPage* source);
     // Deflates the stream when the list compresses, on a worker when the
@@ -119,6 +124,9 @@ public:
 private:
     friend class TRMEndPages;
     void CompressThreadDone();
+    // The loaded objects in page records, their JPEG and PNG files named by
+    // their numbers in pictures, or whole when it is nullptr.
+    void WriteObjects(platform::TStream& stream, TRMPagePictures* pictures);
 
     TRMEndPages* parent_;
     // Composite reports: every list that holds the page. When its parent
@@ -130,6 +138,8 @@ private:
     std::unique_ptr<TRMReportPage> page_;
     // The stream's unreadable record has been reported.
     bool readFailureSaid_ = false;
+    // A build made the page: its stream may name pictures its list holds.
+    bool picturesByNumber_ = false;
 };
 
 class TRMEndPages {
@@ -147,6 +157,8 @@ public:
     TRMBkPicture* bkPicture(int index) const;
     void AddbkPicture(int left, int top, int width, int height, const platform::TPicture* picture);
     platform::TStringList& OutLines() { return outLines_; }
+    // The JPEG and PNG files of the pictures the pages built here show.
+    TRMPagePictures& PagePictures() { return pagePictures_; }
     int CurPageNo = 0;
     // Replaces the whole of Clear when set.
     std::function<void(TRMEndPages* sender)> OnClearEvent;
@@ -209,6 +221,7 @@ private:
     std::vector<std::pair<const TRMEndPage*, int>> sharedBkPictures_;
     std::vector<std::unique_ptr<TRMBkPicture>> bkPictures_;
     platform::TStringList outLines_;
+    TRMPagePictures pagePictures_;
     bool streamCompressed_ = false;
     quint8 streamCompressType_ = 1;
 };

@@ -8,6 +8,8 @@
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/engine/graphic_drawing.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <atomic>
 
 namespace zivurozuzidev {
 
@@ -253,6 +256,99 @@ std::unique_ptr<platform::TGraphic> RMDecodePictureBlob(const QByteArray& bytes,
     return LoadAs("TBitmap", data);
 }
 
+// --- pictures of prepared pages -----------------------------------------------
+
+namespace {
+
+thread_local TRMPagePictures* tWritingPictures = nullptr;
+thread_local const TRMPagePictures* tReadingPictures = nullptr;
+
+// The JPEG or PNG file a graphic draws from, nullptr for other graphics.
+const QByteArray* EncodedFile(const platform::TGraphic& graphic)
+{
+    if (const auto* encoded = dynamic_cast<const platform::TEncodedGraphic*>(&graphic))
+        return &encoded->Pixels().Data();
+    if (const auto* bitmap = dynamic_cast<const platform::TBitmap*>(&graphic))
+        if (const platform::TEncodedPixels* png = bitmap->CompressedPixels())
+            return &png->Data();
+    return nullptr;
+}
+
+} // namespace
+
+quint64 TRMPagePictures::Add(const platform::TPicture& picture)
+{
+    static std::atomic<quint64> lastNumber{0};
+    const platform::TGraphic* graphic = picture.Graphic();
+    const QByteArray* file = graphic != nullptr && !graphic->Empty() ? EncodedFile(*graphic) : nullptr;
+    if (file == nullptr || file->isEmpty())
+        return 0;
+    const auto key = std::make_tuple(graphic->ClassName(), quintptr(file->constData()), file->size());
+    if (const auto found = byFile_.find(key); found != byFile_.end())
+        return found->second;
+    // Held as a page record reads it back, so a page draws the same whether
+    // its pictures are held here or in its stream.
+    platform::TMemoryStream record;
+    RMSavePictureToStream(record, picture);
+    record.SetPosition(0);
+    auto held = std::make_shared<platform::TPicture>();
+    RMLoadPictureFromStream(record, *held);
+    const quint64 number = ++lastNumber;
+    byNumber_.emplace(number, std::make_shared<const TEntry>(TEntry{*file, std::move(held)}));
+    byFile_.emplace(key, number);
+    return number;
+}
+
+const platform::TPicture* TRMPagePictures::Find(quint64 number) const
+{
+    const auto found = byNumber_.find(number);
+    return found != byNumber_.end() ? found->second->Picture.get() : nullptr;
+}
+
+void TRMPagePictures::Merge(const TRMPagePictures& other)
+{
+    if (&other == this)
+        return;
+    byNumber_.insert(other.byNumber_.begin(), other.byNumber_.end());
+    byFile_.insert(other.byFile_.begin(), other.byFile_.end());
+}
+
+void TRMPagePictures::Clear()
+{
+    byFile_.clear();
+    byNumber_.clear();
+}
+
+TRMPagePictures::TWriting::TWriting(TRMPagePictures* pictures) : previous_(tWritingPictures)
+{
+    tWritingPictures = pictures;
+}
+
+TRMPagePictures::TWriting::~TWriting()
+{
+    tWritingPictures = previous_;
+}
+
+TRMPagePictures::TReading::TReading(const TRMPagePictures* pictures) : previous_(tReadingPictures)
+{
+    tReadingPictures = pictures;
+}
+
+TRMPagePictures::TReading::~TReading()
+{
+    tReadingPictures = previous_;
+}
+
+TRMPagePictures* TRMPagePictures::Writing()
+{
+    return tWritingPictures;
+}
+
+const TRMPagePictures* TRMPagePictures::Reading()
+{
+    return tReadingPictures;
+}
+
 // --- TRMPictureView ----------------------------------------------------------
 
 const platform::TClassInfo& TRMPictureView::StaticClassInfo()
@@ -453,7 +549,18 @@ void TRMPictureView::LoadFromStream(platform::TStream& stream)
     TRMReportView::LoadFromStream(stream);
     const quint16 version = RMReadWord(stream);
     pictureSource_ = TRMPictureSource(ReadEnumByte(stream, 3, 0, "PictureSource"));
-    RMLoadPictureFromStream(stream, *picture_);
+    const qint64 pictureStart = stream.Position();
+    const TRMPagePictures* pictures = TRMPagePictures::Reading();
+    if (pictures != nullptr && RMReadByte(stream) == TRMPagePictures::PagePictureKind) {
+        const qint64 end = RMReadEndOffset(stream);
+        const platform::TPicture* held = end - stream.Position() >= 8 ? pictures->Find(quint64(stream.ReadInt64()))
+                                                                      : nullptr;
+        picture_->Assign(held);
+        stream.SetPosition(end);
+    } else {
+        stream.SetPosition(pictureStart);
+        RMLoadPictureFromStream(stream, *picture_);
+    }
     if (version >= 1) {
         blobType_ = TRMBlobType(ReadEnumByte(stream, 6, quint8(TRMBlobType::rmbtAuto), "BlobType"));
         pictureFormat_ = TRMPictureFormat(ReadEnumByte(stream, 3, 0, "PictureFormat"));
@@ -476,7 +583,15 @@ void TRMPictureView::SaveToStream(platform::TStream& stream)
         if (restored)
             picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());
     });
-    RMSavePictureToStream(stream, *picture_);
+    TRMPagePictures* pictures = TRMPagePictures::Writing();
+    if (const quint64 number = pictures != nullptr ? pictures->Add(*picture_) : 0; number != 0) {
+        RMWriteByte(stream, TRMPagePictures::PagePictureKind);
+        const qint64 placeholder = RMBeginEndOffset(stream);
+        stream.WriteInt64(qint64(number));
+        RMEndEndOffset(stream, placeholder);
+    } else {
+        RMSavePictureToStream(stream, *picture_);
+    }
     RMWriteByte(stream, quint8(blobType_));
     RMWriteByte(stream, quint8(pictureFormat_));
 }
@@ -511,6 +626,10 @@ void TRMPictureView::PlaceOnEndPage(platform::TStream& stream)
     RMWriteByte(stream, Typ);
     if (Typ == 100)
         RMWriteString(stream, StreamClassName());
+    // The list of pages the build writes into holds the JPEG and PNG files.
+    const auto* page = report != nullptr ? dynamic_cast<TRMReportPage*>(report->CurrentPage) : nullptr;
+    TRMEndPages* pages = page != nullptr ? page->EndPages() : nullptr;
+    const TRMPagePictures::TWriting byNumber(pages != nullptr ? &pages->PagePictures() : nullptr);
     SaveToStream(stream);
 }
 

@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <map>
 #include <memory>
+#include <tuple>
 
 // The picture object: a picture stored in the report, loaded from a file an
 // expression names, or taken from a blob field, drawn stretched, centred,
@@ -48,6 +50,67 @@ void RMLoadBitmapFromStream(platform::TStream& stream, platform::TBitmap& bitmap
 // every size and offset in the data is checked before use.
 std::unique_ptr<platform::TGraphic> RMDecodePictureBlob(const QByteArray& bytes, TRMBlobType blobType,
                                                         TRMPictureFormat format);
+
+// The pictures of the prepared pages a build makes, by content: a page's
+// stream names a picture held here by its number instead of holding its
+// JPEG or PNG file again (a record of kind PagePictureKind, which readers of
+// saved pages take for no picture), so a band that prints one picture for
+// every record holds its file once. A list of pages writes its pages with
+// every picture whole when it is saved.
+class TRMPagePictures {
+public:
+    // The record kind of a picture held here.
+    static constexpr quint8 PagePictureKind = 254;
+
+    // The number the picture is held under, added when new; 0 for a picture
+    // that is not a JPEG or PNG file, which its record holds whole. The
+    // picture held is the one a page record of the picture reads back.
+    quint64 Add(const platform::TPicture& picture);
+    // nullptr for a number not held.
+    const platform::TPicture* Find(quint64 number) const;
+    // Holds every picture other holds as well.
+    void Merge(const TRMPagePictures& other);
+    void Clear();
+    bool Empty() const { return byNumber_.empty(); }
+
+    // While one lives, picture objects written on this thread name their
+    // JPEG and PNG files held in pictures (nullptr: whole, as in a file).
+    class TWriting {
+    public:
+        explicit TWriting(TRMPagePictures* pictures);
+        ~TWriting();
+        TWriting(const TWriting&) = delete;
+        TWriting& operator=(const TWriting&) = delete;
+
+    private:
+        TRMPagePictures* previous_;
+    };
+    // While one lives, picture records read on this thread take the numbers
+    // they name from pictures; with none they are read as no picture.
+    class TReading {
+    public:
+        explicit TReading(const TRMPagePictures* pictures);
+        ~TReading();
+        TReading(const TReading&) = delete;
+        TReading& operator=(const TReading&) = delete;
+
+    private:
+        const TRMPagePictures* previous_;
+    };
+    static TRMPagePictures* Writing();
+    static const TRMPagePictures* Reading();
+
+private:
+    struct TEntry {
+        // The file's bytes, which keep the key's address to this file.
+        QByteArray File;
+        std::shared_ptr<const platform::TPicture> Picture;
+    };
+    std::map<quint64, std::shared_ptr<const TEntry>> byNumber_;
+    // By class name and the address and size of the file's bytes: loads of
+    // one file share its bytes (raster_images.h).
+    std::map<std::tuple<QString, quintptr, qsizetype>, quint64> byFile_;
+};
 
 namespace rmflags {
 constexpr quint32 PictureCenter = 1u << 0;
