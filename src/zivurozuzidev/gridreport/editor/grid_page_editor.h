@@ -151,8 +151,8 @@ public:
     void AddAction(TRMUndoBuffer& buffer, TRMUndoAction action, const TRMUndoRec* source);
     // An edit step of this one cell alone.
     void AddCellUndo(int col, int row);
-    // Replays the newest step of buffer; a step of another page switches to
-    // that page first.
+    // Replays the newest step of buffer; a step of another page is left to
+    // the window, which shows that page once the command has been handled.
     void UndoAction(TRMUndoBuffer& buffer);
     // Undo or redo from the Edit commands: the step, then the selection
     // shown once.
