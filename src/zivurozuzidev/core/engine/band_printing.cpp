@@ -350,6 +350,12 @@ void TRMReportPage::PlaceBand(TRMBand* band)
 
     if (!FixedPlace(band))
         band->SetnmTop(nmCurrentY);
+    // A page run inside a band is laid out from the sub-report's place:
+    // what stands outside its bands stands there, as it stands on a page
+    // of its own, instead of at the top of the band's page.
+    const bool strayInBand = band->BandType() == Kind::rmbtNone && RunsInABand();
+    if (strayInBand)
+        band->SetnmTop(Clamped(qint64(nmSubReportTopY) + designedTop));
     const qint32 height =
         band->Stretched() ? std::max(band->CalculatedHeight, band->nmHeight()) : band->nmHeight();
     if (IsDataBand(band) && band->CalcPriority())
@@ -388,6 +394,11 @@ void TRMReportPage::PlaceBand(TRMBand* band)
         band->SaveMaxY = band->CurrentColumn == 1 ? nmCurrentY : std::max(band->SaveMaxY, nmCurrentY);
     if (!DrawRepeatHeader)
         LastPrintBand = band;
+    if (strayInBand)
+        for (const TRMReportView* view : band->Objects.Items)
+            if (view->ParentBand == band && view->Visible() && platform::DownCast<TRMSubReportView>(view) == nullptr)
+                nmSubReportBottomY =
+                    Clamped(std::max<qint64>(nmSubReportBottomY, qint64(band->nmTop()) + view->nmTop() + view->nmHeight()));
     band->SetnmTop(designedTop);
     band->LastPageNo = master->PageNo;
     band->PrintedFlag = true;
@@ -896,7 +907,8 @@ void TRMReportPage::PrintChildSubReports(TRMBand* band)
         subPage->CurrentEndPages = EndPages();
         subPage->BuildPage();
         const int endPage = master->PageNo;
-        const qint64 endY = subPage->nmCurrentY;
+        const qint64 endY = endPage == bandPage ? std::max(subPage->nmCurrentY, subPage->nmSubReportBottomY)
+                                                : subPage->nmCurrentY;
         if (endPage > bandPage) {
             const qint64 at = endY + band->nmHeight() - view->nmTop() - view->nmHeight();
             if (endPage > furthest) {
