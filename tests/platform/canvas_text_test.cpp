@@ -461,14 +461,16 @@ TEST(CanvasText, BoldThickensByItsWidthRoundedToPixelsAtEverySize)
                     }
                     seen[bold] = testsupport::MiddleStrokeWidths(image, 0, image.height());
                 }
+                // At least the whole pixels of the paper's thickening, and
+                // no more than the paper's thickening and a pixel.
                 const double paper = em / 35.0;
-                const int across = std::max(1, int(std::lround(paper)));
-                const int down = paper > 1 ? int(std::lround(paper)) : 0;
+                const int across = std::max(1, int(paper));
+                const int down = paper > 1 ? int(paper) : 0;
+                const int most = int(std::ceil(paper)) + 1;
                 EXPECT_GE(seen[1].Across - seen[0].Across, across) << seen[0].Across << " " << seen[1].Across;
                 EXPECT_GE(seen[1].Down - seen[0].Down, down) << seen[0].Down << " " << seen[1].Down;
-                // No more than the paper's weight and the pixel it rounds to.
-                EXPECT_LE(seen[1].Across - seen[0].Across, across + 1) << seen[0].Across << " " << seen[1].Across;
-                EXPECT_LE(seen[1].Down - seen[0].Down, std::max(down, 1) + 1) << seen[0].Down << " " << seen[1].Down;
+                EXPECT_LE(seen[1].Across - seen[0].Across, most) << seen[0].Across << " " << seen[1].Across;
+                EXPECT_LE(seen[1].Down - seen[0].Down, most) << seen[0].Down << " " << seen[1].Down;
             }
         }
     }

@@ -18,9 +18,9 @@
 #include "zz_null_designer.h"
 
 #include <QDir>
-#include <functional>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The seed template, opened as the main window opens it (the letter
