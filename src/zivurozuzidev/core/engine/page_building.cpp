@@ -577,12 +577,6 @@ bool TRMReportPage::IsChildSubReportPage() const
            view->SubReportType() == TRMSubReportType::rmstChild;
 }
 
-bool TRMReportPage::RunsInABand() const
-{
-    const auto* view = platform::DownCast<TRMSubReportView>(SubReportView);
-    return IsSubReportPage && view != nullptr && view->SubReportType() != TRMSubReportType::rmstFixed;
-}
-
 void TRMReportPage::ForgetRepeatedValues()
 {
     for (Kind kind : {Kind::rmbtMasterData, Kind::rmbtDetailData})
@@ -658,8 +652,6 @@ void TRMReportPage::BuildPage()
             nmCurrentY = 0;
         }
         nmCurrentX1 = nmCurrentX;
-        nmSubReportTopY = nmCurrentY;
-        nmSubReportBottomY = nmCurrentY;
         nmCurrentBottomY = nmPageHeight();
         PageOutline();
         ShowBand(FirstBand(Kind::rmbtOverlay));

@@ -197,18 +197,11 @@ public:
     // A child sub-report page: run by a sub-report object inside a band,
     // with its parent's page header, page footer and column bands.
     bool IsChildSubReportPage() const;
-    // A page run by a child or stretchable sub-report inside a band.
-    bool RunsInABand() const;
 
     // The bands by kind while the page is prepared; empty otherwise.
     std::vector<TRMSortList> Bands;
     qint32 nmCurrentX = 0;
     qint32 nmCurrentX1 = 0;
-    // Where a page run inside a band starts, and the lowest its objects
-    // outside bands reached there: they stand where the sub-report stands,
-    // and the band goes on below them.
-    qint32 nmSubReportTopY = 0;
-    qint32 nmSubReportBottomY = 0;
     qint32 nmCurrentBottomY = 0;
     qint32 nmLastStaticColumnY = 0;
     qint32 nmOffsetX = 0;
