@@ -253,8 +253,9 @@ TEST(ZzBuildReport, ASubReportInTheMasterBandPrintsAtEachRecordWhereItStands)
         for (const TObject* o : cells)
             lowest = std::max(lowest, o->top + o->height);
         // The next record starts below the sub-report's grid.
-        if (r + 1 < rows.size())
+        if (r + 1 < rows.size()) {
             EXPECT_GE(rows[r + 1], lowest);
+        }
     }
     EXPECT_GT(lowest - rows.back(), bandHeight);
 }
