@@ -167,7 +167,7 @@ TEST(ZzBuildReport, ASubReportInTheMasterBandPrintsAtEachRecordWhereItStands)
     ASSERT_TRUE(QFile::copy(seed + "test.rls.data", path + ".data"));
 
     TBuilt built;
-    qint32 bandTop = 0, bandHeight = 0, subLeft = 0, subTop = 0;
+    qint32 bandTop = 0, bandHeight = 0, subLeft = 0, subTop = 0, nameTop = 0;
     built.change = [&](TRMReport& report) {
         auto* page = dynamic_cast<TRMReportPage*>(report.Pages().FindPage(QStringLiteral("Page1")));
         ASSERT_NE(page, nullptr);
@@ -175,6 +175,9 @@ TEST(ZzBuildReport, ASubReportInTheMasterBandPrintsAtEachRecordWhereItStands)
         ASSERT_NE(band, nullptr);
         bandTop = band->nmTop();
         bandHeight = band->nmHeight();
+        auto* name = dynamic_cast<TRMView*>(page->FindObject(QStringLiteral("Memo_name")));
+        ASSERT_NE(name, nullptr);
+        nameTop = name->nmTop() - bandTop;
         auto* sub = static_cast<TRMSubReportView*>(page->AddObject(std::make_unique<TRMSubReportView>()));
         sub->CreateName(&report);
         auto* grid = dynamic_cast<TRMGridReportPage*>(report.AddReportPage());
@@ -229,7 +232,7 @@ TEST(ZzBuildReport, ASubReportInTheMasterBandPrintsAtEachRecordWhereItStands)
     qint32 lowest = 0;
     for (size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE(r);
-        const qint32 start = rows[r] + subTop;
+        const qint32 start = rows[r] - nameTop + subTop;
         std::vector<const TObject*> cells;
         for (const TObject& o : objects)
             if (o.left >= subLeft && o.top >= start && (r + 1 == rows.size() || o.top < rows[r + 1]))
@@ -257,7 +260,7 @@ TEST(ZzBuildReport, ASubReportInTheMasterBandPrintsAtEachRecordWhereItStands)
             EXPECT_GE(rows[r + 1], lowest);
         }
     }
-    EXPECT_GT(lowest - rows.back(), bandHeight);
+    EXPECT_GT(lowest - (rows.back() - nameTop), bandHeight);
 }
 
 // The seed template opened by the program from its command line, built
