@@ -1807,26 +1807,14 @@ double SyntheticBoldWidth(int em)
     return std::max(1.0, em / 35.0);
 }
 
-// How a synthetic bold of a width is drawn on pixels. An outline stroked a
-// fraction of a pixel wider gains a pixel or none on each edge by where the
-// edge falls, so up to two pixels the thickening is made of whole pixels:
-// small text repeats the glyph one pixel further along the line, which
-// keeps the gaps between its horizontal strokes open; past a pixel the
-// glyph is also repeated a pixel lower, so its horizontal strokes thicken
-// as its vertical ones do on paper. Wider, the outline is stroked as on
-// every other device, at least two pixels wide so that each edge gains one.
-struct TPixelBold {
-    std::vector<QPoint> Copies; // where the glyph is drawn again
-    double Stroke = 0;          // width of the stroked outline, 0 for none
-};
-
-TPixelBold PixelBold(double width)
+// On pixels the one-pixel width of small text is drawn by repeating the
+// glyph one pixel further along the line, which keeps the gaps between its
+// horizontal strokes open. A wider one is stroked as on every other device,
+// so the horizontal strokes of a large or scaled text thicken with its
+// vertical ones.
+bool OverstrikesBold(double width)
 {
-    if (width <= 1.0)
-        return {{QPoint(1, 0)}, 0};
-    if (width < 1.5)
-        return {{QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}, 0};
-    return {{}, std::max(width, 2.0)};
+    return width <= 1.0;
 }
 
 // The band a synthetic bold adds around a glyph outline: the outline
@@ -1981,7 +1969,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         if (!cell.isEmpty())
             ScanFill(t.map(cell), Qt::WindingFill, 0, image_->height(),
                      [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return back; }); });
-        const TPixelBold pixelBold = PixelBold(boldWidth);
+        const bool overstrike = OverstrikesBold(boldWidth);
         // Kept glyphs are drawn unclipped: the raster clips to the clip
         // region within the picture, which lies inside bounds. Only glyphs
         // of a sensible size are kept: an unclipped glyph of a huge or very
@@ -1999,8 +1987,8 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
                     outline = sized->GlyphPath(g.Face, g.Index);
                     if (!outline.isEmpty() && sized->SyntheticItalic(g.Face))
                         outline = slant.map(outline);
-                    if (!outline.isEmpty() && bold && pixelBold.Stroke > 0)
-                        band = BoldBand(outline, pixelBold.Stroke);
+                    if (!outline.isEmpty() && bold && !overstrike)
+                        band = BoldBand(outline, boldWidth);
                 }
                 return outline;
             };
@@ -2013,11 +2001,12 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
                 if (!band.isEmpty())
                     FillGlyph(band, place, within, span);
             };
-            const auto drawAt = [&](QPoint offset) {
-                const QTransform place = QTransform::fromTranslate(g.X + offset.x(), offset.y()) * t;
+            const int copies = bold && overstrike ? 1 : 0;
+            for (int k = 0; k <= copies; ++k) {
+                const QTransform place = QTransform::fromTranslate(g.X + k, 0) * t;
                 if (place.type() > QTransform::TxTranslate || !keepPixels) {
                     fill(place, bounds, ink);
-                    return;
+                    continue;
                 }
                 PlacedGlyphs().Draw(
                     sized->Serial(), g.Face, g.Index, place.dx(), place.dy(),
@@ -2025,11 +2014,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
                         fill(place, everywhere, [&](int yy, int a, int b) { out.push_back({yy, a, b}); });
                     },
                     ink);
-            };
-            drawAt(QPoint(0, 0));
-            if (bold)
-                for (const QPoint& offset : pixelBold.Copies)
-                    drawAt(offset);
+            }
         }
         QPainterPath lines;
         if (font_->Style() & fsUnderline)
@@ -2079,7 +2064,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         const bool onPixels = target != nullptr && (target->devType() == QInternal::Widget ||
                                                     target->devType() == QInternal::Pixmap ||
                                                     target->devType() == QInternal::Image);
-        const TPixelBold pixelBold = onPixels ? PixelBold(boldWidth) : TPixelBold{{}, boldWidth};
+        const bool overstrike = onPixels && OverstrikesBold(boldWidth);
         for (int fi = 0; fi < sized->FaceCount(); ++fi) {
             QList<quint32> indexes;
             QList<QPointF> positions;
@@ -2091,7 +2076,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
                 if (g.Face == fi) {
                     indexes.append(g.Index);
                     positions.append(QPointF(g.X, 0));
-                    if (bold && pixelBold.Stroke > 0)
+                    if (bold && !overstrike)
                         outlines.addPath(sized->GlyphPath(fi, g.Index).translated(g.X, 0));
                 }
             }
@@ -2108,12 +2093,11 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             run.setGlyphIndexes(indexes);
             run.setPositions(positions);
             p.drawGlyphRun(QPointF(0, 0), run);
-            if (bold) {
-                for (const QPoint& offset : pixelBold.Copies)
-                    p.drawGlyphRun(QPointF(offset), run);
-                if (pixelBold.Stroke > 0)
-                    p.strokePath(outlines,
-                                 QPen(inkColor, pixelBold.Stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            if (bold && overstrike) {
+                // As on a bitmap: the run again one pixel further along.
+                p.drawGlyphRun(QPointF(1, 0), run);
+            } else if (bold) {
+                p.strokePath(outlines, QPen(inkColor, boldWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             }
             if (slanted)
                 p.restore();
