@@ -426,9 +426,7 @@ TEST(CanvasText, ThickenedBoldWeighsTheSameThroughAPainterOnPixels)
 // on pixels every size at every scale a page is drawn at shows that weight,
 // rounded to whole pixels: along the line at least a pixel, and across it
 // too once the paper's thickening passes a pixel (large text, or a page
-// drawn at three times its size for a picture). Thickened by a fraction
-// of a pixel on each side, an outline gains a pixel or none by where its
-// edges fall, and a 10 point bold drawn three times larger shows as regular.
+// drawn at three times its size for a picture).
 TEST(CanvasText, BoldThickensByItsWidthRoundedToPixelsAtEverySize)
 {
     for (const int points : {9, 10, 12, 16, 22, 30}) {
