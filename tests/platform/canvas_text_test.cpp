@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace platform;
@@ -421,40 +422,54 @@ TEST(CanvasText, ThickenedBoldWeighsTheSameThroughAPainterOnPixels)
     }
 }
 
-// Once the thickening of a face without bold is wider than a pixel (large
-// text, or a page drawn at three times its size for a picture), it thickens
-// the horizontal strokes as much as the vertical ones, on a bitmap and
-// through a painter, as the stroke on paper does; thickened only along the
-// line, a 16 point bold drawn three times larger shows as regular.
-TEST(CanvasText, WideThickeningThickensStrokesBothWays)
+// A face without bold thickens its strokes by a 35th of the em on paper;
+// on pixels every size at every scale a page is drawn at shows that weight,
+// rounded to whole pixels: along the line at least a pixel, and across it
+// too once the paper's thickening passes a pixel (large text, or a page
+// drawn at three times its size for a picture).
+TEST(CanvasText, BoldThickensByItsWidthRoundedToPixelsAtEverySize)
 {
-    for (const int em : {40, 64, 120}) {
-        for (const bool painter : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("em %1 %2").arg(em).arg(painter ? "painter" : "bitmap").toStdString());
-            testsupport::TStrokeWidths seen[2];
-            for (int bold = 0; bold < 2; ++bold) {
-                const quint8 style = bold ? fsBold : 0;
-                QImage image;
-                if (painter) {
-                    image = QImage(7 * em, 2 * em, QImage::Format_RGB32);
-                    image.fill(Qt::white);
-                    QPainter p(&image);
-                    TCanvas c;
-                    c.SetPainterDevice(&p, TCanvasKind::ckBitmap);
-                    DrawBoldSample(c, em, style);
-                    c.ReleaseDevice();
-                } else {
-                    TBitmap bitmap;
-                    bitmap.SetSize(7 * em, 2 * em);
-                    DrawBoldSample(*bitmap.Canvas(), em, style);
-                    image = bitmap.ToImage();
+    for (const int points : {9, 10, 12, 16, 22, 30}) {
+        for (const int scale : {1, 2, 3, 4}) {
+            const int em = int(points * 96.0 / 72 * scale);
+            for (const bool painter : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 pt at %2: em %3 %4")
+                                 .arg(points)
+                                 .arg(scale)
+                                 .arg(em)
+                                 .arg(painter ? "painter" : "bitmap")
+                                 .toStdString());
+                testsupport::TStrokeWidths seen[2];
+                for (int bold = 0; bold < 2; ++bold) {
+                    const quint8 style = bold ? fsBold : 0;
+                    QImage image;
+                    if (painter) {
+                        image = QImage(7 * em, 2 * em, QImage::Format_RGB32);
+                        image.fill(Qt::white);
+                        QPainter p(&image);
+                        TCanvas c;
+                        c.SetPainterDevice(&p, TCanvasKind::ckBitmap);
+                        DrawBoldSample(c, em, style);
+                        c.ReleaseDevice();
+                    } else {
+                        TBitmap bitmap;
+                        bitmap.SetSize(7 * em, 2 * em);
+                        DrawBoldSample(*bitmap.Canvas(), em, style);
+                        image = bitmap.ToImage();
+                    }
+                    seen[bold] = testsupport::MiddleStrokeWidths(image, 0, image.height());
                 }
-                seen[bold] = testsupport::MiddleStrokeWidths(image, 0, image.height());
+                // At least the whole pixels of the paper's thickening, and
+                // no more than the paper's thickening and a pixel.
+                const double paper = em / 35.0;
+                const int across = std::max(1, int(paper));
+                const int down = paper > 1 ? int(paper) : 0;
+                const int most = int(std::ceil(paper)) + 1;
+                EXPECT_GE(seen[1].Across - seen[0].Across, across) << seen[0].Across << " " << seen[1].Across;
+                EXPECT_GE(seen[1].Down - seen[0].Down, down) << seen[0].Down << " " << seen[1].Down;
+                EXPECT_LE(seen[1].Across - seen[0].Across, most) << seen[0].Across << " " << seen[1].Across;
+                EXPECT_LE(seen[1].Down - seen[0].Down, most) << seen[0].Down << " " << seen[1].Down;
             }
-            // Paper takes a 35th of the em, within a pixel's rounding.
-            const double thickening = 0.8 * em / 35.0;
-            EXPECT_GE(seen[1].Across - seen[0].Across, thickening);
-            EXPECT_GE(seen[1].Down - seen[0].Down, thickening);
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/runtime/scope_guards.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
+#include "prepared_dump.h"
 #include "printer_system_fake.h"
 #include "quiet_shell_prompts.h"
 #include "test_support.h"
@@ -9,6 +10,8 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/gridreport/model/grid_report_page.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
 #include "zivurozuzidev/preview/exports/pdf_export.h"
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The seed template, opened as the main window opens it (the letter
@@ -46,6 +50,10 @@ struct TBuilt {
     QString error;
     // A line per prepared page: its objects' texts.
     QStringList pages;
+    // Run on the report before it builds, when set.
+    std::function<void(TRMReport&)> change;
+    // The prepared pages, object by object (prepared_dump.h).
+    QString dump;
 };
 
 // Builds the report it is given, as the designer's preview does.
@@ -55,8 +63,11 @@ public:
     int ShowModal() override
     {
         report_.SetShowProgress(false);
+        if (built_.change)
+            built_.change(report_);
         built_.prepared = report_.PrepareReport();
         built_.error = report_.ErrorMsg();
+        built_.dump = zztest::DumpPreparedPages(&report_);
         TRMEndPages* pages = report_.EndPages();
         for (int p = 0; p < pages->Count(); ++p) {
             TRMEndPage* page = pages->Pages(p);
@@ -133,6 +144,123 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
     EXPECT_EQ(built.pages[1].simplified(), QStringLiteral("网格报表示例 名称 数量 单价 示例 2 1.5 sample 3"));
     EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
     EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
+// A sub-report moved into the seed's master band, as the palette makes it
+// (a new grid page, its first cell a text and its second the record's
+// name), runs at every record where it stands in the band: each record's
+// name lies in its own row, the cells keep their places beside one another
+// from the object's left, and the next record starts below the sub-report.
+TEST(ZzBuildReport, ASubReportInTheMasterBandPrintsAtEachRecordWhereItStands)
+{
+    ProgramStartup();
+    const platform::TScopeExit shutdown([] { ProgramShutdown(); });
+    auto previous = platform::SetPromptService(std::make_unique<SilentBoxes>());
+    const platform::TScopeExit restorePrompts([&] { platform::SetPromptService(std::move(previous)); });
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    QDir().mkpath(exe + "report/zivurozuzidev");
+    testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
+    const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
+    const QString path = exe + "report/zivurozuzidev/test.rls";
+    ASSERT_TRUE(QFile::copy(seed + "test.rls", path));
+    ASSERT_TRUE(QFile::copy(seed + "test.rls.data", path + ".data"));
+
+    TBuilt built;
+    qint32 bandTop = 0, bandHeight = 0, subLeft = 0, subTop = 0, nameTop = 0;
+    built.change = [&](TRMReport& report) {
+        auto* page = dynamic_cast<TRMReportPage*>(report.Pages().FindPage(QStringLiteral("Page1")));
+        ASSERT_NE(page, nullptr);
+        auto* band = dynamic_cast<TRMView*>(page->FindObject(QStringLiteral("MasterData1")));
+        ASSERT_NE(band, nullptr);
+        bandTop = band->nmTop();
+        bandHeight = band->nmHeight();
+        auto* name = dynamic_cast<TRMView*>(page->FindObject(QStringLiteral("Memo_name")));
+        ASSERT_NE(name, nullptr);
+        nameTop = name->nmTop() - bandTop;
+        auto* sub = static_cast<TRMSubReportView*>(page->AddObject(std::make_unique<TRMSubReportView>()));
+        sub->CreateName(&report);
+        auto* grid = dynamic_cast<TRMGridReportPage*>(report.AddReportPage());
+        ASSERT_NE(grid, nullptr);
+        grid->ChangePaper(page->PageSize(), page->PageWidth(), page->PageHeight(), page->PageBin(),
+                          page->PageOrientation());
+        for (const TRMPageMarginIndex side : {pmLeft, pmTop, pmRight, pmBottom})
+            grid->SetspMargin(side, page->spMargin(side));
+        grid->CreateName(true);
+        sub->SubPage = report.Pages().Count() - 1;
+        sub->SetspBounds(500, band->spTop() + 2, 36, band->spHeight() - 4);
+        subLeft = sub->nmLeft();
+        subTop = sub->nmTop() - bandTop;
+        grid->Grid()->Cells(1, 1)->SetText(QStringLiteral("品名"));
+        grid->Grid()->Cells(2, 1)->SetText(QStringLiteral("[A.\"name\"]"));
+    };
+    const TRMDesignerClass previousClass = RMDesignerClass();
+    RMSetDesignerClass([&built](TRMReport& report) { return std::make_unique<TBuildingDesigner>(report, built); });
+    const platform::TScopeExit restoreDesigner([&previousClass] { RMSetDesignerClass(previousClass); });
+    ShellServices services;
+    services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
+    services.exitProcess = [](int) {};
+    {
+        TfrmMain main(ShellEnvironment{exe, {QStringLiteral("zivurozuzidev"), path}}, std::move(services));
+        main.show();
+        main.Timer_showreportTimer();
+    }
+    ASSERT_TRUE(built.prepared) << built.error.toStdString();
+    // The records' tops: each record's band, where its name memo stands.
+    struct TObject {
+        QString name;
+        qint32 left, top, width, height;
+        QString text;
+    };
+    std::vector<TObject> objects;
+    int page = 0;
+    for (const QString& line : built.dump.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f[0] == QLatin1String("page")) {
+            page = f[1].toInt();
+            continue;
+        }
+        if (page == 1 && f.size() >= 7)
+            objects.push_back({f[1], f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt(), f.mid(6).join(' ')});
+    }
+    std::vector<qint32> rows;
+    for (const TObject& o : objects)
+        if (o.name == QLatin1String("Memo_name"))
+            rows.push_back(o.top);
+    ASSERT_EQ(rows.size(), 2u) << built.dump.toStdString();
+    const QString names[] = {QStringLiteral("示例"), QStringLiteral("sample")};
+    qint32 lowest = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(r);
+        const qint32 start = rows[r] - nameTop + subTop;
+        std::vector<const TObject*> cells;
+        for (const TObject& o : objects)
+            if (o.left >= subLeft && o.top >= start && (r + 1 == rows.size() || o.top < rows[r + 1]))
+                cells.push_back(&o);
+        // The grid's five rows of nine cells; the first two hold text.
+        ASSERT_GE(cells.size(), 45u) << built.dump.toStdString();
+        const auto at = [&](const QString& text) -> const TObject* {
+            for (const TObject* o : cells)
+                if (o->text == text)
+                    return o;
+            return nullptr;
+        };
+        const TObject* label = at(QStringLiteral("品名"));
+        const TObject* name = at(names[r]);
+        ASSERT_NE(label, nullptr) << built.dump.toStdString();
+        ASSERT_NE(name, nullptr) << built.dump.toStdString();
+        EXPECT_EQ(label->top, start);
+        EXPECT_EQ(name->top, start);
+        EXPECT_EQ(label->left, subLeft);
+        EXPECT_EQ(name->left, label->left + label->width);
+        for (const TObject* o : cells)
+            lowest = std::max(lowest, o->top + o->height);
+        // The next record starts below the sub-report's grid.
+        if (r + 1 < rows.size()) {
+            EXPECT_GE(rows[r + 1], lowest);
+        }
+    }
+    EXPECT_GT(lowest - (rows.back() - nameTop), bandHeight);
 }
 
 // The seed template opened by the program from its command line, built

@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -139,8 +140,8 @@ protected:
     }
 
     // The seed with a report title on its first page, above what it
-    // prints, holding a line of Chinese at 16 points in regular and in bold.
-    void AddRegularAndBoldTitles()
+    // prints, holding a line of Chinese of that size in regular and in bold.
+    void AddRegularAndBoldTitles(int points)
     {
         platform::TComponent owner(nullptr);
         auto* report = new TRMReport(&owner);
@@ -153,11 +154,49 @@ protected:
             memo->CreateName(report);
             memo->SetspBounds(20, bold ? 70 : 10, 300, 40);
             memo->Font()->SetName(QStringLiteral("宋体"));
-            memo->Font()->SetSize(16);
+            memo->Font()->SetSize(points);
             memo->Font()->SetStyle(bold ? platform::fsBold : 0);
             memo->Memo()->SetText(QStringLiteral("销售月报"));
         }
         ASSERT_TRUE(report->SaveToFile(seedPath));
+    }
+
+    // The seed's bold and regular titles of that size, exported as a JPEG
+    // picture at three times its size: the horizontal strokes of the bold
+    // one thicken as much as the vertical ones, by the whole pixels of a
+    // 35th of the em at least, as on paper.
+    void ExpectBoldInAJpegAtThreeTimes(int points)
+    {
+        AddRegularAndBoldTitles(points);
+        QListWidget* list = ShowShell();
+        const QString target = dir.filePath(QStringLiteral("page.jpg"));
+        prompts->files = {target};
+        shelltest::WalkFirstTemplate(list, {
+                                               Preview(),
+                                               ExportAs(QStringLiteral("jpg")),
+                                               OnForm<TRMJPEGExportForm>(QStringLiteral("scale 3"),
+                                                                         [](TRMJPEGExportForm& f) {
+                                                                             TypeOver(f.edScaleX->Widget(), "3");
+                                                                             TypeOver(f.edScaleY->Widget(), "3");
+                                                                             shelltest::Click(f.btnOK->Widget());
+                                                                         }),
+                                               OnPreview(QStringLiteral("close"),
+                                                         [](TRMPreviewWindow& w) { w.Close(); }),
+                                               CloseDesigner(),
+                                           });
+        EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('\n').toStdString();
+        const QImage page(dir.filePath(QStringLiteral("page0001.jpg")));
+        ASSERT_FALSE(page.isNull());
+        const std::vector<std::pair<int, int>> blocks = InkBlocks(page);
+        ASSERT_GE(blocks.size(), 2u);
+        const testsupport::TStrokeWidths regular =
+            testsupport::MiddleStrokeWidths(page, blocks[0].first, blocks[0].second);
+        const testsupport::TStrokeWidths bold =
+            testsupport::MiddleStrokeWidths(page, blocks[1].first, blocks[1].second);
+        const int em = int(points * 96.0 / 72 * 3);
+        const int thickening = std::max(1, int(std::lround(em / 35.0)));
+        EXPECT_GE(bold.Across - regular.Across, thickening) << regular.Across << " " << bold.Across;
+        EXPECT_GE(bold.Down - regular.Down, thickening) << regular.Down << " " << bold.Down;
     }
 
     // The seed with a QR Code of 80 pixels square on its first page.
@@ -220,38 +259,16 @@ TEST_F(ZzPreviewDialogsWalk, TheZoomBoxTakesCtrlAAndATypedZoom)
 }
 
 // A page exported as a JPEG picture at three times its size keeps its bold
-// Chinese bold: the horizontal strokes thicken as much as the vertical
-// ones, about a 35th of the em each, as on paper.
+// Chinese bold at 16 points and at 10, where a 35th of the em is just over
+// a pixel.
 TEST_F(ZzPreviewDialogsWalk, BoldChineseStaysBoldInAJpegAtThreeTimes)
 {
-    AddRegularAndBoldTitles();
-    QListWidget* list = ShowShell();
-    const QString target = dir.filePath(QStringLiteral("page.jpg"));
-    prompts->files = {target};
-    shelltest::WalkFirstTemplate(list, {
-                                           Preview(),
-                                           ExportAs(QStringLiteral("jpg")),
-                                           OnForm<TRMJPEGExportForm>(QStringLiteral("scale 3"),
-                                                                     [](TRMJPEGExportForm& f) {
-                                                                         TypeOver(f.edScaleX->Widget(), "3");
-                                                                         TypeOver(f.edScaleY->Widget(), "3");
-                                                                         shelltest::Click(f.btnOK->Widget());
-                                                                     }),
-                                           OnPreview(QStringLiteral("close"), [](TRMPreviewWindow& w) { w.Close(); }),
-                                           CloseDesigner(),
-                                       });
-    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('\n').toStdString();
-    const QImage page(dir.filePath(QStringLiteral("page0001.jpg")));
-    ASSERT_FALSE(page.isNull());
-    const std::vector<std::pair<int, int>> blocks = InkBlocks(page);
-    ASSERT_GE(blocks.size(), 2u);
-    const testsupport::TStrokeWidths regular =
-        testsupport::MiddleStrokeWidths(page, blocks[0].first, blocks[0].second);
-    const testsupport::TStrokeWidths bold = testsupport::MiddleStrokeWidths(page, blocks[1].first, blocks[1].second);
-    // 16 points at three times: an em of 64 pixels.
-    const double thickening = 0.8 * 64 / 35.0;
-    EXPECT_GE(bold.Across - regular.Across, thickening) << regular.Across << " " << bold.Across;
-    EXPECT_GE(bold.Down - regular.Down, thickening) << regular.Down << " " << bold.Down;
+    ExpectBoldInAJpegAtThreeTimes(16);
+}
+
+TEST_F(ZzPreviewDialogsWalk, SmallBoldChineseStaysBoldInAJpegAtThreeTimes)
+{
+    ExpectBoldInAJpegAtThreeTimes(10);
 }
 
 // An HTML export into a folder that does not exist says so in one language.

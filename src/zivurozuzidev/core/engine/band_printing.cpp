@@ -17,6 +17,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 // The print of one band: its events and drill-down visibility, the height
 // a stretched band needs, whether it fits, moving on to the next band
@@ -56,6 +57,41 @@ bool IsDataBand(const TRMBand* band)
 TRMStretcheableView* Stretchable(TRMReportView* view)
 {
     return platform::DownCast<TRMStretcheableView>(view);
+}
+
+// Where a page run by a child or stretchable sub-report inside a band
+// starts: the object's place in the band, below the band's top for a
+// child, relative to the band for a stretchable one; none for any other
+// page.
+std::optional<qint64> SubReportTopInBand(const TRMReportPage& page)
+{
+    const auto* view = platform::DownCast<TRMSubReportView>(page.SubReportView);
+    if (!page.IsSubReportPage || view == nullptr)
+        return std::nullopt;
+    switch (view->SubReportType()) {
+    case TRMSubReportType::rmstChild:
+        if (page.SubReport_ParentBand == nullptr)
+            return std::nullopt;
+        return qint64(page.SubReport_ParentBand->nmTop()) + view->nmTop();
+    case TRMSubReportType::rmstStretcheable:
+        return view->nmTop();
+    default:
+        return std::nullopt;
+    }
+}
+
+// How far below its designed top the visible objects of a page's kind-less
+// band reach; 0 without one.
+qint64 StrayObjectsBottom(const TRMReportPage& page)
+{
+    const TRMBand* band = page.FirstBand(Kind::rmbtNone);
+    if (band == nullptr || !band->Visible())
+        return 0;
+    qint64 lowest = 0;
+    for (const TRMReportView* view : band->Objects.Items)
+        if (view->ParentBand == band && view->Visible())
+            lowest = std::max(lowest, qint64(band->nmTop()) + view->nmTop() + view->nmHeight());
+    return lowest;
 }
 
 void Fire(const platform::TMethod& handler, TRMView* sender)
@@ -350,6 +386,12 @@ void TRMReportPage::PlaceBand(TRMBand* band)
 
     if (!FixedPlace(band))
         band->SetnmTop(nmCurrentY);
+    // A page run inside a band is laid out from the sub-report's place:
+    // what stands outside its bands stands there, as it stands on a page
+    // of its own, instead of at the top of the band's page.
+    if (band->BandType() == Kind::rmbtNone)
+        if (const std::optional<qint64> top = SubReportTopInBand(*this))
+            band->SetnmTop(Clamped(*top + designedTop));
     const qint32 height =
         band->Stretched() ? std::max(band->CalculatedHeight, band->nmHeight()) : band->nmHeight();
     if (IsDataBand(band) && band->CalcPriority())
@@ -896,7 +938,10 @@ void TRMReportPage::PrintChildSubReports(TRMBand* band)
         subPage->CurrentEndPages = EndPages();
         subPage->BuildPage();
         const int endPage = master->PageNo;
-        const qint64 endY = subPage->nmCurrentY;
+        qint64 endY = subPage->nmCurrentY;
+        // What stands outside the page's bands printed first, on the band's page.
+        if (endPage == bandPage)
+            endY = std::max(endY, qint64(y) + view->nmTop() + StrayObjectsBottom(*subPage));
         if (endPage > bandPage) {
             const qint64 at = endY + band->nmHeight() - view->nmTop() - view->nmHeight();
             if (endPage > furthest) {
