@@ -70,6 +70,11 @@ void VizaDiviveShellReport::DesignReport()
     report_->DesignReport(true, false);
 }
 
+void VizaDiviveShellReport::SetExportFolder(const QString& folder)
+{
+    report_->SetSaveFolder(folder);
+}
+
 void VizaDiviveShellReport::SetDataSetEnabled(int letter, bool enabled)
 {
     DataSet(letter).SetEnabled(enabled);

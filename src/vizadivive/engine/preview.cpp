@@ -1333,14 +1333,18 @@ void TfrxPreview::SaveToFile()
                          ? plain + QLatin1Char('|') + frxResources().Get(QStringLiteral("clComprPreparedRepFilter"))
                          : plain);
     dialog.SetDefaultExt(QStringLiteral("fp3"));
-    dialog.SetFileName(frxReportFileNameAs(OwnReport(), QStringLiteral(".fp3")));
+    const TfrxReport* own = OwnReport();
+    platform::PrepareSaveDialog(dialog, own ? own->SaveFolder() : QString(),
+                                frxReportFileNameAs(own, QStringLiteral(".fp3")));
     if (!dialog.Execute() || dialog.FileName().isEmpty())
+        return;
+    const QString chosen = platform::ChosenFileAs(dialog, QStringLiteral(".fp3"));
+    if (chosen.isEmpty())
         return;
     workspace_->viewport()->update();
     if (TfrxReport* report = OwnReport())
         report->ReportOptions()->SetCompressed(compressorKnown && dialog.FilterIndex() == 2);
-    const QFileInfo chosen(dialog.FileName());
-    SaveToFile(chosen.dir().filePath(chosen.completeBaseName() + QStringLiteral(".fp3")));
+    SaveToFile(chosen);
 }
 
 void TfrxPreview::SaveToFile(const QString& fileName)

@@ -378,9 +378,14 @@ void TfrxPrintDialog::done(int result)
             platform::TSaveDialog fileDialog(nullptr);
             fileDialog.SetTitle(Text("507"));
             fileDialog.SetFilter(Text(pdf ? "prVirtualFile" : "510"));
-            fileDialog.SetFileName(frxReportFileNameAs(AReport, ext));
-            if (fileDialog.Execute())
-                printer->SetFileName(platform::ChangeFileExt(fileDialog.FileName(), ext));
+            // The extension is added before the dialog's question, so it asks
+            // about the file that is written.
+            fileDialog.SetDefaultExt(ext.mid(1));
+            platform::PrepareSaveDialog(fileDialog, AReport ? AReport->SaveFolder() : QString(),
+                                        frxReportFileNameAs(AReport, ext));
+            const QString chosen = fileDialog.Execute() ? platform::ChosenFileAs(fileDialog, ext) : QString();
+            if (!chosen.isEmpty())
+                printer->SetFileName(chosen);
             else
                 result = QDialog::Rejected;
         }

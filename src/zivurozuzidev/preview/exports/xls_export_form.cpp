@@ -132,7 +132,7 @@ void TRMXLSExportForm::ChooseFile()
     platform::TSaveDialog dialog(nullptr);
     dialog.SetFilter(QStringLiteral("excel file(*.xls)|*.xls"));
     dialog.SetDefaultExt(QStringLiteral("xls"));
-    dialog.SetFileName(edtExportFileName->Text());
+    platform::PrepareSaveDialog(dialog, {}, edtExportFileName->Text());
     if (dialog.Execute())
         edtExportFileName->SetText(dialog.FileName());
 }
