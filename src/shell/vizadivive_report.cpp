@@ -4,6 +4,7 @@
 #include "platform/runtime/scope_guards.h"
 #include "shell/user_texts.h"
 #include "vizadivive/designer/window/designer_component.h"
+#include "vizadivive/engine/save_folder.h"
 #include "vizadivive/model/data/datasets.h"
 #include "vizadivive/model/components/report.h"
 
@@ -72,7 +73,7 @@ void VizaDiviveShellReport::DesignReport()
 
 void VizaDiviveShellReport::SetExportFolder(const QString& folder)
 {
-    report_->SetSaveFolder(folder);
+    vizadivive::frxSaveFolder() = folder;
 }
 
 void VizaDiviveShellReport::SetDataSetEnabled(int letter, bool enabled)

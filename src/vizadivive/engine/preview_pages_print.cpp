@@ -281,7 +281,6 @@ QString DetailTemplatePath(const TfrxReport& report, const QString& name)
 void OpenDetailReport(TfrxReport& report, const TfrxHyperlink& link)
 {
     auto detail = std::make_unique<TfrxReport>(nullptr);
-    detail->SetSaveFolder(report.SaveFolder());
     bool loaded = report.OnLoadDetailTemplate && report.OnLoadDetailTemplate(detail.get(), link.DetailReport(), link);
     if (!loaded) {
         const QString path = DetailTemplatePath(report, link.DetailReport());

@@ -6,6 +6,7 @@
 #include "platform/widgets/cursors.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/image_list.h"
+#include "platform/widgets/save_dialogs.h"
 #include "zivurozuzidev/core/engine/export_filter.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/engine/printers.h"

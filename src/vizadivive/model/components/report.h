@@ -467,10 +467,6 @@ public:
     TfsScript& Script() { return *script_; }
     QString FileName() const { return fileName_; }
     void SetFileName(const QString& v) { fileName_ = v; }
-    // The folder the preview's prepared-report and print-to-file dialogs
-    // open in, as the export filters' DefaultPath is theirs; not stored.
-    const QString& SaveFolder() const { return saveFolder_; }
-    void SetSaveFolder(const QString& v) { saveFolder_ = v; }
     bool Modified() const { return modified_; }
     void SetModified(bool v) { modified_ = v; }
     bool Reloading() const { return reloading_; }
@@ -600,7 +596,6 @@ private:
     // Variables being evaluated, so that one reached again is an error.
     QStringList evaluating_;
     QString fileName_;
-    QString saveFolder_;
     bool modified_ = false;
     bool reloading_ = false;
     bool terminated_ = false;

@@ -3,6 +3,7 @@
 #include "platform/graphics/font.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/save_dialogs.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
