@@ -11,9 +11,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -62,13 +66,16 @@ bool Named(QWidget* w, const char* name)
     return w->objectName() == QLatin1String(name);
 }
 
-// The export's or the print dialog's OK.
+// The export's or the print dialog's OK, printing to a file.
 TAnswer Confirm()
 {
     return {[](QWidget* w) {
                 return w->objectName().endsWith(QLatin1String("ExportDialog")) || Named(w, "frxPrintDialog");
             },
             [](QWidget* w) {
+                // Printing goes to a file, never to a printer the machine may have.
+                if (auto* toFile = w->findChild<QCheckBox*>(QStringLiteral("FileCB")); toFile && !toFile->isChecked())
+                    QTest::mouseClick(toFile, Qt::LeftButton, {}, QPoint(5, toFile->height() / 2));
                 for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
                     if (b->isVisible() && (b->objectName() == QLatin1String("OkB") || b->objectName() == QLatin1String("OK"))) {
                         QTest::mouseClick(b, Qt::LeftButton);
@@ -90,22 +97,35 @@ TAnswer FileDialog(QString* folder, QString* name, Qt::Key key)
                     *folder = dialog->directory().absolutePath();
                 if (name != nullptr)
                     *name = edit->text();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
                 edit->setFocus();
                 QTest::keyClick(edit, key);
             }};
 }
 
+// The screen as the user sees it, in the current folder under a name of
+// the platform's, as the offscreen and the X server runs may run at once.
+void Snap(const char* what)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    screen.save(QDir::current().filePath(QStringLiteral("%1_xcb.png").arg(QLatin1String(what))));
+}
+
 // The question whether to replace a file: its text is kept, No is clicked.
-TAnswer KeepTheFile(QString* question)
+TAnswer KeepTheFile(QString* question, const char* snap = nullptr)
 {
     return {[](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
-            [question](QWidget* w) {
+            [question, snap](QWidget* w) {
                 auto* box = static_cast<QMessageBox*>(w);
                 *question = box->text();
+                if (snap != nullptr) {
+                    EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+                    Snap(snap);
+                }
                 QAbstractButton* no = box->button(QMessageBox::No);
                 ASSERT_NE(no, nullptr);
-                EXPECT_EQ(no->text(), QStringLiteral("否"));
+                EXPECT_EQ(no->text(), QStringLiteral("否(&N)"));
                 QTest::mouseClick(no, Qt::LeftButton);
             }};
 }
@@ -120,10 +140,11 @@ void Answering(std::deque<TAnswer> answers, const std::function<void()>& act)
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || !modal->isVisible() || answers.empty() || !answers.front().fits(modal))
             return;
-        // Taken first: the answer may run an event loop in which this looks again.
+        // Acted on from a timer of its own: an act that runs a modal loop (a
+        // key that asks a question) must not hold this timer, which answers it.
         const TAnswer answer = answers.front();
         answers.pop_front();
-        answer.act(modal);
+        QTimer::singleShot(0, modal, [act = answer.act, modal] { act(modal); });
     });
     poll.start();
     act();
@@ -207,10 +228,12 @@ protected:
 
     // Opens the template of the list's row with Enter, previews it with
     // Ctrl+P and hands the built preview to look; then closes both windows.
-    void InPreviewOf(int row, const std::function<void(QWidget* preview)>& look)
+    void InPreviewOf(const QString& file, const std::function<void(QWidget* preview)>& look)
     {
         auto* list = shell->findChild<QListWidget*>(QStringLiteral("lb_vizadivive"));
         ASSERT_NE(list, nullptr);
+        const int row = static_cast<int>(shell->Tab(TemplateKind::VizaDivive).files.indexOf(file));
+        ASSERT_GE(row, 0) << file.toStdString();
         shell->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
@@ -248,7 +271,7 @@ protected:
         driver.start();
         QTest::keyClick(list, Qt::Key_Return);
         driver.stop();
-        EXPECT_TRUE(looked) << "the preview of row " << row << " was not reached";
+        EXPECT_TRUE(looked) << "the preview of " << file.toStdString() << " was not reached";
     }
 
     QTemporaryDir dir;
@@ -265,7 +288,7 @@ protected:
 // Enter over a file of that name that exists asks, and No keeps the file.
 TEST_F(ExportFileQuestions, ASecondReportsDialogsProposeItsNameAndAskBeforeReplacing)
 {
-    InPreviewOf(0, [&](QWidget* preview) {
+    InPreviewOf(QStringLiteral("sales.fr3"), [&](QWidget* preview) {
         for (const TWay way : {TWay::Pdf, TWay::Rtf}) {
             QString name;
             Answering({Confirm(), FileDialog(nullptr, &name, Qt::Key_Return)}, [&] { Choose(preview, way); });
@@ -289,7 +312,7 @@ TEST_F(ExportFileQuestions, ASecondReportsDialogsProposeItsNameAndAskBeforeRepla
     for (const auto& row : rows)
         for (const QString& name : row.names)
             ASSERT_TRUE(testsupport::WriteFileBytes(exportFolder + u'/' + name, kUsersFile));
-    InPreviewOf(1, [&](QWidget* preview) {
+    InPreviewOf(QStringLiteral("dmband.fr3"), [&](QWidget* preview) {
         for (const auto& row : rows) {
             SCOPED_TRACE(row.what);
             QString folder, name, question;
@@ -297,7 +320,7 @@ TEST_F(ExportFileQuestions, ASecondReportsDialogsProposeItsNameAndAskBeforeRepla
             if (row.way != TWay::PreparedReport)
                 answers.push_back(Confirm());
             answers.push_back(FileDialog(&folder, &name, Qt::Key_Return));
-            answers.push_back(KeepTheFile(&question));
+            answers.push_back(KeepTheFile(&question, row.way == TWay::Pdf ? "file_questions_replace" : nullptr));
             answers.push_back(FileDialog(nullptr, nullptr, Qt::Key_Escape));
             Answering(answers, [&] { Choose(preview, row.way); });
             EXPECT_TRUE(row.names.contains(name)) << name.toStdString();

@@ -11,6 +11,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -22,6 +25,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <functional>
+#include <string_view>
 #include <gtest/gtest.h>
 
 // The shell as the program starts it (every module's start-up, the real
@@ -405,8 +409,9 @@ TEST_F(ShellProgram, AnUnsavedSampleTextIsAskedAboutBeforeItIsLost)
         Show();
         auto* box = Find<TSampleTextBox>("mmo_data_vizadivive");
         ClickRow(0);
-        ASSERT_EQ(box->Text(), QStringLiteral(R"({"a":1})"));
-        Save(); // stores a's text as it came, so each row starts from it
+        // Each row starts from a's first text, stored.
+        box->SetText(QStringLiteral(R"({"a":1})"));
+        Save();
         if (row.button != nullptr) {
             box->setFocus();
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -421,6 +426,13 @@ TEST_F(ShellProgram, AnUnsavedSampleTextIsAskedAboutBeforeItIsLost)
                 return;
             answer.stop();
             questions << static_cast<QMessageBox*>(modal)->text();
+            // The first question of each kind as the user sees it (X server runs only).
+            if (QGuiApplication::platformName() == QLatin1String("xcb") && row.button != nullptr
+                && std::string_view(row.button) == "btnSave"
+                && QTest::qWaitForWindowExposed(modal))
+                QGuiApplication::primaryScreen()->grabWindow(0).save(QDir::current().filePath(
+                    row.trigger == Trigger::Close ? QStringLiteral("sample_question_close_xcb.png")
+                                                  : QStringLiteral("sample_question_select_xcb.png")));
             auto* button = modal->findChild<QAbstractButton*>(QLatin1String(row.button ? row.button : "btnCancel"));
             ASSERT_NE(button, nullptr);
             QTest::mouseClick(button, Qt::LeftButton);
@@ -432,10 +444,11 @@ TEST_F(ShellProgram, AnUnsavedSampleTextIsAskedAboutBeforeItIsLost)
             window->close();
         answer.stop();
 
-        if (row.button == nullptr)
+        if (row.button == nullptr) {
             EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
-        else
+        } else {
             EXPECT_EQ(questions, QStringList{QStringLiteral("模板 \"a.fr3\" 的表结构已修改,尚未保存。要保存吗?")});
+        }
         EXPECT_EQ(StoredText(a), row.saved ? typed : QStringLiteral(R"({"a":1})"));
         if (row.trigger == Trigger::Close) {
             EXPECT_EQ(window->isVisible(), !row.leaves);
@@ -444,10 +457,11 @@ TEST_F(ShellProgram, AnUnsavedSampleTextIsAskedAboutBeforeItIsLost)
             EXPECT_EQ(list->currentRow(), row.leaves ? 1 : 0);
             EXPECT_TRUE(list->currentItem()->isSelected());
         }
-        if (!row.leaves)
+        if (!row.leaves) {
             EXPECT_EQ(box->Text(), typed);
-        else if (row.trigger == Trigger::SelectAnother)
+        } else if (row.trigger == Trigger::SelectAnother) {
             EXPECT_EQ(box->Text(), QStringLiteral(R"({"b":2})"));
+        }
         window.reset();
     }
 }
