@@ -39,8 +39,9 @@ public:
     // False for an engine that is not in the program, whose templates can
     // be listed but not designed.
     virtual bool HasDesigner() const { return true; }
-    // The folder the report's preview starts its save and export dialogs
-    // in; an engine whose exports keep their own folder ignores it.
+    // The folder the report's preview starts its save, print-to-file and
+    // export dialogs in; an engine whose exports keep their own folder
+    // starts only the others there.
     virtual void SetExportFolder(const QString&) {}
 };
 

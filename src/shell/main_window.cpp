@@ -40,6 +40,7 @@
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QProgressBar>
 #include <QCoreApplication>
 #include <QDir>
@@ -510,6 +511,7 @@ void TfrmMain::FormCreate()
              frxPDFExport1.get(), frxXLSExport1.get(), frxHTMLExport1.get(), frxJPEGExport1.get(),
              frxRTFExport1.get(), frxDotMatrixExport1.get(), frxCSVExport1.get(), frxSimpleTextExport1.get()})
         filter->DefaultPath = exportPath_;
+    services_.frxReport1->SetExportFolder(exportPath_);
     services_.RMGridReport1->SetExportFolder(exportPath_);
 
     Guarded([this] { get_report_list(); });
@@ -520,6 +522,16 @@ void TfrmMain::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    for (TemplateTab& tab : tabs_)
+        if (tab.data != nullptr && !SampleTextReleased(tab)) {
+            event->ignore();
+            return;
+        }
+    QMainWindow::closeEvent(event);
 }
 
 void TfrmMain::FormShow()
@@ -604,9 +616,47 @@ QString TfrmMain::SelectedFile(TemplateKind kind) const
     return tab.files[row];
 }
 
+// Selecting the template the box already shows keeps the box as it is; any
+// other asks first about an edit of the box that was not saved, and a
+// cancel selects the shown template again.
 void TfrmMain::ListClick(TemplateKind kind)
 {
-    Guarded([&] { ShowSampleText(kind); });
+    Guarded([&] {
+        TemplateTab& tab = Tab(kind);
+        const QString file = SelectedFile(kind);
+        if (file.isEmpty() || library_->TemplatePath(kind, file) == tab.shownPath)
+            return;
+        if (!SampleTextReleased(tab)) {
+            SelectShownTemplate(tab);
+            return;
+        }
+        ShowSampleText(kind);
+    });
+}
+
+bool TfrmMain::SampleTextReleased(TemplateTab& tab)
+{
+    // A template that is gone has no store left to save into.
+    if (tab.shownPath.isEmpty() || !QFileInfo::exists(tab.shownPath) || tab.data->Text() == tab.storedText)
+        return true;
+    switch (services_.prompts->AskSave(
+        texts_.Text(QStringLiteral("ini_SampleDataChanged")).arg(FileNamePart(tab.shownPath)))) {
+    case ShellPrompts::SaveAnswer::Save: return RunGuarded(*services_.prompts, [&] { SaveSampleText(tab); });
+    case ShellPrompts::SaveAnswer::Discard: return true;
+    case ShellPrompts::SaveAnswer::Cancel: break;
+    }
+    return false;
+}
+
+void TfrmMain::SelectShownTemplate(TemplateTab& tab)
+{
+    const QSignalBlocker block(tab.list);
+    for (int row = 0; row < tab.files.size(); ++row)
+        if (library_->TemplatePath(tab.kind, tab.files[row]) == tab.shownPath) {
+            tab.list->setCurrentRow(row);
+            return;
+        }
+    tab.list->clearSelection();
 }
 
 // Loading pumps no events, so the list stays enabled and keeps the focus.
@@ -632,6 +682,7 @@ void TfrmMain::SetShownTemplate(TemplateTab& tab, const QString& path)
     if (path.isEmpty())
         tab.data->Clear();
     tab.shownPath = path;
+    tab.storedText = tab.data->Text();
     if (tab.kind != TemplateKind::VizaDivive)
         return;
     if (path.isEmpty()) {
@@ -647,25 +698,31 @@ void TfrmMain::SetShownTemplate(TemplateTab& tab, const QString& path)
 void TfrmMain::SaveDataClick(TemplateKind kind)
 {
     Guarded([&] {
-        const TemplateTab& tab = Tab(kind);
+        TemplateTab& tab = Tab(kind);
         if (tab.shownPath.isEmpty()) {
             services_.prompts->ShowMessage(
                 texts_.Text(QStringLiteral("ini_InTheListBelow_selectTheReportFileYouWantToModify")));
             return;
         }
-        const QString text = tab.data->Text();
-        std::optional<WaitShown> wait;
-        if (text.size() > kLongSampleText)
-            wait.emplace(statusBar(), WaitBar(), texts_.Text(QStringLiteral("ini_Working")));
-        InStoreStep(texts_, "ini_SampleDataNotSaved", [&] { store_->SaveText(tab.shownPath, text); });
-        const QString problem = store_->TextProblem(text);
-        wait.reset();
-        statusBar()->showMessage(texts_.Text(QStringLiteral("ini_SampleDataSaved")) + QLatin1Char(' ')
-                                 + FileNamePart(tab.shownPath));
-        if (!problem.isEmpty())
-            services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_SampleDataIsNotAJsonObject"))
-                                           + QLatin1Char('\n') + problem);
+        SaveSampleText(tab);
     });
+}
+
+void TfrmMain::SaveSampleText(TemplateTab& tab)
+{
+    const QString text = tab.data->Text();
+    std::optional<WaitShown> wait;
+    if (text.size() > kLongSampleText)
+        wait.emplace(statusBar(), WaitBar(), texts_.Text(QStringLiteral("ini_Working")));
+    InStoreStep(texts_, "ini_SampleDataNotSaved", [&] { store_->SaveText(tab.shownPath, text); });
+    tab.storedText = text;
+    const QString problem = store_->TextProblem(text);
+    wait.reset();
+    statusBar()->showMessage(texts_.Text(QStringLiteral("ini_SampleDataSaved")) + QLatin1Char(' ')
+                             + FileNamePart(tab.shownPath));
+    if (!problem.isEmpty())
+        services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_SampleDataIsNotAJsonObject"))
+                                       + QLatin1Char('\n') + problem);
 }
 
 void TfrmMain::ListDblClick(TemplateKind kind)

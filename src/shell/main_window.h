@@ -95,6 +95,9 @@ struct TemplateTab {
     // The template whose sample text the box holds; empty when it holds none.
     // Saving writes into this template and no other.
     QString shownPath;
+    // The text the store holds for shownPath, as the box gives it back: a
+    // box with another text holds an edit that was not saved.
+    QString storedText;
 };
 
 class TfrmMain : public QMainWindow {
@@ -174,6 +177,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Asks about each sample text not saved; the window stays open when
+    // the user cancels or a save fails.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -185,6 +191,15 @@ private:
     void FillList(TemplateTab& tab, const QString& fileName);
     void ShowSampleText(TemplateKind kind);
     void SetShownTemplate(TemplateTab& tab, const QString& path);
+    // Stores the box's text for its template and says so; raises when it
+    // could not be stored.
+    void SaveSampleText(TemplateTab& tab);
+    // Whether the box may let go of its text: it holds no edit that was not
+    // saved, or the user saved it or chose to drop it. False when the user
+    // cancelled or the save failed (with its message).
+    bool SampleTextReleased(TemplateTab& tab);
+    // Selects the row of the template whose text the box holds, quietly.
+    void SelectShownTemplate(TemplateTab& tab);
     // Loads the selected template, builds its sample tables and shows its
     // designer; false when it stopped before the designer (with its message).
     bool OpenTemplate(TemplateKind kind);

@@ -37,6 +37,28 @@ bool ShellPrompts::Confirm(const QString& text, const QString& caption)
     return Run(box) == QMessageBox::Ok;
 }
 
+ShellPrompts::SaveAnswer ShellPrompts::AskSave(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, VisibleOwner());
+    box.setObjectName(QStringLiteral("SaveQuestion"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const std::pair<QMessageBox::StandardButton, const char*> buttons[] = {
+        {QMessageBox::Save, "btnSave"}, {QMessageBox::Discard, "btnDontSave"}, {QMessageBox::Cancel, "btnCancel"}};
+    for (const auto& [which, name] : buttons)
+        box.button(which)->setObjectName(QLatin1String(name));
+    if (texts) {
+        box.button(QMessageBox::Save)->setText(texts->Text(QStringLiteral("ini_Save")));
+        box.button(QMessageBox::Discard)->setText(texts->Text(QStringLiteral("ini_DontSave")));
+    }
+    switch (Run(box)) {
+    case QMessageBox::Save: return SaveAnswer::Save;
+    case QMessageBox::Discard: return SaveAnswer::Discard;
+    default: return SaveAnswer::Cancel;
+    }
+}
+
 void ShellPrompts::ExecDialog(QDialog& dialog)
 {
     dialog.exec();

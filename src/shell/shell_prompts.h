@@ -20,6 +20,10 @@ public:
     // OK/Cancel question with a question icon; true for OK.
     virtual bool Confirm(const QString& text, const QString& caption);
     virtual void ExecDialog(QDialog& dialog);
+    // What to do with a change that is about to be lost.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    // Save / don't save / cancel, with a warning icon; Escape cancels.
+    virtual SaveAnswer AskSave(const QString& text);
 
     // The parent of the message boxes; may stay null. A hidden owner (the
     // command-line mode's window) is no parent: the box is centred on the

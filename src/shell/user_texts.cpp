@@ -93,6 +93,9 @@ const UserTextEntry kAddedTable[] = {
     {"ini_CopyAll", "复制(&C)"},
     {"ini_Clear", "清空(&D)"},
     {"ini_Working", "正在处理,请稍候…"},
+    {"ini_SampleDataChanged", "模板 \"%1\" 的表结构已修改,尚未保存。要保存吗?"},
+    {"ini_Save", "保存(&S)"},
+    {"ini_DontSave", "不保存(&N)"},
 };
 
 } // namespace

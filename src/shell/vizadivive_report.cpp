@@ -4,6 +4,7 @@
 #include "platform/runtime/scope_guards.h"
 #include "shell/user_texts.h"
 #include "vizadivive/designer/window/designer_component.h"
+#include "vizadivive/engine/save_folder.h"
 #include "vizadivive/model/data/datasets.h"
 #include "vizadivive/model/components/report.h"
 
@@ -68,6 +69,11 @@ void VizaDiviveShellReport::BindDataSet(int letter, platform::TDataSet* dataSet)
 void VizaDiviveShellReport::DesignReport()
 {
     report_->DesignReport(true, false);
+}
+
+void VizaDiviveShellReport::SetExportFolder(const QString& folder)
+{
+    vizadivive::frxSaveFolder() = folder;
 }
 
 void VizaDiviveShellReport::SetDataSetEnabled(int letter, bool enabled)

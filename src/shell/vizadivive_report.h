@@ -32,6 +32,7 @@ public:
     void SetFileName(const QString& fileName) override;
     void BindDataSet(int letter, platform::TDataSet* dataSet) override;
     void DesignReport() override;
+    void SetExportFolder(const QString& folder) override;
     void SetDataSetEnabled(int letter, bool enabled) override;
     void ClearDataSets() override;
     void AddDataSet(int letter) override;

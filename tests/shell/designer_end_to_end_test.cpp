@@ -1438,9 +1438,8 @@ public:
 } // namespace
 
 // In a freshly started program every save dialog of the preview proposes the
-// template's name: the prepared report's (.fp3), printing to a file and each
-// export; and every export's dialog starts in the export folder, the HTML
-// export's too.
+// template's name and starts in the export folder: the prepared report's
+// (.fp3), printing to a file and each export, the HTML export's too.
 TEST_F(DesignerEndToEnd, ThePreviewsFileDialogsProposeTheTemplatesName)
 {
     ProposalPrompts* prompts = UseWalkPrompts<ProposalPrompts>();
@@ -1489,6 +1488,8 @@ TEST_F(DesignerEndToEnd, ThePreviewsFileDialogsProposeTheTemplatesName)
     // The prepared report first, then each export, then the print to a file.
     ASSERT_EQ(prompts->names.size(), exports.size() + 2) << prompts->names.join(u'|').toStdString();
     EXPECT_EQ(prompts->names.front(), QStringLiteral("files.fp3"));
+    EXPECT_EQ(prompts->folders.front(), exe + QStringLiteral("export"));
+    EXPECT_EQ(prompts->folders.back(), exe + QStringLiteral("export"));
     for (int i = 1; i <= exports.size(); ++i) {
         SCOPED_TRACE(exports[i - 1].toStdString());
         EXPECT_TRUE(prompts->names[i].startsWith(QLatin1String("files."))) << prompts->names[i].toStdString();

@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, TheWindowsExportFiltersAreListedWhileItLives)
     EXPECT_FALSE(w.frxCSVExport1->UTF8);
     EXPECT_TRUE(w.frxSimpleTextExport1->DeleteEmptyColumns);
     EXPECT_FALSE(w.frxSimpleTextExport1->Frames);
-    EXPECT_TRUE(csv->UseFileCache && csv->ShowProgress && !csv->OverwritePrompt && !csv->DataOnly);
+    EXPECT_TRUE(csv->UseFileCache && csv->ShowProgress && csv->OverwritePrompt && !csv->DataOnly);
     const vizadivive::TfrxCustomExportFilter* htmlFilter = w.frxHTMLExport1.get();
     const vizadivive::TfrxHTMLExport& html = *w.frxHTMLExport1;
     EXPECT_EQ(listed(htmlFilter), 1);

@@ -6,12 +6,17 @@
 #include "shell/sample_text_box.h"
 #include "test_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -20,6 +25,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <functional>
+#include <string_view>
 #include <gtest/gtest.h>
 
 // The shell as the program starts it (every module's start-up, the real
@@ -370,6 +376,93 @@ TEST_F(ShellProgram, TheTemplateDialogShowsTheKeptVersion)
         });
         QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton);
         EXPECT_EQ(shown, QStringLiteral("2.5"));
+    }
+}
+
+// A sample text typed and not saved is asked about before another template
+// takes the box or the window closes; each answer does what it says, and a
+// text saved or left as it was asks nothing.
+TEST_F(ShellProgram, AnUnsavedSampleTextIsAskedAboutBeforeItIsLost)
+{
+    enum class Trigger { SelectAnother, Close };
+    const struct {
+        Trigger trigger;
+        const char* button; // in the question; null when none is expected
+        bool saved; // the typed text is in a's store afterwards
+        bool leaves; // b's text is shown, or the window closed
+    } rows[] = {
+        {Trigger::SelectAnother, "btnSave", true, true},
+        {Trigger::SelectAnother, "btnDontSave", false, true},
+        {Trigger::SelectAnother, "btnCancel", false, false},
+        {Trigger::Close, "btnSave", true, true},
+        {Trigger::Close, "btnDontSave", false, true},
+        {Trigger::Close, "btnCancel", false, false},
+        {Trigger::SelectAnother, nullptr, false, true},
+        {Trigger::Close, nullptr, false, true},
+    };
+    const QString a = PutTemplate(QStringLiteral("a.fr3"), R"({"a":1})");
+    PutTemplate(QStringLiteral("b.fr3"), R"({"b":2})");
+    const QString typed = QStringLiteral(R"({"a":9})");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.trigger == Trigger::Close ? "close, " : "select b, ")
+                                        << (row.button ? row.button : "no edit"));
+        Show();
+        auto* box = Find<TSampleTextBox>("mmo_data_vizadivive");
+        ClickRow(0);
+        // Each row starts from a's first text, stored.
+        box->SetText(QStringLiteral(R"({"a":1})"));
+        Save();
+        if (row.button != nullptr) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, typed);
+        }
+        QStringList questions;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal->objectName() != QLatin1String("SaveQuestion"))
+                return;
+            answer.stop();
+            questions << static_cast<QMessageBox*>(modal)->text();
+            // The first question of each kind as the user sees it (X server runs only).
+            if (QGuiApplication::platformName() == QLatin1String("xcb") && row.button != nullptr
+                && std::string_view(row.button) == "btnSave"
+                && QTest::qWaitForWindowExposed(modal))
+                QGuiApplication::primaryScreen()->grabWindow(0).save(QDir::current().filePath(
+                    row.trigger == Trigger::Close ? QStringLiteral("sample_question_close_xcb.png")
+                                                  : QStringLiteral("sample_question_select_xcb.png")));
+            auto* button = modal->findChild<QAbstractButton*>(QLatin1String(row.button ? row.button : "btnCancel"));
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        answer.start();
+        if (row.trigger == Trigger::SelectAnother)
+            ClickRow(1);
+        else
+            window->close();
+        answer.stop();
+
+        if (row.button == nullptr) {
+            EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(questions, QStringList{QStringLiteral("模板 \"a.fr3\" 的表结构已修改,尚未保存。要保存吗?")});
+        }
+        EXPECT_EQ(StoredText(a), row.saved ? typed : QStringLiteral(R"({"a":1})"));
+        if (row.trigger == Trigger::Close) {
+            EXPECT_EQ(window->isVisible(), !row.leaves);
+        } else {
+            auto* list = Find<QListWidget>("lb_vizadivive");
+            EXPECT_EQ(list->currentRow(), row.leaves ? 1 : 0);
+            EXPECT_TRUE(list->currentItem()->isSelected());
+        }
+        if (!row.leaves) {
+            EXPECT_EQ(box->Text(), typed);
+        } else if (row.trigger == Trigger::SelectAnother) {
+            EXPECT_EQ(box->Text(), QStringLiteral(R"({"b":2})"));
+        }
+        window.reset();
     }
 }
 

@@ -4,11 +4,13 @@
 #include "platform/widgets/cursors.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/image_list.h"
+#include "platform/widgets/save_dialogs.h"
 #include "platform/graphics/metafile.h"
 #include "platform/runtime/process.h"
 #include "platform/runtime/scope_guards.h"
 #include "vizadivive/engine/page_settings_dialog.h"
 #include "vizadivive/engine/preview_pages.h"
+#include "vizadivive/engine/save_folder.h"
 #include "vizadivive/engine/search_dialog.h"
 #include "vizadivive/model/components/bands.h"
 #include "vizadivive/model/interfaces/compressor_base.h"
@@ -492,6 +494,12 @@ const platform::TClassInfo& TfrxPreview::StaticClassInfo()
     static const platform::TClassInfo info =
         platform::TClassInfo::Plain(QStringLiteral("TfrxPreview"), TfrxCustomPreview::StaticClassInfo(), {});
     return info;
+}
+
+QString& frxSaveFolder()
+{
+    static QString folder;
+    return folder;
 }
 
 TfrxPreview::TfrxPreview(QWidget* parent)
@@ -1333,14 +1341,16 @@ void TfrxPreview::SaveToFile()
                          ? plain + QLatin1Char('|') + frxResources().Get(QStringLiteral("clComprPreparedRepFilter"))
                          : plain);
     dialog.SetDefaultExt(QStringLiteral("fp3"));
-    dialog.SetFileName(frxReportFileNameAs(OwnReport(), QStringLiteral(".fp3")));
+    platform::PrepareSaveDialog(dialog, frxSaveFolder(), frxReportFileNameAs(OwnReport(), QStringLiteral(".fp3")));
     if (!dialog.Execute() || dialog.FileName().isEmpty())
+        return;
+    const QString chosen = platform::ChosenFileAs(dialog, QStringLiteral(".fp3"));
+    if (chosen.isEmpty())
         return;
     workspace_->viewport()->update();
     if (TfrxReport* report = OwnReport())
         report->ReportOptions()->SetCompressed(compressorKnown && dialog.FilterIndex() == 2);
-    const QFileInfo chosen(dialog.FileName());
-    SaveToFile(chosen.dir().filePath(chosen.completeBaseName() + QStringLiteral(".fp3")));
+    SaveToFile(chosen);
 }
 
 void TfrxPreview::SaveToFile(const QString& fileName)

@@ -1,8 +1,10 @@
 #include "vizadivive/engine/print_dialog.h"
 
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/save_dialogs.h"
 #include "platform/runtime/file_utils.h"
 #include "vizadivive/engine/printers.h"
+#include "vizadivive/engine/save_folder.h"
 #include "vizadivive/model/interfaces/model_prompts.h"
 #include "vizadivive/model/interfaces/preview_pages_base.h"
 #include "vizadivive/model/components/report.h"
@@ -378,9 +380,13 @@ void TfrxPrintDialog::done(int result)
             platform::TSaveDialog fileDialog(nullptr);
             fileDialog.SetTitle(Text("507"));
             fileDialog.SetFilter(Text(pdf ? "prVirtualFile" : "510"));
-            fileDialog.SetFileName(frxReportFileNameAs(AReport, ext));
-            if (fileDialog.Execute())
-                printer->SetFileName(platform::ChangeFileExt(fileDialog.FileName(), ext));
+            // The extension is added before the dialog's question, so it asks
+            // about the file that is written.
+            fileDialog.SetDefaultExt(ext.mid(1));
+            platform::PrepareSaveDialog(fileDialog, frxSaveFolder(), frxReportFileNameAs(AReport, ext));
+            const QString chosen = fileDialog.Execute() ? platform::ChosenFileAs(fileDialog, ext) : QString();
+            if (!chosen.isEmpty())
+                printer->SetFileName(chosen);
             else
                 result = QDialog::Rejected;
         }

@@ -140,14 +140,17 @@ int TfrxExportDialog::Execute()
     if (Filter.SlaveExport) {
         OpenCB->hide();
     }
+    const auto* report = dynamic_cast<const TfrxReport*>(Filter.Report);
+    const QString reportFile = report != nullptr ? report->FileName() : QString();
+    // The file this dialog chose for another report is that report's: the
+    // filters live as long as the program and export every report it shows.
+    const bool anotherReports = Filter.FileName == Filter.ChosenFileName && Filter.ChosenForReport != reportFile;
+    const QString proposed = (!Filter.FileName.isEmpty() && !anotherReports) || Filter.SlaveExport
+                                 ? Filter.FileName
+                                 : frxReportFileNameAs(report, SaveDialog1->DefaultExt());
+    SaveDialog1->SetFileName(proposed);
     if (Filter.OverwritePrompt)
         SaveDialog1->SetOptions(SaveDialog1->Options() | (1u << platform::ofOverwritePrompt));
-    if (!Filter.FileName.isEmpty() || Filter.SlaveExport) {
-        SaveDialog1->SetFileName(Filter.FileName);
-    } else {
-        SaveDialog1->SetFileName(
-            frxReportFileNameAs(dynamic_cast<const TfrxReport*>(Filter.Report), SaveDialog1->DefaultExt()));
-    }
     LoadOptions();
     if (!Filter.PageNumbers.isEmpty()) {
         PageNumbersE->setText(Filter.PageNumbers);
@@ -170,10 +173,13 @@ int TfrxExportDialog::Execute()
     if (AsksForFile()) {
         if (!Filter.DefaultPath.isEmpty())
             SaveDialog1->SetInitialDir(Filter.DefaultPath);
-        if (SaveDialog1->Execute())
+        if (SaveDialog1->Execute()) {
             Filter.FileName = SaveDialog1->FileName();
-        else
+            Filter.ChosenFileName = Filter.FileName;
+            Filter.ChosenForReport = reportFile;
+        } else {
             result = mrCancel;
+        }
     }
     return result;
 }

@@ -485,7 +485,7 @@ const platform::TClassInfo& TfrxPDFExport::StaticClassInfo()
             P::Bool(
                 "OverwritePrompt", [](const F& f) { return f.OverwritePrompt; },
                 [](F& f, bool v) { f.OverwritePrompt = v; })
-                .Default(false),
+                .Default(true),
             P::Integer(
                 "Quality", [](const F& f) { return f.Quality; }, [](F& f, int v) { f.Quality = v; })
                 .Default(95),

@@ -6,6 +6,7 @@
 #include "platform/widgets/cursors.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/image_list.h"
+#include "platform/widgets/save_dialogs.h"
 #include "zivurozuzidev/core/engine/export_filter.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/engine/printers.h"
@@ -638,8 +639,7 @@ void TRMPreview::SaveClick()
         return;
     }
     platform::TSaveDialog dialog(nullptr);
-    dialog.SetOptions(dialog.Options() | (1u << platform::ofOverwritePrompt));
-    dialog.SetInitialDir(LastSaveDir());
+    platform::PrepareSaveDialog(dialog, LastSaveDir(), {});
     QString filter = QStringLiteral("Report 文件 (*.rmp)|*.rmp");
     QStringList suffixes{QStringLiteral("rmp")};
     if (Report()->CanExport() && Has(Report()->PreviewButtons(), rmpbExport))
@@ -672,8 +672,6 @@ void TRMPreview::ExportClick(int filterIndex)
     if (info == nullptr)
         return;
     platform::TSaveDialog dialog(nullptr);
-    dialog.SetOptions(dialog.Options() | (1u << platform::ofOverwritePrompt));
-    dialog.SetInitialDir(LastSaveDir());
     dialog.SetFilter(info->FilterDesc + QLatin1Char('|') + info->FilterExt);
     const QString suffix = QFileInfo(info->FilterExt).suffix();
     dialog.SetDefaultExt(suffix);
@@ -682,7 +680,7 @@ void TRMPreview::ExportClick(int filterIndex)
         proposed = QFileInfo(Report()->FileName()).fileName();
     if (proposed.isEmpty())
         proposed = RMLoadStr(47209);
-    dialog.SetFileName(QFileInfo(proposed).completeBaseName());
+    platform::PrepareSaveDialog(dialog, LastSaveDir(), QFileInfo(proposed).completeBaseName());
     if (!dialog.Execute())
         return;
     QString file = dialog.FileName();

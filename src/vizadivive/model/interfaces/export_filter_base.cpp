@@ -44,7 +44,7 @@ const platform::TClassInfo& TfrxCustomExportFilter::StaticClassInfo()
             P::Bool(
                 "OverwritePrompt", [](const F& f) { return f.OverwritePrompt; },
                 [](F& f, bool v) { f.OverwritePrompt = v; })
-                .Default(false),
+                .Default(true),
             P::Float(
                 "CreationTime", [](const F& f) { return f.CreationTime; }, [](F& f, double v) { f.CreationTime = v; },
                 platform::TypeInfoTDateTime()),

@@ -60,13 +60,20 @@ public:
     QString FilterDesc;
     bool SuppressPageHeadersFooters = false;
     QString ExportTitle;
-    bool OverwritePrompt = false;
+    // The save dialog asks before replacing a file: on unless a caller
+    // turns it off, as a file the user made is lost otherwise.
+    bool OverwritePrompt = true;
     double CreationTime = 0;
     bool DataOnly = false;
     // Names of the files an export wrote; freed with the filter.
     std::unique_ptr<platform::TStrings> Files;
     std::function<void(platform::TObject* sender)> OnBeforeExport;
     std::function<void(platform::TObject* sender)> OnBeginExport;
+    // The file the export dialog last chose and the file name of the report
+    // it chose it for: the dialog proposes that file again for that report
+    // only, never another report's export for this one.
+    QString ChosenFileName;
+    QString ChosenForReport;
 
 protected:
     struct Unregistered {};

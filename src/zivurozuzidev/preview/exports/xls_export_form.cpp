@@ -3,6 +3,7 @@
 #include "platform/graphics/font.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/save_dialogs.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
@@ -132,7 +133,7 @@ void TRMXLSExportForm::ChooseFile()
     platform::TSaveDialog dialog(nullptr);
     dialog.SetFilter(QStringLiteral("excel file(*.xls)|*.xls"));
     dialog.SetDefaultExt(QStringLiteral("xls"));
-    dialog.SetFileName(edtExportFileName->Text());
+    platform::PrepareSaveDialog(dialog, {}, edtExportFileName->Text());
     if (dialog.Execute())
         edtExportFileName->SetText(dialog.FileName());
 }
