@@ -176,11 +176,12 @@ protected:
     // runs walk in the designer, which it then closes.
     void OpenWithEnter(TfrmMain& main, QListWidget* list, const std::function<void(TfrxDesignerForm*)>& walk);
 
-    // Puts the plain template beside the program under fileName and walks
-    // it in the designer that Enter in the shell opens.
-    void WalkPlainTemplate(const QString& fileName, const std::function<void(TfrxDesignerForm*)>& walk)
+    // Puts the plain template (or text) beside the program under fileName
+    // and walks it in the designer that Enter in the shell opens.
+    void WalkPlainTemplate(const QString& fileName, const std::function<void(TfrxDesignerForm*)>& walk,
+                           const QByteArray& text = kTemplate)
     {
-        ASSERT_FALSE(InstallTemplate(fileName, kTemplate).isEmpty());
+        ASSERT_FALSE(InstallTemplate(fileName, text).isEmpty());
         QuietShellPrompts* shown = nullptr;
         const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
         auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
@@ -1258,6 +1259,31 @@ void DesignerEndToEnd::WalkDataBand(
     EXPECT_EQ(walks, 1);
 }
 
+namespace {
+
+// Clicks a button of the object palette and, for a category, the menu
+// entry whose text is the resource of entryKey, or entryKey itself.
+void PickObject(TfrxDesignerForm* form, const char* button, const char* entryKey)
+{
+    auto* b = form->findChild<QToolButton*>(QLatin1String(button));
+    ASSERT_NE(b, nullptr) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+    if (entryKey == nullptr)
+        return;
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("ObjectsPopup"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QString text = entryKey[0] == '\0' ? QString() : frxResources().Get(QString::fromLatin1(entryKey));
+    for (QAction* a : menu->actions())
+        if (a->text() == text || a->text() == QLatin1String(entryKey)) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            return;
+        }
+    ADD_FAILURE() << "no entry " << entryKey;
+}
+
+} // namespace
+
 // A new object lies inside the band it is put on, as a dropped field does:
 // a Data Matrix clicked near the band's right edge moves left until the
 // symbol it draws fits; a rectangle drawn past that edge, or a text drawn
@@ -1290,21 +1316,6 @@ TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
             else
                 QTest::mouseRelease(ws, Qt::LeftButton, {}, p);
         };
-        const auto pick = [&](const char* button, const char* entryKey) {
-            QTest::mouseClick(Child<QToolButton>(form, button), Qt::LeftButton);
-            if (entryKey == nullptr)
-                return;
-            auto* menu = Child<QMenu>(form, "ObjectsPopup");
-            ASSERT_NE(menu, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-            const QString text = entryKey[0] == '\0' ? QString() : frxResources().Get(QString::fromLatin1(entryKey));
-            for (QAction* a : menu->actions())
-                if (a->text() == text || a->text() == QLatin1String(entryKey)) {
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                    return;
-                }
-            ADD_FAILURE() << "no entry " << entryKey;
-        };
         const double none = -1;
         const struct {
             const char* what;
@@ -1322,7 +1333,7 @@ TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
         };
         for (const auto& row : rows) {
             SCOPED_TRACE(row.what);
-            pick(row.button, row.entry);
+            PickObject(form, row.button, row.entry);
             moveTo(row.from, Qt::NoButton);
             press(row.from);
             moveTo(row.to, Qt::LeftButton);
@@ -1346,6 +1357,106 @@ TEST_F(DesignerEndToEnd, ANewObjectLiesInsideItsBand)
             QTest::mouseClick(Child<QToolButton>(form, "ObjectSelectB"), Qt::LeftButton);
         }
     });
+}
+
+namespace {
+
+// A group header, a master band half a centimetre high, a summary and a page
+// footer, each with a text.
+const QByteArray kBandsTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TfrxReport Version="5.6.1" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;&#13;&#10;end.">
+  <TfrxDataPage Name="Data" Height="1000" Left="0" Top="0" Width="1000"/>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxGroupHeader Name="GroupHeader1" Height="22.67718" Left="0" Top="40" Width="718.1107" Condition="A.&#34;n&#34;">
+      <TfrxMemoView Name="Memo1" Left="10" Width="200" Height="18.89765" Text="[A.&#34;n&#34;]"/>
+    </TfrxGroupHeader>
+    <TfrxMasterData Name="MasterData1" Height="18.89765" Left="0" Top="100" Width="718.1107" DataSetName="A" RowCount="0">
+      <TfrxMemoView Name="Memo2" Left="10" Width="120" Height="18.89765" Text="[A.&#34;n&#34;]"/>
+    </TfrxMasterData>
+    <TfrxReportSummary Name="ReportSummary1" Height="22.67718" Left="0" Top="200" Width="718.1107">
+      <TfrxMemoView Name="Memo3" Left="10" Width="120" Height="18.89765" Text="end"/>
+    </TfrxReportSummary>
+    <TfrxPageFooter Name="PageFooter1" Height="22.67718" Left="0" Top="300" Width="718.1107">
+      <TfrxMemoView Name="Memo4" Left="10" Width="120" Height="18.89765" Text="[Page#]"/>
+    </TfrxPageFooter>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+
+} // namespace
+
+// An object put near a band's top edge, or one higher than the band, lies
+// wholly inside the band under the pointer: a field dropped on the upper
+// part of a group header (its outline hangs above the pointer), a picture
+// clicked just under the summary's caption, a Data Matrix clicked into a
+// band half a centimetre high. The band grows to hold the object and the
+// bands below move down, keeping their texts.
+TEST_F(DesignerEndToEnd, ANewObjectLiesWhollyInsideTheBandUnderThePointer)
+{
+    UseWalkPrompts<WalkPrompts>();
+    WalkPlainTemplate(
+        QStringLiteral("bands.fr3"),
+        [&](TfrxDesignerForm* form) {
+            form->EditAfterInsert = false;
+            TDesignerWorkspace* ws = form->Workspace();
+            const double s = ws->Scale();
+            const auto bandOf = [&](const char* name) {
+                return dynamic_cast<TfrxBand*>(form->FReport()->FindObject(QLatin1String(name)));
+            };
+            const auto at = [&](double x, TfrxBand* band, double y) {
+                return QPoint(qRound(x * s), qRound((band->Top() + y) * s));
+            };
+            const struct {
+                const char* what;
+                const char* band;
+                const char* button; // none: the field "n" dropped from the data tree
+                const char* entry;
+                double x, y; // the pointer, y from the band's top
+            } rows[] = {
+                {"a field dropped on the upper part of the group header", "GroupHeader1", nullptr, nullptr, 300, 3},
+                {"a picture clicked just under the summary's caption", "ReportSummary1", "TfrxPictureView", nullptr,
+                 200, 2},
+                {"a Data Matrix clicked into a low master band", "MasterData1", "Barcode", "DataMatrix", 400, 4},
+            };
+            for (const auto& row : rows) {
+                SCOPED_TRACE(row.what);
+                TfrxBand* band = bandOf(row.band);
+                ASSERT_NE(band, nullptr);
+                const QPoint p = at(row.x, band, row.y);
+                if (row.button == nullptr) {
+                    DropField(form, p);
+                } else {
+                    PickObject(form, row.button, row.entry);
+                    QMouseEvent hover(QEvent::MouseMove, QPointF(p), ws->mapToGlobal(QPointF(p)), Qt::NoButton,
+                                      Qt::NoButton, {});
+                    QCoreApplication::sendEvent(ws, &hover);
+                    QTest::mouseClick(ws, Qt::LeftButton, {}, p);
+                }
+                ASSERT_EQ(form->SelectedObjects().size(), 1u);
+                TfrxComponent* made = form->SelectedObjects().front();
+                // Drawn once, an object that sizes itself has its size.
+                ws->repaint();
+                EXPECT_EQ(made->Parent(), band) << made->Parent()->Name().toStdString();
+                EXPECT_GE(made->Top(), 0);
+                EXPECT_LE(made->Top() + made->Height(), band->Height() + 1e-6)
+                    << made->Top() << " + " << made->Height() << " in " << band->Height();
+                // The bands stand apart, each below the one before it, with their texts.
+                std::vector<TfrxBand*> bands;
+                for (const char* name : {"GroupHeader1", "MasterData1", "ReportSummary1", "PageFooter1"})
+                    bands.push_back(bandOf(name));
+                for (size_t i = 1; i < bands.size(); ++i)
+                    EXPECT_GE(bands[i]->Top(), bands[i - 1]->Top() + bands[i - 1]->Height() - 1e-6)
+                        << bands[i]->Name().toStdString();
+                for (const char* memo : {"Memo1", "Memo2", "Memo3", "Memo4"})
+                    EXPECT_NE(dynamic_cast<TfrxBand*>(form->FReport()->FindObject(QLatin1String(memo))->Parent()),
+                              nullptr)
+                        << memo;
+                QTest::mouseClick(Child<QToolButton>(form, "ObjectSelectB"), Qt::LeftButton);
+            }
+            QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+        },
+        kBandsTemplate);
+    EXPECT_EQ(walks, 1);
 }
 
 // With the text tool a user writes one text after another. After a text is

@@ -232,6 +232,59 @@ TEST_F(RichDesigner, StyleKeysActAsTheButtonsDo)
     EXPECT_EQ(edit.Text(), text) << "the keys type nothing";
 }
 
+// Underline set with the U button or Ctrl+U is drawn in the editor: a dark
+// line runs under the word from its first letter to its last, and goes when
+// the style is turned off again.
+TEST_F(RichDesigner, TheEditorDrawsUnderline)
+{
+    TfrxRichView* view = NewRich();
+    auto editor = Editor(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    TRxUnicodeRichEdit* edit = editor->Editor();
+    TRxRichEdit& control = *edit->RichEdit();
+    // The longest run of dark pixels along a row in the lower half of the
+    // line under "plain" (the first five characters), the caret out of the way.
+    const auto underRun = [&] {
+        control.SetSelection(control.GetTextLen(), control.GetTextLen());
+        QTextCursor from(edit->document());
+        QTextCursor to(edit->document());
+        to.setPosition(5);
+        const QRect first = edit->cursorRect(from);
+        const QRect last = edit->cursorRect(to);
+        const QImage image = edit->viewport()->grab().toImage();
+        int longest = 0;
+        for (int y = first.center().y(); y <= first.bottom() + 2 && y < image.height(); ++y) {
+            int run = 0;
+            for (int x = first.left(); x < last.left() && x < image.width(); ++x) {
+                run = qGray(image.pixel(x, y)) < 128 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        return std::pair{longest, last.left() - first.left()};
+    };
+    const auto [plainRun, width] = underRun();
+    ASSERT_GT(width, 10);
+    EXPECT_LT(plainRun, width / 2) << "no line before the style is set";
+    const struct {
+        const char* how;
+        std::function<void()> toggle;
+    } rows[] = {
+        {"the U button", [&] { QTest::mouseClick(Button(*editor, "UnderlineB"), Qt::LeftButton); }},
+        {"Ctrl+U", [&] { QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        control.SetSelection(0, 5);
+        row.toggle();
+        ASSERT_EQ(control.SelAttributes()->Style() & platform::fsUnderline, platform::fsUnderline);
+        EXPECT_GE(underRun().first, width * 9 / 10);
+        control.SetSelection(0, 5);
+        row.toggle();
+        ASSERT_EQ(control.SelAttributes()->Style() & platform::fsUnderline, 0);
+        EXPECT_LT(underRun().first, width / 2);
+    }
+}
+
 TEST_F(RichDesigner, DraggingTheFirstIndentLeavesTheLeftMarkerWhereItWas)
 {
     TfrxRichView* view = NewRich();

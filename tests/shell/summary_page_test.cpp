@@ -549,6 +549,34 @@ TEST_F(SummaryPageProgram, InWriterEachReportPageOfTheRtfIsOnePage)
             if (last == nullptr || p.top > last->top)
                 last = &p;
         }
+        // Each of those words is drawn whole where Writer puts it: a text
+        // that another object overlaps keeps the height of its letters,
+        // not a strip of a table row lower than they are.
+        for (int page = 1; page <= pages; ++page) {
+            const QImage image = PdfPage(pdf, page, 144, dir.path());
+            ASSERT_FALSE(image.isNull());
+            const QString boxes = testsupport::RunTool(
+                QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                              QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+            QStringList printedWords;
+            for (const Printed& p : printed)
+                if (p.page == page - 1 && !p.text.isEmpty() && p.className != QLatin1String("TfrxRichView"))
+                    printedWords << p.text.split(u' ', Qt::SkipEmptyParts);
+            static const QRegularExpression word(
+                QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+            for (auto m = word.globalMatch(boxes); m.hasNext();) {
+                const QRegularExpressionMatch w = m.next();
+                if (!printedWords.contains(w.captured(5)))
+                    continue;
+                // Points to pixels at 144 dpi.
+                const QRect box(QPoint(qRound(w.captured(1).toDouble() * 2), qRound(w.captured(2).toDouble() * 2)),
+                                QPoint(qRound(w.captured(3).toDouble() * 2) - 1, qRound(w.captured(4).toDouble() * 2) - 1));
+                const QRect ink = Ink(image.copy(box));
+                EXPECT_GE(ink.height() * 2, box.height())
+                    << w.captured(5).toStdString() << " on page " << page << " shows " << ink.height() << " of "
+                    << box.height() << " pixels";
+            }
+        }
         // The page number at the foot of each page ends its Writer page.
         for (int page = 0; page < pages; ++page) {
             ASSERT_NE(lowest[size_t(page)], nullptr);

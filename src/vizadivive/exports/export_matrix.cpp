@@ -1110,8 +1110,42 @@ void TfrxIEMatrix::MakeFragment(int index, int x, int y, int dx, int dy)
     objects_.push_back(std::move(entry));
 }
 
+void TfrxIEMatrix::LiftCutTexts(std::size_t firstFragment)
+{
+    // A plain text's content went to its object's first piece; when another
+    // object covers most of that piece's height (a field over a title), the
+    // piece is a strip that shows a slice of the letters in a table cell of
+    // that exact height.
+    const auto lowerThanLetters = [](const TfrxIEMObject& piece) {
+        return piece.Style != nullptr && piece.Style->Font != nullptr
+            && piece.Height < piece.Style->Font->Size() * 96.0 / 72.0;
+    };
+    for (std::size_t i = firstFragment; i < objects_.size(); ++i) {
+        TfrxIEMObject& holder = *objects_[i].Obj;
+        if (holder.Memo.isEmpty() || !holder.IsText || holder.IsRichText || holder.Parent == nullptr
+            || !lowerThanLetters(holder))
+            continue;
+        const TfrxIEMObject& src = *holder.Parent;
+        for (std::size_t j = i + 1; j < objects_.size(); ++j) {
+            TfrxIEMObject& piece = *objects_[j].Obj;
+            if (piece.Parent != holder.Parent || lowerThanLetters(piece)
+                || src.Top + src.Height - piece.Top <= src.Height / 3
+                || src.Left + src.Width - piece.Left <= src.Width / 3)
+                continue;
+            piece.Memo = std::move(holder.Memo);
+            holder.Memo.clear();
+            piece.URL = std::move(holder.URL);
+            holder.URL.clear();
+            piece.Link = holder.Link;
+            holder.Link = nullptr;
+            break;
+        }
+    }
+}
+
 void TfrxIEMatrix::SplitOverlapped()
 {
+    const std::size_t firstFragment = objects_.size();
     const auto run = [this](int x, int y, int index) {
         int w = 0;
         while (x + w < width_ && Cell(x + w, y) == index)
@@ -1141,6 +1175,7 @@ void TfrxIEMatrix::SplitOverlapped()
                     CellRef(fx, fy) = fragment;
         }
     }
+    LiftCutTexts(firstFragment);
 }
 
 void TfrxIEMatrix::OptimizeFrames()

@@ -294,6 +294,9 @@ private:
     void BuildCellMap();
     void SplitOverlapped();
     void MakeFragment(int entry, int x, int y, int dx, int dy);
+    // Moves the text of a piece lower than its letters to the first later
+    // piece of the same object that may hold it and is high enough.
+    void LiftCutTexts(std::size_t firstFragment);
     void OptimizeFrames();
     int Cell(int x, int y) const { return cells_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
     int& CellRef(int x, int y) { return cells_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }

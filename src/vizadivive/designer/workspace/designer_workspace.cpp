@@ -264,6 +264,49 @@ double PrintableWidth(const TfrxReportPage& page)
 
 } // namespace
 
+TfrxBand* TDesignerWorkspace::BandUnder(QPointF point, double top) const
+{
+    if (Objects() == nullptr)
+        return nullptr;
+    TfrxBand* holding = nullptr;
+    for (TfrxComponent* c : *Objects()) {
+        auto* band = dynamic_cast<TfrxBand*>(c);
+        if (band == nullptr || band->Vertical())
+            continue;
+        const double bottom = band->Top() + band->Height();
+        if (point.y() >= band->Top() - BandHeader() - 0.0001 && point.y() < bottom - 0.0001
+            && point.x() < band->Left() + band->Width() - 0.0001)
+            return band;
+        // The rule the band layout files objects with.
+        if (holding == nullptr && top >= band->Top() - 0.0001 && top < bottom + 0.0001
+            && point.x() < band->Left() + band->Width() - 0.0001)
+            holding = band;
+    }
+    return holding;
+}
+
+void TDesignerWorkspace::HoldInBand(const std::vector<TfrxComponent*>& objects, TfrxBand* band)
+{
+    if (objects.empty() || band == nullptr)
+        return;
+    // A line drawn upwards reaches above its top.
+    double top = 1e300, bottom = -1e300;
+    for (const TfrxComponent* c : objects) {
+        top = std::min(top, std::min(c->Top(), c->Top() + c->Height()));
+        bottom = std::max(bottom, std::max(c->Top(), c->Top() + c->Height()));
+    }
+    const double bandBottom = band->Top() + band->Height();
+    double shift = 0;
+    if (top < band->Top())
+        shift = band->Top() - top;
+    else if (top >= bandBottom - 0.0001)
+        shift = std::max(band->Top(), bandBottom - (bottom - top)) - top;
+    for (TfrxComponent* c : objects)
+        c->SetTop(frxRoundTo8Decimals(c->Top() + shift));
+    if (bottom + shift > bandBottom + 0.0001)
+        band->SetHeight(frxRoundTo8Decimals(bottom + shift - band->Top()));
+}
+
 void TDesignerWorkspace::FitNewObject(TfrxComponent* object) const
 {
     const auto* page = dynamic_cast<const TfrxReportPage*>(Page());
@@ -274,20 +317,10 @@ void TDesignerWorkspace::FitNewObject(TfrxComponent* object) const
         return;
     double left = object->Left();
     double width = object->Width();
-    // The band that will take the object, by the rule the band layout files
-    // objects with; its room across.
-    double from = 0;
-    double to = PrintableWidth(*page);
-    for (TfrxComponent* c : *Objects()) {
-        const auto* band = dynamic_cast<const TfrxBand*>(c);
-        if (band != nullptr && !band->Vertical() && object->Top() >= band->Top() - 0.0001
-            && object->Top() < band->Top() + band->Height() + 0.0001
-            && left < band->Left() + band->Width() - 0.0001) {
-            from = band->Left();
-            to = band->Left() + band->Width();
-            break;
-        }
-    }
+    TfrxBand* band = BandUnder(putAt_, object->Top());
+    // The band's room across.
+    const double from = band != nullptr ? band->Left() : 0;
+    const double to = band != nullptr ? band->Left() + band->Width() : PrintableWidth(*page);
     if (left < from) {
         width = std::max(0.0, width - (from - left));
         left = from;
@@ -296,9 +329,11 @@ void TDesignerWorkspace::FitNewObject(TfrxComponent* object) const
     width = WidthBefore(left, width, to, GridX());
     object->SetLeft(left);
     object->SetWidth(width);
+    // Asking for what it draws also gives an object that sizes itself its size.
     const TfrxRect drawn = view->GetRealBounds();
     if (const double over = drawn.Right - to; over > 1e-9)
         object->SetLeft(left - std::min(over, std::max(0.0, drawn.Left - from)));
+    HoldInBand({object}, band);
 }
 
 void TDesignerWorkspace::DropFromDataTree(QPoint at)
@@ -337,6 +372,8 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
         bands.emplace_back(ds, band);
     }
     TfrxComponent* last = nullptr;
+    // The texts that go onto the page rather than into a new band.
+    std::vector<TfrxComponent*> loose;
     double left = ins.Left;
     double top = ins.Top;
     if (armed) {
@@ -390,6 +427,7 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
                 } else {
                     memo->SetBounds(r8(left), insCaption && dataField ? r8(top + ins.Height) : r8(top), r8(ins.Width),
                                     r8(ins.Height));
+                    loose.push_back(memo);
                 }
                 designer_->SampleFormat()->ApplySample(memo);
                 Objects()->push_back(memo);
@@ -402,6 +440,7 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
                 caption->SetText(field.isEmpty() ? name : field);
                 caption->SetBounds(r8(left), r8(top), r8(ins.Width), r8(ins.Height));
                 designer_->SampleFormat()->ApplySample(caption);
+                loose.push_back(caption);
                 Objects()->push_back(caption);
                 selection.push_back(caption);
                 last = caption;
@@ -412,6 +451,9 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
                     comp->OnInsertObject(last);
         }
     }
+    // The outline hangs up-left of the pointer: the texts go into the band
+    // the pointer is on, not the one above it or the gap between.
+    HoldInBand(loose, loose.empty() ? nullptr : BandUnder(QPointF(at) / Scale(), loose.front()->Top()));
     for (const auto& [ds, band] : bands) {
         if (band->Objects().empty()) {
             delete band;
@@ -427,7 +469,6 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
     AdjustBands(true);
     FireModified();
     FireSelectionChanged();
-    (void)at;
 }
 
 void TDesignerWorkspace::PaintObjects()
@@ -836,6 +877,7 @@ QAbstractScrollArea* TDesignerWorkspace::ScrollArea() const
 void TDesignerWorkspace::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    putAt_ = QPointF(p) / Scale();
     switch (tool_) {
     case TfrxDesignTool::dtSelect:
         if (simulateMove_ && !IsMouseDown()) {

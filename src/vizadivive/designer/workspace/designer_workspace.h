@@ -5,6 +5,7 @@
 #include "vizadivive/designer/workspace/workspace.h"
 
 #include <QPoint>
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
 
@@ -69,11 +70,13 @@ public:
     // reports one, else the palette's.
     const TfrxInsertion& CurrentInsertion() const { return textInserting_ ? textInsertion_ : Insertion(); }
 
-    // Puts an object just made on a report page inside the band it lies in
-    // (between the margins when it lies on none): a left edge before the
-    // band's comes to it, a right edge past the band's is cut back to whole
-    // grid steps of the room left, and an object that sizes itself when
-    // drawn (a barcode) moves left until what it draws fits.
+    // Puts an object just made on a report page wholly inside the band under
+    // the pointer that put it there (else the band its top lies in; between
+    // the margins when there is none): a left edge before the band's comes to
+    // it, a right edge past the band's is cut back to whole grid steps of the
+    // room left, an object that sizes itself when drawn (a barcode) moves
+    // left until what it draws fits, a top above the band's moves into it,
+    // and a band lower than the object grows to hold it.
     void FitNewObject(TfrxComponent* object) const;
 
     // The zoom tool's click: the left button zooms in, any other out.
@@ -119,6 +122,15 @@ private:
     void StartInplaceEdit(TfrxComponent* object);
     // Whether a drag from the data tree may end on this page.
     bool AcceptsDataTreeDrag(const class QMimeData* data) const;
+    // The band a point of the page (page units) lies on, its caption
+    // included, or the band whose rows hold the height `top` when the point
+    // lies on none; null when neither is on the page.
+    TfrxBand* BandUnder(QPointF point, double top) const;
+    // Moves objects just made (children of the page, at absolute positions)
+    // down into band when they begin above it, or up when they begin below
+    // it, and grows the band to hold them; the band layout then moves the
+    // bands below as after a band is sized.
+    static void HoldInBand(const std::vector<TfrxComponent*>& objects, TfrxBand* band);
     void DropFromDataTree(QPoint at);
     void MoveTo(QPoint at, Qt::MouseButtons buttons);
     void EndSimulatedMove(QPoint at);
@@ -153,6 +165,9 @@ private:
     bool showGuides_ = true;
     bool toolDown_ = false;
     QPoint toolStart_;
+    // Where the last press or drop on the page was, page units: the point a
+    // new object was put at.
+    QPointF putAt_;
     QPoint toolEnd_;
     QPoint handLast_;
     TfrxInsertion textInsertion_;
