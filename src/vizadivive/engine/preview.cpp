@@ -1282,20 +1282,9 @@ void TfrxPreview::InternalOnProgressStop(TfrxComponent*, TfrxProgressType, int)
         OnStateChanged();
 }
 
-void TfrxPreview::PreparingChanged()
-{
-    if (OnStateChanged)
-        OnStateChanged();
-}
-
-bool TfrxPreview::Running() const
-{
-    return running_ || Preparing();
-}
-
 void TfrxPreview::Cancel()
 {
-    if (Running()) {
+    if (running_) {
         if (TfrxReport* report = OwnReport())
             report->SetTerminated(true);
     }

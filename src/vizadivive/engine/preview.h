@@ -217,9 +217,7 @@ public:
     TfrxPreviewTool Tool() const { return tool_; }
     void SetTool(TfrxPreviewTool value) { tool_ = value; }
     bool Locked() const { return locked_; }
-    // A build runs: the report prepares, its script included, or the
-    // engine reports its pages.
-    bool Running() const;
+    bool Running() const { return running_; }
     bool EachReportInTab() const { return eachReportInTab_; }
     void SetEachReportInTab(bool value) { eachReportInTab_ = value; }
     bool OutlineVisible() const;
@@ -294,7 +292,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
-    void PreparingChanged() override;
 
 private:
     TfrxReport* OwnReport() const;
