@@ -18,6 +18,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
@@ -102,6 +103,11 @@ QString frxClipboardMarker()
     return QStringLiteral("#FR3 clipboard#\n\r");
 }
 
+QString frxClipboardObjectsFormat()
+{
+    return QStringLiteral("application/x-kelvora-vizadivive-objects");
+}
+
 bool frxCanPasteOnPage(const TfrxComponent* object, const TfrxComponent* page)
 {
     const bool reportPage = dynamic_cast<const TfrxReportPage*>(page) != nullptr;
@@ -160,16 +166,30 @@ QString TfrxClipboard::CopyText() const
 QString TfrxClipboard::Copy()
 {
     const QString text = CopyText();
-    QGuiApplication::clipboard()->setText(text);
+    auto data = std::make_unique<QMimeData>();
+    data->setText(text);
+    data->setData(frxClipboardObjectsFormat(), QByteArray("#FR3 clipboard#"));
+    QGuiApplication::clipboard()->setMimeData(data.release());
     return text;
 }
 
 bool TfrxClipboard::PasteAvailable() const
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard == nullptr)
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    if (data == nullptr)
         return false;
-    return clipboard->text().startsWith(QStringLiteral("#FR3 clipboard#"));
+    if (data->hasFormat(frxClipboardObjectsFormat()))
+        return true;
+    if (!data->hasText())
+        return false;
+    // Qt hands the clipboard of another program over as a QInternalMimeData,
+    // which fetches a format whole from its owner each time it is read: a
+    // text of many megabytes would be fetched at every tick of the paste
+    // timer. Such a text may hold objects; Paste reads it and tells.
+    if (data->inherits("QInternalMimeData"))
+        return true;
+    return data->text().startsWith(QStringLiteral("#FR3 clipboard#"));
 }
 
 bool TfrxClipboard::Paste()

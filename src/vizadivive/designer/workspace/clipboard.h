@@ -15,6 +15,10 @@ class TfrxPictureCache;
 // The text every designer clipboard text starts with: the marker, a line
 // feed and a carriage return.
 QString frxClipboardMarker();
+// The format a designer's copy carries beside its text, so that any designer,
+// in this program or another, sees that the clipboard holds objects without
+// fetching the text.
+QString frxClipboardObjectsFormat();
 
 class TfrxClipboard {
 public:
@@ -28,6 +32,9 @@ public:
     // reader's message shown, when an element could not be read; nothing
     // is pasted then.
     bool Paste();
+    // Whether Paste may find objects. Decided from the clipboard's formats
+    // and, for a text this program holds itself, its marker; a text another
+    // program holds is not fetched here (the window asks every second).
     bool PasteAvailable() const;
 
     // The text Copy writes, without touching the clipboard.

@@ -63,7 +63,12 @@ bool TRMSynEditor::CommandAllowed(TRMScriptCommand command) const
     case TRMScriptCommand::Cut:
     case TRMScriptCommand::Delete: return writable && hasSelectedText();
     case TRMScriptCommand::Copy: return hasSelectedText();
-    case TRMScriptCommand::Paste: return writable && !QGuiApplication::clipboard()->text().isEmpty();
+    case TRMScriptCommand::Paste: {
+        // The formats tell whether there is text; the text itself, perhaps
+        // megabytes another program holds, is fetched by the paste alone.
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return writable && data != nullptr && data->hasText();
+    }
     case TRMScriptCommand::SelectAll: return true;
     }
     return false;
