@@ -20,6 +20,7 @@
 #include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
 #include "zivurozuzidev/preview/exports/tiff_export.h"
+#include "zivurozuzidev/preview/exports/xls_export.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include <QApplication>
@@ -64,6 +65,8 @@ struct HostileFile {
     // The largest file an export or the template saved again may be; any
     // size when 0.
     double mostOutputMiB = 0;
+    // Also exported as a spreadsheet with its pictures at high quality.
+    bool spreadsheet = false;
 };
 
 const HostileFile kFiles[] = {
@@ -97,6 +100,16 @@ const HostileFile kFiles[] = {
     {"paper_w_limit.rls", 3, "页面图片 377952 × 151 像素过大，不能导出为 PDF"},
     {"paper_w_limit_plus1.rls", 3, "out.csv: 第 1 页的纸张 100000.1 × 39.9 毫米超过了每边 100000 毫米的上限，不能导出"},
     {"rmp_objects_fail_when_drawn.rmp", 0, "预览页，第 1 页：位置 "},
+    // A 1-bit PNG of 11,585 pixels square drawn at its own size into a box
+    // of 250: decoded as far as the box shows. Before its mend every paint,
+    // page and export decoded 134 MB of it, the EMF held 100 MB and the
+    // spreadsheet's capture took 1,116 MiB.
+    {"large_1bit_unstretched.rls", 3, nullptr, 64, 0, 0, 5, true},
+    // Damaged pictures are named for what is wrong with them, in the
+    // program's language.
+    {"png_bad_crc.rls", 3, "PNG 图片无效：数据校验错误"},
+    {"bitmap5_holding_jpeg.rls", 3, "位图无效：压缩方式为 PNG，数据却是 JPEG 图片"},
+    {"png_100000_square_declared.rls", 3, "100000 × 100000 像素的图片过大"},
 };
 
 void PrintTo(const HostileFile& c, std::ostream* os)
@@ -203,9 +216,13 @@ void RunFile(const HostileFile& c, const QDir& dir)
         TRMEMFExport emf(nullptr);
         TRMWMFExport wmf(nullptr);
         TRMllPDFExport pdf(nullptr);
-        const std::pair<TRMExportFilter*, const char*> filters[] = {
+        TRMXLSExport xls(nullptr);
+        xls.SetExportHighQualityPicture(true);
+        std::vector<std::pair<TRMExportFilter*, const char*>> filters = {
             {&csv, "out.csv"}, {&jpeg, "out.jpg"}, {&bmp, "out.bmp"}, {&tiff, "out.tif"},
             {&emf, "out.emf"}, {&wmf, "out.wmf"},  {&pdf, "out.pdf"}};
+        if (c.spreadsheet)
+            filters.emplace_back(&xls, "out.xls");
         for (const auto& [filter, file] : filters) {
             filter->SetShowDialog(false);
             try {
