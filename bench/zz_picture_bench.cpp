@@ -217,6 +217,7 @@ void RunChild(const QStringList& args)
                 TRMXLSExport xls(nullptr);
                 xls.SetShowDialog(false);
                 xls.SetExportHighQualityPicture(true);
+                xls.SetShowAfterExport(false);
                 report->ExportTo(&xls, folder.filePath(QStringLiteral("out.xls")));
             });
         }

@@ -218,6 +218,7 @@ void RunFile(const HostileFile& c, const QDir& dir)
         TRMllPDFExport pdf(nullptr);
         TRMXLSExport xls(nullptr);
         xls.SetExportHighQualityPicture(true);
+        xls.SetShowAfterExport(false);
         std::vector<std::pair<TRMExportFilter*, const char*>> filters = {
             {&csv, "out.csv"}, {&jpeg, "out.jpg"}, {&bmp, "out.bmp"}, {&tiff, "out.tif"},
             {&emf, "out.emf"}, {&wmf, "out.wmf"},  {&pdf, "out.pdf"}};
