@@ -8,8 +8,13 @@
 //              record;
 //   catalogue: 1,000 records, each with a different photograph of a million
 //              pixels (JPEG, about 150 KB) in a blob field of an SQLite table.
-// The band and the named picture are exported as EMF and WMF too, and the
-// photograph is then put into the picture object and the template saved.
+//   unstretched: a 1-bit PNG of 11,585 × 11,585 pixels (about 16 KB) in the
+//              picture object itself, drawn at its own size (not stretched),
+//              one record; also exported as a spreadsheet with its pictures
+//              at high quality.
+// The band, the named and the unstretched picture are exported as EMF and
+// WMF too, and the photograph is then put into the picture object and the
+// template saved.
 // Counters: the child's peak and its peak when the preview had drawn every
 // page, the prepared pages' bytes, the sizes of the PDF, the metafiles and
 // the template saved, and the seconds of building, drawing and exporting.
@@ -29,6 +34,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
 #include "zivurozuzidev/preview/exports/pdf_export.h"
+#include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +125,19 @@ TRMReport* PictureReport(platform::TComponent& window, const QString& dataset, c
     return report;
 }
 
+// A 1-bit picture of 11,585 pixels square, a grid of lines on white with the
+// white transparent, as a PNG file of a few kilobytes.
+bool WriteLargeOneBitPng(const QString& path)
+{
+    QImage image(11585, 11585, QImage::Format_Mono);
+    image.setColorTable({qRgba(255, 255, 255, 0), qRgb(0, 0, 0)});
+    image.fill(0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = y % 97 == 0 ? 0 : 48; x < image.width(); x += y % 97 == 0 ? 1 : 97)
+            image.setPixel(x, y, 1);
+    return image.save(path, "PNG");
+}
+
 // The child: builds, draws every page, exports, and writes its figures.
 void RunChild(const QStringList& args)
 {
@@ -129,14 +148,21 @@ void RunChild(const QStringList& args)
     std::unique_ptr<platform::TSQLiteQuery> query;
     TRMReport* report = nullptr;
     const bool catalogue = args.value(0) == u"catalogue";
+    const bool unstretched = args.value(0) == u"unstretched";
     if (!catalogue) {
         const int records = args.value(0) == u"band" ? kBandRecords : kNamedRecords;
         auto* dataset = new TRMUserDataset(&window);
         dataset->SetName(QStringLiteral("Records"));
         dataset->SetAliasName(QStringLiteral("records"));
         dataset->OnCheckEOF = [records](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= records; };
-        report = PictureReport(window, QStringLiteral("records"), folder.filePath(QStringLiteral("photo.png")),
-                               TRMPictureSource::rmpsFileName);
+        report = PictureReport(window, QStringLiteral("records"),
+                               unstretched ? QString() : folder.filePath(QStringLiteral("photo.png")),
+                               unstretched ? TRMPictureSource::rmpsPicture : TRMPictureSource::rmpsFileName);
+        if (unstretched) {
+            auto* view = static_cast<TRMPictureView*>(report->FindObject(QStringLiteral("Picture1")));
+            view->SetPictureStretched(false);
+            view->Picture()->LoadFromFile(folder.filePath(QStringLiteral("photo.png")));
+        }
     } else {
         connection.SetDatabase(folder.filePath(QStringLiteral("catalogue.db")));
         query = std::make_unique<platform::TSQLiteQuery>(connection);
@@ -174,14 +200,26 @@ void RunChild(const QStringList& args)
     // The metafiles of every page, and the template that holds the
     // photograph itself.
     qint64 emfBytes = 0, wmfBytes = 0, templateBytes = 0;
+    double metafileSeconds = 0, spreadsheetSeconds = 0;
     if (!catalogue) {
         TRMEMFExport emf(nullptr);
         TRMWMFExport wmf(nullptr);
         const std::pair<TRMExportFilter*, QString> filters[] = {{&emf, QStringLiteral("out.emf")},
                                                                 {&wmf, QStringLiteral("out.wmf")}};
-        for (const auto& [filter, file] : filters) {
-            filter->SetShowDialog(false);
-            report->ExportTo(filter, folder.filePath(file));
+        metafileSeconds = bench::Seconds([&] {
+            for (const auto& [filter, file] : filters) {
+                filter->SetShowDialog(false);
+                report->ExportTo(filter, folder.filePath(file));
+            }
+        });
+        if (unstretched) {
+            spreadsheetSeconds = bench::Seconds([&] {
+                TRMXLSExport xls(nullptr);
+                xls.SetShowDialog(false);
+                xls.SetExportHighQualityPicture(true);
+                xls.SetShowAfterExport(false);
+                report->ExportTo(&xls, folder.filePath(QStringLiteral("out.xls")));
+            });
         }
         for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("out*.emf")}, QDir::Files))
             emfBytes += file.size();
@@ -195,7 +233,7 @@ void RunChild(const QStringList& args)
     }
     QFile result(args.value(2));
     if (result.open(QIODevice::WriteOnly))
-        result.write(QStringLiteral("%1;%2;%3;%4;%5;%6;%7;%8;%9;%10")
+        result.write(QStringLiteral("%1;%2;%3;%4;%5;%6;%7;%8;%9;%10;%11;%12")
                          .arg(pages)
                          .arg(preparedBytes)
                          .arg(QFileInfo(pdf).size())
@@ -206,6 +244,8 @@ void RunChild(const QStringList& args)
                          .arg(emfBytes)
                          .arg(wmfBytes)
                          .arg(templateBytes)
+                         .arg(metafileSeconds)
+                         .arg(spreadsheetSeconds)
                          .toUtf8());
 }
 
@@ -215,8 +255,10 @@ void BM_ZzPictures(benchmark::State& state, const char* which)
     const QDir dir(folder.path());
     if (QLatin1String(which) != QLatin1String("catalogue")) {
         const bool band = QLatin1String(which) == QLatin1String("band");
-        if (!testsupport::WritePhotoPng(dir.filePath(QStringLiteral("photo.png")), band ? 4000 : 11500,
-                                        band ? 3000 : 11500)) {
+        const QString photo = dir.filePath(QStringLiteral("photo.png"));
+        if (QLatin1String(which) == QLatin1String("unstretched") ? !WriteLargeOneBitPng(photo)
+                                                                  : !testsupport::WritePhotoPng(photo, band ? 4000 : 11500,
+                                                                                                band ? 3000 : 11500)) {
             state.SkipWithError("the photograph could not be written");
             return;
         }
@@ -246,11 +288,15 @@ void BM_ZzPictures(benchmark::State& state, const char* which)
         state.counters["emf_MiB"] = figures.value(7).toDouble() / 1048576.0;
         state.counters["wmf_MiB"] = figures.value(8).toDouble() / 1048576.0;
         state.counters["template_MiB"] = figures.value(9).toDouble() / 1048576.0;
+        state.counters["metafiles_s"] = figures.value(10).toDouble();
     }
+    if (QLatin1String(which) == QLatin1String("unstretched"))
+        state.counters["xls_s"] = figures.value(11).toDouble();
 }
 BENCHMARK_CAPTURE(BM_ZzPictures, band, "band")->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ZzPictures, named, "named")->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ZzPictures, catalogue, "catalogue")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ZzPictures, unstretched, "unstretched")->Unit(benchmark::kSecond)->Iterations(1);
 
 const bool childRegistered = bench::RegisterChildBenchmark(kChildVariable, "BM_ZzPicturesChild", RunChild);
 

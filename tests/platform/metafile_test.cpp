@@ -241,7 +241,7 @@ TEST(MetafileCanvas, APictureFarLargerThanItsBoxIsRecordedAtFourPixelsToEachOfTh
     for (int y = 0; y < large.height(); ++y)
         for (int x = large.width() / 2; x < large.width(); ++x)
             large.setPixel(x, y, qRgb(0, 0, 255));
-    QImage small(150, 90, QImage::Format_RGB32);
+    QImage small(90, 54, QImage::Format_RGB32);
     small.fill(qRgb(0, 128, 0));
     TMetafile metafile;
     metafile.SetWidth(130);
@@ -249,18 +249,18 @@ TEST(MetafileCanvas, APictureFarLargerThanItsBoxIsRecordedAtFourPixelsToEachOfTh
     {
         TMetafileCanvas canvas(&metafile, 0);
         canvas.StretchBlt(Rect(10, 10, 60, 40), large, Rect(0, 0, 1000, 600), cmSrcCopy);
-        canvas.StretchBlt(Rect(70, 10, 120, 40), small, Rect(0, 0, 150, 90), cmSrcCopy);
+        canvas.StretchBlt(Rect(70, 10, 120, 40), small, Rect(0, 0, 90, 54), cmSrcCopy);
     }
     std::vector<QSize> recorded;
     for (const TDrawRecord& r : metafile.Drawing().records)
         if (r.kind == TRecordKind::Image)
             recorded.push_back(r.image.size());
-    EXPECT_EQ(recorded, (std::vector<QSize>{QSize(200, 120), QSize(150, 90)}));
+    EXPECT_EQ(recorded, (std::vector<QSize>{QSize(100, 60), QSize(90, 54)}));
     for (bool enhanced : {true, false}) {
         SCOPED_TRACE(enhanced ? "EMF" : "WMF");
         metafile.SetEnhanced(enhanced);
         const QByteArray bytes = metafile.SaveToBytes();
-        EXPECT_LT(bytes.size(), 2 * (200 * 120 + 150 * 90) * 3) << "not the large picture's 1.8 MB";
+        EXPECT_LT(bytes.size(), 2 * (100 * 60 + 90 * 54) * 3) << "not the large picture's 1.8 MB";
         TMetafile back;
         back.LoadFromBytes(bytes);
         const QImage played = Play(back, 130, 50);
@@ -268,6 +268,32 @@ TEST(MetafileCanvas, APictureFarLargerThanItsBoxIsRecordedAtFourPixelsToEachOfTh
         EXPECT_EQ(RgbToColor(played.pixel(50, 25)), clBlue);
         EXPECT_EQ(played.pixel(95, 25), qRgb(0, 128, 0));
     }
+}
+
+// A picture drawn at its own size where the clip shows a little of it is
+// recorded as far as the clip shows, and plays back the same there.
+TEST(MetafileCanvas, OnlyThePartOfAPictureWithinTheClipIsRecorded)
+{
+    QImage large(1000, 600, QImage::Format_RGB32);
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x)
+            large.setPixel(x, y, (x / 10 + y / 10) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    TMetafile metafile;
+    metafile.SetWidth(60);
+    metafile.SetHeight(50);
+    {
+        TMetafileCanvas canvas(&metafile, 0);
+        canvas.SetClipRect(Rect(0, 0, 50, 40));
+        canvas.StretchBlt(Rect(-300, -200, 700, 400), large, Rect(0, 0, 1000, 600), cmSrcCopy);
+    }
+    std::vector<QSize> recorded;
+    for (const TDrawRecord& r : metafile.Drawing().records)
+        if (r.kind == TRecordKind::Image)
+            recorded.push_back(r.image.size());
+    EXPECT_EQ(recorded, std::vector<QSize>{QSize(50, 40)});
+    const QImage played = Play(metafile, 60, 50);
+    for (const QPoint at : {QPoint(0, 0), QPoint(49, 39), QPoint(25, 13)})
+        EXPECT_EQ(played.pixel(at), large.pixel(at + QPoint(300, 200))) << at.x() << ", " << at.y();
 }
 
 // Every pixel of a recorded drawing is the same after the EMF and WMF round trips.

@@ -3,6 +3,7 @@
 // bitmap whose pixels are a PNG file kept as it is, and damaged files
 // refused when they are loaded.
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/metafile.h"
 #include "platform/graphics/png_reader.h"
 #include "platform/graphics/raster_images.h"
 #include "platform/runtime/exceptions.h"
@@ -181,7 +182,8 @@ TEST(PngReading, ALargePictureIsDecodedOnceAtTheSizeOfItsBox)
         std::vector<const uchar*> bits;
 
     private:
-        QImage device_{8, 8, QImage::Format_ARGB32};
+        // Large enough to show every box drawn whole.
+        QImage device_{1100, 1100, QImage::Format_ARGB32};
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.png"));
@@ -205,6 +207,90 @@ TEST(PngReading, ALargePictureIsDecodedOnceAtTheSizeOfItsBox)
     // A box larger than an eighth takes a larger decode.
     png.Draw(canvas, TRect{0, 0, 1000, 1000});
     EXPECT_EQ(canvas.sizes.back(), QSize(1050, 1025));
+}
+
+// A part read alone has the pixels the whole reading has there, in rows and
+// interlaced, at the file's size and reduced (the part on whole blocks).
+TEST(PngReading, APartHasThePixelsOfTheWhole)
+{
+    QImage source(23, 17, QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgba((x * 37 + y * 11) % 256, (x * y) % 256, (x + 7 * y) % 256, x % 5 ? 255 : 90));
+    const QRect part(4, 6, 10, 8);
+    for (const bool interlaced : {false, true})
+        for (const int divisor : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << (interlaced ? "interlaced" : "in rows") << ", 1/" << divisor);
+            const QByteArray file = HandMadePng(source, interlaced);
+            QString message;
+            QImage whole(int(ReducedSide(23, divisor)), int(ReducedSide(17, divisor)),
+                         QImage::Format_ARGB32_Premultiplied);
+            if (divisor == 1)
+                whole = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            else
+                ASSERT_TRUE(DecodePng(file, divisor, &whole, message)) << message.toStdString();
+            QImage read(part.width() / divisor, part.height() / divisor, QImage::Format_ARGB32_Premultiplied);
+            ASSERT_TRUE(DecodePng(file, divisor, &read, message, part)) << message.toStdString();
+            EXPECT_EQ(read, whole.copy(part.x() / divisor, part.y() / divisor, read.width(), read.height()));
+        }
+}
+
+// A picture too large to be drawn whole, drawn at its own size into a box
+// that shows a little of it (a picture object not stretched), is decoded as
+// far as the box shows: the canvas gets the pixels the file has there, and
+// a recording keeps about the box's pixels, not the picture's.
+TEST(PngReading, APictureAtItsOwnSizeIsDecodedAsFarAsItsBoxShows)
+{
+    QImage source(8200, 2100, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(source.scanLine(y));
+        for (int x = 0; x < source.width(); ++x)
+            line[x] = qRgb(x % 251, y % 241, (x / 64 + y / 64) % 2 ? 255 : 0);
+    }
+    ASSERT_GT(qint64(source.width()) * source.height() * 4, WholePictureBytes);
+    const QByteArray file = Encoded(source);
+    QBuffer jpegFile;
+    jpegFile.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&jpegFile, "JPEG").write(source));
+    TPngImage png;
+    png.LoadFromBytes(file);
+    TBitmap compressed;
+    compressed.SetPng(png.Pixels());
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(jpegFile.data());
+    const QImage jpegWhole = jpeg.ToImage();
+    const struct {
+        const char* name;
+        const TGraphic* graphic;
+        const QImage* expected;
+    } cases[] = {
+        {"PNG", &png, &source},
+        {"bitmap of PNG compression", &compressed, &source},
+        {"JPEG", &jpeg, &jpegWhole},
+    };
+    // The picture's top-left corner lies up and left of the canvas.
+    const TRect own = Bounds(-3000, -900, source.width(), source.height());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap screen;
+        screen.SetSize(300, 200);
+        screen.Canvas()->StretchDraw(own, c.graphic);
+        const QImage drawn = screen.ToImage();
+        for (const QPoint at : {QPoint(0, 0), QPoint(299, 199), QPoint(150, 17)})
+            EXPECT_EQ(drawn.pixel(at) & 0xFFFFFF, c.expected->pixel(at + QPoint(3000, 900)) & 0xFFFFFF)
+                << at.x() << ", " << at.y();
+
+        TMetafile metafile;
+        metafile.SetWidth(300);
+        metafile.SetHeight(300);
+        {
+            TMetafileCanvas canvas(&metafile, 0);
+            canvas.SetClipRect(TRect{0, 0, 250, 250});
+            canvas.StretchDraw(own, c.graphic);
+        }
+        // 250 × 250 pixels of 4 bytes are 250 KB; the picture's 69 MB.
+        EXPECT_LT(metafile.SaveToBytes().size(), 1 << 20);
+    }
 }
 
 // Run by AReducedReadingHoldsNoMoreThanItsPicture only: reads the PNG the
@@ -268,22 +354,38 @@ TEST(PngReading, DamagedFilesAreRefusedWhenLoaded)
     QByteArray empty = good;
     qToBigEndian<quint32>(0, empty.data() + 16);
     empty = empty.left(8) + Chunk("IHDR", empty.mid(16, 13)) + empty.mid(33);
+    QByteArray huge = good;
+    qToBigEndian<quint32>(100000, huge.data() + 16);
+    qToBigEndian<quint32>(100000, huge.data() + 20);
+    huge = huge.left(8) + Chunk("IHDR", huge.mid(16, 13)) + huge.mid(33);
+    const QByteArray noPixels = good.left(idat) + good.mid(idat + 12 + idatLength);
     const struct {
         const char* name;
         QByteArray file;
+        // What the user reads.
+        const char* message;
     } cases[] = {
-        {"cut inside its pixels", good.left(idat + 8 + idatLength / 2)},
-        {"a wrong checksum", badCrc},
-        {"pixels that do not inflate", withCrc},
-        {"fewer rows than its height", HandMadePng(Sample(), false, QByteArray(1 + 7 * 4, '\0'))},
-        {"wider than any picture may be", wide},
-        {"no width", empty},
-        {"no PNG", QByteArray("\x89PNG\r\n\x1A\n", 8)},
+        {"cut inside its pixels", good.left(idat + 8 + idatLength / 2), "PNG 图片无效：文件不完整"},
+        {"a wrong checksum", badCrc, "PNG 图片无效：数据校验错误"},
+        {"pixels that do not inflate", withCrc, "PNG 图片无效：压缩数据损坏"},
+        {"fewer rows than its height", HandMadePng(Sample(), false, QByteArray(1 + 7 * 4, '\0')),
+         "PNG 图片无效：图像数据不完整"},
+        {"no pixels at all", noPixels, "PNG 图片无效：缺少图像数据"},
+        {"wider than any picture may be", wide, "40000 × 5 像素的图片过大"},
+        {"100000 pixels square", huge, "100000 × 100000 像素的图片过大"},
+        {"no width", empty, "PNG 图片无效：图片的宽或高为零"},
+        {"no PNG", QByteArray("\x89PNG\r\n\x1A\n", 8), "PNG 图片无效：文件不完整"},
+        {"no PNG at all", QByteArray("GIF89a and more"), "PNG 图片无效：不是 PNG 文件"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TPngImage png;
-        EXPECT_THROW(png.LoadFromBytes(c.file), EInvalidGraphic);
+        try {
+            png.LoadFromBytes(c.file);
+            ADD_FAILURE() << "loaded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
         EXPECT_TRUE(png.Empty());
     }
 }
@@ -313,6 +415,44 @@ TEST(PngReading, LoadsOfOneFileShareItsBytes)
     TPngImage cut;
     EXPECT_THROW(cut.LoadFromBytes(file.left(file.size() - 20)), EInvalidGraphic);
     EXPECT_TRUE(cut.Empty());
+}
+
+// A bitmap file that cannot be read says what is wrong with it, also when
+// its pixels are to be a PNG file and are something else.
+TEST(PngCompressedBitmap, DamagedBitmapsSayWhatIsWrong)
+{
+    TPngImage png;
+    png.LoadFromBytes(Encoded(Sample()));
+    TBitmap made;
+    made.SetPng(png.Pixels());
+    const QByteArray file = made.SaveToBytes();
+    QByteArray jpeg = file.left(54) + QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(40, 'j');
+    qToLittleEndian<quint32>(quint32(jpeg.size() - 54), jpeg.data() + 34);
+    QByteArray garbage = jpeg;
+    garbage[54] = 'x';
+    QByteArray badCrc = file;
+    badCrc[54 + 29] = char(badCrc[54 + 29] ^ 0x10);
+    const struct {
+        const char* name;
+        QByteArray file;
+        const char* message;
+    } cases[] = {
+        {"a JPEG file inside", jpeg, "位图无效：压缩方式为 PNG，数据却是 JPEG 图片"},
+        {"other bytes inside", garbage, "位图无效：压缩方式为 PNG，数据却不是 PNG 图片"},
+        {"a PNG file with a wrong checksum inside", badCrc, "PNG 图片无效：数据校验错误"},
+        {"cut inside its header", file.left(30), "位图无效：文件不完整"},
+        {"no bitmap", QByteArray(40, 'x'), "位图无效：不是 BMP 文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap bitmap;
+        try {
+            bitmap.LoadFromBytes(c.file);
+            ADD_FAILURE() << "loaded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
+    }
 }
 
 // A bitmap file whose pixels are a PNG file: kept as it came, drawn from the

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/raster_images.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/messages.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -76,9 +77,10 @@ void Put32(QByteArray& out, quint32 v)
     out.append(b, 4);
 }
 
-[[noreturn]] void InvalidBitmap()
+// What is wrong, in the user's words.
+[[noreturn]] void InvalidBitmap(const QString& reason)
 {
-    throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
+    throw EInvalidGraphic(StandardMessage(SInvalidBitmap, {reason}));
 }
 
 // The compression of a BMP whose pixels are a PNG file.
@@ -365,7 +367,12 @@ TColor TBitmap::TransparentColor() const
     if (Empty())
         return clDefault;
     if (compressed_ != nullptr) {
-        const std::shared_ptr<const QImage> pixels = compressed_->Decoded(0, 0);
+        // Of a picture too large to be drawn whole, the one pixel.
+        QRect read;
+        const std::shared_ptr<const QImage> pixels =
+            qint64(width_) * height_ * 4 <= WholePictureBytes
+                ? compressed_->Decoded(0, 0)
+                : compressed_->DecodedPart(QRect(0, height_ - 1, 1, 1), 1, 1, read);
         return RgbToColor(pixels->pixel(0, pixels->height() - 1));
     }
     EnsureImage();
@@ -404,17 +411,28 @@ QImage TBitmap::PixelsFor(qint64 boxWidth, qint64 boxHeight) const
     return image_;
 }
 
+QImage TBitmap::PixelsShown(const TCanvas& canvas, TRect& dest) const
+{
+    if (compressed_ == nullptr)
+        return PixelsFor(0, 0);
+    const std::shared_ptr<const QImage> pixels = compressed_->Shown(canvas, dest);
+    return pixels != nullptr ? *pixels : QImage();
+}
+
 void TBitmap::Draw(TCanvas& canvas, const TRect& r) const
 {
     if (Empty())
         return;
-    const QImage pixels = PixelsFor(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top));
+    TRect dest = r;
+    const QImage pixels = PixelsShown(canvas, dest);
+    if (pixels.isNull())
+        return;
     if (Transparent())
-        canvas.DrawTransparent(r, pixels, TransparentColor());
+        canvas.DrawTransparent(dest, pixels, TransparentColor());
     else if (format_ == TPixelFormat::pf32bit)
-        canvas.DrawAlpha(r, pixels);
+        canvas.DrawAlpha(dest, pixels);
     else
-        canvas.StretchBlt(r, pixels, Rect(0, 0, pixels.width(), pixels.height()), canvas.CopyMode());
+        canvas.StretchBlt(dest, pixels, Rect(0, 0, pixels.width(), pixels.height()), canvas.CopyMode());
 }
 
 void TBitmap::SetPng(const TEncodedPixels& png)
@@ -486,16 +504,16 @@ void TBitmap::LoadFromStream(TStream& stream)
     const QByteArray bytes = stream.ReadAll();
     const auto u16 = [&](qsizetype at) -> quint32 {
         if (at + 2 > bytes.size())
-            InvalidBitmap();
+            InvalidBitmap(QStringLiteral("文件不完整"));
         return qFromLittleEndian<quint16>(bytes.constData() + at);
     };
     const auto u32 = [&](qsizetype at) -> quint32 {
         if (at + 4 > bytes.size())
-            InvalidBitmap();
+            InvalidBitmap(QStringLiteral("文件不完整"));
         return qFromLittleEndian<quint32>(bytes.constData() + at);
     };
     if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M')
-        InvalidBitmap();
+        InvalidBitmap(QStringLiteral("不是 BMP 文件"));
     const quint32 dataOffset = u32(10);
     const quint32 headerSize = u32(14);
     qint64 width = 0, height = 0;
@@ -514,24 +532,28 @@ void TBitmap::LoadFromStream(TStream& stream)
         compression = u32(30);
         colorsUsed = u32(46);
     } else {
-        InvalidBitmap();
+        InvalidBitmap(QStringLiteral("文件头无效"));
     }
     const bool bottomUp = height > 0;
     height = std::abs(height);
     if (width <= 0 || height <= 0)
-        InvalidBitmap();
+        InvalidBitmap(QStringLiteral("图片的宽或高为零"));
     CheckPictureSize(width, height);
     if (compression == kBiPng && headerSize >= 40) {
         const quint32 sizeImage = u32(34);
         if (dataOffset < 14 + headerSize || dataOffset > quint32(bytes.size()))
-            InvalidBitmap();
+            InvalidBitmap(QStringLiteral("像素数据的位置无效"));
         const qsizetype length = sizeImage != 0 ? qsizetype(sizeImage) : bytes.size() - dataOffset;
         if (length > bytes.size() - qsizetype(dataOffset))
-            InvalidBitmap();
+            InvalidBitmap(QStringLiteral("文件不完整"));
+        const QByteArray data = bytes.mid(dataOffset, length);
+        if (!data.startsWith("\x89PNG\r\n\x1A\n"))
+            InvalidBitmap(data.startsWith("\xFF\xD8") ? QStringLiteral("压缩方式为 PNG，数据却是 JPEG 图片")
+                                                       : QStringLiteral("压缩方式为 PNG，数据却不是 PNG 图片"));
         TEncodedPixels png;
-        png.Load(bytes.mid(dataOffset, length), TPixelCoding::pcPng);
+        png.Load(data, TPixelCoding::pcPng);
         if (png.Width() != width || png.Height() != height)
-            InvalidBitmap();
+            InvalidBitmap(QStringLiteral("其中 PNG 图片的尺寸与位图不符"));
         SetPng(png);
         KeepOriginal(bytes);
         SetModified(false);
@@ -545,7 +567,7 @@ void TBitmap::LoadFromStream(TStream& stream)
     case 16: format = TPixelFormat::pf15bit; break;
     case 24: format = TPixelFormat::pf24bit; break;
     case 32: format = TPixelFormat::pf32bit; break;
-    default: InvalidBitmap();
+    default: InvalidBitmap(StandardMessage("每像素 %d 位不受支持", {bits}));
     }
     QList<TColor> palette;
     if (bits <= 8) {
@@ -563,7 +585,7 @@ void TBitmap::LoadFromStream(TStream& stream)
         // Run-length encoded rows: the toolkit's reader decodes them.
         QImage image;
         if (!image.loadFromData(bytes, "BMP") || image.isNull())
-            InvalidBitmap();
+            InvalidBitmap(QStringLiteral("压缩数据损坏"));
         SetImage(image);
         format_ = format;
         if (!palette.isEmpty())
@@ -575,10 +597,10 @@ void TBitmap::LoadFromStream(TStream& stream)
     if (bitfields && bits == 16 && headerSize >= 40 && u32(14 + 40) == 0xF800)
         format = TPixelFormat::pf16bit;
     if (bitfields && bits != 16 && bits != 32)
-        InvalidBitmap();
+        InvalidBitmap(QStringLiteral("位域格式不受支持"));
     const int stride = Stride(int(width), bits);
     if (qint64(dataOffset) + qint64(stride) * height > bytes.size())
-        InvalidBitmap();
+        InvalidBitmap(QStringLiteral("像素数据不完整"));
     if (canvas_ != nullptr)
         canvas_->ReleaseDevice();
     compressed_.reset();
@@ -676,7 +698,7 @@ void TBitmap::ReadData(TStream& stream)
 {
     const qint32 size = stream.ReadInt32();
     if (size < 0 || size > stream.Size() - stream.Position())
-        InvalidBitmap();
+        InvalidBitmap(QStringLiteral("数据长度超出范围"));
     TMemoryStream part;
     part.WriteBuffer(stream.ReadBytes(size));
     part.SetPosition(0);

@@ -75,6 +75,10 @@ public:
     // The pixels to draw into a box of that size: the bitmap's own, or of a
     // bitmap kept compressed a decode that covers the box.
     QImage PixelsFor(qint64 boxWidth, qint64 boxHeight) const;
+    // The pixels to draw into dest on canvas: the bitmap's own, or of a
+    // bitmap kept compressed the part the canvas shows, with dest cut to the
+    // box they cover (raster_images.h). Null when nothing shows.
+    QImage PixelsShown(const TCanvas& canvas, TRect& dest) const;
     // Takes a PNG picture's file as the pixels, kept compressed: the bitmap
     // saves itself as a BMP file of PNG compression.
     void SetPng(const TEncodedPixels& png);

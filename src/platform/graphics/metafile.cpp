@@ -4,6 +4,7 @@
 #include "platform/graphics/metafile_player.h"
 #include "platform/graphics/metafile_reader.h"
 #include "platform/graphics/metafile_writer.h"
+#include "platform/graphics/raster_images.h"
 
 #include <cmath>
 
@@ -596,23 +597,41 @@ void TMetafileCanvas::SetPixel(int x, int y, TColor color)
     r.color = quint32(ColorToRGB(color)) & 0xFFFFFF;
 }
 
-void TMetafileCanvas::StretchBlt(const TRect& dest, const QImage& source, const TRect& sourceRect, TCopyMode rop)
+void TMetafileCanvas::StretchBlt(const TRect& box, const QImage& source, const TRect& sourceRect, TCopyMode rop)
 {
     if (source.isNull())
         return;
+    // Only the part of the picture the clip lets show is recorded.
+    TRect dest = box;
+    TRect from = sourceRect;
+    const QRect given(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height());
+    if (given.isValid() && source.rect().contains(given)) {
+        const QRect part = ShownPixels(box, given.width(), given.height(), VisibleArea());
+        if (part.isEmpty())
+            return;
+        dest = PartBox(box, given.width(), given.height(), part);
+        from = Bounds(given.left() + part.left(), given.top() + part.top(), part.width(), part.height());
+    }
     TDrawRecord& r = AddBox(TRecordKind::Image, dest.Left, dest.Top, dest.Right, dest.Bottom);
     r.rect = QRect(dest.Left, dest.Top, dest.Width(), dest.Height());
     r.image = source;
-    r.source = QRect(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height());
+    r.source = QRect(from.Left, from.Top, from.Width(), from.Height());
     r.color = rop;
     // The formats hold a bitmap's every pixel, uncompressed wherever they
     // are shown: a picture far larger than its box is recorded at
     // RecordedPictureDetail of its pixels to each of the box's instead.
     const qint64 most[2] = {std::abs(qint64(dest.Width())) * RecordedPictureDetail,
                             std::abs(qint64(dest.Height())) * RecordedPictureDetail};
-    if (most[0] == 0 || most[1] == 0 || !source.rect().contains(r.source)
-        || (r.source.width() <= most[0] && r.source.height() <= most[1]))
+    if (most[0] == 0 || most[1] == 0 || !source.rect().contains(r.source))
         return;
+    if (r.source.width() <= most[0] && r.source.height() <= most[1]) {
+        // The writers keep the whole image they are given.
+        if (r.source != source.rect()) {
+            r.image = source.copy(r.source);
+            r.source = r.image.rect();
+        }
+        return;
+    }
     const QImage part = r.source == source.rect() ? source : source.copy(r.source);
     r.image = part.scaled(int(std::min<qint64>(part.width(), most[0])), int(std::min<qint64>(part.height(), most[1])),
                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

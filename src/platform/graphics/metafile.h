@@ -76,9 +76,9 @@ private:
 };
 
 // Pixels of a picture a metafile canvas records for each pixel of the box
-// it is drawn into, along each side: 384 per inch at the recording's 96,
-// more than a printer shows of a photograph.
-inline constexpr int RecordedPictureDetail = 4;
+// it is drawn into, along each side (four to a pixel): 192 per inch at the
+// recording's 96, as much as a printer shows of a photograph.
+inline constexpr int RecordedPictureDetail = 2;
 
 // A canvas that records into a metafile. Every drawing operation becomes a
 // canvas record with the pen, brush, font, modes and clip it used; freeing
@@ -87,8 +87,9 @@ inline constexpr int RecordedPictureDetail = 4;
 // there are no device handles here, and recording is at 96 dpi. Its device is
 // a one-pixel stand-in, so composite operations (DrawText, TextRect) run and
 // reach the recorded primitives; what has no record (edges, flood fills, focus
-// rectangles) is not kept. A picture larger than RecordedPictureDetail
-// times its box is recorded at that size.
+// rectangles) is not kept. Of a picture only the part within the clip is
+// recorded, and one larger than RecordedPictureDetail times its box at that
+// size.
 class TMetafileCanvas : public TCanvas {
 public:
     TMetafileCanvas(TMetafile* metafile, qintptr referenceDevice);

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/limits.h"
 
+#include <QtEndian>
 #include <png.h>
 
 #include <algorithm>
@@ -65,12 +66,39 @@ std::unique_ptr<TPngRead> OpenPng(const QByteArray& data, QString& message)
     if (read->Png != nullptr)
         read->Info = png_create_info_struct(read->Png);
     if (read->Png == nullptr || read->Info == nullptr) {
-        message = QStringLiteral("out of memory");
+        message = QStringLiteral("内存不足");
         return nullptr;
     }
     png_set_read_fn(read->Png, read.get(), PngSource);
     png_set_user_limits(read->Png, MaxPictureSidePixels, MaxPictureSidePixels);
     return read;
+}
+
+// What is wrong with a file, in the user's words, from libpng's and zlib's
+// message (a chunk's name before a colon, then the fault).
+QString Reason(const char* text)
+{
+    const QByteArray fault(text);
+    const auto has = [&](const char* words) { return fault.contains(words); };
+    if (has("CRC"))
+        return QStringLiteral("数据校验错误");
+    if (has("Not a PNG") || has("ASCII conversion"))
+        return QStringLiteral("不是 PNG 文件");
+    if (has("unexpected end of data"))
+        return QStringLiteral("文件不完整");
+    if (has("Not enough image data"))
+        return QStringLiteral("图像数据不完整");
+    if (has("Missing IHDR") || has("IHDR"))
+        return QStringLiteral("文件头无效");
+    if (has("Missing PLTE") || has("PLTE"))
+        return QStringLiteral("调色板无效");
+    if (has("IEND") || has("before IDAT"))
+        return QStringLiteral("缺少图像数据");
+    if (has("memory"))
+        return QStringLiteral("内存不足");
+    if (has("check") || has("invalid") || has("nflate") || has("ompression") || has("zlib") || has("too far"))
+        return QStringLiteral("压缩数据损坏");
+    return QStringLiteral("数据损坏");
 }
 
 quint16 Premultiplied(png_byte colour, png_byte alpha)
@@ -86,7 +114,7 @@ bool ReadPngHeader(const QByteArray& data, TPngHeader& header, QString& message)
     if (read == nullptr)
         return false;
     if (setjmp(png_jmpbuf(read->Png))) {
-        message = QString::fromLatin1(read->Message);
+        message = Reason(read->Message);
         return false;
     }
     png_read_info(read->Png, read->Info);
@@ -97,7 +125,17 @@ bool ReadPngHeader(const QByteArray& data, TPngHeader& header, QString& message)
     return true;
 }
 
-bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& message)
+bool DeclaredPngSize(const QByteArray& data, qint64& width, qint64& height)
+{
+    // The signature, then the first chunk: its length, "IHDR", width, height.
+    if (data.size() < 24 || !data.startsWith("\x89PNG\r\n\x1A\n") || data.mid(12, 4) != "IHDR")
+        return false;
+    width = qFromBigEndian<quint32>(data.constData() + 16);
+    height = qFromBigEndian<quint32>(data.constData() + 20);
+    return true;
+}
+
+bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& message, const QRect& region)
 {
     if (divisor < 1 || divisor > 16) {
         message = QStringLiteral("reduction out of range");
@@ -107,7 +145,7 @@ bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& mess
     if (read == nullptr)
         return false;
     if (setjmp(png_jmpbuf(read->Png))) {
-        message = QString::fromLatin1(read->Message);
+        message = Reason(read->Message);
         return false;
     }
     png_structp png = read->Png;
@@ -116,11 +154,16 @@ bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& mess
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    // The pixels read: the region, or the whole picture.
+    const QRect whole(0, 0, int(width), int(height));
+    const bool part = image != nullptr && !region.isNull() && region != whole;
+    const QRect wanted = part ? region : whole;
     if (image != nullptr) {
-        const QImage::Format format = divisor == 1 ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
-        if ((image->format() != format && image->format() != QImage::Format_RGB32)
-            || image->width() != ReducedSide(width, divisor)
-            || image->height() != ReducedSide(height, divisor))
+        const QImage::Format format =
+            divisor == 1 && !part ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
+        if ((image->format() != format && image->format() != QImage::Format_RGB32) || !whole.contains(wanted)
+            || image->width() != ReducedSide(wanted.width(), divisor)
+            || image->height() != ReducedSide(wanted.height(), divisor))
             png_error(png, "picture of the wrong size or format");
         // Blue, green, red, alpha bytes: 32-bit pixels on this machine.
         png_set_expand(png);
@@ -129,7 +172,7 @@ bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& mess
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
         png_set_bgr(png);
     }
-    if (image != nullptr && divisor == 1) {
+    if (image != nullptr && divisor == 1 && !part) {
         // libpng puts each pass's pixels into rows that keep the others.
         const int passes = png_set_interlace_handling(png);
         png_read_update_info(png, info);
@@ -148,12 +191,15 @@ bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& mess
         read->Sums = static_cast<quint16*>(std::calloc(size_t(outWidth) * size_t(sumRows) * 4, sizeof(quint16)));
     if (read->Row == nullptr || (image != nullptr && read->Sums == nullptr))
         png_error(png, "out of memory");
+    const qsizetype left = wanted.left(), top = wanted.top();
+    const qsizetype right = qsizetype(wanted.right()) + 1, bottom = qsizetype(wanted.bottom()) + 1;
     // The means of a row of blocks into the image's row oy.
     const auto putRow = [&](int oy, quint16* s) {
-        const unsigned blockHeight = std::min<unsigned>(divisor, height - unsigned(oy) * divisor);
+        const unsigned blockHeight = unsigned(std::min<qsizetype>(divisor, bottom - top - qsizetype(oy) * divisor));
         auto* out = reinterpret_cast<quint32*>(image->scanLine(oy));
         for (int ox = 0; ox < outWidth; ++ox, s += 4) {
-            const unsigned n = blockHeight * std::min<unsigned>(divisor, width - unsigned(ox) * divisor);
+            const unsigned n =
+                blockHeight * unsigned(std::min<qsizetype>(divisor, right - left - qsizetype(ox) * divisor));
             const auto mean = [n](quint16 sum) { return quint32((sum + n / 2) / n); };
             out[ox] = mean(s[3]) << 24 | mean(s[2]) << 16 | mean(s[1]) << 8 | mean(s[0]);
         }
@@ -173,22 +219,30 @@ bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& mess
             if (columns == 0 || rows == 0)
                 continue;
         }
+        // The pass's columns that fall in the region.
+        const qsizetype step = qsizetype(1) << shiftX;
+        const qsizetype firstColumn = std::max<qsizetype>(0, (left - qsizetype(firstX) + step - 1) / step);
+        const qsizetype endColumn =
+            std::min<qsizetype>(columns, std::max<qsizetype>(0, (right - qsizetype(firstX) + step - 1) / step));
         for (png_uint_32 j = 0; j < rows; ++j) {
-            png_read_row(png, read->Row, nullptr);
-            if (image == nullptr)
-                continue;
             const qsizetype y = qsizetype(firstY) + (qsizetype(j) << shiftY);
-            quint16* sums = read->Sums + (interlaced ? (y / divisor) * outWidth * 4 : 0);
-            for (png_uint_32 i = 0; i < columns; ++i) {
-                const png_byte* p = read->Row + qsizetype(i) * 4;
-                quint16* s = sums + ((qsizetype(firstX) + (qsizetype(i) << shiftX)) / divisor) * 4;
+            // A file in rows has given every row of the region.
+            if (!interlaced && image != nullptr && y >= bottom)
+                return true;
+            png_read_row(png, read->Row, nullptr);
+            if (image == nullptr || y < top || y >= bottom)
+                continue;
+            quint16* sums = read->Sums + (interlaced ? ((y - top) / divisor) * outWidth * 4 : 0);
+            for (qsizetype i = firstColumn; i < endColumn; ++i) {
+                const png_byte* p = read->Row + i * 4;
+                quint16* s = sums + ((qsizetype(firstX) + (i << shiftX) - left) / divisor) * 4;
                 s[0] += Premultiplied(p[0], p[3]);
                 s[1] += Premultiplied(p[1], p[3]);
                 s[2] += Premultiplied(p[2], p[3]);
                 s[3] += p[3];
             }
-            if (!interlaced && (y % divisor == divisor - 1 || y == qsizetype(height) - 1)) {
-                putRow(int(y / divisor), sums);
+            if (!interlaced && ((y - top) % divisor == divisor - 1 || y == bottom - 1)) {
+                putRow(int((y - top) / divisor), sums);
                 std::fill(sums, sums + outWidth * 4, quint16(0));
             }
         }

@@ -4,12 +4,14 @@
 #include "platform/graphics/png_reader.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
+#include "platform/runtime/messages.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <map>
 #include <mutex>
@@ -35,16 +37,37 @@ void JpegErrorExit(j_common_ptr info)
 
 void JpegSilence(j_common_ptr, int) {}
 
-[[noreturn]] void JpegFailure(const char* message)
+// What is wrong with a JPEG file, in the user's words, from libjpeg's message.
+QString JpegReason(const char* message)
 {
-    throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
+    const QByteArray fault(message);
+    if (fault.contains("Not a JPEG"))
+        return QStringLiteral("不是 JPEG 文件");
+    if (fault.contains("Empty input") || fault.contains("Premature end"))
+        return QStringLiteral("文件不完整");
+    if (fault.contains("dimension") || fault.contains("Image too"))
+        return QStringLiteral("图片尺寸无效");
+    if (fault.contains("Unsupported") || fault.contains("not supported"))
+        return QStringLiteral("使用了不支持的编码方式");
+    if (fault.contains("emory"))
+        return QStringLiteral("内存不足");
+    return QStringLiteral("数据损坏");
 }
 
-// libpng's own words (a chunk's name, a checksum) say nothing to the user
-// the load error line does not already say.
-[[noreturn]] void PngFailure(const QString&)
+[[noreturn]] void JpegFailure(const QString& reason)
 {
-    throw EInvalidGraphic(QStringLiteral("PNG image is not valid"));
+    throw EInvalidGraphic(StandardMessage(SInvalidPicture, {QStringLiteral("JPEG"), reason}));
+}
+
+[[noreturn]] void JpegFailure(const char* message)
+{
+    JpegFailure(JpegReason(message));
+}
+
+// The reason comes from the reader in the user's words.
+[[noreturn]] void PngFailure(const QString& reason)
+{
+    throw EInvalidGraphic(StandardMessage(SInvalidPicture, {QStringLiteral("PNG"), reason}));
 }
 
 // Reads the header only, giving the size a decode at 1/divisor has; false
@@ -75,8 +98,9 @@ bool ReadJpegHeader(const QByteArray& data, int& width, int& height, char* messa
 }
 
 // Decodes at 1/divisor of the size into a 32-bit image that the caller has
-// sized from the header; without an image the data is only checked.
-bool DecodeJpeg(const QByteArray& data, int divisor, QImage* image, char* message)
+// sized from the header, or from the part of the decode at origin; without
+// an image the data is only checked. Reading stops after the image's last row.
+bool DecodeJpeg(const QByteArray& data, int divisor, QImage* image, char* message, QPoint origin = {})
 {
     jpeg_decompress_struct info{};
     TJpegError error{};
@@ -102,13 +126,15 @@ bool DecodeJpeg(const QByteArray& data, int divisor, QImage* image, char* messag
     const int channels = info.output_components;
     row = static_cast<unsigned char*>(std::malloc(size_t(info.output_width) * size_t(channels)));
     while (info.output_scanline < info.output_height) {
-        const int y = int(info.output_scanline);
+        const int y = int(info.output_scanline) - origin.y();
+        if (image != nullptr && y >= image->height())
+            break;
         jpeg_read_scanlines(&info, &row, 1);
-        if (image == nullptr || y >= image->height())
+        if (image == nullptr || y < 0)
             continue;
         auto* out = reinterpret_cast<quint32*>(image->scanLine(y));
-        for (int x = 0; x < image->width() && x < int(info.output_width); ++x) {
-            const unsigned char* p = row + size_t(x) * channels;
+        for (int x = 0; x < image->width() && x + origin.x() < int(info.output_width); ++x) {
+            const unsigned char* p = row + size_t(x + origin.x()) * channels;
             if (cmyk) {
                 // Inverted CMYK as image editors write it.
                 const int k = p[3];
@@ -120,7 +146,9 @@ bool DecodeJpeg(const QByteArray& data, int divisor, QImage* image, char* messag
             }
         }
     }
-    jpeg_finish_decompress(&info);
+    // Rows past the part are not read; finishing would ask for them.
+    if (info.output_scanline >= info.output_height)
+        jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     std::free(row);
     return true;
@@ -200,11 +228,12 @@ public:
         return *decodes;
     }
 
-    std::shared_ptr<const QImage> Find(const QByteArray& data, size_t hash, int divisor)
+    // part: of the picture's pixels, null for the whole.
+    std::shared_ptr<const QImage> Find(const QByteArray& data, size_t hash, int divisor, const QRect& part = QRect())
     {
         std::lock_guard guard(mutex_);
         for (auto it = entries_.find(hash); it != entries_.end() && it->first == hash; ++it)
-            if (it->second.Divisor == divisor && it->second.Data == data)
+            if (it->second.Divisor == divisor && it->second.Part == part && it->second.Data == data)
                 if (std::shared_ptr<const QImage> image = it->second.Image.lock()) {
                     it->second.LastUse = ++uses_;
                     return image;
@@ -240,7 +269,8 @@ public:
 
     // Shares image as the decode of data at 1/divisor; it counts against the
     // budget until its last holder lets it go.
-    std::shared_ptr<const QImage> Add(const QByteArray& data, size_t hash, int divisor, QImage image)
+    std::shared_ptr<const QImage> Add(const QByteArray& data, size_t hash, int divisor, QImage image,
+                                      const QRect& part = QRect())
     {
         const qint64 bytes = image.sizeInBytes();
         std::shared_ptr<const QImage> shared(new QImage(std::move(image)), [this, bytes](const QImage* p) {
@@ -253,7 +283,7 @@ public:
         for (auto it = entries_.begin(); it != entries_.end();)
             it = it->second.Image.expired() ? entries_.erase(it) : std::next(it);
         held_ += bytes;
-        entries_.emplace(hash, TEntry{data, divisor, shared, shared, ++uses_});
+        entries_.emplace(hash, TEntry{data, divisor, part, shared, shared, ++uses_});
         kept_ += bytes;
         while (kept_ > MaxRetainedDecodesBytes && DropOldest(dropped)) {
         }
@@ -264,6 +294,7 @@ private:
     struct TEntry {
         QByteArray Data;
         int Divisor;
+        QRect Part;
         std::weak_ptr<const QImage> Image;
         // The cache's own hold on the decode, while it keeps it.
         std::shared_ptr<const QImage> Kept;
@@ -387,6 +418,39 @@ QImage OpaqueOnWhite(const QImage& image)
 
 } // namespace
 
+QRect ShownPixels(const TRect& r, int width, int height, const TRect& visible)
+{
+    const QRect whole(0, 0, width, height);
+    if (r.Right <= r.Left || r.Bottom <= r.Top || width <= 0 || height <= 0)
+        return whole;
+    const qint64 left = std::max(r.Left, visible.Left), top = std::max(r.Top, visible.Top);
+    const qint64 right = std::min(r.Right, visible.Right), bottom = std::min(r.Bottom, visible.Bottom);
+    if (left >= right || top >= bottom)
+        return {};
+    if (left == r.Left && top == r.Top && right == r.Right && bottom == r.Bottom)
+        return whole;
+    const double sx = double(width) / (qint64(r.Right) - r.Left);
+    const double sy = double(height) / (qint64(r.Bottom) - r.Top);
+    const int x0 = int(std::clamp<double>(std::floor(double(left - r.Left) * sx), 0, width - 1));
+    const int y0 = int(std::clamp<double>(std::floor(double(top - r.Top) * sy), 0, height - 1));
+    const int x1 = int(std::clamp<double>(std::ceil(double(right - r.Left) * sx), x0 + 1, width));
+    const int y1 = int(std::clamp<double>(std::ceil(double(bottom - r.Top) * sy), y0 + 1, height));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TRect PartBox(const TRect& r, int width, int height, const QRect& part)
+{
+    if (part == QRect(0, 0, width, height) || width <= 0 || height <= 0)
+        return r;
+    const double sx = (double(r.Right) - r.Left) / width;
+    const double sy = (double(r.Bottom) - r.Top) / height;
+    const auto at = [](int origin, double scale, qint64 pixel) {
+        return int(std::clamp(std::round(origin + scale * double(pixel)), -2e9, 2e9));
+    };
+    return {at(r.Left, sx, part.left()), at(r.Top, sy, part.top()), at(r.Left, sx, qint64(part.right()) + 1),
+            at(r.Top, sy, qint64(part.bottom()) + 1)};
+}
+
 // --- TEncodedPixels ---------------------------------------------------------
 
 void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
@@ -409,13 +473,21 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
         if (!ReadJpegHeader(data, w, h, message))
             JpegFailure(message);
         if (w <= 0 || h <= 0)
-            JpegFailure("empty image");
+            JpegFailure(QStringLiteral("图片的宽或高为零"));
         CheckPictureSize(w, h);
         // Check the data whole now, so bad data is reported by the load and
         // not by a later draw; the eighth-size decode reads every block.
         if (!decoded && !DecodeJpeg(data, 8, nullptr, message))
             JpegFailure(message);
     } else if (coding == TPixelCoding::pcPng) {
+        // A size past the limits is called too large, before libpng
+        // refuses it as damaged.
+        qint64 declaredWidth = 0, declaredHeight = 0;
+        if (DeclaredPngSize(data, declaredWidth, declaredHeight)) {
+            CheckPictureSize(declaredWidth, declaredHeight);
+            if (declaredWidth == 0 || declaredHeight == 0)
+                PngFailure(QStringLiteral("图片的宽或高为零"));
+        }
         TPngHeader header;
         QString message;
         if (!ReadPngHeader(data, header, message))
@@ -447,6 +519,9 @@ void TEncodedPixels::Take(const QByteArray& data, TPixelCoding coding, int width
     hashed_ = false;
     decoded_ = nullptr;
     decodedDivisor_ = 0;
+    part_ = nullptr;
+    partDivisor_ = 0;
+    partRead_ = QRect();
 }
 
 void TEncodedPixels::Clear()
@@ -463,30 +538,34 @@ size_t TEncodedPixels::DataHash() const
     return dataHash_;
 }
 
-QImage TEncodedPixels::DecodeAt(int divisor) const
+QImage TEncodedPixels::DecodeAt(int divisor, const QRect& part) const
 {
+    const QRect read = part.isNull() ? QRect(0, 0, width_, height_) : part;
     if (coding_ == TPixelCoding::pcJpeg) {
         int w = 0, h = 0;
         char message[JMSG_LENGTH_MAX] = {};
         if (!ReadJpegHeader(data_, w, h, message, divisor))
             JpegFailure(message);
-        QImage image(w, h, QImage::Format_RGB32);
+        // The part's blocks start on whole blocks of the reduction.
+        const QPoint origin(read.left() / divisor, read.top() / divisor);
+        QImage image(int(std::min<qint64>(ReducedSide(read.width(), divisor), w - origin.x())),
+                     int(std::min<qint64>(ReducedSide(read.height(), divisor), h - origin.y())), QImage::Format_RGB32);
         if (image.isNull())
             throw EOutOfMemory(QStringLiteral("Out of memory"));
         image.fill(0xFFFFFFFF);
-        if (!DecodeJpeg(data_, divisor, &image, message))
+        if (!DecodeJpeg(data_, divisor, &image, message, origin))
             JpegFailure(message);
         return image;
     }
     // An opaque picture as such, so drawing it needs no conversion.
-    const QImage::Format format = !alpha_      ? QImage::Format_RGB32
-                                : divisor == 1 ? QImage::Format_ARGB32
-                                               : QImage::Format_ARGB32_Premultiplied;
-    QImage image(int(ReducedSide(width_, divisor)), int(ReducedSide(height_, divisor)), format);
+    const QImage::Format format = !alpha_                         ? QImage::Format_RGB32
+                                : divisor == 1 && part.isNull() ? QImage::Format_ARGB32
+                                                                  : QImage::Format_ARGB32_Premultiplied;
+    QImage image(int(ReducedSide(read.width(), divisor)), int(ReducedSide(read.height(), divisor)), format);
     if (image.isNull())
         throw EOutOfMemory(QStringLiteral("Out of memory"));
     QString message;
-    if (!DecodePng(data_, divisor, &image, message))
+    if (!DecodePng(data_, divisor, &image, message, part))
         PngFailure(message);
     return image;
 }
@@ -525,6 +604,75 @@ std::shared_ptr<const QImage> TEncodedPixels::Decoded(qint64 boxWidth, qint64 bo
     decoded_ = shared.Add(data_, DataHash(), divisor, std::move(image));
     decodedDivisor_ = divisor;
     return decoded_;
+}
+
+std::shared_ptr<const QImage> TEncodedPixels::DecodedPart(const QRect& part, qint64 boxWidth, qint64 boxHeight,
+                                                          QRect& read) const
+{
+    const QRect whole(0, 0, width_, height_);
+    const QRect wanted = part.intersected(whole);
+    if (Empty() || wanted.isEmpty()) {
+        read = QRect();
+        return std::make_shared<const QImage>();
+    }
+    const int most = coding_ == TPixelCoding::pcJpeg ? 8 : 16;
+    int divisor = 1;
+    // No block is larger than the part.
+    while (divisor < most && divisor * 2 <= std::min(wanted.width(), wanted.height())
+           && ReducedSide(wanted.width(), divisor * 2) >= boxWidth
+           && ReducedSide(wanted.height(), divisor * 2) >= boxHeight)
+        divisor *= 2;
+    // The part on whole blocks of a reduction.
+    const auto aligned = [&](int d) {
+        const int left = wanted.left() - wanted.left() % d, top = wanted.top() - wanted.top() % d;
+        return QRect(QPoint(left, top), wanted.bottomRight());
+    };
+    const auto bytes = [&](int d) {
+        const QRect r = aligned(d);
+        return ReducedSide(r.width(), d) * ReducedSide(r.height(), d) * 4;
+    };
+    if (part_ != nullptr && partDivisor_ == divisor && partRead_ == aligned(divisor)) {
+        read = partRead_;
+        return part_;
+    }
+    TSharedDecodes& shared = TSharedDecodes::Instance();
+    if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), divisor, aligned(divisor))) {
+        part_ = found;
+        partDivisor_ = divisor;
+        partRead_ = read = aligned(divisor);
+        return found;
+    }
+    bool keep = shared.Fits(bytes(divisor));
+    while (!keep && divisor < most) {
+        divisor *= 2;
+        keep = shared.Fits(bytes(divisor));
+    }
+    read = aligned(divisor);
+    QImage image = DecodeAt(divisor, read == whole ? QRect() : read);
+    if (!keep)
+        return std::make_shared<const QImage>(std::move(image));
+    part_ = shared.Add(data_, DataHash(), divisor, std::move(image), read);
+    partDivisor_ = divisor;
+    partRead_ = read;
+    return part_;
+}
+
+std::shared_ptr<const QImage> TEncodedPixels::Shown(const TCanvas& canvas, TRect& dest) const
+{
+    const qint64 boxWidth = std::abs(qint64(dest.Right) - dest.Left);
+    const qint64 boxHeight = std::abs(qint64(dest.Bottom) - dest.Top);
+    if (Empty() || ReducedSide(width_, 1) * height_ * 4 <= WholePictureBytes)
+        return Decoded(boxWidth, boxHeight);
+    const QRect part = ShownPixels(dest, width_, height_, canvas.VisibleRect());
+    if (part.isEmpty())
+        return nullptr;
+    if (part == QRect(0, 0, width_, height_))
+        return Decoded(boxWidth, boxHeight);
+    const TRect box = PartBox(dest, width_, height_, part);
+    QRect read;
+    std::shared_ptr<const QImage> image = DecodedPart(part, box.Width(), box.Height(), read);
+    dest = PartBox(dest, width_, height_, read);
+    return image;
 }
 
 QImage TEncodedPixels::Whole() const
@@ -610,9 +758,10 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& r) const
 {
     if (Empty())
         return;
-    const std::shared_ptr<const QImage> image =
-        pixels_.Decoded(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top));
-    canvas.StretchBlt(r, *image, Rect(0, 0, image->width(), image->height()), cmSrcCopy);
+    TRect dest = r;
+    const std::shared_ptr<const QImage> image = pixels_.Shown(canvas, dest);
+    if (image != nullptr)
+        canvas.StretchBlt(dest, *image, Rect(0, 0, image->width(), image->height()), cmSrcCopy);
 }
 
 void TJPEGImage::Encode(const QImage& image)
@@ -640,7 +789,7 @@ void TJPEGImage::ReadData(TStream& stream)
 {
     const qint32 size = stream.ReadInt32();
     if (size < 0 || size > stream.Size() - stream.Position())
-        JpegFailure("data size out of range");
+        JpegFailure(QStringLiteral("数据长度超出范围"));
     TMemoryStream part;
     part.WriteBuffer(stream.ReadBytes(size));
     part.SetPosition(0);
@@ -679,7 +828,9 @@ void TPngImage::Draw(TCanvas& canvas, const TRect& r) const
 {
     if (Empty())
         return;
-    canvas.DrawAlpha(r, *pixels_.Decoded(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top)));
+    TRect dest = r;
+    if (const std::shared_ptr<const QImage> image = pixels_.Shown(canvas, dest))
+        canvas.DrawAlpha(dest, *image);
 }
 
 void TPngImage::SetImage(const QImage& image)
@@ -693,7 +844,7 @@ void TPngImage::SetImage(const QImage& image)
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "PNG");
         if (!writer.write(image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32)))
-            throw EInvalidGraphic(QStringLiteral("PNG image is not valid"));
+            PngFailure(QStringLiteral("无法编码"));
         pixels_.Take(buffer.data(), TPixelCoding::pcPng, image.width(), image.height(), alpha);
     }
     Changed();

@@ -11,13 +11,22 @@
 // A JPEG or PNG file is checked whole when it is loaded but decoded only when
 // drawn (TEncodedPixels): a picture of up to 4096 × 4096 pixels whole, a
 // larger one at the smallest of 1/2, 1/4 or 1/8 of its size that still covers
-// the box it is drawn into. One decode serves every picture of the same bytes
+// the box it is drawn into, and of that only the part the canvas shows (a
+// picture drawn at its own size into a small box: the box's pixels). One decode serves every picture of the same bytes
 // while any of them holds it, and the most recently drawn a while after
 // (MaxRetainedDecodesBytes); the decodes held stay within
 // MaxDecodedPicturesBytes (limits.h). A file loaded again while a picture
 // holds it (or soon after the last let it go), or one that has a decode, is
 // not checked again, and the loads of one file share its bytes.
 namespace platform {
+
+// An image of width × height pixels drawn into r, of which the box visible
+// can show a part: the image's pixels that part needs (whole pixels, so a
+// little more than shows), the whole image when all of it shows or r is
+// mirrored, and an empty rectangle when none shows.
+QRect ShownPixels(const TRect& r, int width, int height, const TRect& visible);
+// The box within r that the pixels part of such an image cover.
+TRect PartBox(const TRect& r, int width, int height, const QRect& part);
 
 // Pictures up to this decoded size are drawn whole; larger ones at the size
 // of the box they are drawn into.
@@ -52,12 +61,23 @@ public:
     // premultiplied reduced.
     // Raises EInvalidGraphic for bad data, EOutOfMemory.
     std::shared_ptr<const QImage> Decoded(qint64 boxWidth, qint64 boxHeight) const;
+    // The pixels of part of the picture (its own pixels, inside it) for
+    // drawing into a box of the given size, at the smallest of 1/2 … 1/16
+    // (JPEG 1/8) that still covers the box, or smaller past the budget; the
+    // part read (on whole blocks of the reduction) goes to read.
+    // Raises EInvalidGraphic for bad data, EOutOfMemory.
+    std::shared_ptr<const QImage> DecodedPart(const QRect& part, qint64 boxWidth, qint64 boxHeight,
+                                              QRect& read) const;
+    // The pixels for drawing into dest on canvas: of a picture too large to
+    // be drawn whole, the part the canvas shows, with dest cut to the box
+    // they cover; else as Decoded. Null when nothing shows.
+    std::shared_ptr<const QImage> Shown(const TCanvas& canvas, TRect& dest) const;
     // The whole picture whatever the budget (shared as a decode while it
     // fits), for a caller that needs every pixel.
     QImage Whole() const;
 
 private:
-    QImage DecodeAt(int divisor) const;
+    QImage DecodeAt(int divisor, const QRect& part = QRect()) const;
     // The hash of the data, worked out when a decode first looks for it: a
     // picture made to be saved is never decoded.
     size_t DataHash() const;
@@ -74,6 +94,10 @@ private:
     // The decode last drawn from, shared with copies; its scale's divisor.
     mutable std::shared_ptr<const QImage> decoded_;
     mutable int decodedDivisor_ = 0;
+    // The part last drawn from, its reduction and the pixels it holds.
+    mutable std::shared_ptr<const QImage> part_;
+    mutable int partDivisor_ = 0;
+    mutable QRect partRead_;
 };
 
 // A picture kept as its JPEG or PNG file: it loads, saves and measures the

@@ -28,6 +28,22 @@ private:
 
 } // namespace
 
+bool ShownThroughBitmap(const TCanvas& canvas, const TRect& r, const TGraphic& graphic, TRect& dest, QSize& size,
+                        TRect& drawAt)
+{
+    const int width = graphic.Width(), height = graphic.Height();
+    const QRect part = ShownPixels(r, width, height, canvas.VisibleRect());
+    if (part.isEmpty())
+        return false;
+    dest = PartBox(r, width, height, part);
+    size = QSize(int(std::clamp<qint64>(std::abs(qint64(dest.Right) - dest.Left), 1, part.width())),
+                 int(std::clamp<qint64>(std::abs(qint64(dest.Bottom) - dest.Top), 1, part.height())));
+    const double sx = double(size.width()) / part.width(), sy = double(size.height()) / part.height();
+    drawAt = {int(std::lround(-part.left() * sx)), int(std::lround(-part.top() * sy)),
+              int(std::lround((width - part.left()) * sx)), int(std::lround((height - part.top()) * sy))};
+    return true;
+}
+
 void frxStretchDrawBitmap(TCanvas& canvas, const TRect& r, const TBitmap& bitmap)
 {
     if (bitmap.Empty())
@@ -46,7 +62,10 @@ void frxStretchDrawTransparent(TCanvas& canvas, const TRect& r, const TBitmap& b
     if (bitmap.Empty())
         return;
     TStretchModeScope mode(canvas, bitmap.Monochrome() ? TStretchMode::BLACKONWHITE : TStretchMode::HALFTONE);
-    canvas.DrawTransparent(r, bitmap.ToImage(), maskColor);
+    TRect dest = r;
+    const QImage pixels = bitmap.PixelsShown(canvas, dest);
+    if (!pixels.isNull())
+        canvas.DrawTransparent(dest, pixels, maskColor);
 }
 
 void frxDrawGraphic(TCanvas& canvas, const TRect& r, TGraphic& graphic, TColor transparentColor, bool transparent,
@@ -61,11 +80,19 @@ void frxDrawGraphic(TCanvas& canvas, const TRect& r, TGraphic& graphic, TColor t
         TBitmap temp;
         temp.SetPixelFormat(useDIB ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
         // A picture larger than any ordinary one goes through a bitmap of
-        // the box, not of its own size.
+        // the part the canvas shows, at the box's size, not of its own size.
+        TRect dest;
+        QSize size;
+        TRect drawAt;
+        if (!ShownThroughBitmap(canvas, r, graphic, dest, size, drawAt))
+            return;
         const bool whole = qint64(graphic.Width()) * graphic.Height() * 4 <= WholePictureBytes;
-        const int boxWidth = int(std::clamp<qint64>(std::abs(qint64(r.Right) - r.Left), 1, graphic.Width()));
-        const int boxHeight = int(std::clamp<qint64>(std::abs(qint64(r.Bottom) - r.Top), 1, graphic.Height()));
-        temp.SetSize(whole ? graphic.Width() : boxWidth, whole ? graphic.Height() : boxHeight);
+        if (whole) {
+            dest = r;
+            size = QSize(graphic.Width(), graphic.Height());
+            drawAt = Rect(0, 0, size.width(), size.height());
+        }
+        temp.SetSize(size.width(), size.height());
         TCanvas* tc = temp.Canvas();
         if (transparentColor != clNone) {
             tc->Brush()->SetStyle(TBrushStyle::bsSolid);
@@ -75,13 +102,13 @@ void frxDrawGraphic(TCanvas& canvas, const TRect& r, TGraphic& graphic, TColor t
         if (whole)
             tc->Draw(0, 0, &graphic);
         else
-            tc->StretchDraw({0, 0, temp.Width(), temp.Height()}, &graphic);
+            tc->StretchDraw(drawAt, &graphic);
         if (transparent && transparentColor != clNone)
-            frxStretchDrawTransparent(canvas, r, temp, useDIB, transparentColor);
+            frxStretchDrawTransparent(canvas, dest, temp, useDIB, transparentColor);
         else if (useDIB)
-            frxStretchDrawDIB(canvas, r, temp);
+            frxStretchDrawDIB(canvas, dest, temp);
         else
-            frxStretchDrawBitmap(canvas, r, temp);
+            frxStretchDrawBitmap(canvas, dest, temp);
         return;
     }
     graphic.SetTransparent(transparent);

@@ -34,6 +34,10 @@ inline constexpr char SWriteError[] = "数据流写入错误";
 inline constexpr char SClassNotFound[] = "找不到类 %s";
 inline constexpr char SUnknownProperty[] = "属性 %s 不存在";
 inline constexpr char SPictureTooLarge[] = "%d × %d 像素的图片过大";
+// A picture file that cannot be read, by its kind ("PNG", "JPEG") and what
+// is wrong with it; a bitmap file likewise.
+inline constexpr char SInvalidPicture[] = "%s 图片无效：%s";
+inline constexpr char SInvalidBitmap[] = "位图无效：%s";
 
 // A standard message filled with its arguments.
 QString StandardMessage(const char* message, const FormatArgs& args);

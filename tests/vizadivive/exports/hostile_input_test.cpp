@@ -1,6 +1,7 @@
 #include "vizadivive/exports/csv_export.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
+#include "vizadivive/exports/xls_export.h"
 
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/limits.h"
@@ -25,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -88,6 +90,19 @@ void LongText(TfrxComponent* band, qint64 chars)
     TfrxMemoView* memo = Memo(band, 10, 30, 600, 150, text);
     memo->SetName(QStringLiteral("Long"));
     memo->SetWordWrap(true);
+}
+
+// A 1-bit PNG of 11,585 pixels square (16 KB) in a box of 250, drawn at its
+// own size.
+void UnstretchedPicture(TfrxComponent* band)
+{
+    QFile file(testsupport::DataPath(QStringLiteral("vizadivive/hostile/large_1bit_11585.png")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    platform::TMemoryStream png(file.readAll());
+    auto* picture = new TfrxPictureView(band);
+    picture->SetBounds(10, 30, 250, 150);
+    picture->SetStretched(false);
+    picture->LoadPictureFromStream(png);
 }
 
 void Pictures(TfrxComponent* band, int count)
@@ -170,6 +185,8 @@ struct HostileCase {
     // A template file under tests/data/vizadivive/hostile/, opened in place
     // of the template built in code.
     const char* file = nullptr;
+    // Also exported as a spreadsheet, and the largest it may be (MiB).
+    double spreadsheetMiB = 0;
 };
 
 void NothingBuilt(TfrxReportPage&, TfrxBand&) {}
@@ -218,6 +235,10 @@ const HostileCase kCases[] = {
      [](TfrxReportPage&, TfrxBand& b) { LongText(&b, platform::MaxTextObjectChars); }, nullptr, 128},
     {"a JPEG claiming 11585 px square", [](TfrxReportPage&, TfrxBand& b) { Pictures(&b, 1); }},
     {"four JPEGs claiming 11585 px square", [](TfrxReportPage&, TfrxBand& b) { Pictures(&b, 4); }},
+    // Decoded as far as its box shows. Before its mend it took 954 MiB and
+    // wrote a spreadsheet of 135 MB.
+    {"a 1-bit PNG of 11585 px square not stretched", [](TfrxReportPage&, TfrxBand& b) { UnstretchedPicture(&b); },
+     nullptr, 0, nullptr, nullptr, 5},
     {"a prepared report expanding to 1 GiB", [](TfrxReportPage&, TfrxBand&) {}, ExpandingPreparedReport,
      double(platform::MaxPreparedReportBytes >> 20)},
     {"paper_1e12mm.fr3", NothingBuilt, nullptr, 0, nullptr, "paper_1e12mm.fr3"},
@@ -311,6 +332,12 @@ void RunCase(const HostileCase& c, const QDir& dir)
         filter->ShowDialog = false;
         filter->FileName = dir.filePath(QLatin1String(file));
         pages.Export(filter);
+    }
+    if (c.spreadsheetMiB > 0) {
+        auto xls = TfrxXLSExport::CreateNoRegister();
+        xls->ShowDialog = false;
+        xls->FileName = dir.filePath(QStringLiteral("out.xls"));
+        pages.Export(xls.get());
     }
     for (int i = 0; i < std::min(pages.Count(), 2); ++i) {
         platform::TBitmap screen;
@@ -419,6 +446,11 @@ TEST_P(HostileInput, FinishesInAnOrdinaryPagesMemoryWithValidFiles)
     }
     for (const QString& number : OutlandishNumbers(pdf, QDir(dir.path()).filePath(QStringLiteral("plain.pdf"))))
         ADD_FAILURE() << "the PDF holds the number " << number.toStdString();
+    if (c.spreadsheetMiB > 0) {
+        const QFileInfo xls(QDir(dir.path()).filePath(QStringLiteral("out.xls")));
+        ASSERT_TRUE(xls.exists());
+        EXPECT_LT(xls.size() / 1048576.0, c.spreadsheetMiB);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileInput, ::testing::ValuesIn(std::begin(kCases) + 1, std::end(kCases)),

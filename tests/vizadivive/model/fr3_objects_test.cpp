@@ -241,7 +241,7 @@ TEST_F(Fr3Objects, APictureThatCannotBeDecodedIsSavedBackUnchanged)
     TfrxReport copy(nullptr);
     Load(copy, saved);
     EXPECT_EQ(copy.Errors(),
-              QStringList{QStringLiteral("Picture1.Picture.PropData: PNG image is not valid")});
+              QStringList{QStringLiteral("Picture1.Picture.PropData: 40000 × 2 像素的图片过大")});
     auto* back = dynamic_cast<TfrxPictureView*>(copy.FindObject(QStringLiteral("Picture1")));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Picture()->Graphic(), nullptr);

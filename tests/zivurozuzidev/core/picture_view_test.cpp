@@ -389,7 +389,7 @@ TEST(PictureView, ABlobFieldLoadsThePictureOrNamesObjectAndFieldWhenItCannot)
 
     dataset->Next();
     testsupport::ExpectRaises<platform::EInvalidGraphic>([&] { view.LoadBlobData(); },
-                                                     "Picture1: pic: Bitmap image is not valid");
+                                                     "Picture1: pic: 位图无效：不是 BMP 文件");
     EXPECT_EQ(view.Picture()->Graphic(), nullptr);
     dataset->Next();
     view.LoadBlobData();

@@ -20,6 +20,7 @@
 #include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
 #include "zivurozuzidev/preview/exports/tiff_export.h"
+#include "zivurozuzidev/preview/exports/xls_export.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include <QApplication>
@@ -70,6 +71,8 @@ struct HostileFile {
     // A row about the build of many records: its pages are built and the
     // first drawn, not exported.
     bool buildOnly = false;
+    // Also exported as a spreadsheet with its pictures at high quality.
+    bool spreadsheet = false;
 };
 
 const HostileFile kFiles[] = {
@@ -113,6 +116,16 @@ const HostileFile kFiles[] = {
     // without a sum leaving the int range.
     {"memo_rotated_spacing_270.rmp", 0, "的 HAlign 值 49 无效，已按默认值读取"},
     {"memo_rotated_spacing_360.rmp", 0, "的 HAlign 值 49 无效，已按默认值读取"},
+    // A 1-bit PNG of 11,585 pixels square drawn at its own size into a box
+    // of 250: decoded as far as the box shows. Before its mend every paint,
+    // page and export decoded 134 MB of it, the EMF held 100 MB and the
+    // spreadsheet's capture took 1,116 MiB.
+    {"large_1bit_unstretched.rls", 3, nullptr, 64, 0, 0, 5, nullptr, false, true},
+    // Damaged pictures are named for what is wrong with them, in the
+    // program's language.
+    {"png_bad_crc.rls", 3, "PNG 图片无效：数据校验错误"},
+    {"bitmap5_holding_jpeg.rls", 3, "位图无效：压缩方式为 PNG，数据却是 JPEG 图片"},
+    {"png_100000_square_declared.rls", 3, "100000 × 100000 像素的图片过大"},
 };
 
 // The row's name: its file, and the picture file it brings.
@@ -230,9 +243,14 @@ void RunFile(const HostileFile& c, const QDir& dir)
         TRMEMFExport emf(nullptr);
         TRMWMFExport wmf(nullptr);
         TRMllPDFExport pdf(nullptr);
-        const std::pair<TRMExportFilter*, const char*> filters[] = {
+        TRMXLSExport xls(nullptr);
+        xls.SetExportHighQualityPicture(true);
+        xls.SetShowAfterExport(false);
+        std::vector<std::pair<TRMExportFilter*, const char*>> filters = {
             {&csv, "out.csv"}, {&jpeg, "out.jpg"}, {&bmp, "out.bmp"}, {&tiff, "out.tif"},
             {&emf, "out.emf"}, {&wmf, "out.wmf"},  {&pdf, "out.pdf"}};
+        if (c.spreadsheet)
+            filters.emplace_back(&xls, "out.xls");
         for (const auto& [filter, file] : filters) {
             filter->SetShowDialog(false);
             try {

@@ -4,6 +4,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/raster_images.h"
+#include "platform/graphics/stretch_draw.h"
 
 #include <QPainter>
 #include <memory>
@@ -36,14 +37,15 @@ void DrawAsDIB(platform::TCanvas& canvas, const platform::TRect& r, const platfo
     }
 }
 
-// The graphic drawn into a new bitmap of the given size; nullptr when it
-// cannot be (too large, or the graphic cannot draw).
-std::unique_ptr<platform::TBitmap> Rasterize(const platform::TGraphic& graphic, int width, int height)
+// The graphic drawn at drawAt on a new bitmap of the given size; nullptr
+// when it cannot be (too large, or the graphic cannot draw).
+std::unique_ptr<platform::TBitmap> Rasterize(const platform::TGraphic& graphic, int width, int height,
+                                             const platform::TRect& drawAt)
 {
     try {
         auto bitmap = std::make_unique<platform::TBitmap>();
         bitmap->SetSize(width, height);
-        graphic.Draw(*bitmap->Canvas(), platform::TRect{0, 0, width, height});
+        graphic.Draw(*bitmap->Canvas(), drawAt);
         return bitmap;
     } catch (const platform::Exception&) {
         return nullptr;
@@ -77,14 +79,19 @@ void RMDrawBitmapAsDIB(platform::TCanvas& canvas, const platform::TRect& r, cons
                        platform::TCopyMode rop)
 {
     canvas.SetStretchMode(platform::TStretchMode::COLORONCOLOR);
-    const QImage pixels = bitmap.PixelsFor(std::abs(qint64(r.Width())), std::abs(qint64(r.Height())));
-    canvas.StretchBlt(r, pixels, platform::TRect{0, 0, pixels.width(), pixels.height()}, rop);
+    platform::TRect dest = r;
+    const QImage pixels = bitmap.PixelsShown(canvas, dest);
+    if (!pixels.isNull())
+        canvas.StretchBlt(dest, pixels, platform::TRect{0, 0, pixels.width(), pixels.height()}, rop);
 }
 
 void RMDrawTransparentBitmap(platform::TCanvas& canvas, const platform::TRect& r, const platform::TBitmap& bitmap)
 {
     canvas.Brush()->SetStyle(platform::TBrushStyle::bsClear);
-    canvas.DrawTransparent(r, bitmap.PixelsFor(std::abs(qint64(r.Width())), std::abs(qint64(r.Height()))), platform::clWhite);
+    platform::TRect dest = r;
+    const QImage pixels = bitmap.PixelsShown(canvas, dest);
+    if (!pixels.isNull())
+        canvas.DrawTransparent(dest, pixels, platform::clWhite);
 }
 
 void RMDrawBitmapOnDevice(platform::TCanvas& canvas, const platform::TRect& r, const platform::TBitmap& bitmap,
@@ -111,11 +118,20 @@ void RMStretchDrawGraphic(platform::TCanvas& canvas, const platform::TRect& r, c
         DirectDraw(canvas, r, graphic, transparent);
         return;
     }
-    std::unique_ptr<platform::TBitmap> bitmap = Rasterize(graphic, graphic.Width(), graphic.Height());
+    // A picture larger than any ordinary one becomes a bitmap of the part
+    // the canvas shows, at the box's size.
+    platform::TRect dest = r;
+    QSize size(graphic.Width(), graphic.Height());
+    platform::TRect drawAt{0, 0, size.width(), size.height()};
+    if (qint64(size.width()) * size.height() * 4 > platform::WholePictureBytes
+        && !platform::ShownThroughBitmap(canvas, r, graphic, dest, size, drawAt))
+        return;
+    std::unique_ptr<platform::TBitmap> bitmap = Rasterize(graphic, size.width(), size.height(), drawAt);
     if (!bitmap)
-        bitmap = Rasterize(graphic, graphic.Width() / 4, graphic.Height() / 4);
+        bitmap = Rasterize(graphic, size.width() / 4, size.height() / 4,
+                           platform::TRect{drawAt.Left / 4, drawAt.Top / 4, drawAt.Right / 4, drawAt.Bottom / 4});
     if (bitmap) {
-        DrawAsDIB(canvas, r, *bitmap, transparent);
+        DrawAsDIB(canvas, dest, *bitmap, transparent);
         return;
     }
     TRMDeviceCompatibleCanvas memory(canvas, r.Width(), r.Height());

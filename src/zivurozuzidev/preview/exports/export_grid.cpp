@@ -426,8 +426,11 @@ void TRMIEMList::CapturePicture(TRMIEMData& item, TRMReportView* view)
     if (FExportHighQualityPicture) {
         if (auto* picture = dynamic_cast<TRMPictureView*>(view)) {
             item.ObjType = TRMExportMode::rmemPicture;
+            // A picture too large to be held whole is captured as the cell
+            // shows it, below, at the cell's size.
             const platform::TGraphic* graphic = picture->Picture()->Graphic();
-            if (graphic != nullptr && !graphic->Empty())
+            if (graphic != nullptr && !graphic->Empty()
+                && qint64(graphic->Width()) * graphic->Height() * 4 <= platform::WholePictureBytes)
                 static_cast<platform::TJPEGImage*>(item.Graphic())->SetImage(graphic->ToImage());
         }
     }
