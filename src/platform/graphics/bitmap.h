@@ -79,6 +79,8 @@ public:
     // saves itself as a BMP file of PNG compression.
     void SetPng(const TEncodedPixels& png);
     bool Compressed() const { return compressed_ != nullptr; }
+    // The PNG file of the pixels while they are kept compressed, else nullptr.
+    const TEncodedPixels* CompressedPng() const { return compressed_.get(); }
     // Sets size, pixels and the format that fits the image (24 bits for
     // opaque colour images, 32 with alpha, indexed formats with their palette).
     void SetImage(const QImage& image);

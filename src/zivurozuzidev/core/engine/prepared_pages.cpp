@@ -60,10 +60,15 @@ int RoundEven(double value)
     return int(std::nearbyint(value));
 }
 
+QString PageErrorLine(int pageIndex, const QString& reason)
+{
+    return QStringLiteral("预览页，第 %1 页：%2").arg(pageIndex + 1).arg(reason);
+}
+
 void ReportPageError(TRMReport* report, int pageIndex, const QString& reason)
 {
     if (report != nullptr)
-        report->AddLoadError(QStringLiteral("预览页，第 %1 页：%2").arg(pageIndex + 1).arg(reason));
+        report->AddLoadError(PageErrorLine(pageIndex, reason));
 }
 
 } // namespace
@@ -144,6 +149,7 @@ void TRMEndPage::InitFromReportPage(TRMReportPage* page, int bkIndex)
     stream_ = std::make_unique<platform::TMemoryStream>();
     streamCompressed_ = false;
     readFailureSaid_ = false;
+    lossKnown_ = false;
     PageSize = quint16(page->PageSize());
     PageOrientation = page->PageOrientation();
     PageBin = page->PageBin();
@@ -166,6 +172,7 @@ void TRMEndPage::InitFromEndPage(TRMEndPage* source)
     stream_ = std::make_unique<platform::TMemoryStream>();
     streamCompressed_ = false;
     readFailureSaid_ = false;
+    lossKnown_ = false;
     PageSize = source->PageSize;
     PageOrientation = source->PageOrientation;
     PageBin = source->PageBin;
@@ -194,10 +201,15 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
         return -1;
     }();
     const auto failed = [&](const QString& reason) {
-        if (!readFailureSaid_)
-            ReportPageError(report, pageIndex, reason);
+        if (!readFailureSaid_) {
+            if (parent_ != nullptr && parent_->OnPageReadError)
+                parent_->OnPageReadError(PageErrorLine(pageIndex, reason));
+            else
+                ReportPageError(report, pageIndex, reason);
+        }
         readFailureSaid_ = true;
     };
+    lossKnown_ = true;
     try {
         page_ = std::make_unique<TRMReportPage>(report, PageSize, PageWidth, PageHeight, PageBin, PageOrientation);
         page_->SetMargins(mmMarginLeft, mmMarginTop, mmMarginRight, mmMarginBottom);
@@ -260,6 +272,7 @@ void TRMEndPage::ObjectsToStream(TRMReport* report)
     WaitForCompression();
     streamCompressed_ = false;
     readFailureSaid_ = false;
+    lossKnown_ = true;
     stream_ = std::make_unique<platform::TMemoryStream>();
     for (int i = 0; i < page_->Count(); ++i) {
         auto* view = dynamic_cast<TRMView*>(page_->Objects(i));
@@ -467,6 +480,7 @@ void TRMEndPages::ClearPages()
     sharedBkPictures_.clear();
     bkPictures_.clear();
     outLines_.Clear();
+    OnPageReadError = nullptr;
     if (report_ != nullptr && report_->Preview() != nullptr)
         report_->Preview()->AssignReport(nullptr);
 }
