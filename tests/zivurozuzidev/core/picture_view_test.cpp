@@ -302,7 +302,7 @@ TEST(PictureBlob, KindsHeadersAndOleObjectsDecodeAndHostileSizesAreRefused)
         {"a PNG, known by its signature", png, TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfBorland, "TPngImage"},
         {"a PNG behind the field header", FieldHeader(png), TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfAuto,
          "TPngImage"},
-        {"a PNG cut short is tried as a bitmap", png.left(png.size() - 12), TRMBlobType::rmbtAuto,
+        {"a PNG cut short is tried as a bitmap", png.left(png.size() / 2), TRMBlobType::rmbtAuto,
          TRMPictureFormat::rmpfAuto, nullptr},
         {"an icon", IconBytes(), TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfMicrosoft, "TIcon"},
         {"a placeable metafile", wmf, TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfAuto, "TMetafile"},

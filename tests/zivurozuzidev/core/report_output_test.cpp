@@ -90,8 +90,9 @@ TEST_F(ReportOutput, APreparedReportReadInPartSaysSoOnceAndAsksBeforeItIsSaved)
         other.LoadPreparedReport(Path("read.rmp"));
         EXPECT_EQ(other.EndPages()->Count(), c.pages);
         ASSERT_EQ(boxes.size(), c.atOpening ? 1 : 0);
-        if (c.atOpening)
+        if (c.atOpening) {
             EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.line))) << boxes[0].toStdString();
+        }
         // The preview draws a page at every repaint.
         for (int repaint = 0; repaint < 2; ++repaint)
             for (int i = 0; i < c.drawn; ++i) {
