@@ -4,7 +4,8 @@
 // memos/s and the peak memory beside the floor (the platform's measurer
 // over the same texts plus zlib over the same bytes). Then every page is
 // rebuilt into objects and drawn on a bitmap, pages/s beside the same text
-// runs drawn straight.
+// runs drawn straight. Last, a prepared-report file of 20,000 pages opened
+// as the preview's open command opens it, beside reading its page list.
 #include "child_process.h"
 #include "orders_report.h"
 #include "timing.h"
@@ -20,6 +21,8 @@
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -226,5 +229,89 @@ void BM_ZzPreparedPagesDrawFloor(benchmark::State& state)
     state.counters["pages_per_s"] = pageCount / best;
 }
 BENCHMARK(BM_ZzPreparedPagesDrawFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A prepared-report file of 20,000 pages, each of fifty rows of five memos
+// deflated at the fastest level, written once into a folder that lives as
+// long as the program.
+constexpr int kFilePages = 20000;
+
+QByteArray PreparedFileBytes(int pageCount)
+{
+    platform::TComponent window(nullptr);
+    auto* report = new TRMReport(&window);
+    report->SetCompressLevel(TRMCompressionLevel::rmzcFastest);
+    report->SetCompressThread(false);
+    report->EndPages()->SetStreamCompressed(true);
+    auto* definition = static_cast<TRMReportPage*>(report->Pages().Add(
+        std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    std::vector<TRMMemoView*> memos;
+    for (int i = 0; i < 5; ++i) {
+        auto* memo = new TRMMemoView;
+        memo->SetParentPage(definition);
+        memo->SetspBounds(4 + i * 140, 0, 136, 18);
+        memo->PrepareObject();
+        memo->StreamMode = TRMStreamMode::rmsmPrinting;
+        memos.push_back(memo);
+    }
+    report->SetDocMode(TRMDocMode::rmdmPrinting);
+    TRMEndPages& pages = *report->EndPages();
+    for (int p = 0; p < pageCount; ++p) {
+        TRMEndPage* page = pages.Add(definition);
+        for (int row = 0; row < kRowsPerPage; ++row)
+            for (TRMMemoView* memo : memos) {
+                memo->Memo()->SetText(QStringLiteral("%1-%2").arg(p).arg(row));
+                memo->SetspTop(row * kRowHeight);
+                memo->PlaceOnEndPage(page->EndPageStream());
+            }
+    }
+    pages.Pages(pages.Count() - 1)->CompressStream();
+    platform::TMemoryStream saved;
+    pages.SaveToStream(&saved);
+    return saved.Bytes();
+}
+
+const QString& PreparedFile()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString file = folder.filePath(QStringLiteral("pages.rmp"));
+        platform::SaveFileAtomically(file, [](platform::TStream& stream) {
+            stream.WriteBuffer(bench::MadeOnce<PreparedFileBytes>(kFilePages));
+        });
+        return file;
+    }();
+    return path;
+}
+
+// Opening the file as the preview does (the report's LoadPreparedReport)
+// against reading its page list alone into the report's pages; the open
+// asks for no more than 1.5 times the list.
+void BM_ZzPreparedFileOpen(benchmark::State& state)
+{
+    const QString& path = PreparedFile();
+    std::vector<double> opens;
+    std::vector<double> lists;
+    for (auto _ : state) {
+        {
+            TRMReport report(nullptr);
+            opens.push_back(bench::Seconds([&] { report.LoadPreparedReport(path); }));
+            if (report.EndPages()->Count() != kFilePages)
+                state.SkipWithError("the file did not open whole");
+        }
+        {
+            TRMReport report(nullptr);
+            lists.push_back(bench::Seconds([&] {
+                platform::TFileStream stream(path, platform::fmOpenRead | platform::fmShareDenyWrite);
+                report.EndPages()->LoadFromStream(&stream);
+            }));
+        }
+    }
+    state.counters["open_min_ms"] = bench::Minimum(opens) * 1000;
+    state.counters["open_median_ms"] = bench::Median(opens) * 1000;
+    state.counters["list_min_ms"] = bench::Minimum(lists) * 1000;
+    state.counters["list_median_ms"] = bench::Median(lists) * 1000;
+    state.counters["open_per_list"] = bench::Median(opens) / bench::Median(lists);
+}
+BENCHMARK(BM_ZzPreparedFileOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

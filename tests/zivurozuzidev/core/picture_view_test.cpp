@@ -1,3 +1,4 @@
+#include "platform/data/sqlite_query.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
@@ -6,6 +7,10 @@
 #include "platform/graphics/raster_images.h"
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/engine/graphic_drawing.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
@@ -141,61 +146,6 @@ TEST(PictureStream, EveryKindReadsBackAndTheReaderGoesOnAfterIt)
         EXPECT_EQ(RMReadInt32(stream), 4711);
     }
 
-    // A PNG, which the stream cannot name, is written as a bitmap of the
-    // same pixels and read back as one: a bitmap file whose pixels are the
-    // PNG's file, so a photograph stored or printed costs its PNG's bytes.
-    {
-        QImage image(6, 4, QImage::Format_RGB32);
-        image.fill(QColor(10, 200, 30));
-        image.setPixelColor(2, 1, QColor(250, 0, 0));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(image.save(&buffer, "PNG"));
-        platform::TPicture picture;
-        std::unique_ptr<platform::TGraphic> graphic = platform::CreateGraphic("TPngImage");
-        ASSERT_NE(graphic, nullptr);
-        graphic->LoadFromBytes(png);
-        picture.SetGraphic(std::move(graphic));
-        TMemoryStream stream;
-        RMSavePictureToStream(stream, picture);
-        const QByteArray written = stream.Bytes();
-        EXPECT_EQ(quint8(written[0]), 1);
-        EXPECT_EQ(written.mid(5, 2), "BM");
-        EXPECT_EQ(written.mid(5 + 54), png) << "the PNG's own bytes after the bitmap's headers";
-        stream.SetPosition(0);
-        platform::TPicture read;
-        RMLoadPictureFromStream(stream, read);
-        ASSERT_NE(read.Graphic(), nullptr);
-        EXPECT_EQ(read.Graphic()->ClassName(), QStringLiteral("TBitmap"));
-        const QImage back = read.Graphic()->ToImage();
-        EXPECT_EQ(back.size(), image.size());
-        EXPECT_EQ(back.pixelColor(2, 1), QColor(250, 0, 0));
-        EXPECT_EQ(back.pixelColor(0, 0), QColor(10, 200, 30));
-        TMemoryStream again;
-        RMSavePictureToStream(again, read);
-        EXPECT_EQ(again.Bytes(), written) << "saved again unchanged";
-    }
-
-    // No picture, another class (kind 255) and a kind we do not know all
-    // read as no picture, and the reader continues after them.
-    for (quint8 kind : {0, 255, 7}) {
-        TMemoryStream stream;
-        RMWriteByte(stream, kind);
-        if (kind == 255)
-            RMWriteString(stream, QStringLiteral("TPngImage"));
-        const qint64 placeholder = RMBeginEndOffset(stream);
-        stream.WriteBuffer(QByteArray("xyz"));
-        RMEndEndOffset(stream, placeholder);
-        RMWriteInt32(stream, 4711);
-        stream.SetPosition(0);
-        platform::TPicture read;
-        read.SetGraphic(platform::CreateGraphic("TBitmap"));
-        RMLoadPictureFromStream(stream, read);
-        EXPECT_EQ(read.Graphic(), nullptr) << int(kind);
-        EXPECT_EQ(RMReadInt32(stream), 4711) << int(kind);
-    }
-
     // An end position outside the stream is damage.
     TMemoryStream damaged;
     RMWriteByte(damaged, 1);
@@ -205,10 +155,140 @@ TEST(PictureStream, EveryKindReadsBackAndTheReaderGoesOnAfterIt)
     EXPECT_THROW(RMLoadPictureFromStream(damaged, read), platform::EReadError);
 }
 
+// A picture record as the stream form has it: kind, the class name for
+// kind 255, the end position and the data.
+QByteArray PictureRecord(quint8 kind, const QString& className, const QByteArray& data)
+{
+    TMemoryStream stream;
+    RMWriteByte(stream, kind);
+    if (kind == 255)
+        RMWriteString(stream, className);
+    const qint64 placeholder = RMBeginEndOffset(stream);
+    stream.WriteBuffer(data);
+    RMEndEndOffset(stream, placeholder);
+    return stream.Bytes();
+}
+
+QByteArray PngOf(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return png;
+}
+
+// A bitmap file whose pixels are a PNG file (compression 5, no bits a
+// pixel of its own), as pictures were stored for a while.
+QByteArray PngInBitmap(const QByteArray& png, int width, int height)
+{
+    QByteArray file(54, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    qToLittleEndian<quint32>(quint32(54 + png.size()), file.data() + 2);
+    qToLittleEndian<quint32>(54, file.data() + 10);
+    qToLittleEndian<quint32>(40, file.data() + 14);
+    qToLittleEndian<qint32>(width, file.data() + 18);
+    qToLittleEndian<qint32>(height, file.data() + 22);
+    qToLittleEndian<quint16>(1, file.data() + 26);
+    qToLittleEndian<quint32>(5, file.data() + 30);
+    qToLittleEndian<quint32>(quint32(png.size()), file.data() + 34);
+    return file + png;
+}
+
+// A PNG is stored as a graphic of another class: kind 255, its class name,
+// then the PNG's own file, so that a reader of the four kinds keeps the
+// object with an empty picture. Every form a PNG's pixels were stored in
+// reads back pixel for pixel; saved again, a PNG goes out as kind 255 and an
+// ordinary bitmap as it came.
+TEST(PictureStream, APngIsStoredAsItsOwnFileAndEveryFormOfItReadsBack)
+{
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    image.setPixelColor(2, 1, QColor(250, 0, 0));
+    image.setPixelColor(5, 3, QColor(0, 0, 255));
+    const QByteArray png = PngOf(image);
+    ASSERT_TRUE(png.startsWith("\x89PNG"));
+
+    // The record byte for byte: 255, "TPngImage" (length 9 + 2, FF FF,
+    // UTF-16), the end position after the data, the PNG.
+    QByteArray end(4, '\0');
+    qToLittleEndian<quint32>(quint32(27 + png.size()), end.data());
+    const QByteArray expected = QByteArray::fromHex("FF0B00FFFF")
+                                + QByteArray(reinterpret_cast<const char*>(u"TPngImage"), 18) + end + png;
+    {
+        platform::TPicture picture;
+        picture.SetGraphic(platform::CreateGraphic("TPngImage"));
+        picture.Graphic()->LoadFromBytes(png);
+        TMemoryStream stream;
+        RMSavePictureToStream(stream, picture);
+        EXPECT_EQ(stream.Bytes().toHex(), expected.toHex());
+    }
+
+    platform::TBitmap ordinary;
+    ordinary.SetImage(image);
+    const QByteArray bitmapRecord = PictureRecord(1, {}, ordinary.SaveToBytes());
+    const struct {
+        const char* what;
+        QByteArray record;
+        const char* readAs;
+        QByteArray savedAgain;
+    } forms[] = {
+        {"an ordinary bitmap of the pixels", bitmapRecord, "TBitmap", bitmapRecord},
+        {"a bitmap of PNG compression", PictureRecord(1, {}, PngInBitmap(png, 6, 4)), "TBitmap", expected},
+        {"kind 255 with the PNG", expected, "TPngImage", expected},
+        {"kind 255 of another PNG class name", PictureRecord(255, QStringLiteral("TPNGObject"), png), "TPngImage",
+         expected},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        TMemoryStream stream(form.record + QByteArray::fromHex("67120000"));
+        platform::TPicture read;
+        RMLoadPictureFromStream(stream, read);
+        EXPECT_EQ(RMReadInt32(stream), 4711) << "the reader goes on after the record";
+        ASSERT_NE(read.Graphic(), nullptr);
+        EXPECT_EQ(read.Graphic()->ClassName(), form.readAs);
+        const QImage back = read.Graphic()->ToImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(back.size(), image.size());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ASSERT_EQ(back.pixel(x, y), image.pixel(x, y)) << x << "," << y;
+        TMemoryStream again;
+        RMSavePictureToStream(again, read);
+        EXPECT_EQ(again.Bytes().toHex(), form.savedAgain.toHex());
+    }
+
+    // Of another class only a PNG's file is read: another class, data that
+    // is no PNG, no picture and a kind we do not know read as no picture,
+    // and the reader continues after them.
+    const QByteArray others[] = {
+        PictureRecord(255, QStringLiteral("TGIFImage"), QByteArray("GIF89a") + QByteArray(20, '\0')),
+        PictureRecord(255, QStringLiteral("TPngImage"), "xyz"),
+        PictureRecord(0, {}, {}),
+        PictureRecord(7, {}, "xyz"),
+    };
+    for (const QByteArray& record : others) {
+        TMemoryStream stream(record + QByteArray::fromHex("67120000"));
+        platform::TPicture read;
+        read.SetGraphic(platform::CreateGraphic("TBitmap"));
+        RMLoadPictureFromStream(stream, read);
+        EXPECT_EQ(read.Graphic(), nullptr) << record.toHex().toStdString();
+        EXPECT_EQ(RMReadInt32(stream), 4711) << record.toHex().toStdString();
+    }
+
+    // A damaged PNG is damage, as a damaged file of the four kinds is.
+    TMemoryStream damaged(PictureRecord(255, QStringLiteral("TPngImage"), png.left(png.size() / 2)));
+    platform::TPicture read;
+    EXPECT_THROW(RMLoadPictureFromStream(damaged, read), platform::EInvalidGraphic);
+}
+
 TEST(PictureBlob, KindsHeadersAndOleObjectsDecodeAndHostileSizesAreRefused)
 {
     const QByteArray wmf = WmfBytes();
     const QByteArray bmp = BitmapBytes();
+    QImage photo(5, 3, QImage::Format_RGB32);
+    photo.fill(QColor(0, 90, 200));
+    const QByteArray png = PngOf(photo);
     const struct {
         const char* what;
         QByteArray data;
@@ -219,6 +299,11 @@ TEST(PictureBlob, KindsHeadersAndOleObjectsDecodeAndHostileSizesAreRefused)
         {"a bitmap", bmp, TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfAuto, "TBitmap"},
         {"a JPEG behind the field header", FieldHeader(JpegBytes()), TRMBlobType::rmbtAuto,
          TRMPictureFormat::rmpfBorland, "TJPEGImage"},
+        {"a PNG, known by its signature", png, TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfBorland, "TPngImage"},
+        {"a PNG behind the field header", FieldHeader(png), TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfAuto,
+         "TPngImage"},
+        {"a PNG cut short is tried as a bitmap", png.left(png.size() / 2), TRMBlobType::rmbtAuto,
+         TRMPictureFormat::rmpfAuto, nullptr},
         {"an icon", IconBytes(), TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfMicrosoft, "TIcon"},
         {"a placeable metafile", wmf, TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfAuto, "TMetafile"},
         {"a bitmap named as a metafile is tried as a bitmap", bmp, TRMBlobType::rmbtMetafile,
@@ -499,6 +584,68 @@ TEST(PicturePrinting, AStoredPictureOfEveryKindPrintsAndDraws)
     page->RemoveCachePage();
     for (int i = 0; i < zztest::kPictureCount; ++i)
         EXPECT_GT(zztest::RedPixels(drawn, zztest::PictureArea(i)), 4000) << zztest::kPictureKinds[i].file;
+}
+
+// Photos in a blob field, as the sample data keeps them: PNG and JPEG
+// files, a picture bound to the field prints each row's own photo.
+TEST(PicturePrinting, PhotosOfABlobFieldPrintOnEveryRow)
+{
+    QTemporaryDir folder;
+    platform::TSQLiteConnection connection;
+    connection.SetDatabase(folder.filePath(QStringLiteral("photos.db")));
+    connection.ExecSQL(QStringLiteral("create table A(id integer, photo blob)"));
+    const QColor colours[] = {QColor(220, 0, 0), QColor(0, 0, 220), QColor(0, 200, 0)};
+    QImage withAlpha(16, 12, QImage::Format_ARGB32);
+    withAlpha.fill(colours[1]);
+    QImage red(16, 12, QImage::Format_RGB32);
+    red.fill(colours[0]);
+    QImage green(16, 16, QImage::Format_RGB32);
+    green.fill(colours[2]);
+    platform::TJPEGImage jpeg;
+    jpeg.SetImage(green);
+    const QByteArray photos[] = {PngOf(red), PngOf(withAlpha), jpeg.SaveToBytes()};
+    for (int i = 0; i < 3; ++i)
+        connection.ExecSQL(QStringLiteral("insert into A values (?, ?)"), {i, photos[i]});
+    platform::TSQLiteQuery query(connection);
+    query.SetSQL(QStringLiteral("select photo from A order by id"));
+
+    platform::TComponent window(nullptr);
+    auto* letter = new TRMDBDataSet(&window);
+    letter->SetAliasName(QStringLiteral("A"));
+    letter->SetDataSet(&query);
+    auto* report = new TRMReport(&window);
+    report->SetShowProgress(false);
+    report->SetShowErrorMsg(false);
+    auto* page = static_cast<TRMReportPage*>(report->Pages().Add(
+        std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+    band->SetName(QStringLiteral("Data"));
+    band->SetspBounds(0, 40, 400, 60);
+    band->SetDataSetName(QStringLiteral("A"));
+    auto* picture = zztest::Place<TRMPictureView>(page, QStringLiteral("Picture12"));
+    picture->SetspBounds(10, 45, 40, 30);
+    picture->Memo()->SetText(QStringLiteral("[A.\"photo\"]"));
+    ASSERT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
+
+    QList<QRgb> printed;
+    for (int p = 0; p < report->EndPages()->Count(); ++p) {
+        TRMEndPage* prepared = report->EndPages()->Pages(p);
+        prepared->StreamToObjects(report, false);
+        for (int i = 0; i < prepared->Page()->Count(); ++i)
+            if (auto* view = dynamic_cast<TRMPictureView*>(prepared->Page()->Objects(i))) {
+                const platform::TGraphic* graphic = view->Picture()->Graphic();
+                printed << (graphic != nullptr ? graphic->ToImage().pixel(4, 4) : 0);
+            }
+        prepared->RemoveCachePage();
+    }
+    ASSERT_EQ(printed.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QColor c(printed[i]);
+        EXPECT_LT(std::abs(c.red() - colours[i].red()) + std::abs(c.green() - colours[i].green())
+                      + std::abs(c.blue() - colours[i].blue()),
+                  30)
+            << "row " << i + 1 << ": " << c.name().toStdString();
+    }
 }
 
 TEST(GraphicDrawing, TheCompatibleCanvasCopiesToAnyPlace)

@@ -59,23 +59,27 @@ TEST_F(ReportOutput, PreparedReportFilesReplaceLoadAndAppend)
     EXPECT_EQ(testsupport::ReadFileBytes(Path("r.rmp")).left(6), QByteArray::fromHex("2500FFFF5A00"));
 }
 
-// A prepared report read in part (its page list cut short, or a page whose
-// objects cannot be read) opens the pages it holds and says once what was
-// not read, apart from the template's own load errors, however often its
-// pages are drawn; saving over the file asks first, and an answer other
-// than Yes leaves it as it was.
+// A prepared report read in part opens the pages it holds. What its page
+// list lost is said once at opening; its pages' objects are read only as
+// they are drawn, so what one of them lost is said in the question a save
+// over the file asks, after the pages not yet drawn are read. Neither joins
+// the template's own load errors, however often the pages are drawn, and an
+// answer other than Yes leaves the file as it was.
 TEST_F(ReportOutput, APreparedReportReadInPartSaysSoOnceAndAsksBeforeItIsSaved)
 {
     const struct {
         const char* file;
         int pages;
-        const char* line; // of the one box
+        const char* line; // of the box at opening (when the list lost it) and of the question
+        bool atOpening;
+        int drawn; // pages drawn before the save
     } cases[] = {
-        {"test_cut8of16.rmp", 4, "预览页，第 5 页："},
-        {"rmp_objects_fail_when_drawn.rmp", 1, "预览页，第 1 页：位置 "},
+        {"test_cut8of16.rmp", 4, "预览页，第 5 页：", true, 4},
+        {"rmp_objects_fail_when_drawn.rmp", 1, "预览页，第 1 页：位置 ", false, 1},
+        {"rmp_objects_fail_when_drawn.rmp", 1, "预览页，第 1 页：位置 ", false, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + ", pages drawn: " + std::to_string(c.drawn));
         const QByteArray read = testsupport::ReadFileBytes(
             testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/") + QLatin1String(c.file)));
         ASSERT_FALSE(read.isEmpty());
@@ -85,29 +89,35 @@ TEST_F(ReportOutput, APreparedReportReadInPartSaysSoOnceAndAsksBeforeItIsSaved)
         TRMReport other(window.get());
         other.LoadPreparedReport(Path("read.rmp"));
         EXPECT_EQ(other.EndPages()->Count(), c.pages);
-        ASSERT_EQ(boxes.size(), 1);
-        EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.line))) << boxes[0].toStdString();
+        ASSERT_EQ(boxes.size(), c.atOpening ? 1 : 0);
+        if (c.atOpening) {
+            EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.line))) << boxes[0].toStdString();
+        }
         // The preview draws a page at every repaint.
         for (int repaint = 0; repaint < 2; ++repaint)
-            for (int i = 0; i < other.EndPages()->Count(); ++i) {
+            for (int i = 0; i < c.drawn; ++i) {
                 platform::TBitmap screen;
                 screen.SetSize(210, 297);
                 other.EndPages()->Pages(i)->Draw(&other, screen.Canvas(), platform::TRect{0, 0, 210, 297});
             }
-        EXPECT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.size(), c.atOpening ? 1 : 0);
         EXPECT_TRUE(other.LoadErrors().isEmpty()) << "the template's load errors are its own";
 
+        const qsizetype question = boxes.size();
         other.SavePreparedReport(Path("read.rmp"));
-        ASSERT_EQ(boxes.size(), 2);
-        EXPECT_TRUE(boxes[1].contains(QStringLiteral("保存将丢失这些内容"))) << boxes[1].toStdString();
+        ASSERT_EQ(boxes.size(), question + 1);
+        EXPECT_TRUE(boxes[question].contains(QStringLiteral("保存将丢失这些内容"))) << boxes[question].toStdString();
+        EXPECT_EQ(boxes[question].count(QString::fromUtf8(c.line)), 1) << boxes[question].toStdString();
         EXPECT_EQ(testsupport::ReadFileBytes(Path("read.rmp")), read);
+        EXPECT_TRUE(other.LoadErrors().isEmpty()) << "the template's load errors are its own";
 
         other.SavePreparedReport(Path("other.rmp"));
-        EXPECT_EQ(boxes.size(), 2) << "another file is written without a question";
+        EXPECT_EQ(boxes.size(), question + 1) << "another file is written without a question";
         EXPECT_TRUE(QFile::exists(Path("other.rmp")));
         other.LoadPreparedReport(Path("other.rmp"));
         EXPECT_EQ(other.EndPages()->Count(), c.pages);
-        EXPECT_EQ(boxes.size(), 2) << "what was saved reads whole";
+        other.SavePreparedReport(Path("other.rmp"));
+        EXPECT_EQ(boxes.size(), question + 1) << "what was saved reads whole";
     }
 }
 

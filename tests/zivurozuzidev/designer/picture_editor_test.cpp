@@ -115,8 +115,7 @@ TEST_F(PictureEditor, EveryFormatLoadsSavesAndReachesTheObject)
     const struct {
         const char* file;
         const char* savedAs;
-    } cases[] = {// A PNG is kept as a bitmap of its pixels: the template keeps no PNG.
-                 {"small.png", "out.bmp"}, {"small.jpg", "out.jpg"},       {"small.bmp", "out.bmp"},
+    } cases[] = {{"small.png", "out.png"}, {"small.jpg", "out.jpg"},       {"small.bmp", "out.bmp"},
                  {"small.ico", "out.ico"}, {"placeable.wmf", "out.wmf"}, {"transform.emf", "out.emf"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

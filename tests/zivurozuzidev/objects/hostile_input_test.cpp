@@ -217,9 +217,14 @@ void RunFile(const HostileFile& c, const QDir& dir)
     const QString path = c.file != nullptr ? testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/") +
                                                                    QString::fromLatin1(c.file))
                                            : QString();
-    if (path.endsWith(QLatin1String(".rmp"))) {
+    // A prepared report is read from a copy, which a save at the end goes
+    // over: what its pages lost is told by then at the latest.
+    const QString preparedCopy = dir.filePath(QStringLiteral("read.rmp"));
+    const bool prepared = path.endsWith(QLatin1String(".rmp"));
+    if (prepared) {
         BuildOrdinary(*report);
-        report->LoadPreparedReport(path);
+        EXPECT_TRUE(QFile::copy(path, preparedCopy));
+        report->LoadPreparedReport(preparedCopy);
     } else {
         if (path.isEmpty())
             BuildOrdinary(*report);
@@ -260,6 +265,8 @@ void RunFile(const HostileFile& c, const QDir& dir)
             }
         }
     }
+    if (prepared)
+        report->SavePreparedReport(preparedCopy);
     // The photograph put into each picture object, as a user loads it in the
     // designer, and the template saved again.
     if (c.photoWidth > 0) {

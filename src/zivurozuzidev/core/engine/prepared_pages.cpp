@@ -60,10 +60,15 @@ int RoundEven(double value)
     return int(std::nearbyint(value));
 }
 
+QString PageErrorLine(int pageIndex, const QString& reason)
+{
+    return QStringLiteral("预览页，第 %1 页：%2").arg(pageIndex + 1).arg(reason);
+}
+
 void ReportPageError(TRMReport* report, int pageIndex, const QString& reason)
 {
     if (report != nullptr)
-        report->AddLoadError(QStringLiteral("预览页，第 %1 页：%2").arg(pageIndex + 1).arg(reason));
+        report->AddLoadError(PageErrorLine(pageIndex, reason));
 }
 
 } // namespace
@@ -145,6 +150,7 @@ void TRMEndPage::InitFromReportPage(TRMReportPage* page, int bkIndex)
     streamCompressed_ = false;
     readFailureSaid_ = false;
     picturesByNumber_ = true;
+    lossKnown_ = false;
     PageSize = quint16(page->PageSize());
     PageOrientation = page->PageOrientation();
     PageBin = page->PageBin();
@@ -168,6 +174,7 @@ void TRMEndPage::InitFromEndPage(TRMEndPage* source)
     streamCompressed_ = false;
     readFailureSaid_ = false;
     picturesByNumber_ = true;
+    lossKnown_ = false;
     PageSize = source->PageSize;
     PageOrientation = source->PageOrientation;
     PageBin = source->PageBin;
@@ -196,10 +203,15 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
         return -1;
     }();
     const auto failed = [&](const QString& reason) {
-        if (!readFailureSaid_)
-            ReportPageError(report, pageIndex, reason);
+        if (!readFailureSaid_) {
+            if (parent_ != nullptr && parent_->OnPageReadError)
+                parent_->OnPageReadError(PageErrorLine(pageIndex, reason));
+            else
+                ReportPageError(report, pageIndex, reason);
+        }
         readFailureSaid_ = true;
     };
+    lossKnown_ = true;
     try {
         page_ = std::make_unique<TRMReportPage>(report, PageSize, PageWidth, PageHeight, PageBin, PageOrientation);
         page_->SetMargins(mmMarginLeft, mmMarginTop, mmMarginRight, mmMarginBottom);
@@ -265,6 +277,7 @@ void TRMEndPage::ObjectsToStream(TRMReport* report)
     WaitForCompression();
     streamCompressed_ = false;
     readFailureSaid_ = false;
+    lossKnown_ = true;
     stream_ = std::make_unique<platform::TMemoryStream>();
     WriteObjects(*stream_, picturesByNumber_ && parent_ != nullptr ? &parent_->PagePictures() : nullptr);
     CompressStream();
@@ -492,6 +505,7 @@ void TRMEndPages::ClearPages()
     bkPictures_.clear();
     outLines_.Clear();
     pagePictures_.Clear();
+    OnPageReadError = nullptr;
     if (report_ != nullptr && report_->Preview() != nullptr)
         report_->Preview()->AssignReport(nullptr);
 }

@@ -21,8 +21,9 @@
 // The file is outside input: every count, end offset and length is checked
 // against what remains, page streams inflate under the inflate cap, and a
 // page that cannot be read adds a line to the report's load errors and ends
-// the reading there. A page record that cannot be rebuilt into objects draws
-// what was read before it.
+// the reading there. Loading reads the page list only; a page's objects are
+// read when it is drawn, printed, exported or saved. A page record that
+// cannot be rebuilt into objects draws what was read before it.
 namespace platform {
 class TField;
 } // namespace platform
@@ -85,6 +86,9 @@ public:
     // The page's object records; deflated when StreamCompressed.
     platform::TMemoryStream& EndPageStream();
     bool StreamCompressed() const { return streamCompressed_; }
+    // The stream's objects have been read (or written from objects) since
+    // the stream was set, so what it lost is known.
+    bool LossKnown() const { return lossKnown_; }
     // False exactly while the worker compresses this page.
     bool ThreadDone() const { return !compressing_.valid(); }
     // The live objects while loaded.
@@ -140,6 +144,7 @@ private:
     bool readFailureSaid_ = false;
     // A build made the page: its stream may name pictures its list holds.
     bool picturesByNumber_ = false;
+    bool lossKnown_ = false;
 };
 
 class TRMEndPages {
@@ -162,6 +167,10 @@ public:
     int CurPageNo = 0;
     // Replaces the whole of Clear when set.
     std::function<void(TRMEndPages* sender)> OnClearEvent;
+    // Takes the line a page that cannot be rebuilt says in place of the
+    // report's load errors (the pages of a prepared-report file keep theirs
+    // apart from the template's); the pages leaving the list unset it.
+    std::function<void(const QString& line)> OnPageReadError;
     bool StreamCompressed() const { return streamCompressed_; }
     void SetStreamCompressed(bool value) { streamCompressed_ = value; }
     quint8 StreamCompressType() const { return streamCompressType_; }

@@ -175,10 +175,24 @@ void TRMReport::ShowPreparedReport()
 
 void TRMReport::SavePreparedReport(const QString& fileName)
 {
+    const bool overRead =
+        !preparedLoadErrorsFile_.isEmpty() && QFileInfo(fileName).absoluteFilePath() == preparedLoadErrorsFile_;
+    if (overRead) {
+        // The pages not yet shown are read now, so that the question knows
+        // all the file lost; each says it once.
+        TRMEndPages& pages = *EndPages();
+        for (int i = 0; i < pages.Count(); ++i) {
+            TRMEndPage& page = *pages.Pages(i);
+            if (page.LossKnown() || page.Page() != nullptr)
+                continue;
+            page.StreamToObjects(this, false);
+            page.RemoveCachePage();
+        }
+    }
     if (!MayOverwritePartlyRead(fileName, preparedLoadErrors_, preparedLoadErrorsFile_))
         return;
     platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { EndPages()->SaveToStream(&stream); });
-    if (QFileInfo(fileName).absoluteFilePath() == preparedLoadErrorsFile_) {
+    if (overRead) {
         preparedLoadErrors_.clear();
         preparedLoadErrorsFile_.clear();
     }
@@ -186,30 +200,27 @@ void TRMReport::SavePreparedReport(const QString& fileName)
 
 void TRMReport::LoadPreparedReport(const QString& fileName)
 {
-    // The pages' reader adds its problems to the report's load errors; they
-    // are the prepared report's own, kept apart from the template's.
+    // The pages' reader adds what the page list lost to the report's load
+    // errors; they are the prepared report's own, kept apart from the
+    // template's. A page's objects are read as it is shown, printed,
+    // exported or saved: what they lost joins these lines, for the question
+    // a save over the file asks.
     const qsizetype before = loadErrors_.size();
     preparedLoadErrors_.clear();
     preparedLoadErrorsFile_.clear();
-    ReadExistingFile(fileName, [this](platform::TStream& stream) {
+    bool read = false;
+    ReadExistingFile(fileName, [this, &read](platform::TStream& stream) {
+        read = true;
         LoadPreparedReportFromStream(stream);
-        // A page's objects are otherwise read only as it is drawn, printed or
-        // saved: read once here, what the file lost is said now, with what
-        // its page list lost, and saving over it asks.
-        TRMEndPages& pages = *EndPages();
-        for (int i = 0; i < pages.Count(); ++i) {
-            TRMEndPage& page = *pages.Pages(i);
-            if (page.Page() != nullptr)
-                continue;
-            page.StreamToObjects(this, false);
-            page.RemoveCachePage();
-        }
     });
+    if (!read)
+        return;
     preparedLoadErrors_ = loadErrors_.mid(before);
     loadErrors_.resize(before);
+    preparedLoadErrorsFile_ = QFileInfo(fileName).absoluteFilePath();
+    EndPages()->OnPageReadError = [this](const QString& line) { preparedLoadErrors_.append(line); };
     if (preparedLoadErrors_.isEmpty())
         return;
-    preparedLoadErrorsFile_ = QFileInfo(fileName).absoluteFilePath();
     platform::MessageBox(preparedLoadErrors_.join(QLatin1Char('\n')), RMLoadStr(47206),
                          platform::MB_OK | platform::MB_ICONERROR);
 }

@@ -28,6 +28,9 @@ namespace {
 
 constexpr quint16 PictureRecordVersion = 1;
 
+// The first bytes of every PNG file.
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1A\n";
+
 // Stream kinds 1 to 4 and the temporary file's kinds 0 to 3, by class.
 const char* const kKindClasses[] = {"TBitmap", "TMetafile", "TIcon", "TJPEGImage"};
 
@@ -166,38 +169,27 @@ const platform::TTypeInfo& TypeInfoTRMPictureFormat()
 
 // --- stream forms ------------------------------------------------------------
 
-std::unique_ptr<platform::TBitmap> RMStorableBitmap(const platform::TGraphic& graphic)
-{
-    if (KindOfGraphic(graphic) >= 0)
-        return nullptr;
-    auto bitmap = std::make_unique<platform::TBitmap>();
-    if (const auto* png = dynamic_cast<const platform::TPngImage*>(&graphic))
-        bitmap->SetPng(png->Pixels());
-    else
-        bitmap->SetImage(graphic.ToImage());
-    return bitmap;
-}
-
 void RMSavePictureToStream(platform::TStream& stream, const platform::TPicture& picture)
 {
     const platform::TGraphic* graphic = picture.Graphic();
-    std::unique_ptr<platform::TBitmap> storable;
-    if (graphic != nullptr && !graphic->Empty()) {
-        storable = RMStorableBitmap(*graphic);
-        if (storable != nullptr)
-            graphic = storable.get();
-    }
-    const int kind = graphic && !graphic->Empty() ? KindOfGraphic(*graphic) : -2;
-    if (kind == -2)
+    if (graphic == nullptr || graphic->Empty()) {
         RMWriteByte(stream, 0);
-    else if (kind == -1)
-        RMWriteByte(stream, 255);
-    else
+        RMEndEndOffset(stream, RMBeginEndOffset(stream));
+        return;
+    }
+    const auto* bitmap = dynamic_cast<const platform::TBitmap*>(graphic);
+    const platform::TEncodedPixels* png = bitmap != nullptr ? bitmap->CompressedPixels() : nullptr;
+    const int kind = png != nullptr ? -1 : KindOfGraphic(*graphic);
+    if (kind >= 0) {
         RMWriteByte(stream, quint8(kind + 1));
-    if (kind == -1)
-        RMWriteString(stream, graphic->ClassName());
+    } else {
+        RMWriteByte(stream, 255);
+        RMWriteString(stream, png != nullptr ? platform::TPngImage::StaticClassInfo().ClassName() : graphic->ClassName());
+    }
     const qint64 placeholder = RMBeginEndOffset(stream);
-    if (kind != -2)
+    if (png != nullptr)
+        stream.WriteBuffer(png->Data());
+    else
         graphic->SaveToStream(stream);
     RMEndEndOffset(stream, placeholder);
 }
@@ -211,9 +203,19 @@ void RMLoadPictureFromStream(platform::TStream& stream, platform::TPicture& pict
     const qint64 start = stream.Position();
     const platform::TScopeExit atEnd([&stream, end] { stream.SetPosition(end); });
     picture.SetGraphic(std::unique_ptr<platform::TGraphic>());
-    if (kind < 1 || kind > 4 || end == start)
+    if (end == start)
         return;
-    picture.SetGraphic(LoadAs(kKindClasses[kind - 1], stream.ReadBytes(end - start)));
+    if (kind >= 1 && kind <= 4) {
+        picture.SetGraphic(LoadAs(kKindClasses[kind - 1], stream.ReadBytes(end - start)));
+        return;
+    }
+    // Of another class only a PNG is known, by its own signature whatever
+    // class name the writer gave it.
+    if (kind != 255 || end - start < qint64(sizeof(kPngSignature) - 1))
+        return;
+    const QByteArray data = stream.ReadBytes(end - start);
+    if (data.startsWith(kPngSignature))
+        picture.SetGraphic(LoadAs("TPngImage", data));
 }
 
 void RMSaveBitmapToStream(platform::TStream& stream, const platform::TBitmap& bitmap)
@@ -240,11 +242,15 @@ std::unique_ptr<platform::TGraphic> RMDecodePictureBlob(const QByteArray& bytes,
     TRMBlobType kind = TRMBlobType::rmbtAuto;
     if (format != TRMPictureFormat::rmpfBorland && data.startsWith("\x15\x1C"))
         data = UnwrapOle(data, kind);
-    if (kind == TRMBlobType::rmbtAuto)
-        kind = blobType == TRMBlobType::rmbtAuto ? DetectKind(data) : blobType;
     static const char* const classes[] = {"TBitmap", "TMetafile", "TIcon", "TJPEGImage", nullptr};
-    const char* className = classes[int(kind)];
-    if (kind != TRMBlobType::rmbtBitmap) {
+    // A PNG, which has no blob type of its own, is known by its signature.
+    const char* className = "TPngImage";
+    if (kind != TRMBlobType::rmbtAuto || blobType != TRMBlobType::rmbtAuto || !data.startsWith(kPngSignature)) {
+        if (kind == TRMBlobType::rmbtAuto)
+            kind = blobType == TRMBlobType::rmbtAuto ? DetectKind(data) : blobType;
+        className = classes[int(kind)];
+    }
+    if (className == nullptr || qstrcmp(className, "TBitmap") != 0) {
         try {
             if (className == nullptr)
                 BadBlob(QStringLiteral("no picture class"));

@@ -28,16 +28,14 @@ const platform::TTypeInfo& TypeInfoTRMPictureFormat();
 
 // Kind byte (0 none, 1 bitmap, 2 metafile, 3 icon, 4 JPEG, 255 another class
 // with its name), a patched end position, the graphic's own bytes. Reading
-// always goes on at the end position; kind 255 and unknown kinds read as no
-// picture. Damaged data raises EReadError or EInvalidGraphic. A graphic of
-// another class is written as a bitmap of the same pixels, so a picture a
-// script or the clipboard brought is not lost on the next save: a PNG as a
-// bitmap whose pixels stay its PNG file (compression 5), so that every
-// printed copy costs the PNG's bytes and not its decoded size.
+// always goes on at the end position. A PNG is written as another class, its
+// name then its own file, so a reader that knows only the four kinds keeps
+// the object with an empty picture; kind 255 whose data is a PNG file reads
+// back as that PNG, every other kind 255 and unknown kinds as no picture. A
+// bitmap whose pixels are a PNG file (compression 5, which files of one
+// earlier build hold) is written as that PNG. Damaged data raises
+// EReadError or EInvalidGraphic.
 void RMSavePictureToStream(platform::TStream& stream, const platform::TPicture& picture);
-// The bitmap of the same pixels that stands for a graphic the stream cannot
-// name; nullptr for the four kinds it keeps as they are.
-std::unique_ptr<platform::TBitmap> RMStorableBitmap(const platform::TGraphic& graphic);
 void RMLoadPictureFromStream(platform::TStream& stream, platform::TPicture& picture);
 // An end position, then the bitmap's own bytes when it has any.
 void RMSaveBitmapToStream(platform::TStream& stream, const platform::TBitmap& bitmap);

@@ -44,17 +44,6 @@ constexpr TSaveFormat kSaveFormats[] = {
     {"TMetafile", u"增强型图元文件 (*.emf)|*.emf|图元文件 (*.wmf)|*.wmf", "emf"},
 };
 
-// The template format keeps bitmaps, JPEG images, icons and metafiles; a
-// picture of another class (PNG) becomes a bitmap of the same pixels at once,
-// so the undo steps and what the dialog shows are what a save keeps.
-std::unique_ptr<platform::TPicture> Keepable(std::unique_ptr<platform::TPicture> picture)
-{
-    if (const platform::TGraphic* graphic = picture->Graphic())
-        if (std::unique_ptr<platform::TBitmap> bitmap = RMStorableBitmap(*graphic))
-            picture->SetGraphic(std::move(bitmap));
-    return picture;
-}
-
 } // namespace
 
 TRMPicturePaintBox::TRMPicturePaintBox(const platform::TPicture& picture, QWidget* parent)
@@ -171,7 +160,6 @@ bool TRMPictureEditorForm::LoadPictureFile(const QString& fileName)
     auto loaded = std::make_unique<platform::TPicture>();
     try {
         loaded->LoadFromFile(fileName);
-        loaded = Keepable(std::move(loaded));
     } catch (const platform::Exception& error) {
         SayPictureFault(fileName, error.Message());
         return false;
