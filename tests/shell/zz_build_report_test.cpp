@@ -96,6 +96,16 @@ private:
     TBuilt& built_;
 };
 
+// Lays out a program folder exe holding the seed template and its sample
+// rows at path, as the program keeps them.
+bool CopySeed(const QString& exe, const QString& path)
+{
+    QDir().mkpath(exe + "report/zivurozuzidev");
+    testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
+    const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
+    return QFile::copy(seed + "test.rls", path) && QFile::copy(seed + "test.rls.data", path + ".data");
+}
+
 } // namespace
 
 TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
@@ -109,12 +119,8 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
 
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("bin/"));
-    QDir().mkpath(exe + "report/zivurozuzidev");
-    testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
-    const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
     const QString path = exe + "report/zivurozuzidev/test.rls";
-    ASSERT_TRUE(QFile::copy(seed + "test.rls", path));
-    ASSERT_TRUE(QFile::copy(seed + "test.rls.data", path + ".data"));
+    ASSERT_TRUE(CopySeed(exe, path));
 
     TBuilt built;
     const TRMDesignerClass previousClass = RMDesignerClass();
@@ -159,12 +165,8 @@ TEST(ZzBuildReport, ASubReportInTheMasterBandPrintsAtEachRecordWhereItStands)
     const platform::TScopeExit restorePrompts([&] { platform::SetPromptService(std::move(previous)); });
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("bin/"));
-    QDir().mkpath(exe + "report/zivurozuzidev");
-    testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
-    const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
     const QString path = exe + "report/zivurozuzidev/test.rls";
-    ASSERT_TRUE(QFile::copy(seed + "test.rls", path));
-    ASSERT_TRUE(QFile::copy(seed + "test.rls.data", path + ".data"));
+    ASSERT_TRUE(CopySeed(exe, path));
 
     TBuilt built;
     qint32 bandTop = 0, bandHeight = 0, subLeft = 0, subTop = 0, nameTop = 0;
@@ -275,12 +277,8 @@ TEST(ZzBuildReport, TheSeedsGridPagePrintsAndExportsToPdf)
     const platform::TScopeExit restorePrompts([&] { platform::SetPromptService(std::move(previous)); });
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("bin/"));
-    QDir().mkpath(exe + "report/zivurozuzidev");
-    testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
-    const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
     const QString path = exe + "report/zivurozuzidev/test.rls";
-    ASSERT_TRUE(QFile::copy(seed + "test.rls", path));
-    ASSERT_TRUE(QFile::copy(seed + "test.rls.data", path + ".data"));
+    ASSERT_TRUE(CopySeed(exe, path));
 
     testsupport::FileWritingPrinterSystem system;
     system.AddA4Printer(QStringLiteral("Office"), 300);

@@ -8,6 +8,7 @@
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,8 +134,8 @@ TEST(UndoRedo, TheHundredAndFirstStepDropsTheOldest)
     EXPECT_EQ(w.window->RedoBuffer.Length(), 0);
 }
 
-// A step of another page is undone on its page: the window shows that page
-// first.
+// A step of another page is undone on its page: once the command has been
+// handled, the window shows that page and replays the step there.
 TEST(UndoRedo, AStepOfAnotherPageIsUndoneOnItsPage)
 {
     TUndoPage w;
@@ -147,7 +148,7 @@ TEST(UndoRedo, AStepOfAnotherPageIsUndoneOnItsPage)
     w.window->SetCurPage(2);
     ASSERT_EQ(w.window->Page, third);
     w.window->Undo();
-    EXPECT_EQ(w.window->Page, w.page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.window->Page == w.page; }));
     EXPECT_EQ(PageImage(*w.page), before);
 }
 

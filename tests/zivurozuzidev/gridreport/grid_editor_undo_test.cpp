@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -131,12 +132,14 @@ TEST_F(GridEditorUndo, AStepOfAnotherPageReplaysOnItsPage)
     editor().AddCellUndo(1, 1);
     f.grid2->Grid()->Cells(1, 1)->SetText(QStringLiteral("第二页"));
     window().SetCurPage(1);
+    // The step is replayed on its page once the command has been handled.
     window().Undo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.grid2->Grid()->Cells(1, 1)->Text().isEmpty(); }));
     EXPECT_EQ(window().FCurPage, 2);
-    EXPECT_EQ(f.grid2->Grid()->Cells(1, 1)->Text(), QString());
     window().SetCurPage(1);
     window().Redo();
-    EXPECT_EQ(f.grid2->Grid()->Cells(1, 1)->Text(), QStringLiteral("第二页"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.grid2->Grid()->Cells(1, 1)->Text() == QStringLiteral("第二页"); }));
+    EXPECT_EQ(window().FCurPage, 2);
 }
 
 // An edit step naming a band that has left the page since reads past the

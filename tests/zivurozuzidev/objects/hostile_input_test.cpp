@@ -113,9 +113,10 @@ const HostileFile kFiles[] = {
     // once, not decoded whole for every record (140 s before its mend).
     {"picture_photo_band.rls", 1'000, nullptr, 64, 0, 0, 0, "photo_alpha_4000x3000.png", true},
     // Rotated text with a character spacing near the limit: laid out
-    // without a sum leaving the int range.
-    {"memo_rotated_spacing_270.rmp", 0, "的 HAlign 值 49 无效，已按默认值读取"},
-    {"memo_rotated_spacing_360.rmp", 0, "的 HAlign 值 49 无效，已按默认值读取"},
+    // without a sum leaving the int range. Their pages' objects are read as
+    // the pages are drawn, so opening them says nothing.
+    {"memo_rotated_spacing_270.rmp", 0, nullptr},
+    {"memo_rotated_spacing_360.rmp", 0, nullptr},
     // A 1-bit PNG of 11,585 pixels square drawn at its own size into a box
     // of 250: decoded as far as the box shows. Before its mend every paint,
     // page and export decoded 134 MB of it, the EMF held 100 MB and the
