@@ -246,6 +246,77 @@ TEST_F(ZzUndoAcrossPages, AStepOfAnotherPageIsUndoneAndRedoneOnItsPage)
     });
 }
 
+// A menu's item of that name clicked where the user clicks it; the menu
+// it opens, if any.
+QMenu* ClickMenuItem(QMenu& menu, const QString& name)
+{
+    for (QAction* item : menu.actions())
+        if (item->objectName() == name && item->isVisible()) {
+            QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(item).center());
+            return item->menu();
+        }
+    ADD_FAILURE() << "no item " << name.toStdString();
+    return nullptr;
+}
+
+// On the grid page, a cell turned into a sub-report from its context menu
+// (单元格类型 › 子报表) makes a page; undoing that step, from the grid page
+// or from a band page, takes the page away with it, and redoing it brings
+// both back.
+TEST_F(ZzUndoAcrossPages, UndoingACellTurnedIntoASubReportTakesItsPageAwayAndRedoBringsItBack)
+{
+    InDesigner([](TRMDesignerForm& d) {
+        ShowPage(d, QStringLiteral("Page2"));
+        auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
+        ASSERT_NE(grid, nullptr);
+        const int pages = d.Report()->Pages().Count();
+        QWidget* cells = grid->GridControl()->viewport();
+        const platform::TRect a1 = grid->GridControl()->GetCellRect(*grid->Grid()->Cells(1, 1));
+        const QPoint at((a1.Left + a1.Right) / 2, (a1.Top + a1.Bottom) / 2);
+        QTest::mouseClick(cells, Qt::LeftButton, {}, at);
+        QTest::mouseClick(cells, Qt::RightButton, {}, at);
+        QMenu* menu = d.findChild<QMenu*>(QStringLiteral("FSelectionMenu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
+        QMenu* kinds = ClickMenuItem(*menu, QStringLiteral("itmCellType"));
+        ASSERT_NE(kinds, nullptr);
+        ASSERT_TRUE(WaitFor([kinds] { return kinds->isVisible(); }));
+        ClickMenuItem(*kinds, QStringLiteral("itmSubReportView"));
+        ASSERT_TRUE(WaitFor([&] { return d.Report()->Pages().Count() == pages + 1; }));
+        const QString subPage = d.Report()->Pages().Pages(pages)->Name();
+        const auto tabShown = [&d](const QString& name) {
+            for (int i = 0; i < d.FTab1->count(); ++i)
+                if (d.FTab1->tabText(i) == name)
+                    return true;
+            return false;
+        };
+        const auto a1Sub = [](TRMDesignerForm& w) {
+            auto* page = dynamic_cast<TRMGridReportPage*>(w.Report()->Pages().FindPage(QStringLiteral("Page2")));
+            return dynamic_cast<TRMSubReportView*>(page->Grid()->Cells(1, 1)->View());
+        };
+        const TPageStep madeSub{QStringLiteral("Page2"),
+                                [&](TRMDesignerForm& w) {
+                                    const TRMSubReportView* sub = a1Sub(w);
+                                    return sub != nullptr && sub->SubPage == pages &&
+                                           w.Report()->Pages().Count() == pages + 1 &&
+                                           w.Report()->Pages().Pages(pages)->Name() == subPage && tabShown(subPage);
+                                },
+                                [&](TRMDesignerForm& w) {
+                                    return a1Sub(w) == nullptr && w.Report()->Pages().Count() == pages &&
+                                           w.FTab1->count() == pages + 1 && !tabShown(subPage);
+                                }};
+        ASSERT_TRUE(madeSub.done(d));
+        for (int round = 0; round < 2; ++round)
+            for (const TEditCommand& command : kCommands)
+                for (const QString& other : {QStringLiteral("Page2"), QStringLiteral("Page1")})
+                    UndoAndRedoFrom(d, command, madeSub, other);
+        // Undone for good, the report keeps no page of its own for it.
+        ShowPage(d, QStringLiteral("Page1"));
+        kCommands[0].run(d, true);
+        ASSERT_TRUE(WaitFor([&] { return ShownPage(d) == QStringLiteral("Page2") && madeSub.undone(d); }));
+    });
+}
+
 // The palette's sub-report below the seed's bands makes a grid page; Ctrl+Z
 // on that page, right after entering it, takes the sub-report and its page
 // away, Ctrl+Shift+Z brings both back; again from the menu and the toolbar.

@@ -835,6 +835,7 @@ void TRMGridReportPageEditor::ChangeCellKind(int tag, int position)
         FGrid->CreateViewsName();
         d.SetModified(true);
         if (pagesAdded) {
+            NoteLastStepMadePages();
             d.SetPageTabs();
             d.SetCurPage(d.FCurPage);
         }

@@ -151,6 +151,9 @@ public:
     void AddAction(TRMUndoBuffer& buffer, TRMUndoAction action, const TRMUndoRec* source);
     // An edit step of this one cell alone.
     void AddCellUndo(int col, int row);
+    // The newest grid step made pages for sub-report cells: undoing it takes
+    // them away too.
+    void NoteLastStepMadePages();
     // Replays the newest step of buffer; a step of another page is left to
     // the window, which shows that page once the command has been handled.
     void UndoAction(TRMUndoBuffer& buffer);

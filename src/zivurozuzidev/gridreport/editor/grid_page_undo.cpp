@@ -15,6 +15,8 @@
 #include "zivurozuzidev/gridreport/grid_control.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
 
+#include <algorithm>
+
 // The grid page editor's undo and redo steps and its cell and page
 // clipboard. Images of cells, grids and pages are deflated at the fastest
 // level; the sizes image is small and kept plain.
@@ -22,12 +24,29 @@ namespace zivurozuzidev {
 
 namespace {
 
-// The cells an edit step saved, by row and column.
+// The cells an edit step saved, by row and column. A grid step whose
+// command turned cells into sub-reports made their pages (MadePages): its
+// undo takes them away, and the redo step keeps them in Pages to put back.
 class TRMGridUndoObject : public platform::TObject {
 public:
     std::vector<qint32> Rows;
     std::vector<qint32> Cols;
+    bool MadePages = false;
+    std::vector<std::unique_ptr<TRMRemovedPage>> Pages;
 };
+
+// The pages the grid's sub-report cells show, each once, in order.
+std::vector<int> SubReportPages(TRMGridEx& grid)
+{
+    std::vector<int> pages;
+    RMWalkTopLeftCells(grid, [&](TRMCellInfo& cell) {
+        if (const auto* sub = dynamic_cast<const TRMSubReportView*>(cell.View()); sub != nullptr && sub->SubPage >= 0)
+            pages.push_back(sub->SubPage);
+    });
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    return pages;
+}
 
 const QString kDamaged = QStringLiteral("撤销记录已损坏");
 
@@ -151,6 +170,15 @@ void TRMGridReportPageEditor::Editor_AddUndoAction(TRMUndoAction action)
     FDesignerForm->ClearRedoBuffer();
     AddAction(FDesignerForm->UndoBuffer, action, nullptr);
     FDesignerForm->EnableControls();
+}
+
+void TRMGridReportPageEditor::NoteLastStepMadePages()
+{
+    TRMUndoBuffer& buffer = FDesignerForm->UndoBuffer;
+    if (buffer.Length() == 0 || buffer.Last().Action != rmacChangeGrid)
+        return;
+    if (auto* own = dynamic_cast<TRMGridUndoObject*>(buffer.Last().AddObj.get()))
+        own->MadePages = true;
 }
 
 void TRMGridReportPageEditor::AddCellUndo(int col, int row)
@@ -403,7 +431,10 @@ void TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
         break;
     }
     case rmacChangeGrid: {
+        const int steps = other.Length();
         AddAction(other, rmacChangeGrid, nullptr);
+        auto* counter = other.Length() > steps ? dynamic_cast<TRMGridUndoObject*>(other.Last().AddObj.get()) : nullptr;
+        auto* own = dynamic_cast<TRMGridUndoObject*>(rec.AddObj.get());
         const std::unique_ptr<platform::TMemoryStream> image = Inflate(rec);
         TRMGridEx& grid = *page->Grid();
         const int width = grid.Width();
@@ -413,7 +444,25 @@ void TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
             ShowRowBandNames();
         });
         d.UnSelectAll();
+        // Redoing a step that made pages: they come back first, at their
+        // places, so that the cells' references are right again.
+        if (own != nullptr && !own->Pages.empty()) {
+            for (auto it = own->Pages.rbegin(); it != own->Pages.rend(); ++it)
+                RMPutPageBack(d, **it);
+            if (counter != nullptr)
+                counter->MadePages = true;
+        }
+        const std::vector<int> shown = SubReportPages(grid);
         ReadGridImage(*image, *page);
+        // Undoing it: the pages its sub-report cells made go with them, the
+        // last first so that the others keep their places.
+        if (own != nullptr && own->MadePages && counter != nullptr) {
+            const std::vector<int> kept = SubReportPages(grid);
+            for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+                if (!std::binary_search(kept.begin(), kept.end(), *it))
+                    if (std::unique_ptr<TRMRemovedPage> removed = RMTakePageAway(d, *it))
+                        counter->Pages.push_back(std::move(removed));
+        }
         break;
     }
     case rmacChangePage: {
