@@ -95,4 +95,32 @@ TEST_F(PagePaint, ScrollingThroughManyPagesKeepsOnlyVisiblePagesLoaded)
         ASSERT_EQ(report->EndPages()->Pages(i)->Page(), nullptr) << "page " << i + 1;
 }
 
+// An object reaching past its paper (a sub-report's grid wider than the
+// page) is cut at the paper's edge: the grey beside and below the page
+// stays grey.
+TEST_F(PagePaint, WhatReachesPastThePaperIsCutAtItsEdge)
+{
+    TRMEndPage* page = AddPage(200, 140, {}, 10);
+    TRMMemoView memo;
+    memo.NeedCreateName = false;
+    memo.SetspBounds(20, 20, 400, 300);
+    memo.SetFillColor(platform::clBlack);
+    memo.SetMemo1(memo.Memo());
+    memo.StreamMode = TRMStreamMode::rmsmPrinting;
+    RMWriteByte(page->EndPageStream(), memo.Typ);
+    memo.SaveToStream(page->EndPageStream());
+    preview->ShowReport(report);
+    ShowSized(600, 400);
+    preview->SetZoom(100);
+    ShowSized(600, 400);
+    const QImage image = preview->DrawPanel()->grab().toImage();
+    const platform::TRect& r = page->PageRect;
+    ASSERT_LT(r.Right + 40, image.width());
+    ASSERT_LT(r.Bottom + 40, image.height());
+    EXPECT_EQ(image.pixelColor(r.Left + 100, r.Top + 100).name(), QStringLiteral("#000000")) << "the object on its paper";
+    for (const QPoint beside : {QPoint(r.Right + 20, r.Top + 100), QPoint(r.Left + 100, r.Bottom + 20),
+                                QPoint(r.Right + 20, r.Bottom + 20)})
+        EXPECT_EQ(image.pixelColor(beside).name(), QStringLiteral("#808080")) << beside.x() << "," << beside.y();
+}
+
 } // namespace
