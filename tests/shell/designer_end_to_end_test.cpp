@@ -23,6 +23,8 @@
 #include "barcode_reader.h"
 #include "office_reader.h"
 #include "spreadsheet_reader.h"
+#include "private_config_home.h"
+#include "shown_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -130,8 +132,7 @@ protected:
     // The designer's own settings go beside the template, never to the user's.
     void SetUp() override
     {
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.Enter(dir.filePath(QStringLiteral("config")));
     }
     void TearDown() override
     {
@@ -139,10 +140,6 @@ protected:
             platform::SetPromptService(std::move(previousPrompts));
             frxSetExportFileOpener(nullptr);
         }
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
     }
 
     // Puts a template with the sample data beside a program folder, as the
@@ -214,7 +211,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<platform::TPromptService> previousPrompts;
     const QString exe = dir.filePath(QStringLiteral("bin/"));
-    QByteArray configHome;
+    testsupport::TPrivateConfigHome configHome;
     int walks = 0;
 };
 
@@ -251,17 +248,12 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
     QTimer driver;
     driver.setInterval(50);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        TfrxDesignerForm* form = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = dynamic_cast<TfrxDesignerForm*>(w); f != nullptr && f->isVisible())
-                form = f;
+        TfrxDesignerForm* form = testsupport::ShownWindow<TfrxDesignerForm>();
         if (form == nullptr)
             return;
         driver.stop();
         listDisabledWhileDesigning = !list->isEnabled();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        ASSERT_TRUE(testsupport::BringToFront(form));
         TDesignerWorkspace* ws = form->Workspace();
         TfrxComponent* band = form->FReport()->FindObject(QStringLiteral("MasterData1"));
         ASSERT_NE(band, nullptr);
@@ -517,9 +509,7 @@ void DesignerEndToEnd::OpenWithEnter(TfrmMain& main, QListWidget* list,
         if (form == nullptr)
             return;
         driver.stop();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        EXPECT_TRUE(testsupport::BringToFront(form));
         // The dock layout waits for the window's final size.
         QTest::qWait(QGuiApplication::platformName() == QLatin1String("xcb") ? 1200 : 20);
         walk(form);

@@ -8,6 +8,8 @@
 #include "vizadivive/model/interfaces/engine_base.h"
 #include "vizadivive/model/interfaces/preview_pages_base.h"
 #include "vizadivive/model/texts/resources.h"
+#include "private_config_home.h"
+#include "shown_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -197,8 +199,7 @@ protected:
 
     void SetUp() override
     {
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.Enter(dir.filePath(QStringLiteral("config")));
         ASSERT_TRUE(QDir().mkpath(exe + QStringLiteral("report/vizadivive")));
         ASSERT_TRUE(QDir().mkpath(exportFolder));
         ASSERT_TRUE(testsupport::WriteFileBytes(exe + QStringLiteral("config.ini"), "[config]\n"));
@@ -220,10 +221,6 @@ protected:
     {
         shell.reset();
         frxSetExportFileOpener(nullptr);
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
     }
 
     // Opens the template of the list's row with Enter, previews it with
@@ -241,17 +238,12 @@ protected:
         QTimer driver;
         driver.setInterval(50);
         QObject::connect(&driver, &QTimer::timeout, [&] {
-            TfrxDesignerForm* form = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* f = dynamic_cast<TfrxDesignerForm*>(w); f != nullptr && f->isVisible())
-                    form = f;
+            TfrxDesignerForm* form = testsupport::ShownWindow<TfrxDesignerForm>();
             if (form == nullptr)
                 return;
             driver.stop();
             const auto closeDesigner = qScopeGuard([form] { form->close(); });
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-            form->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+            ASSERT_TRUE(testsupport::BringToFront(form));
             TfrxReport* report = form->FReport();
             QTimer poll;
             poll.setInterval(20);
@@ -277,7 +269,7 @@ protected:
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("bin/"));
     const QString exportFolder = exe + QStringLiteral("export");
-    QByteArray configHome;
+    testsupport::TPrivateConfigHome configHome;
     std::unique_ptr<TfrmMain> shell;
 };
 

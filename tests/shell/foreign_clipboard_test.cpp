@@ -7,6 +7,7 @@
 #include "vizadivive/model/components/report.h"
 #include "zivurozuzidev/designer/window/standard_toolbar.h"
 #include "zz_program_designer.h"
+#include "private_config_home.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,8 +115,7 @@ protected:
     {
         if (QString why; !CanTest(why))
             GTEST_SKIP() << why.toStdString();
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.Enter(dir.filePath(QStringLiteral("config")));
         const QString path = dir.filePath(QStringLiteral("t.fr3"));
         ASSERT_TRUE(testsupport::WriteFileBytes(path, kTemplate));
         report = std::make_unique<TfrxReport>(nullptr);
@@ -134,10 +134,6 @@ protected:
     {
         form.reset();
         report.reset();
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
     }
 
     // Lets the paste timer tick n times more.
@@ -148,7 +144,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QByteArray configHome;
+    testsupport::TPrivateConfigHome configHome;
     std::unique_ptr<TfrxReport> report;
     std::unique_ptr<TfrxDesignerForm> form;
     QTimer* timer = nullptr;

@@ -5,6 +5,7 @@
 #include "shell/report_info_dialog.h"
 #include "shell/sample_text_box.h"
 #include "test_support.h"
+#include "private_config_home.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,18 +73,13 @@ protected:
 
     void SetUp() override
     {
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.Enter(dir.filePath(QStringLiteral("config")));
         ASSERT_TRUE(QDir().mkpath(exe + QStringLiteral("report/vizadivive")));
         ASSERT_TRUE(testsupport::WriteFileBytes(exe + QStringLiteral("config.ini"), "[config]\n"));
     }
     void TearDown() override
     {
         window.reset();
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
     }
 
     // A template beside the program, with its sample text in the old ".data"
@@ -139,7 +135,7 @@ protected:
 
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("bin/"));
-    QByteArray configHome;
+    testsupport::TPrivateConfigHome configHome;
     std::unique_ptr<TfrmMain> window;
     RecordingPrompts* prompts = nullptr;
     QList<int> exitCodes;

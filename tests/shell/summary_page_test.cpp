@@ -16,6 +16,8 @@
 #include "vizadivive/model/components/pages.h"
 #include "vizadivive/model/interfaces/preview_pages_base.h"
 #include "vizadivive/model/texts/resources.h"
+#include "private_config_home.h"
+#include "shown_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -125,8 +127,7 @@ protected:
 
     void SetUp() override
     {
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.Enter(dir.filePath(QStringLiteral("config")));
         path = exe + QStringLiteral("report/vizadivive/summary.fr3");
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
         TfrxReport report(nullptr);
@@ -152,10 +153,6 @@ protected:
     {
         platform::SetPromptService(std::move(previousPrompts));
         frxSetExportFileOpener(nullptr);
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
     }
 
     // The shell opens the template with Enter; inDesigner runs in the
@@ -193,16 +190,11 @@ protected:
         QTimer driver;
         driver.setInterval(50);
         QObject::connect(&driver, &QTimer::timeout, [&] {
-            TfrxDesignerForm* form = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* f = dynamic_cast<TfrxDesignerForm*>(w); f != nullptr && f->isVisible())
-                    form = f;
+            TfrxDesignerForm* form = testsupport::ShownWindow<TfrxDesignerForm>();
             if (form == nullptr)
                 return;
             driver.stop();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-            form->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+            EXPECT_TRUE(testsupport::BringToFront(form));
             if (inDesigner)
                 inDesigner(form);
             TfrxReport* report = form->FReport();
@@ -316,7 +308,7 @@ protected:
     QString path;
     FilePrompts* prompts = nullptr;
     std::unique_ptr<platform::TPromptService> previousPrompts;
-    QByteArray configHome;
+    testsupport::TPrivateConfigHome configHome;
     QStringList shown;
 };
 

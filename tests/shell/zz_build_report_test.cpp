@@ -106,6 +106,21 @@ bool CopySeed(const QString& exe, const QString& path)
     return QFile::copy(seed + "test.rls", path) && QFile::copy(seed + "test.rls.data", path + ".data");
 }
 
+// Starts the program on the template at path from its command line, as
+// main does; its designer builds the report into built.
+void BuildFromCommandLine(const QString& exe, const QString& path, TBuilt& built)
+{
+    const TRMDesignerClass previousClass = RMDesignerClass();
+    RMSetDesignerClass([&built](TRMReport& report) { return std::make_unique<TBuildingDesigner>(report, built); });
+    const platform::TScopeExit restoreDesigner([&previousClass] { RMSetDesignerClass(previousClass); });
+    ShellServices services;
+    services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
+    services.exitProcess = [](int) {};
+    TfrmMain main(ShellEnvironment{exe, {QStringLiteral("zivurozuzidev"), path}}, std::move(services));
+    main.show();
+    main.Timer_showreportTimer();
+}
+
 } // namespace
 
 TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
@@ -196,17 +211,7 @@ TEST(ZzBuildReport, ASubReportInTheMasterBandPrintsAtEachRecordWhereItStands)
         grid->Grid()->Cells(1, 1)->SetText(QStringLiteral("品名"));
         grid->Grid()->Cells(2, 1)->SetText(QStringLiteral("[A.\"name\"]"));
     };
-    const TRMDesignerClass previousClass = RMDesignerClass();
-    RMSetDesignerClass([&built](TRMReport& report) { return std::make_unique<TBuildingDesigner>(report, built); });
-    const platform::TScopeExit restoreDesigner([&previousClass] { RMSetDesignerClass(previousClass); });
-    ShellServices services;
-    services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
-    services.exitProcess = [](int) {};
-    {
-        TfrmMain main(ShellEnvironment{exe, {QStringLiteral("zivurozuzidev"), path}}, std::move(services));
-        main.show();
-        main.Timer_showreportTimer();
-    }
+    BuildFromCommandLine(exe, path, built);
     ASSERT_TRUE(built.prepared) << built.error.toStdString();
     // The records' tops: each record's band, where its name memo stands.
     struct TObject {
@@ -287,17 +292,7 @@ TEST(ZzBuildReport, TheSeedsGridPagePrintsAndExportsToPdf)
     TBuilt built;
     built.printedPdf = dir.filePath(QStringLiteral("printed.pdf"));
     built.exportedPdf = dir.filePath(QStringLiteral("exported.pdf"));
-    const TRMDesignerClass previousClass = RMDesignerClass();
-    RMSetDesignerClass([&built](TRMReport& report) { return std::make_unique<TBuildingDesigner>(report, built); });
-    const platform::TScopeExit restoreDesigner([&previousClass] { RMSetDesignerClass(previousClass); });
-    ShellServices services;
-    services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
-    services.exitProcess = [](int) {};
-    {
-        TfrmMain main(ShellEnvironment{exe, {QStringLiteral("zivurozuzidev"), path}}, std::move(services));
-        main.show();
-        main.Timer_showreportTimer();
-    }
+    BuildFromCommandLine(exe, path, built);
     ASSERT_TRUE(built.prepared) << built.error.toStdString();
     for (const QString& pdf : {built.printedPdf, built.exportedPdf}) {
         int exitCode = -1;

@@ -4,6 +4,7 @@
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zz_walk_steps.h"
+#include "private_config_home.h"
 
 #include <QElapsedTimer>
 #include <QRect>
@@ -24,8 +25,7 @@ protected:
     {
         // The designer's settings of one run (last files, window places)
         // must not change the next.
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.Enter(dir.filePath(QStringLiteral("config")));
         auto user = std::make_unique<zzdesigner::TDialogUser>();
         prompts = user.get();
         previousPrompts = platform::SetPromptService(std::move(user));
@@ -35,10 +35,6 @@ protected:
     void TearDown() override
     {
         platform::SetPromptService(std::move(previousPrompts));
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
     }
 
     // Starts the program on the template and runs walk in its designer once
@@ -81,7 +77,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QByteArray configHome;
+    testsupport::TPrivateConfigHome configHome;
     const QString exe = dir.filePath(QStringLiteral("bin/"));
     // The program's template folder, with the seed "test.rls" in it.
     QString folder;

@@ -11,6 +11,7 @@
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/preview/preview_panel.h"
 #include "zivurozuzidev/preview/preview_window.h"
+#include "private_config_home.h"
 
 #include <QApplication>
 #include <QDir>
@@ -256,8 +257,7 @@ protected:
     void StartWalk(std::unique_ptr<platform::TPromptService> prompts)
     {
         started = true;
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.Enter(dir.filePath(QStringLiteral("config")));
         previousPrompts = platform::SetPromptService(std::move(prompts));
         seedPath = LaySeedFolder(exe);
         watchdog.setSingleShot(true);
@@ -280,10 +280,6 @@ protected:
         EXPECT_FALSE(lost) << "the walk lost its way and was closed by the watchdog";
         shellWindow.reset();
         platform::SetPromptService(std::move(previousPrompts));
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
     }
 
     // The shell on its ZivuroZuzidev tab; its template list.
@@ -331,7 +327,7 @@ protected:
 
 private:
     bool started = false;
-    QByteArray configHome;
+    testsupport::TPrivateConfigHome configHome;
     std::unique_ptr<platform::TPromptService> previousPrompts;
     QTimer watchdog;
     bool lost = false;

@@ -14,6 +14,7 @@
 #include "vizadivive/model/texts/resources.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
+#include "private_config_home.h"
 
 #include <QAction>
 #include <QFile>
@@ -50,8 +51,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         // The language choice goes to the user's settings store: a private one here.
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.Enter(dir.filePath(QStringLiteral("config")));
         auto owned = std::make_unique<NotingPrompts>();
         prompts = owned.get();
         previousPrompts = platform::SetPromptService(std::move(owned));
@@ -64,10 +64,6 @@ protected:
         form.reset();
         report.reset();
         platform::SetPromptService(std::move(previousPrompts));
-        if (configHome.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
     }
 
     TfrxDesignerForm& Open()
@@ -99,7 +95,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QByteArray configHome;
+    testsupport::TPrivateConfigHome configHome;
     NotingPrompts* prompts = nullptr;
     std::unique_ptr<platform::TPromptService> previousPrompts;
     std::unique_ptr<TfrxReport> report;

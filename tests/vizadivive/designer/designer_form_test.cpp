@@ -30,6 +30,7 @@
 #include "vizadivive/model/components/views.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
+#include "shown_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1089,11 +1090,7 @@ TEST_F(DesignerFormTest, EditingAPreviewedPageKeepsEveryRow)
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        TfrxDesignerForm* designer = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = dynamic_cast<TfrxDesignerForm*>(w); d != nullptr && d->isVisible())
-                designer = d;
-        }
+        TfrxDesignerForm* designer = testsupport::ShownWindow<TfrxDesignerForm>();
         if (designer == nullptr || edited)
             return;
         edited = true;
