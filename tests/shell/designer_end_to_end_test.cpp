@@ -1436,6 +1436,10 @@ TEST_F(DesignerEndToEnd, ANewObjectLiesWhollyInsideTheBandUnderThePointer)
                 TfrxComponent* made = form->SelectedObjects().front();
                 // Drawn once, an object that sizes itself has its size.
                 ws->repaint();
+                // The designer as the user sees it, left in the current folder (X server runs only).
+                if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                    form->grab().save(QDir::current().filePath(
+                        QStringLiteral("new_object_in_%1_xcb.png").arg(QLatin1String(row.band))));
                 EXPECT_EQ(made->Parent(), band) << made->Parent()->Name().toStdString();
                 EXPECT_GE(made->Top(), 0);
                 EXPECT_LE(made->Top() + made->Height(), band->Height() + 1e-6)
