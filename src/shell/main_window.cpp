@@ -854,6 +854,12 @@ void TfrmMain::OpenReportInfo(TemplateKind kind, TemplateOperation operation)
                 texts_.Text(QStringLiteral("ini_InTheListBelow_selectTheReportFileYouWantToModify")));
             return;
         }
+        // A rename takes the template's store away from under its box, and the
+        // box then shows what the store held: an edit not saved is asked
+        // about first, as before any other step that would drop it.
+        if (TemplateTab& tab = Tab(kind);
+            operation == TemplateOperation::Modify && tab.data != nullptr && !SampleTextReleased(tab))
+            return;
         const QString verb = texts_.Text(operation == TemplateOperation::Modify ? QStringLiteral("ini_Modify")
                                                                                 : QStringLiteral("ini_Copy"));
         dialog.Prepare(kind, operation, file, library_->Alias(kind, file), library_->Version(kind, file),

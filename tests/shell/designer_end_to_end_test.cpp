@@ -431,15 +431,6 @@ void DropField(TfrxDesignerForm* form, QPoint drop)
     QCoreApplication::sendEvent(ws, &dropped);
 }
 
-// Finds the shown designer window, if any.
-TfrxDesignerForm* ShownDesigner()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = dynamic_cast<TfrxDesignerForm*>(w); f != nullptr && f->isVisible())
-            return f;
-    return nullptr;
-}
-
 } // namespace
 
 namespace {
@@ -505,7 +496,7 @@ void DesignerEndToEnd::OpenWithEnter(TfrmMain& main, QListWidget* list,
     QTimer driver;
     driver.setInterval(50);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        TfrxDesignerForm* form = ShownDesigner();
+        TfrxDesignerForm* form = testsupport::ShownWindow<TfrxDesignerForm>();
         if (form == nullptr)
             return;
         driver.stop();
@@ -525,7 +516,7 @@ void DesignerEndToEnd::OpenWithEnter(TfrmMain& main, QListWidget* list,
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
     driver.stop();
-    EXPECT_FALSE(ShownDesigner()) << "the designer closed";
+    EXPECT_FALSE(testsupport::ShownWindow<TfrxDesignerForm>()) << "the designer closed";
 }
 
 // A user's walk: Enter in the shell opens the template; in the designer a
@@ -1426,6 +1417,10 @@ TEST_F(DesignerEndToEnd, ANewObjectLiesWhollyInsideTheBandUnderThePointer)
                 TfrxComponent* made = form->SelectedObjects().front();
                 // Drawn once, an object that sizes itself has its size.
                 ws->repaint();
+                // The designer as the user sees it, left in the current folder (X server runs only).
+                if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                    form->grab().save(QDir::current().filePath(
+                        QStringLiteral("new_object_in_%1_xcb.png").arg(QLatin1String(row.band))));
                 EXPECT_EQ(made->Parent(), band) << made->Parent()->Name().toStdString();
                 EXPECT_GE(made->Top(), 0);
                 EXPECT_LE(made->Top() + made->Height(), band->Height() + 1e-6)

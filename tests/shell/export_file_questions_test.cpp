@@ -2,12 +2,18 @@
 #include "shell/program_startup.h"
 #include "quiet_shell_prompts.h"
 #include "test_support.h"
+#include "platform/graphics/graphic.h"
+#include "vizadivive/designer/dialogs/style_editor.h"
+#include "vizadivive/designer/dialogs/variables_editor.h"
 #include "vizadivive/designer/window/designer_form.h"
 #include "vizadivive/exports/export_target.h"
 #include "vizadivive/model/components/report.h"
 #include "vizadivive/model/interfaces/engine_base.h"
 #include "vizadivive/model/interfaces/preview_pages_base.h"
 #include "vizadivive/model/texts/resources.h"
+#include "zivurozuzidev/designer/dialogs/picture_editor_form.h"
+#include "zivurozuzidev/objects/barcode/bar2d_form.h"
+#include "zivurozuzidev/objects/barcode/bar2d_view.h"
 #include "private_config_home.h"
 #include "shown_window.h"
 
@@ -101,6 +107,39 @@ TAnswer FileDialog(QString* folder, QString* name, Qt::Key key)
                     *name = edit->text();
                 edit->setFocus();
                 QTest::keyClick(edit, key);
+            }};
+}
+
+// The file dialog: name is typed into the given folder, then Enter.
+TAnswer TypeName(const QString& folder, const QString& name)
+{
+    return {[](QWidget* w) { return Named(w, "SaveDialog") && qobject_cast<QFileDialog*>(w) != nullptr; },
+            [=](QWidget* w) {
+                auto* dialog = static_cast<QFileDialog*>(w);
+                dialog->setDirectory(folder);
+                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(edit, nullptr);
+                edit->setFocus();
+                edit->clear();
+                QTest::keyClicks(edit, name);
+                QTest::keyClick(edit, Qt::Key_Return);
+            }};
+}
+
+// The program's own question whether to replace a file, when the extension
+// it puts in place of the typed one names a file that exists: No is clicked.
+TAnswer KeepTheRenamedFile(QString* question)
+{
+    return {[](QWidget* w) { return Named(w, "MessageDlg"); },
+            [question](QWidget* w) {
+                auto* box = static_cast<QMessageBox*>(w);
+                *question = box->text();
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text().startsWith(QStringLiteral("否"))) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        return;
+                    }
+                ADD_FAILURE() << "no 否 in the question";
             }};
 }
 
@@ -324,4 +363,78 @@ TEST_F(ExportFileQuestions, ASecondReportsDialogsProposeItsNameAndAskBeforeRepla
         for (const QString& name : row.names)
             EXPECT_EQ(testsupport::ReadFileBytes(exportFolder + u'/' + name), kUsersFile) << name.toStdString();
     EXPECT_NE(testsupport::ReadFileBytes(exportFolder + QStringLiteral("/sales.pdf")), kUsersFile);
+}
+
+// The designers' own save dialogs (the first designer's variables and
+// styles, the second designer's picture and 2D-barcode picture) ask before
+// replacing a file of the user's; No keeps the file. A styles file typed
+// without its extension is asked about under the name it would be saved as.
+TEST_F(ExportFileQuestions, TheDesignersSaveDialogsAskBeforeReplacing)
+{
+    TfrxReport report(nullptr);
+    zivurozuzidev::TRM2DBarCodeView barcode;
+    barcode.Memo()->SetText(QStringLiteral("KV-1001"));
+    platform::TPicture picture;
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString png = dir.filePath(QStringLiteral("red.png"));
+        ASSERT_TRUE(image.save(png));
+        picture.LoadFromFile(png);
+    }
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<QWidget>()> open; // the window, shown
+        const char* button; // its save button
+        const char* typed;
+        const char* users; // the file that exists
+        bool programAsks = false; // not the file dialog: the name typed is not the user's file
+    } rows[] = {
+        {"variables", [&] { return std::make_unique<TfrxVarEditorForm>(nullptr, &report); }, "SaveB", "mine.fd3",
+         "mine.fd3"},
+        {"variables, no extension typed", [&] { return std::make_unique<TfrxVarEditorForm>(nullptr, &report); },
+         "SaveB", "mine", "mine.fd3"},
+        {"styles", [&] { return std::make_unique<TfrxStyleEditorForm>(nullptr, &report); }, "SaveB", "mine.fs3",
+         "mine.fs3"},
+        {"styles, no extension typed", [&] { return std::make_unique<TfrxStyleEditorForm>(nullptr, &report); },
+         "SaveB", "mine", "mine.fs3", true},
+        {"2D barcode picture",
+         [&] {
+             auto form = std::make_unique<zivurozuzidev::TRM2DBarCodeForm>();
+             form->Load(&barcode);
+             return std::unique_ptr<QWidget>(std::move(form));
+         },
+         "btnSavePicture", "mine.bmp", "mine.bmp"},
+        {"picture editor",
+         [&] {
+             auto form = std::make_unique<zivurozuzidev::TRMPictureEditorForm>();
+             form->SetPicture(picture);
+             return std::unique_ptr<QWidget>(std::move(form));
+         },
+         "btnSaveImage", "mine.png", "mine.png"},
+    };
+    const QString folder = dir.filePath(QStringLiteral("users"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString users = folder + u'/' + QLatin1String(row.users);
+        ASSERT_TRUE(testsupport::WriteFileBytes(users, kUsersFile));
+        const std::unique_ptr<QWidget> form = row.open();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        auto* button = form->findChild<QAbstractButton*>(QLatin1String(row.button));
+        ASSERT_NE(button, nullptr);
+        QString question;
+        std::deque<TAnswer> answers{TypeName(folder, QLatin1String(row.typed))};
+        if (!row.programAsks) {
+            answers.push_back(KeepTheFile(&question));
+            answers.push_back(FileDialog(nullptr, nullptr, Qt::Key_Escape));
+        } else {
+            answers.push_back(KeepTheRenamedFile(&question));
+        }
+        Answering(answers, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+        EXPECT_TRUE(question.startsWith(QLatin1String(row.users))) << question.toStdString();
+        EXPECT_TRUE(testsupport::ReadFileBytes(users) == kUsersFile) << "replaced";
+        QFile::remove(users);
+    }
 }

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QDialog>
 #include <QTextEdit>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QListWidget>
 #include <QLineEdit>
@@ -66,6 +67,28 @@ public:
     QString InsertExpression(const QString&) override { return answers.isEmpty() ? QString() : answers.takeFirst(); }
     QStringList answers;
 };
+
+// The longest run of dark pixels along a row in the lower half of the line
+// under the characters [from, to) of the editor, and their width.
+std::pair<int, int> UnderlineRun(TRxUnicodeRichEdit& edit, int from, int to)
+{
+    QTextCursor start(edit.document());
+    start.setPosition(from);
+    QTextCursor end(edit.document());
+    end.setPosition(to);
+    const QRect first = edit.cursorRect(start);
+    const QRect last = edit.cursorRect(end);
+    const QImage image = edit.viewport()->grab().toImage();
+    int longest = 0;
+    for (int y = first.center().y(); y <= first.bottom() + 2 && y < image.height(); ++y) {
+        int run = 0;
+        for (int x = first.left(); x < last.left() && x < image.width(); ++x) {
+            run = qGray(image.pixel(x, y)) < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return {longest, last.left() - first.left()};
+}
 
 class RichDesigner : public shelltest::BandDesigner {
 protected:
@@ -242,25 +265,10 @@ TEST_F(RichDesigner, TheEditorDrawsUnderline)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
     TRxUnicodeRichEdit* edit = editor->Editor();
     TRxRichEdit& control = *edit->RichEdit();
-    // The longest run of dark pixels along a row in the lower half of the
-    // line under "plain" (the first five characters), the caret out of the way.
+    // Under "plain" (the first five characters), the caret out of the way.
     const auto underRun = [&] {
         control.SetSelection(control.GetTextLen(), control.GetTextLen());
-        QTextCursor from(edit->document());
-        QTextCursor to(edit->document());
-        to.setPosition(5);
-        const QRect first = edit->cursorRect(from);
-        const QRect last = edit->cursorRect(to);
-        const QImage image = edit->viewport()->grab().toImage();
-        int longest = 0;
-        for (int y = first.center().y(); y <= first.bottom() + 2 && y < image.height(); ++y) {
-            int run = 0;
-            for (int x = first.left(); x < last.left() && x < image.width(); ++x) {
-                run = qGray(image.pixel(x, y)) < 128 ? run + 1 : 0;
-                longest = std::max(longest, run);
-            }
-        }
-        return std::pair{longest, last.left() - first.left()};
+        return UnderlineRun(*edit, 0, 5);
     };
     const auto [plainRun, width] = underRun();
     ASSERT_GT(width, 10);
@@ -282,6 +290,59 @@ TEST_F(RichDesigner, TheEditorDrawsUnderline)
         row.toggle();
         ASSERT_EQ(control.SelAttributes()->Style() & platform::fsUnderline, 0);
         EXPECT_LT(underRun().first, width / 2);
+    }
+}
+
+// Underline turned on with nothing selected holds for what is typed next,
+// by keys or by the input method, in a Chinese font; it is drawn there, kept
+// by OK and drawn again when the editor opens on the stored text.
+TEST_F(RichDesigner, UnderlineTypedAfterCtrlUIsDrawnAndKept)
+{
+    TfrxRichView* view = NewRich();
+    // 宋体, 行数： at 9 points, as the designer's own editor writes it.
+    const QByteArray plain = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+                             "\\pard\\f0\\fs18 \\'d0\\'d0\\'ca\\'fd\\'a3\\'ba\\par}";
+    const struct {
+        const char* how;
+        std::function<void(TRxUnicodeRichEdit*)> type;
+    } rows[] = {
+        {"keys", [](TRxUnicodeRichEdit* edit) { QTest::keyClicks(edit, QStringLiteral("Page")); }},
+        {"input method",
+         [](TRxUnicodeRichEdit* edit) {
+             QInputMethodEvent composing(QStringLiteral("yema"), {});
+             QCoreApplication::sendEvent(edit, &composing);
+             QInputMethodEvent commit;
+             commit.setCommitString(QStringLiteral("页码合计"));
+             QCoreApplication::sendEvent(edit, &commit);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        view->SetRichEditData(plain);
+        int from = 0;
+        {
+            auto editor = Editor(view);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+            TRxUnicodeRichEdit* edit = editor->Editor();
+            TRxRichEdit& control = *edit->RichEdit();
+            QTextCursor end(edit->document());
+            end.movePosition(QTextCursor::End);
+            QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, edit->cursorRect(end).center());
+            from = edit->textCursor().position();
+            QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
+            row.type(edit);
+            control.SetSelection(0, 0);
+            const auto [run, width] = UnderlineRun(*edit, from, from + 4);
+            ASSERT_GT(width, 10);
+            EXPECT_GE(run, width * 9 / 10) << "typed";
+            QTest::mouseClick(Button(*editor, "OkB"), Qt::LeftButton);
+        }
+        auto editor = Editor(view);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        const auto [run, width] = UnderlineRun(*editor->Editor(), from, from + 4);
+        EXPECT_GE(run, width * 9 / 10) << "opened again";
+        const auto [plainRun, plainWidth] = UnderlineRun(*editor->Editor(), 0, 3);
+        EXPECT_LT(plainRun, plainWidth / 2) << "the text before stays plain";
     }
 }
 

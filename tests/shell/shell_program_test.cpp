@@ -376,16 +376,17 @@ TEST_F(ShellProgram, TheTemplateDialogShowsTheKeptVersion)
 }
 
 // A sample text typed and not saved is asked about before another template
-// takes the box or the window closes; each answer does what it says, and a
-// text saved or left as it was asks nothing.
+// takes the box, the window closes or the template is renamed (its store
+// goes with it); each answer does what it says, and a text saved or left as
+// it was asks nothing.
 TEST_F(ShellProgram, AnUnsavedSampleTextIsAskedAboutBeforeItIsLost)
 {
-    enum class Trigger { SelectAnother, Close };
+    enum class Trigger { SelectAnother, Close, Rename };
     const struct {
         Trigger trigger;
         const char* button; // in the question; null when none is expected
-        bool saved; // the typed text is in a's store afterwards
-        bool leaves; // b's text is shown, or the window closed
+        bool saved; // the typed text is in a's store (renamed or not) afterwards
+        bool leaves; // b's text is shown, the window closed, or a renamed to c
     } rows[] = {
         {Trigger::SelectAnother, "btnSave", true, true},
         {Trigger::SelectAnother, "btnDontSave", false, true},
@@ -393,15 +394,24 @@ TEST_F(ShellProgram, AnUnsavedSampleTextIsAskedAboutBeforeItIsLost)
         {Trigger::Close, "btnSave", true, true},
         {Trigger::Close, "btnDontSave", false, true},
         {Trigger::Close, "btnCancel", false, false},
+        {Trigger::Rename, "btnSave", true, true},
+        {Trigger::Rename, "btnDontSave", false, true},
+        {Trigger::Rename, "btnCancel", false, false},
         {Trigger::SelectAnother, nullptr, false, true},
         {Trigger::Close, nullptr, false, true},
+        {Trigger::Rename, nullptr, false, true},
     };
     const QString a = PutTemplate(QStringLiteral("a.fr3"), R"({"a":1})");
     PutTemplate(QStringLiteral("b.fr3"), R"({"b":2})");
+    const QString c = exe + QStringLiteral("report/vizadivive/c.fr3");
     const QString typed = QStringLiteral(R"({"a":9})");
+    const char* const triggers[] = {"select b, ", "close, ", "rename to c, "};
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << (row.trigger == Trigger::Close ? "close, " : "select b, ")
-                                        << (row.button ? row.button : "no edit"));
+        SCOPED_TRACE(testing::Message() << triggers[int(row.trigger)] << (row.button ? row.button : "no edit"));
+        // A row that renamed a names it a again.
+        for (const QString& file : QDir(QFileInfo(c).path()).entryList({QStringLiteral("c.fr3*")}))
+            ASSERT_TRUE(QFile::rename(QFileInfo(c).dir().filePath(file),
+                                      a + file.mid(QStringLiteral("c.fr3").size())));
         Show();
         auto* box = Find<TSampleTextBox>("mmo_data_vizadivive");
         ClickRow(0);
@@ -418,6 +428,11 @@ TEST_F(ShellProgram, AnUnsavedSampleTextIsAskedAboutBeforeItIsLost)
         answer.setInterval(10);
         QObject::connect(&answer, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
+            if (auto* info = qobject_cast<Tfrm_reportinfo*>(modal)) {
+                info->findChild<QLineEdit*>(QStringLiteral("edt_EnName"))->setText(QStringLiteral("c.fr3"));
+                QTest::mouseClick(info->findChild<QPushButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
+                return;
+            }
             if (modal == nullptr || modal->objectName() != QLatin1String("SaveQuestion"))
                 return;
             answer.stop();
@@ -432,22 +447,31 @@ TEST_F(ShellProgram, AnUnsavedSampleTextIsAskedAboutBeforeItIsLost)
             auto* button = modal->findChild<QAbstractButton*>(QLatin1String(row.button ? row.button : "btnCancel"));
             ASSERT_NE(button, nullptr);
             QTest::mouseClick(button, Qt::LeftButton);
+            // The rename dialog comes next, unless the question was cancelled.
+            answer.start();
         });
         answer.start();
         if (row.trigger == Trigger::SelectAnother)
             ClickRow(1);
-        else
+        else if (row.trigger == Trigger::Close)
             window->close();
+        else
+            QTest::mouseClick(Find<QPushButton>("btn_edit_vizadivive"), Qt::LeftButton);
         answer.stop();
+        const bool renamed = row.trigger == Trigger::Rename && row.leaves;
+        EXPECT_EQ(QFileInfo::exists(c), renamed);
 
         if (row.button == nullptr) {
             EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
         } else {
             EXPECT_EQ(questions, QStringList{QStringLiteral("模板 \"a.fr3\" 的表结构已修改,尚未保存。要保存吗?")});
         }
-        EXPECT_EQ(StoredText(a), row.saved ? typed : QStringLiteral(R"({"a":1})"));
+        EXPECT_EQ(StoredText(renamed ? c : a), row.saved ? typed : QStringLiteral(R"({"a":1})"));
         if (row.trigger == Trigger::Close) {
             EXPECT_EQ(window->isVisible(), !row.leaves);
+        } else if (row.trigger == Trigger::Rename) {
+            auto* list = Find<QListWidget>("lb_vizadivive");
+            EXPECT_EQ(list->currentItem()->text().contains(QStringLiteral("c.fr3")), row.leaves);
         } else {
             auto* list = Find<QListWidget>("lb_vizadivive");
             EXPECT_EQ(list->currentRow(), row.leaves ? 1 : 0);
@@ -457,6 +481,8 @@ TEST_F(ShellProgram, AnUnsavedSampleTextIsAskedAboutBeforeItIsLost)
             EXPECT_EQ(box->Text(), typed);
         } else if (row.trigger == Trigger::SelectAnother) {
             EXPECT_EQ(box->Text(), QStringLiteral(R"({"b":2})"));
+        } else if (row.trigger == Trigger::Rename) {
+            EXPECT_EQ(box->Text(), StoredText(c));
         }
         window.reset();
     }

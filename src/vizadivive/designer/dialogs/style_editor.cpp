@@ -3,6 +3,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/save_dialogs.h"
 #include "platform/runtime/exceptions.h"
 #include "vizadivive/designer/dialogs/appearance_dialogs.h"
 #include "vizadivive/designer/window/designer_component.h"
@@ -13,7 +14,6 @@
 #include "vizadivive/model/texts/styles.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -320,12 +320,13 @@ void TfrxStyleEditorForm::Save()
 {
     platform::TSaveDialog dialog(nullptr);
     dialog.SetFilter(StyleFilter());
-    if (TfrxDesigner* component = frxDesignerComp())
-        dialog.SetInitialDir(component->SaveDir);
+    const TfrxDesigner* component = frxDesignerComp();
+    platform::PrepareSaveDialog(dialog, component != nullptr ? component->SaveDir : QString(), {});
     if (!dialog.Execute())
         return;
-    const QFileInfo chosen(dialog.FileName());
-    const QString fileName = chosen.path() + u'/' + chosen.completeBaseName() + QStringLiteral(".fs3");
+    const QString fileName = platform::ChosenFileAs(dialog, QStringLiteral(".fs3"));
+    if (fileName.isEmpty())
+        return;
     try {
         styles_->SaveToFile(fileName);
     } catch (const platform::Exception& e) {

@@ -1,6 +1,7 @@
 #include "vizadivive/designer/dialogs/variables_editor.h"
 
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/save_dialogs.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/ini_files.h"
 #include "platform/runtime/variant.h"
@@ -407,6 +408,7 @@ void TfrxVarEditorForm::Save()
     platform::TSaveDialog dialog(nullptr);
     dialog.SetFilter(frxKeyText(2910, "Dictionary (*.fd3)|*.fd3"));
     dialog.SetDefaultExt(QStringLiteral("fd3"));
+    platform::PrepareSaveDialog(dialog, {}, {});
     if (!dialog.Execute())
         return;
     try {

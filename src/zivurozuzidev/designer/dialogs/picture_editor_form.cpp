@@ -5,6 +5,7 @@
 #include "platform/runtime/streams.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/save_dialogs.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/designer/dialogs/dialog_parts.h"
@@ -197,6 +198,7 @@ void TRMPictureEditorForm::Save()
             dialog.SetFilter(QString::fromUtf16(format.Filter));
             dialog.SetDefaultExt(QString::fromLatin1(format.Extension));
         }
+    platform::PrepareSaveDialog(dialog, {}, {});
     if (!dialog.Execute())
         return;
     const QString fileName = dialog.FileName();

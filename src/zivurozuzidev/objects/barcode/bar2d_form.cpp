@@ -4,6 +4,7 @@
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/save_dialogs.h"
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/objects/barcode/bar2d_view.h"
@@ -477,6 +478,7 @@ void TRM2DBarCodeForm::SavePicture()
     platform::TSaveDialog dialog(nullptr);
     dialog.SetDefaultExt(QStringLiteral("BMP"));
     dialog.SetFilter(QStringLiteral("BMP图形文件(*.BMP)|*.BMP"));
+    platform::PrepareSaveDialog(dialog, {}, {});
     if (!dialog.Execute())
         return;
     try {
