@@ -172,7 +172,8 @@ const Engine kZivuroZuzidev{
     },
     [](QWidget&) {
         zivurozuzidev::TRMPreviewWindow* window = ZzPreview();
-        return window != nullptr && window->Viewer()->PrepareReportFlag() && window->Viewer()->TotalPages() == 0;
+        return window != nullptr && window->Viewer()->Report() != nullptr && window->Viewer()->Report()->Busy()
+            && window->Viewer()->TotalPages() == 0;
     },
     [](QWidget&) {
         zivurozuzidev::TRMPreviewWindow* window = ZzPreview();
