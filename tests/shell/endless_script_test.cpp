@@ -119,6 +119,9 @@ struct Engine {
     std::function<void(QWidget& designer)> rescue;
     // What the user is told of a stopped script, where the engine tells it.
     QString stoppedMessage;
+    // Whether the preview goes once Esc or its button has stopped the build
+    // (else it stays, showing what was built, as after a cancelled build).
+    bool cancelCloses;
 };
 
 vizadivive::TfrxReport& VdReport(QWidget& designer)
@@ -157,6 +160,7 @@ const Engine kVizaDivive{
     [](QWidget& preview) -> QWidget* { return dynamic_cast<vizadivive::TfrxPreviewForm&>(preview).CancelB; },
     [](QWidget& designer) { VdReport(designer).SetTerminated(true); },
     QStringLiteral("报表脚本运行时被停止"),
+    false,
 };
 
 const Engine kZivuroZuzidev{
@@ -195,6 +199,7 @@ const Engine kZivuroZuzidev{
         }
     },
     QString(),
+    true,
 };
 
 // Sends a key where the user's key goes: to the focused control of the
@@ -334,11 +339,14 @@ TEST_F(EndlessScript, EscCloseButtonOrWindowCloseStopsItAndTheDesignerGoesOn)
     struct Stop {
         const char* what;
         std::function<void(const Engine&, QWidget& preview)> act;
+        // Whether the window goes by itself once the build has stopped.
+        bool closes;
     };
     const Stop stops[] = {
-        {"Esc", [](const Engine&, QWidget& preview) { PressIn(preview, Qt::Key_Escape); }},
-        {"the Close button", [](const Engine& engine, QWidget& preview) { Click(engine.closeButton(preview)); }},
-        {"closing the window", [](const Engine&, QWidget& preview) { preview.close(); }},
+        {"Esc", [](const Engine&, QWidget& preview) { PressIn(preview, Qt::Key_Escape); }, false},
+        {"the Close button", [](const Engine& engine, QWidget& preview) { Click(engine.closeButton(preview)); },
+         false},
+        {"closing the window", [](const Engine&, QWidget& preview) { preview.close(); }, true},
     };
     for (const Engine* engine : {&kVizaDivive, &kZivuroZuzidev}) {
         SCOPED_TRACE(engine->name);
@@ -350,6 +358,7 @@ TEST_F(EndlessScript, EscCloseButtonOrWindowCloseStopsItAndTheDesignerGoesOn)
                 // stops it, and closes the preview if it stays.
                 int looping = 0;
                 bool stopped = false;
+                bool windowLeft = false;
                 boxes.clear();
                 PreviewWhile(*engine, designer, [&] {
                     QWidget* window = engine->preview(designer);
@@ -362,11 +371,13 @@ TEST_F(EndlessScript, EscCloseButtonOrWindowCloseStopsItAndTheDesignerGoesOn)
                     if (engine->building(designer))
                         return false;
                     stopped = true;
-                    if (window != nullptr)
+                    windowLeft = window != nullptr;
+                    if (windowLeft)
                         PressIn(*window, Qt::Key_Escape);
                     return true;
                 });
                 EXPECT_TRUE(stopped);
+                EXPECT_EQ(windowLeft, !(stop.closes || engine->cancelCloses));
                 EXPECT_TRUE(boxes.join(u'\n').contains(engine->stoppedMessage)) << boxes.join(u'\n').toStdString();
 
                 // The designer answers: a script that ends builds its page.
