@@ -281,9 +281,10 @@ protected:
 
     // Presses Ctrl+P in the designer; step runs every 20 ms from whatever
     // loop runs then until it answers true. A message box the build shows
-    // is read into boxes and closed with its first button, as a user would. After 20 s the test fails and
-    // the guard tells the report to stop, so that the run ends; should
-    // that not end it either, the program ends after 40 s rather than hang.
+    // is read into boxes and closed with its first button, as a user would.
+    // After 20 s the test fails and the guard tells the report to stop, so
+    // that the run ends; should that not end it either, the program ends
+    // after 40 s rather than hang.
     void PreviewWhile(const Engine& engine, QWidget& designer, const std::function<bool()>& step)
     {
         bool done = false;
@@ -304,7 +305,7 @@ protected:
                 return;
             }
             if (!done && clock.elapsed() > 20000) {
-                ADD_FAILURE() << "the preview's build did not stop";
+                ADD_FAILURE() << "the preview's build did not stop, or its window did not close";
                 done = rescued = true;
             }
             if (rescued) {
@@ -355,10 +356,11 @@ TEST_F(EndlessScript, EscCloseButtonOrWindowCloseStopsItAndTheDesignerGoesOn)
                 SCOPED_TRACE(stop.what);
                 engine->typeScript(designer, kEndless);
                 // The script loops for some passes of the driver; the user
-                // stops it, and closes the preview if it stays.
+                // stops it. The preview then goes by itself, or stays and the
+                // user closes it.
+                const bool closes = stop.closes || engine->cancelCloses;
                 int looping = 0;
-                bool stopped = false;
-                bool windowLeft = false;
+                bool keptOpen = false;
                 boxes.clear();
                 PreviewWhile(*engine, designer, [&] {
                     QWidget* window = engine->preview(designer);
@@ -370,14 +372,15 @@ TEST_F(EndlessScript, EscCloseButtonOrWindowCloseStopsItAndTheDesignerGoesOn)
                     }
                     if (engine->building(designer))
                         return false;
-                    stopped = true;
-                    windowLeft = window != nullptr;
-                    if (windowLeft)
+                    if (closes)
+                        return window == nullptr;
+                    keptOpen = window != nullptr;
+                    if (keptOpen)
                         PressIn(*window, Qt::Key_Escape);
                     return true;
                 });
-                EXPECT_TRUE(stopped);
-                EXPECT_EQ(windowLeft, !(stop.closes || engine->cancelCloses));
+                EXPECT_EQ(looping, 10) << "the script looped in the preview";
+                EXPECT_EQ(keptOpen, !closes);
                 EXPECT_TRUE(boxes.join(u'\n').contains(engine->stoppedMessage)) << boxes.join(u'\n').toStdString();
 
                 // The designer answers: a script that ends builds its page.
