@@ -1290,9 +1290,20 @@ void TfrxPreview::InternalOnProgressStop(TfrxComponent*, TfrxProgressType, int)
         OnStateChanged();
 }
 
+void TfrxPreview::PreparingChanged()
+{
+    if (OnStateChanged)
+        OnStateChanged();
+}
+
+bool TfrxPreview::Running() const
+{
+    return running_ || Preparing();
+}
+
 void TfrxPreview::Cancel()
 {
-    if (running_) {
+    if (Running()) {
         if (TfrxReport* report = OwnReport())
             report->SetTerminated(true);
     }

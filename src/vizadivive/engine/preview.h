@@ -217,7 +217,9 @@ public:
     TfrxPreviewTool Tool() const { return tool_; }
     void SetTool(TfrxPreviewTool value) { tool_ = value; }
     bool Locked() const { return locked_; }
-    bool Running() const { return running_; }
+    // A build runs: the report prepares, its script included, or the
+    // engine reports its pages.
+    bool Running() const;
     bool EachReportInTab() const { return eachReportInTab_; }
     void SetEachReportInTab(bool value) { eachReportInTab_ = value; }
     bool OutlineVisible() const;
@@ -292,6 +294,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
+    void PreparingChanged() override;
 
 private:
     TfrxReport* OwnReport() const;

@@ -198,6 +198,9 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QMainWindow(parent)
             SwitchToFullScreen();
     };
     FPreview->OnStateChanged = [this] {
+        // Closed from the event loop, after the build has left the stack.
+        if (closeWhenStopped_ && !FPreview->Running())
+            QTimer::singleShot(0, this, [this] { close(); });
         UpdateControls();
         UpdateZoomText();
         OutlineB->setChecked(FPreview->OutlineVisible());
@@ -555,10 +558,15 @@ void TfrxPreviewForm::ShowModeless(bool ownTaskbarButton)
 
 void TfrxPreviewForm::closeEvent(QCloseEvent* event)
 {
+    // A build on the stack (an endless script among them) would run on
+    // behind a closed window: it is cancelled, and the window goes after it.
     if (FPreview->Running()) {
+        closeWhenStopped_ = true;
+        FPreview->Cancel();
         event->ignore();
         return;
     }
+    closeWhenStopped_ = false;
     event->accept();
     if (closed_)
         closed_();

@@ -109,6 +109,9 @@ private:
     TfrxCustomExportFilter* FPDFExport = nullptr;
     // Closing ends the modal loop.
     std::function<void()> closed_;
+    // The window was asked to close while a build ran: the build is
+    // cancelled, and the window closes once it has stopped.
+    bool closeWhenStopped_ = false;
     // The toolbar's action for each of its widgets, which decides visibility.
     QHash<QWidget*, QAction*> actions_;
     // Context-menu items that follow their buttons' enabled state.

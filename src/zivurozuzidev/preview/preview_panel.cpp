@@ -703,7 +703,7 @@ void TRMPreview::BorderClick()
 
 void TRMPreview::ExitClick()
 {
-    if (Report() != nullptr && PrepareReportFlag()) {
+    if (Report() != nullptr && Building()) {
         // The build stops at its next check; a window of the report's own
         // closes once it has returned.
         Report()->SetTerminated(true);

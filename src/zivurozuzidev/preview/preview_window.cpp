@@ -117,7 +117,7 @@ public:
     // True when the close waits for the build.
     bool Hold()
     {
-        if (!window_.FViewer->PrepareReportFlag())
+        if (!window_.FViewer->Building())
             return false;
         window_.closePending_ = true;
         if (TRMReport* report = window_.FViewer->Report()) {

@@ -514,6 +514,11 @@ void TRMVirtualPreview::ForgetReport()
     FDrawPanel->update();
 }
 
+bool TRMVirtualPreview::Building() const
+{
+    return FPrepareReportFlag || (FReport != nullptr && FReport->Busy());
+}
+
 void TRMVirtualPreview::ShowReport(TRMReport* report)
 {
     FPrepareReportFlag = false;

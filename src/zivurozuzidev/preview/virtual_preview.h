@@ -159,6 +159,10 @@ public:
     void SetInitialDir(const QString& value) { FInitialDir = value; }
     bool HaveDrillDown() const { return FHaveDrillDown; }
     bool PrepareReportFlag() const { return FPrepareReportFlag; }
+    // The shown report builds, its script included: the script's main block
+    // runs before the build reaches the preview, and a script that never
+    // ends is stopped only through this.
+    bool Building() const;
     // True when a designer could edit the prepared pages.
     bool CanModify() const;
     int Columns() const { return FColumns; }

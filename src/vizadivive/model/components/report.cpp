@@ -1136,6 +1136,8 @@ void TfrxReport::Notification(platform::TComponent* component, platform::TOperat
         preview_ = nullptr;
         previewForm_ = nullptr;
         previewWindow_ = nullptr;
+        if (prepareTimer_ != nullptr)
+            prepareTimer_->stop();
     }
 }
 
@@ -1327,6 +1329,16 @@ bool TfrxReport::PrepareReport(bool clearLastReport)
     }
     bool result = false;
     if (errors_.isEmpty()) {
+        // The preview hears of the build before the script runs: a script
+        // that never ends is stopped through the preview's Cancel or close.
+        TfrxCustomPreview* const preview = preview_;
+        const bool outermost = preview != nullptr && !preview->Preparing();
+        if (outermost)
+            preview->SetPreparing(true);
+        const platform::TScopeExit prepared([this, preview, outermost] {
+            if (outermost && preview_ == preview)
+                preview->SetPreparing(false);
+        });
         const bool destroyForms = engineOptions_->DestroyForms();
         const QString password = reportOptions_->Password();
         platform::TMemoryStream work;
@@ -1748,6 +1760,8 @@ void TfrxReport::ShowPreparedReport()
         window->UseDesignedPosition();
     if (previewOptions_->Modal) {
         window->ShowModal();
+        // A window closed before its build began takes the build with it.
+        prepareTimer_->stop();
         if (preview_ == control) {
             control->RemoveFreeNotification(this);
             preview_ = nullptr;

@@ -72,12 +72,27 @@ public:
     void SetUseReportHints(bool value) { useReportHints_ = value; }
     QWidget* PreviewForm() const { return previewForm_; }
     void SetPreviewForm(QWidget* value) { previewForm_ = value; }
+    // Whether the report builds into the preview, its script included; the
+    // report sets it around its PrepareReport. The script runs before the
+    // engine reports any progress, so only this tells that a build has begun.
+    bool Preparing() const { return preparing_; }
+    void SetPreparing(bool value)
+    {
+        if (preparing_ == value)
+            return;
+        preparing_ = value;
+        PreparingChanged();
+    }
+
+protected:
+    virtual void PreparingChanged() {}
 
 private:
     TfrxCustomPreviewPages* previewPages_ = nullptr;
     TfrxComponent* report_ = nullptr;
     bool useReportHints_ = false;
     QWidget* previewForm_ = nullptr;
+    bool preparing_ = false;
 };
 
 } // namespace vizadivive
