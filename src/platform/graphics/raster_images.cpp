@@ -357,9 +357,9 @@ bool IdentifyFile(const QByteArray& path, TFileIdentity& identity)
 // A file's times tell a second change from the first only when they are
 // apart by more than the file system's clock step: whole seconds (FAT
 // steps by two) where the change time, which only the system sets, has no
-// fraction, else at most a few milliseconds. A file read within that step after its last modification or
-// change (or before it, by a clock set back) may change again without a
-// sign, so it is not known by its identity.
+// fraction, else at most a few milliseconds. A file read within that step
+// after its last modification or change (or before it, by a clock set
+// back) may change again without a sign, so it is not known by its identity.
 bool SettledWhenRead(const TFileIdentity& identity, const timespec& readAt)
 {
     const auto nanoseconds = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };

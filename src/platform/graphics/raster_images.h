@@ -19,7 +19,7 @@
 // holds it (or soon after the last let it go), or one that has a decode, is
 // not checked again, and the loads of one file share its bytes. A file
 // loaded by its name is not even read again while its name, device, inode,
-// size and change times stay those it had when read (LoadFile).
+// size and times stay those it had when read (LoadFile).
 namespace platform {
 
 // An image of width × height pixels drawn into r, of which the box visible
