@@ -1,6 +1,6 @@
 // One picture that a picture object in a master-data band names by its file,
 // over many records, in both engines, each case in a child process that
-// reports its own peak. Only the build is timed: it reads the file for every
+// reports its own peak. Only the build is timed: it loads the file for every
 // record, and the prepared pages keep each printed copy.
 //   noise: a 224 × 224 PNG of noise (about 151 KB, which no compressor
 //          shrinks, as a photograph), over 1,000 to 100,000 records;

@@ -18,8 +18,14 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QDateTime>
+#include <QThread>
 #include <QtEndian>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -49,7 +55,7 @@ QByteArray Chunk(const char* type, const QByteArray& data)
 
 // An 8-bit RGBA PNG of image, its rows unfiltered, in Adam7 passes when
 // interlaced; rows gives the raw rows instead when not empty.
-QByteArray HandMadePng(const QImage& source, bool interlaced, const QByteArray& rows = {})
+QByteArray HandMadePng(const QImage& source, bool interlaced, const QByteArray& rows = {}, int level = 6)
 {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);
     QByteArray header = Be32(quint32(image.width())) + Be32(quint32(image.height()));
@@ -82,7 +88,7 @@ QByteArray HandMadePng(const QImage& source, bool interlaced, const QByteArray& 
             }
         }
     }
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", ZlibDeflate(raw, 6)) +
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", ZlibDeflate(raw, level)) +
            Chunk("IEND", {});
 }
 
@@ -415,6 +421,107 @@ TEST(PngReading, LoadsOfOneFileShareItsBytes)
     TPngImage cut;
     EXPECT_THROW(cut.LoadFromBytes(file.left(file.size() - 20)), EInvalidGraphic);
     EXPECT_TRUE(cut.Empty());
+}
+
+// The times a file is opened, as the kernel tells them (closes watched too,
+// as the kernel merges an event into the same one just before it).
+class TOpenCount {
+public:
+    explicit TOpenCount(const QString& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE), 0);
+    }
+    ~TOpenCount() { close(fd_); }
+    TOpenCount(const TOpenCount&) = delete;
+    TOpenCount& operator=(const TOpenCount&) = delete;
+
+    // The opens since the last call.
+    int Take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n; at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<inotify_event*>(buffer + at)->len)
+                opens += (reinterpret_cast<inotify_event*>(buffer + at)->mask & IN_OPEN) != 0;
+        return opens;
+    }
+
+private:
+    int fd_;
+};
+
+// A picture named by every record of a band is read from its file once,
+// and again whenever the file may have changed: a file whose name, size and
+// times stay those it was read with is not opened again, and any change of
+// contents (also one that keeps its size and modification time, or comes
+// with a time not yet passed) is read.
+TEST(PngReading, AFileIsReadAgainOnlyWhenItMayHaveChanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("band.png"));
+    const auto solid = [](QRgb colour) {
+        QImage image(4, 3, QImage::Format_ARGB32);
+        image.fill(colour);
+        return HandMadePng(image, false, {}, 0);
+    };
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
+    ASSERT_EQ(solid(red).size(), solid(green).size());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const struct {
+        const char* name;
+        // The file's new contents (none: kept), then its modification time
+        // as seconds from now (0: as written).
+        QRgb colour;
+        bool write;
+        qint64 modified;
+        int loads;
+        int reads;
+    } steps[] = {
+        {"written an hour ago", red, true, -3600, 4, 1},
+        {"rewritten alike in size, modified earlier", green, true, -7200, 3, 1},
+        {"rewritten alike in size and modification time", blue, true, -7200, 3, 1},
+        {"modified at a time not yet passed", red, true, 3600, 3, 3},
+        {"the same file settled, its time set back", red, false, -600, 3, 1},
+    };
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TOpenCount opens(path);
+    std::vector<std::unique_ptr<TPicture>> held;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.write) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(solid(step.colour));
+        }
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(now + step.modified), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        // A file changed moments ago is read every time: the loads wait
+        // until its change has settled.
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+        const qint64 settled = qint64(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1'000'000 + (st.st_ctim.tv_nsec == 0 ? 2100 : 150);
+        while (QDateTime::currentMSecsSinceEpoch() <= settled)
+            QThread::msleep(20);
+        opens.Take();
+        for (int i = 0; i < step.loads; ++i) {
+            auto picture = std::make_unique<TPicture>();
+            picture->LoadFromFile(path);
+            ASSERT_NE(picture->Graphic(), nullptr);
+            EXPECT_EQ(picture->Graphic()->ToImage().pixel(2, 1), step.colour);
+            held.push_back(std::move(picture));
+        }
+        EXPECT_EQ(opens.Take(), step.reads);
+    }
+    const QByteArray kept = static_cast<const TPngImage*>(held.back()->Graphic())->Pixels().Data();
+    EXPECT_EQ(kept, solid(red));
+    for (const auto& picture : held) {
+        if (picture->Graphic()->ToImage().pixel(0, 0) == red) {
+            EXPECT_EQ(static_cast<const TPngImage*>(picture->Graphic())->Pixels().Data().constData(), kept.constData());
+        }
+    }
 }
 
 // A bitmap file that cannot be read says what is wrong with it, also when

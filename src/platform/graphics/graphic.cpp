@@ -110,6 +110,11 @@ QByteArray TGraphic::SaveToBytes() const
 
 void TGraphic::LoadFromFile(const QString& fileName)
 {
+    // JPEG and PNG files are known by name once checked, not read again.
+    if (auto* encoded = dynamic_cast<TEncodedGraphic*>(this)) {
+        encoded->LoadFile(fileName);
+        return;
+    }
     TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(stream);
 }

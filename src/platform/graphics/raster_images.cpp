@@ -7,6 +7,7 @@
 #include "platform/runtime/messages.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -17,6 +18,8 @@
 #include <mutex>
 #include <cstdio>
 #include <jpeglib.h>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace platform {
 
@@ -324,12 +327,54 @@ private:
     quint64 uses_ = 0;
 };
 
+// What tells a file on disk from another, or from itself changed: a file
+// whose identity stays the same has kept its contents.
+struct TFileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{};
+    timespec Changed{};
+
+    bool operator==(const TFileIdentity& other) const
+    {
+        return Device == other.Device && Inode == other.Inode && Size == other.Size
+               && Modified.tv_sec == other.Modified.tv_sec && Modified.tv_nsec == other.Modified.tv_nsec
+               && Changed.tv_sec == other.Changed.tv_sec && Changed.tv_nsec == other.Changed.tv_nsec;
+    }
+};
+
+// The identity of the regular file at path; false when there is none.
+bool IdentifyFile(const QByteArray& path, TFileIdentity& identity)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    identity = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return true;
+}
+
+// A file's times tell a second change from the first only when they are
+// apart by more than the file system's clock step: whole seconds (FAT
+// steps by two) where the change time, which only the system sets, has no
+// fraction, else at most a few milliseconds. A file read within that step
+// after its last modification or change (or before it, by a clock set
+// back) may change again without a sign, so it is not known by its identity.
+bool SettledWhenRead(const TFileIdentity& identity, const timespec& readAt)
+{
+    const auto nanoseconds = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    const qint64 last = std::max(nanoseconds(identity.Modified), nanoseconds(identity.Changed));
+    const qint64 step = identity.Changed.tv_nsec == 0 ? 2'000'000'000 : 100'000'000;
+    return nanoseconds(readAt) - last > step;
+}
+
 // The JPEG and PNG files loaded in the process, checked, by content: a file
 // loaded again (the same picture named by every record of a band, copies
 // read back from prepared pages) shares the bytes of the first load and is
 // not read through again. A file stays known while a picture holds it, and
 // the most recently loaded a while after (RecentFiles, RecentFilesBytes),
-// for the next record that names it.
+// for the next record that names it; while known, a file loaded by its name
+// is also found by its name and identity, before it is read.
 class TCheckedFiles {
 public:
     struct TFile {
@@ -338,6 +383,7 @@ public:
         int Width;
         int Height;
         bool Alpha;
+        size_t Hash;
     };
 
     static TCheckedFiles& Instance()
@@ -364,17 +410,49 @@ public:
         return found;
     }
 
-    std::shared_ptr<const TFile> Add(TFile file, size_t hash)
+    std::shared_ptr<const TFile> Add(TFile file)
     {
         auto shared = std::make_shared<const TFile>(std::move(file));
         {
             std::lock_guard guard(mutex_);
             for (auto it = entries_.begin(); it != entries_.end();)
                 it = it->second.expired() ? entries_.erase(it) : std::next(it);
-            entries_.emplace(hash, shared);
+            entries_.emplace(shared->Hash, shared);
         }
         Keep(shared);
         return shared;
+    }
+
+    // The file last read by that name, when it still has that identity.
+    std::shared_ptr<const TFile> FindNamed(const QString& name, const TFileIdentity& identity, TPixelCoding coding)
+    {
+        std::shared_ptr<const TFile> found;
+        {
+            std::lock_guard guard(mutex_);
+            const auto it = named_.find(name);
+            if (it == named_.end() || !(it->second.Identity == identity))
+                return nullptr;
+            found = it->second.File.lock();
+        }
+        if (found == nullptr || found->Coding != coding)
+            return nullptr;
+        Keep(found);
+        return found;
+    }
+
+    void Name(const QString& name, const TFileIdentity& identity, const std::shared_ptr<const TFile>& file)
+    {
+        std::lock_guard guard(mutex_);
+        for (auto it = named_.begin(); it != named_.end();)
+            it = it->second.File.expired() ? named_.erase(it) : std::next(it);
+        named_.insert_or_assign(name, TNamed{identity, file});
+    }
+
+    // A name whose file is no longer what was read, or was read too soon.
+    void Forget(const QString& name)
+    {
+        std::lock_guard guard(mutex_);
+        named_.erase(name);
     }
 
 private:
@@ -401,8 +479,14 @@ private:
         }
     }
 
+    struct TNamed {
+        TFileIdentity Identity;
+        std::weak_ptr<const TFile> File;
+    };
+
     std::mutex mutex_;
     std::multimap<size_t, std::weak_ptr<const TFile>> entries_;
+    std::map<QString, TNamed> named_;
     std::vector<std::shared_ptr<const TFile>> recent_;
     qint64 recentBytes_ = 0;
 };
@@ -458,10 +542,7 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
     const size_t hash = qHash(data);
     TCheckedFiles& checked = TCheckedFiles::Instance();
     if (std::shared_ptr<const TCheckedFiles::TFile> known = checked.Find(data, hash, coding)) {
-        Take(known->Data, coding, known->Width, known->Height, known->Alpha);
-        file_ = std::move(known);
-        dataHash_ = hash;
-        hashed_ = true;
+        Adopt(std::move(known));
         return;
     }
     // A file decoded before is whole: it is not read through again.
@@ -502,9 +583,42 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
     } else {
         throw EInvalidGraphic(QStringLiteral("Unknown picture format"));
     }
-    Take(data, coding, w, h, alpha);
-    file_ = checked.Add(TCheckedFiles::TFile{data, coding, w, h, alpha}, hash);
-    dataHash_ = hash;
+    Adopt(checked.Add(TCheckedFiles::TFile{data, coding, w, h, alpha, hash}));
+}
+
+void TEncodedPixels::LoadFile(const QString& fileName, TPixelCoding coding)
+{
+    TCheckedFiles& checked = TCheckedFiles::Instance();
+    const QByteArray path = QFile::encodeName(fileName);
+    TFileIdentity before;
+    const bool identified = IdentifyFile(path, before);
+    if (identified)
+        if (std::shared_ptr<const TCheckedFiles::TFile> known = checked.FindNamed(fileName, before, coding)) {
+            Adopt(std::move(known));
+            return;
+        }
+    QByteArray data;
+    {
+        TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+        data = stream.ReadAll();
+    }
+    timespec readAt{};
+    clock_gettime(CLOCK_REALTIME, &readAt);
+    Load(data, coding);
+    // Known by its name only when the file did not change while read.
+    TFileIdentity after;
+    if (identified && IdentifyFile(path, after) && after == before && SettledWhenRead(after, readAt))
+        checked.Name(fileName, after, std::static_pointer_cast<const TCheckedFiles::TFile>(file_));
+    else
+        checked.Forget(fileName);
+}
+
+void TEncodedPixels::Adopt(std::shared_ptr<const void> file)
+{
+    const auto& known = *static_cast<const TCheckedFiles::TFile*>(file.get());
+    Take(known.Data, known.Coding, known.Width, known.Height, known.Alpha);
+    file_ = std::move(file);
+    dataHash_ = known.Hash;
     hashed_ = true;
 }
 
@@ -712,6 +826,13 @@ void TEncodedGraphic::LoadFromStream(TStream& stream)
 void TEncodedGraphic::SaveToStream(TStream& stream) const
 {
     stream.WriteBuffer(pixels_.Data());
+}
+
+void TEncodedGraphic::LoadFile(const QString& fileName)
+{
+    pixels_.LoadFile(fileName, coding_);
+    Changed();
+    SetModified(false);
 }
 
 // --- TJPEGImage -------------------------------------------------------------

@@ -17,7 +17,9 @@
 // (MaxRetainedDecodesBytes); the decodes held stay within
 // MaxDecodedPicturesBytes (limits.h). A file loaded again while a picture
 // holds it (or soon after the last let it go), or one that has a decode, is
-// not checked again, and the loads of one file share its bytes.
+// not checked again, and the loads of one file share its bytes. A file
+// loaded by its name is not even read again while its name, device, inode,
+// size and times stay those it had when read (LoadFile).
 namespace platform {
 
 // An image of width × height pixels drawn into r, of which the box visible
@@ -43,6 +45,12 @@ public:
     // file of the same bytes loaded before is taken as it was checked, its
     // bytes shared.
     void Load(const QByteArray& data, TPixelCoding coding);
+    // Load of the file's contents; a file loaded by that name before and
+    // alike since (same device, inode, size, modification and change times)
+    // is taken as it was checked, unread. A file modified within moments of
+    // being read (its times may not tell a second change) is read again.
+    // Raises as TFileStream when the file cannot be opened.
+    void LoadFile(const QString& fileName, TPixelCoding coding);
     // Keeps a file just encoded, of that size.
     void Take(const QByteArray& data, TPixelCoding coding, int width, int height, bool alpha);
     void Clear();
@@ -77,6 +85,8 @@ public:
     QImage Whole() const;
 
 private:
+    // Takes a file the process has checked: its bytes, size and hash.
+    void Adopt(std::shared_ptr<const void> file);
     QImage DecodeAt(int divisor, const QRect& part = QRect()) const;
     // The hash of the data, worked out when a decode first looks for it: a
     // picture made to be saved is never decoded.
@@ -110,6 +120,9 @@ public:
     QImage ToImage() const override;
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) const override;
+    // LoadFromFile's way for these: through TEncodedPixels::LoadFile, so a
+    // file loaded for every record is read once while it stays unchanged.
+    void LoadFile(const QString& fileName);
 
     // The file and its decodes.
     const TEncodedPixels& Pixels() const { return pixels_; }

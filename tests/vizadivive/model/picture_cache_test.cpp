@@ -1,10 +1,13 @@
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/raster_images.h"
 #include "vizadivive/model/components/picture_cache.h"
 #include "vizadivive/model/components/views.h"
 #include "vizadivive/model/xml/xml_document.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vizadivive;
@@ -85,6 +88,54 @@ TEST(PictureCache, CopiesOfOnePictureShareAnEntry)
         cache.Clear();
         cache.AddPicture(Bitmap(4).get(), index);
         EXPECT_EQ(index, 1);
+    }
+}
+
+// A picture object names a file that every record loads: the copies that
+// share the file's bytes share one entry, and a file changed under the same
+// name gets the entry of its new contents, whose bytes come back as they
+// were in the file.
+TEST(PictureCache, AFileNamedByEveryRecordIsOneEntryUntilItChanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("record.png"));
+    const auto write = [&](QRgb colour) {
+        QImage image(6, 4, QImage::Format_RGB32);
+        image.fill(colour);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(image.save(&file, "PNG"));
+        file.close();
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    const struct {
+        const char* name;
+        QRgb colour;
+        int index;
+    } files[] = {
+        {"first contents", qRgb(200, 0, 0), 1},
+        {"changed", qRgb(0, 0, 200), 2},
+        {"back to the first contents", qRgb(200, 0, 0), 1},
+    };
+    for (const bool inFiles : {false, true}) {
+        TfrxPictureCache cache;
+        cache.SetUseFileCache(inFiles);
+        TfrxPictureView view(nullptr);
+        view.SetFileLink(path);
+        for (const auto& f : files) {
+            SCOPED_TRACE(std::string(f.name) + (inFiles ? ", file segments" : ", memory"));
+            const QByteArray bytes = write(f.colour);
+            for (int record = 0; record < 4; ++record) {
+                view.GetData();
+                cache.AddPicture(&view);
+                EXPECT_EQ(view.ImageIndex(), f.index);
+            }
+            platform::TPngImage back;
+            cache.GetPicture(&back, f.index);
+            EXPECT_EQ(back.SaveToBytes(), bytes);
+        }
+        EXPECT_EQ(cache.Count(), 2);
     }
 }
 

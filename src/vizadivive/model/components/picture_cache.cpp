@@ -3,6 +3,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/graphics/graphic.h"
+#include "platform/graphics/raster_images.h"
 #include "platform/runtime/streams.h"
 #include "vizadivive/model/components/views.h"
 #include "vizadivive/model/xml/xml_document.h"
@@ -42,6 +43,8 @@ void TfrxPictureCache::Clear()
     segments_.clear();
     items_.clear();
     byContent_.clear();
+    recent_.clear();
+    recentBytes_ = 0;
 }
 
 void TfrxPictureCache::SetTempDir(const QString& value)
@@ -116,16 +119,36 @@ void TfrxPictureCache::AddPicture(const platform::TGraphic* graphic, int& imageI
 {
     if (graphic == nullptr)
         return;
-    const QByteArray bytes = graphic->SaveToBytes();
+    // A JPEG or PNG file is saved as it is held: its bytes, not a copy.
+    const auto* encoded = dynamic_cast<const platform::TEncodedGraphic*>(graphic);
+    const QByteArray bytes = encoded != nullptr ? encoded->Pixels().Data() : graphic->SaveToBytes();
+    // The loads of one file share its bytes: met again, they are known
+    // without hashing or comparing them.
+    for (const auto& [held, index] : recent_)
+        if (held.constData() == bytes.constData() && held.size() == bytes.size()) {
+            imageIndex = index;
+            return;
+        }
     const size_t hash = qHash(bytes);
+    imageIndex = 0;
     for (auto it = byContent_.find(hash); it != byContent_.end() && it->first == hash; ++it)
         if (Slice(it->second) == bytes) {
             imageIndex = it->second;
-            return;
+            break;
         }
-    Append(bytes);
-    imageIndex = Count();
-    byContent_.emplace(hash, imageIndex);
+    if (imageIndex == 0) {
+        Append(bytes);
+        imageIndex = Count();
+        byContent_.emplace(hash, imageIndex);
+    }
+    if (encoded != nullptr) {
+        recent_.emplace_back(bytes, imageIndex);
+        recentBytes_ += bytes.size();
+        while (recent_.size() > kRecentShared || (recent_.size() > 1 && recentBytes_ > kRecentSharedBytes)) {
+            recentBytes_ -= recent_.front().first.size();
+            recent_.erase(recent_.begin());
+        }
+    }
 }
 
 void TfrxPictureCache::GetPicture(TfrxPictureView* picture) const

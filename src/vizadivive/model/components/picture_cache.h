@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -72,6 +73,12 @@ private:
     std::vector<Entry> items_;
     // The numbers of the entries added, by the hash of their bytes.
     std::multimap<size_t, int> byContent_;
+    // The bytes of the last JPEG and PNG pictures added, held (so they stay
+    // at their address) with their numbers.
+    static constexpr size_t kRecentShared = 8;
+    static constexpr qint64 kRecentSharedBytes = qint64(64) << 20;
+    std::vector<std::pair<QByteArray, int>> recent_;
+    qint64 recentBytes_ = 0;
     std::vector<std::unique_ptr<QIODevice>> segments_;
     QString tempDir_;
     bool useFileCache_ = false;
