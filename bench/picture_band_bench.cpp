@@ -13,6 +13,7 @@
 #include "orders_report.h"
 #include "child_process.h"
 #include "timing.h"
+#include "zz_picture_band.h"
 
 #include "platform/graphics/raster_images.h"
 #include "vizadivive/model/components/bands.h"
@@ -77,26 +78,8 @@ void RunZz(int records, const QString& picture, double& seconds, int& pages, qin
     dataset->SetName(QStringLiteral("Records"));
     dataset->SetAliasName(QStringLiteral("records"));
     dataset->OnCheckEOF = [records](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= records; };
-    auto* report = new TRMReport(&window);
-    report->SetShowProgress(false);
-    report->SetCompressLevel(TRMCompressionLevel::rmzcFastest);
-    report->SetCompressThread(false);
-    auto* page = static_cast<TRMReportPage*>(
-        report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
-    page->SetName(QStringLiteral("Page1"));
-    auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
-    band->SetName(QStringLiteral("MasterData1"));
-    band->SetnmTop(10000);
-    band->SetnmHeight(50000);
-    band->SetDataSetName(QStringLiteral("records"));
-    auto* view = static_cast<TRMPictureView*>(page->AddObject(std::make_unique<TRMPictureView>()));
-    view->SetName(QStringLiteral("Picture1"));
-    view->SetnmLeft(10000);
-    view->SetnmTop(12000);
-    view->SetnmWidth(60000);
-    view->SetnmHeight(45000);
-    view->SetPictureSource(TRMPictureSource::rmpsFileName);
-    view->Memo()->SetText(picture);
+    TRMReport* report = bench::ZzPictureBandReport(window, QStringLiteral("records"), picture,
+                                                   TRMPictureSource::rmpsFileName);
     seconds = bench::Seconds([&] { report->PrepareReport(); });
     pages = report->EndPages()->Count();
     for (int i = 0; i < pages; ++i)

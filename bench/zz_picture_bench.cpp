@@ -21,6 +21,7 @@
 #include "child_process.h"
 #include "photo_png.h"
 #include "timing.h"
+#include "zz_picture_band.h"
 
 #include "platform/data/sqlite_query.h"
 #include "platform/graphics/bitmap.h"
@@ -97,34 +98,6 @@ void WriteCatalogue(const QString& path)
     connection.Commit();
 }
 
-// A page with a master-data band over the records and a picture object in
-// it, 60 × 45 mm, whose first line names the picture.
-TRMReport* PictureReport(platform::TComponent& window, const QString& dataset, const QString& picture,
-                         TRMPictureSource source)
-{
-    auto* report = new TRMReport(&window);
-    report->SetShowProgress(false);
-    report->SetCompressLevel(TRMCompressionLevel::rmzcFastest);
-    report->SetCompressThread(false);
-    auto* page = static_cast<TRMReportPage*>(
-        report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
-    page->SetName(QStringLiteral("Page1"));
-    auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
-    band->SetName(QStringLiteral("MasterData1"));
-    band->SetnmTop(10000);
-    band->SetnmHeight(50000);
-    band->SetDataSetName(dataset);
-    auto* view = static_cast<TRMPictureView*>(page->AddObject(std::make_unique<TRMPictureView>()));
-    view->SetName(QStringLiteral("Picture1"));
-    view->SetnmLeft(10000);
-    view->SetnmTop(12000);
-    view->SetnmWidth(60000);
-    view->SetnmHeight(45000);
-    view->SetPictureSource(source);
-    view->Memo()->SetText(picture);
-    return report;
-}
-
 // A 1-bit picture of 11,585 pixels square, a grid of lines on white with the
 // white transparent, as a PNG file of a few kilobytes.
 bool WriteLargeOneBitPng(const QString& path)
@@ -155,7 +128,7 @@ void RunChild(const QStringList& args)
         dataset->SetName(QStringLiteral("Records"));
         dataset->SetAliasName(QStringLiteral("records"));
         dataset->OnCheckEOF = [records](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= records; };
-        report = PictureReport(window, QStringLiteral("records"),
+        report = bench::ZzPictureBandReport(window, QStringLiteral("records"),
                                unstretched ? QString() : folder.filePath(QStringLiteral("photo.png")),
                                unstretched ? TRMPictureSource::rmpsPicture : TRMPictureSource::rmpsFileName);
         if (unstretched) {
@@ -171,7 +144,7 @@ void RunChild(const QStringList& args)
         photos->SetName(QStringLiteral("Photos"));
         photos->SetAliasName(QStringLiteral("photos"));
         photos->SetDataSet(query.get());
-        report = PictureReport(window, QStringLiteral("photos"), QStringLiteral("[photos.\"photo\"]"),
+        report = bench::ZzPictureBandReport(window, QStringLiteral("photos"), QStringLiteral("[photos.\"photo\"]"),
                                TRMPictureSource::rmpsPicture);
     }
     double buildSeconds = 0, drawSeconds = 0, exportSeconds = 0;
