@@ -71,6 +71,15 @@ QString ShownPage(TRMDesignerForm& d)
     return d.Page != nullptr ? d.Page->Name() : QString();
 }
 
+// Whether the designer has a tab for the page name.
+bool TabShown(const TRMDesignerForm& d, const QString& name)
+{
+    for (int i = 0; i < d.FTab1->count(); ++i)
+        if (d.FTab1->tabText(i) == name)
+            return true;
+    return false;
+}
+
 void ShowPage(TRMDesignerForm& d, const QString& name)
 {
     QTabBar& tabs = *d.FTab1;
@@ -284,12 +293,6 @@ TEST_F(ZzUndoAcrossPages, UndoingACellTurnedIntoASubReportTakesItsPageAwayAndRed
         ClickMenuItem(*kinds, QStringLiteral("itmSubReportView"));
         ASSERT_TRUE(WaitFor([&] { return d.Report()->Pages().Count() == pages + 1; }));
         const QString subPage = d.Report()->Pages().Pages(pages)->Name();
-        const auto tabShown = [&d](const QString& name) {
-            for (int i = 0; i < d.FTab1->count(); ++i)
-                if (d.FTab1->tabText(i) == name)
-                    return true;
-            return false;
-        };
         const auto a1Sub = [](TRMDesignerForm& w) {
             auto* page = dynamic_cast<TRMGridReportPage*>(w.Report()->Pages().FindPage(QStringLiteral("Page2")));
             return dynamic_cast<TRMSubReportView*>(page->Grid()->Cells(1, 1)->View());
@@ -299,11 +302,11 @@ TEST_F(ZzUndoAcrossPages, UndoingACellTurnedIntoASubReportTakesItsPageAwayAndRed
                                     const TRMSubReportView* sub = a1Sub(w);
                                     return sub != nullptr && sub->SubPage == pages &&
                                            w.Report()->Pages().Count() == pages + 1 &&
-                                           w.Report()->Pages().Pages(pages)->Name() == subPage && tabShown(subPage);
+                                           w.Report()->Pages().Pages(pages)->Name() == subPage && TabShown(w, subPage);
                                 },
                                 [&](TRMDesignerForm& w) {
                                     return a1Sub(w) == nullptr && w.Report()->Pages().Count() == pages &&
-                                           w.FTab1->count() == pages + 1 && !tabShown(subPage);
+                                           w.FTab1->count() == pages + 1 && !TabShown(w, subPage);
                                 }};
         ASSERT_TRUE(madeSub.done(d));
         for (int round = 0; round < 2; ++round)
@@ -331,20 +334,14 @@ TEST_F(ZzUndoAcrossPages, UndoingANewSubReportTakesItsPageAwayAndRedoBringsItBac
         ClickOnSurface(d, QPoint(160, 460));
         ASSERT_EQ(d.Report()->Pages().Count(), pages + 1);
         const QString subPage = d.Report()->Pages().Pages(pages)->Name();
-        const auto tabShown = [&d](const QString& name) {
-            for (int i = 0; i < d.FTab1->count(); ++i)
-                if (d.FTab1->tabText(i) == name)
-                    return true;
-            return false;
-        };
         const auto made = [&] {
             auto* sub = dynamic_cast<TRMSubReportView*>(Object(d, QStringLiteral("SubReport1")));
             return sub != nullptr && d.Report()->Pages().Count() == pages + 1 && sub->SubPage == pages &&
-                   d.Report()->Pages().Pages(pages)->Name() == subPage && tabShown(subPage);
+                   d.Report()->Pages().Pages(pages)->Name() == subPage && TabShown(d, subPage);
         };
         const auto gone = [&] {
             return Object(d, QStringLiteral("SubReport1")) == nullptr && d.Report()->Pages().Count() == pages &&
-                   d.FTab1->count() == pages + 1 && !tabShown(subPage);
+                   d.FTab1->count() == pages + 1 && !TabShown(d, subPage);
         };
         ASSERT_TRUE(made());
         for (int round = 0; round < 2; ++round)
