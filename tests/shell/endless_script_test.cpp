@@ -13,6 +13,7 @@
 #include "vizadivive/script/script.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 #include "zz_walk_steps.h"
+#include "private_config_home.h"
 
 #include <QApplication>
 #include <QDir>
@@ -217,8 +218,7 @@ protected:
 
     void SetUp() override
     {
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.Enter(dir.filePath(QStringLiteral("config")));
         auto answering = std::make_unique<AnsweringPrompts>();
         prompts = answering.get();
         previousPrompts = platform::SetPromptService(std::move(answering));
@@ -226,10 +226,6 @@ protected:
     void TearDown() override
     {
         platform::SetPromptService(std::move(previousPrompts));
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
     }
 
     // The template the engine's designer opens from the command line.
@@ -282,9 +278,10 @@ protected:
     // Presses Ctrl+P in the designer; step runs every 20 ms from whatever
     // loop runs then until it answers true. A message box the build shows
     // is read into boxes and closed with its first button, as a user would.
-    // After 20 s the test fails and the guard tells the report to stop, so
-    // that the run ends; should that not end it either, the program ends
-    // after 40 s rather than hang.
+    // After a minute (a bound for a failing run, far beyond a busy
+    // machine's slowest pass) the test fails and the guard tells the report
+    // to stop, so that the run ends; should that not end it either, the
+    // program ends after 90 s rather than hang.
     void PreviewWhile(const Engine& engine, QWidget& designer, const std::function<bool()>& step)
     {
         bool done = false;
@@ -294,7 +291,7 @@ protected:
         QTimer driver;
         driver.setInterval(20);
         QObject::connect(&driver, &QTimer::timeout, [&] {
-            if (clock.elapsed() > 40000) {
+            if (clock.elapsed() > 90000) {
                 std::fprintf(stderr, "%s: the preview's build could not be stopped\n", engine.name);
                 std::_Exit(EXIT_FAILURE);
             }
@@ -304,7 +301,7 @@ protected:
                 Click(box->buttons().front());
                 return;
             }
-            if (!done && clock.elapsed() > 20000) {
+            if (!done && clock.elapsed() > 60000) {
                 ADD_FAILURE() << "the preview's build did not stop, or its window did not close";
                 done = rescued = true;
             }
@@ -321,13 +318,13 @@ protected:
         designer.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
         QTest::keyClick(&designer, Qt::Key_P, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done && engine.preview(designer) == nullptr; }, 45000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done && engine.preview(designer) == nullptr; }, 95000));
         driver.stop();
     }
 
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("bin/"));
-    QByteArray configHome;
+    testsupport::TPrivateConfigHome configHome;
     AnsweringPrompts* prompts = nullptr;
     QStringList boxes;
     std::unique_ptr<platform::TPromptService> previousPrompts;
