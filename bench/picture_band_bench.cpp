@@ -154,12 +154,12 @@ void BM_PictureBand(benchmark::State& state, const char* engine, const char* whi
             kChildVariable,
             {QLatin1String(engine), name, QString::number(state.range(0)), dir.path(), resultFile},
             "BM_PictureBandChild");
-    QFile result(resultFile);
-    if (!run.Exited || !result.open(QIODevice::ReadOnly)) {
+    const QByteArray written = bench::ReadAll(resultFile);
+    if (!run.Exited || written.isEmpty()) {
         state.SkipWithError("the child did not finish");
         return;
     }
-    const QList<QByteArray> figures = result.readAll().split(';');
+    const QList<QByteArray> figures = written.split(';');
     state.counters["peak_MiB"] = run.PeakMiB;
     state.counters["build_s"] = figures.value(0).toDouble();
     state.counters["pages"] = figures.value(1).toDouble();

@@ -19,6 +19,7 @@
 // page, the prepared pages' bytes, the sizes of the PDF, the metafiles and
 // the template saved, and the seconds of building, drawing and exporting.
 #include "child_process.h"
+#include "orders_report.h"
 #include "photo_png.h"
 #include "timing.h"
 #include "zz_picture_band.h"
@@ -243,12 +244,12 @@ void BM_ZzPictures(benchmark::State& state, const char* which)
     for (auto _ : state)
         run = bench::RunChildBenchmark(kChildVariable, {QLatin1String(which), dir.path(), resultFile},
                                        "BM_ZzPicturesChild");
-    QFile result(resultFile);
-    if (!run.Exited || !result.open(QIODevice::ReadOnly)) {
+    const QByteArray written = bench::ReadAll(resultFile);
+    if (!run.Exited || written.isEmpty()) {
         state.SkipWithError("the child did not finish");
         return;
     }
-    const QList<QByteArray> figures = result.readAll().split(';');
+    const QList<QByteArray> figures = written.split(';');
     state.counters["peak_MiB"] = run.PeakMiB;
     state.counters["pages"] = figures.value(0).toDouble();
     state.counters["prepared_MiB"] = figures.value(1).toDouble() / 1048576.0;
