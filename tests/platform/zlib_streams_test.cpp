@@ -37,6 +37,31 @@ TEST(ZlibStreams, EveryLevelRestoresAndZlibReadsIt)
     EXPECT_EQ(ZlibInflate(ZlibDeflate(QByteArray(), 0)), QByteArray());
 }
 
+// A thread keeps its deflate state between streams: each stream, whatever
+// came before it at whichever level and form, is the one zlib writes anew.
+TEST(ZlibStreams, EachStreamIsWrittenAsByAFreshCompressor)
+{
+    const QByteArray sample = Sample();
+    const struct {
+        QByteArray data;
+        int level;
+    } streams[] = {{sample, 6}, {sample.left(100), 6}, {sample, 1}, {QByteArray(), 1}, {sample, 9}, {sample, 6}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& stream : streams) {
+            SCOPED_TRACE(stream.level);
+            QByteArray fresh(int(compressBound(uLong(stream.data.size()))), '\0');
+            uLongf length = uLongf(fresh.size());
+            ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(fresh.data()), &length,
+                                reinterpret_cast<const Bytef*>(stream.data.constData()), uLong(stream.data.size()),
+                                stream.level),
+                      Z_OK);
+            fresh.resize(qsizetype(length));
+            EXPECT_EQ(ZlibDeflate(stream.data, stream.level), fresh);
+            EXPECT_EQ(ZlibInflate(ZlibDeflate(stream.data, stream.level, TZlibFormat::Raw), TZlibFormat::Raw),
+                      stream.data);
+        }
+}
+
 TEST(ZlibStreams, DamagedOrForeignStreamsAreRefused)
 {
     const QByteArray packed = ZlibDeflate(Sample(), 9);

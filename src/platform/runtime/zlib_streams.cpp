@@ -30,11 +30,53 @@ uInt Count(qsizetype size, const char* what)
 
 } // namespace
 
+namespace {
+
+// A thread's deflate state, kept from one stream to the next and reset
+// between them: setting one up and freeing it cost more than compressing a
+// prepared page, as the allocator handed the freed state back to the system
+// every time. A reset state writes the same stream as a new one.
+class TThreadDeflater {
+public:
+    TThreadDeflater() = default;
+    TThreadDeflater(const TThreadDeflater&) = delete;
+    TThreadDeflater& operator=(const TThreadDeflater&) = delete;
+    ~TThreadDeflater() { Drop(); }
+
+    z_stream& For(int level, TZlibFormat format)
+    {
+        if (ready_ && level == level_ && format == format_ && deflateReset(&z_) == Z_OK)
+            return z_;
+        Drop();
+        z_ = z_stream{};
+        if (deflateInit2(&z_, level, Z_DEFLATED, WindowBits(format), 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw ECompressionError(ZlibMessage(z_, "deflateInit failed"));
+        ready_ = true;
+        level_ = level;
+        format_ = format;
+        return z_;
+    }
+    // After a failed stream the state is not trusted again.
+    void Drop()
+    {
+        if (ready_)
+            deflateEnd(&z_);
+        ready_ = false;
+    }
+
+private:
+    z_stream z_{};
+    bool ready_ = false;
+    int level_ = 0;
+    TZlibFormat format_ = TZlibFormat::Zlib;
+};
+
+} // namespace
+
 QByteArray ZlibDeflate(QByteArrayView data, int level, TZlibFormat format)
 {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, WindowBits(format), 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw ECompressionError(ZlibMessage(z, "deflateInit failed"));
+    thread_local TThreadDeflater deflater;
+    z_stream& z = deflater.For(level, format);
     // deflateBound is what the data can grow to at worst, so one call of
     // deflate into that room finishes the stream.
     QByteArray out;
@@ -46,11 +88,10 @@ QByteArray ZlibDeflate(QByteArrayView data, int level, TZlibFormat format)
     const int rc = deflate(&z, Z_FINISH);
     if (rc != Z_STREAM_END) {
         const QString message = ZlibMessage(z, "deflate failed");
-        deflateEnd(&z);
+        deflater.Drop();
         throw ECompressionError(message);
     }
     out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
     return out;
 }
 
