@@ -218,6 +218,23 @@ protected:
     TfrxPreview* preview = nullptr;
 };
 
+// A preview the report lets go of while it builds is no longer building:
+// else its Cancel and close would wait for a build that is not its own.
+TEST_F(PreviewTest, APreviewLetGoOfDuringTheBuildIsNotLeftPreparing)
+{
+    data->SetRowCount(1);
+    report->SetPreview(preview);
+    bool preparingAtStart = false;
+    report->OnBeginDoc = [&](TfrxReport* sender) {
+        preparingAtStart = preview->Preparing();
+        sender->SetPreview(nullptr);
+    };
+    ASSERT_TRUE(report->PrepareReport());
+    EXPECT_TRUE(preparingAtStart);
+    EXPECT_FALSE(preview->Preparing());
+    EXPECT_FALSE(preview->Running());
+}
+
 TEST_F(PreviewTest, ZoomIsKeptAboveItsFloorAndFitsThePage)
 {
     Build(3);

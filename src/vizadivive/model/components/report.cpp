@@ -1783,6 +1783,9 @@ QWidget* TfrxReport::PreviewForm() const
 void TfrxReport::SetPreview(TfrxCustomPreview* value)
 {
     if (preview_ != nullptr) {
+        // A build of this report goes on without a preview it lets go of.
+        if (value != preview_)
+            preview_->SetPreparing(false);
         preview_->RemoveFreeNotification(this);
         preview_->SetReport(nullptr);
         preview_->SetPreviewPages(nullptr);
