@@ -88,9 +88,9 @@ QString Reason(const char* text)
         return QStringLiteral("文件不完整");
     if (has("Not enough image data"))
         return QStringLiteral("图像数据不完整");
-    if (has("Missing IHDR") || has("IHDR"))
+    if (has("IHDR"))
         return QStringLiteral("文件头无效");
-    if (has("Missing PLTE") || has("PLTE"))
+    if (has("PLTE"))
         return QStringLiteral("调色板无效");
     if (has("IEND") || has("before IDAT"))
         return QStringLiteral("缺少图像数据");
