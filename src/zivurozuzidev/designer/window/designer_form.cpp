@@ -828,12 +828,18 @@ void TRMDesignerForm::RenumberSubReports(int from, int to)
     }
 }
 
-void TRMDesignerForm::MovePage(int from, int to)
+void TRMDesignerForm::ShiftPage(int from, int to)
 {
     RenumberSubReports(from, to);
     Report()->Pages().Move(from, to);
     UndoBuffer.PageMoved(from, to);
     RedoBuffer.PageMoved(from, to);
+    FCurPage = RMPageIndexAfterMove(FCurPage, from, to);
+}
+
+void TRMDesignerForm::MovePage(int from, int to)
+{
+    ShiftPage(from, to);
     SetCurPage(to);
     SetModified(true);
 }

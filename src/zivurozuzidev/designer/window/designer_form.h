@@ -118,7 +118,10 @@ public:
     // Sets FCurPage without any other effect.
     void SetOldCurPage(int index) { FCurPage = index; }
     // Moves the page at from to to, renumbering the sub-report references
-    // and the undo steps that follow pages, and shows it.
+    // and the undo steps that follow pages; FCurPage follows the shown page,
+    // without a page switch.
+    void ShiftPage(int from, int to);
+    // ShiftPage, then shows the moved page.
     void MovePage(int from, int to);
     // The document name: the window caption and the report's file name.
     void SetCurDocName(const QString& name);

@@ -4,7 +4,6 @@
 #include "zivurozuzidev/core/model/object_factory.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/report_parts.h"
-#include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
@@ -15,23 +14,6 @@
 namespace zivurozuzidev {
 
 namespace {
-
-// The page at from moves to to: the pages, every sub-report reference and
-// the undo steps follow it.
-void MovePageQuietly(TRMDesignerForm& d, int from, int to)
-{
-    TRMPages& pages = d.Report()->Pages();
-    for (int p = 0; p < pages.Count(); ++p) {
-        TRMCustomPage* page = pages.Pages(p);
-        for (int i = 0; i < page->Count(); ++i)
-            if (auto* sub = dynamic_cast<TRMSubReportView*>(page->Objects(i)); sub != nullptr && sub->SubPage >= 0)
-                sub->SubPage = RMPageIndexAfterMove(sub->SubPage, from, to);
-    }
-    pages.Move(from, to);
-    d.UndoBuffer.PageMoved(from, to);
-    d.RedoBuffer.PageMoved(from, to);
-    d.SetOldCurPage(RMPageIndexAfterMove(d.FCurPage, from, to));
-}
 
 // The tabs made again for the pages there are now; the shown page's tab is
 // made current without the page switch a tab change asks for.
@@ -89,7 +71,7 @@ std::unique_ptr<TRMRemovedPage> RMTakePageAway(TRMDesignerForm& d, int index)
         }
     RMSaveViewsToUndo(removed->Objects, objects);
     const int last = pages.Count() - 1;
-    MovePageQuietly(d, index, last);
+    d.ShiftPage(index, last);
     pages.Delete(last);
     ShowTabsAgain(d);
     d.SetModified(true);
@@ -112,7 +94,7 @@ void RMPutPageBack(TRMDesignerForm& d, const TRMRemovedPage& removed)
         view->AfterNameChange();
         view->AfterLoad();
     }
-    MovePageQuietly(d, pages.Count() - 1, removed.Index);
+    d.ShiftPage(pages.Count() - 1, removed.Index);
     ShowTabsAgain(d);
     d.SetModified(true);
 }
