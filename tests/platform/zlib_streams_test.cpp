@@ -110,4 +110,115 @@ TEST(ZlibStreams, TheTailTellsWhereTheCompressedDataEnded)
     EXPECT_EQ(Adler32("abc"), 0x024D0127u);
 }
 
+// What zlib makes of a stream, keeping the window its header declares and
+// not comparing its checksum: whether it inflates whole, with nothing after,
+// and to how many bytes. A byte at a time, so that every copy is taken from
+// the window (zlib takes one from the output in hand even past the window).
+bool ZlibTakes(const QByteArray& stream, quint64& length)
+{
+    z_stream z{};
+    if (inflateInit2(&z, 0) != Z_OK)
+        return false;
+    inflateValidate(&z, 0);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+    z.avail_in = uInt(stream.size());
+    Bytef out = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK && z.total_out <= (16u << 20)) {
+        z.next_out = &out;
+        z.avail_out = 1;
+        rc = inflate(&z, Z_NO_FLUSH);
+    }
+    length = z.total_out;
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole;
+}
+
+QByteArray Deflated(const QByteArray& data, int level, int windowBits, int strategy)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, strategy), Z_OK);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))) + 1024, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+// The length is found without inflating; wherever zlib takes a stream, so
+// does the count, to the same length, and wherever zlib refuses it or
+// wants more, the count says so too: over every way zlib writes, and over
+// every damage of a byte, a cut and an added byte of small streams.
+TEST(ZlibStreams, TheInflatedLengthIsCountedAsZlibInflates)
+{
+    QByteArray noise(20000, '\0');
+    quint32 seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    QByteArray pixels;
+    for (int i = 0; i < 250000; ++i)
+        pixels += i % 997 < 600 ? QByteArray("\x10\x20\x30\xFF", 4) : QByteArray("\x00\x00\x00\x00", 4);
+    const QByteArray sources[] = {QByteArray(), QByteArray("a"), Sample(), noise, QByteArray(1 << 20, '\0'), pixels};
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+    std::vector<QByteArray> small;
+    for (const QByteArray& source : sources)
+        for (int level : {0, 1, 6, 9})
+            for (int windowBits : {9, 15})
+                for (int strategy : strategies) {
+                    SCOPED_TRACE(testing::Message() << source.size() << " bytes, level " << level << ", window "
+                                                    << windowBits << ", strategy " << strategy);
+                    const QByteArray stream = Deflated(source, level, windowBits, strategy);
+                    quint64 length = 0;
+                    ASSERT_TRUE(ZlibInflatedLength(stream, quint64(source.size()), length));
+                    EXPECT_EQ(length, quint64(source.size()));
+                    if (!source.isEmpty()) {
+                        EXPECT_FALSE(ZlibInflatedLength(stream, quint64(source.size()) - 1, length)) << "past the limit";
+                        EXPECT_FALSE(ZlibInflatedLength(stream.left(stream.size() - 1), quint64(-1), length))
+                            << "no whole checksum";
+                    }
+                    if (stream.size() <= 160)
+                        small.push_back(stream);
+                }
+    small.push_back(Deflated(Sample().left(3000), 9, 15, Z_DEFAULT_STRATEGY));
+    for (const QByteArray& stream : small) {
+        std::vector<QByteArray> damaged;
+        for (qsizetype i = 0; i < stream.size(); ++i) {
+            for (int flip : {0x01, 0x08, 0x40, 0xFF}) {
+                QByteArray d = stream;
+                d[i] = char(d[i] ^ flip);
+                damaged.push_back(d);
+            }
+            damaged.push_back(stream.left(i));
+        }
+        damaged.push_back(stream + '\0');
+        for (const QByteArray& d : damaged) {
+            quint64 zlibLength = 0, counted = 0;
+            const bool zlibTakes = ZlibTakes(d, zlibLength);
+            ASSERT_EQ(ZlibInflatedLength(d, quint64(-1), counted), zlibTakes) << d.toHex().toStdString();
+            if (zlibTakes) {
+                EXPECT_EQ(counted, zlibLength) << d.toHex().toStdString();
+            }
+        }
+    }
+    // A stream that copies from further back than the window its header
+    // declares (a 256-byte window, copies 2,000 bytes back).
+    QByteArray far = Deflated(noise.left(2000) + noise.left(2000), 9, 15, Z_DEFAULT_STRATEGY);
+    far[0] = char(0x08);
+    far[1] = char(31 - (0x08 * 256) % 31);
+    quint64 length = 0;
+    ASSERT_FALSE(ZlibTakes(far, length));
+    EXPECT_FALSE(ZlibInflatedLength(far, quint64(-1), length));
+    far[0] = char(0x78);
+    far[1] = char(0x9C);
+    ASSERT_TRUE(ZlibTakes(far, length));
+    EXPECT_TRUE(ZlibInflatedLength(far, quint64(-1), length));
+}
+
 } // namespace

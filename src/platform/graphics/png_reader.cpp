@@ -1,6 +1,7 @@
 #include "platform/graphics/png_reader.h"
 
 #include "platform/runtime/limits.h"
+#include "platform/runtime/zlib_streams.h"
 
 #include <QtEndian>
 #include <png.h>
@@ -133,6 +134,62 @@ bool DeclaredPngSize(const QByteArray& data, qint64& width, qint64& height)
     width = qFromBigEndian<quint32>(data.constData() + 16);
     height = qFromBigEndian<quint32>(data.constData() + 20);
     return true;
+}
+
+bool PngRowsLookWhole(const QByteArray& data)
+{
+    if (!data.startsWith("\x89PNG\r\n\x1A\n"))
+        return false;
+    QByteArray compressed;
+    quint64 rows = 0;
+    bool header = false, inPixels = false;
+    for (qsizetype at = 8;;) {
+        if (data.size() - at < 12)
+            return false;
+        const quint32 length = qFromBigEndian<quint32>(data.constData() + at);
+        if (length > 0x7FFFFFFFu || length > quint64(data.size() - at - 12))
+            return false;
+        const QByteArrayView typeAndData(data.constData() + at + 4, qsizetype(length) + 4);
+        if (Crc32(typeAndData) != qFromBigEndian<quint32>(data.constData() + at + 8 + length))
+            return false;
+        const QByteArrayView type = typeAndData.first(4);
+        const uchar* body = reinterpret_cast<const uchar*>(data.constData()) + at + 8;
+        at += 12 + qsizetype(length);
+        if (!header) {
+            // Width, height, bit depth, colour type, compression, filter,
+            // interlace: the sizes of the rows.
+            if (type != "IHDR" || length != 13)
+                return false;
+            header = true;
+            const quint64 width = qFromBigEndian<quint32>(body), height = qFromBigEndian<quint32>(body + 4);
+            const unsigned depth = body[8], colour = body[9];
+            const unsigned channels = colour == 0 || colour == 3 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 0;
+            if (channels == 0 || depth == 0 || depth > 16 || width == 0 || height == 0 || width > 0x7FFFFFFFu
+                || height > 0x7FFFFFFFu || body[12] > 1)
+                return false;
+            const quint64 bits = quint64(channels) * depth;
+            const auto rowBytes = [bits](quint64 columns) { return 1 + (columns * bits + 7) / 8; };
+            if (body[12] == 0) {
+                rows = height * rowBytes(width);
+            } else {
+                for (int pass = 0; pass < 7; ++pass) {
+                    const quint64 columns = PNG_PASS_COLS(width, pass), passRows = PNG_PASS_ROWS(height, pass);
+                    if (columns != 0 && passRows != 0)
+                        rows += passRows * rowBytes(columns);
+                }
+            }
+        } else if (type == "IDAT") {
+            if (compressed.size() + qint64(length) > MaxMemoryStreamBytes)
+                return false;
+            compressed.append(reinterpret_cast<const char*>(body), qsizetype(length));
+            inPixels = true;
+        } else if (inPixels || type == "IEND") {
+            // The pixels are read no further than their last IDAT.
+            break;
+        }
+    }
+    quint64 inflated = 0;
+    return inPixels && ZlibInflatedLength(compressed, rows, inflated) && inflated == rows;
 }
 
 bool DecodePng(const QByteArray& data, int divisor, QImage* image, QString& message, const QRect& region)

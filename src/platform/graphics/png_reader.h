@@ -32,6 +32,14 @@ inline qint64 ReducedSide(qint64 length, int divisor)
     return (length + divisor - 1) / divisor;
 }
 
+// True when the rows of data are whole as far as can be told without
+// inflating them: every chunk from the header to the last IDAT is whole with
+// its checksum, and the IDATs' compressed stream is sound and holds exactly
+// the rows the header declares. The rows' filter bytes and the stream's own
+// checksum are left to DecodePng. False says only that the data has to be
+// read through to know.
+bool PngRowsLookWhole(const QByteArray& data);
+
 // Reads the rows of data (each pass of an interlaced file). With an image
 // sized ReducedSide(width, divisor) × ReducedSide(height, divisor), its
 // pixels: at divisor 1 the file's own (ARGB32), above 1 each the mean of its

@@ -574,8 +574,10 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
         if (!ReadPngHeader(data, header, message))
             PngFailure(message);
         CheckPictureSize(header.Width, header.Height);
-        // Every row is read and let go: the check holds one row at a time.
-        if (!decoded && !DecodePng(data, 1, nullptr, message))
+        // A file whose chunks and compressed rows are sound is not inflated
+        // now (a 12-megapixel picture inflates to 48 MB); any other is read
+        // through, a row at a time, for what is wrong with it.
+        if (!decoded && !PngRowsLookWhole(data) && !DecodePng(data, 1, nullptr, message))
             PngFailure(message);
         w = header.Width;
         h = header.Height;

@@ -8,8 +8,11 @@
 // libpng) and icons (through Qt). Each keeps the file it was loaded from and
 // writes it back unchanged until it is modified.
 //
-// A JPEG or PNG file is checked whole when it is loaded but decoded only when
-// drawn (TEncodedPixels): a picture of up to 4096 × 4096 pixels whole, a
+// A JPEG or PNG file is checked when it is loaded (a JPEG decoded whole at an
+// eighth of its size; a PNG by its chunks, their checksums and the length its
+// compressed rows inflate to, and read through only when these are not
+// sound, so the rows' filters and the stream's checksum are checked by the
+// first draw) but decoded only when drawn (TEncodedPixels): a picture of up to 4096 × 4096 pixels whole, a
 // larger one at the smallest of 1/2, 1/4 or 1/8 of its size that still covers
 // the box it is drawn into, and of that only the part the canvas shows (a
 // picture drawn at its own size into a small box: the box's pixels). One decode serves every picture of the same bytes
@@ -40,7 +43,7 @@ enum class TPixelCoding : quint8 { pcNone, pcJpeg, pcPng };
 // when asked for. Copies share the file and the decode.
 class TEncodedPixels {
 public:
-    // Checks the whole file (and its size against limits.h) and keeps it;
+    // Checks the file as said above (and its size against limits.h) and keeps it;
     // raises EInvalidGraphic for bad data, and keeps what it had then. A
     // file of the same bytes loaded before is taken as it was checked, its
     // bytes shared.

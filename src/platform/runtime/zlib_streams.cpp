@@ -163,4 +163,269 @@ quint32 Adler32(QByteArrayView data, quint32 adler)
     return quint32(adler32(adler, reinterpret_cast<const Bytef*>(data.data()), Count(data.size(), "Data")));
 }
 
+
+// --- ZlibInflatedLength -----------------------------------------------------
+
+namespace {
+
+// The bits of deflate data, first the low bits of each byte, as zlib reads
+// them.
+class TDeflateBits {
+public:
+    explicit TDeflateBits(QByteArrayView data) : data_(data) {}
+
+    // False when the data ends first.
+    bool Take(int count, unsigned& value)
+    {
+        while (held_ < count) {
+            if (next_ == data_.size())
+                return false;
+            buffer_ |= quint64(quint8(data_[next_++])) << held_;
+            held_ += 8;
+        }
+        value = unsigned(buffer_ & ((quint64(1) << count) - 1));
+        buffer_ >>= count;
+        held_ -= count;
+        return true;
+    }
+    // Drops the bits left in the byte being read (fewer than 8 are held).
+    void ToByte()
+    {
+        buffer_ = 0;
+        held_ = 0;
+    }
+    // Whole bytes from the next byte boundary on.
+    bool Skip(qsizetype count)
+    {
+        if (count > data_.size() - next_)
+            return false;
+        next_ += count;
+        return true;
+    }
+    qsizetype Left() const { return data_.size() - next_; }
+
+private:
+    QByteArrayView data_;
+    qsizetype next_ = 0;
+    quint64 buffer_ = 0;
+    int held_ = 0;
+};
+
+constexpr int MaxCodeBits = 15;
+
+// Which code a table is: zlib refuses an incomplete code for the code
+// lengths, and for the others unless it is a single code of one bit.
+enum class TCodeKind { CodeLengths, Other };
+
+// A canonical Huffman code: how many codes each length has and the symbols
+// in code order.
+struct THuffmanCode {
+    quint16 count[MaxCodeBits + 1] = {};
+    quint16 symbol[288] = {};
+
+    // False where zlib refuses the lengths (over-subscribed, or incomplete
+    // where it may not be). A code without any symbol is built; reading it
+    // fails.
+    bool Build(const quint8* lengths, int symbols, TCodeKind kind)
+    {
+        std::fill(std::begin(count), std::end(count), quint16(0));
+        for (int s = 0; s < symbols; ++s)
+            ++count[lengths[s]];
+        int longest = MaxCodeBits;
+        while (longest > 0 && count[longest] == 0)
+            --longest;
+        if (longest == 0)
+            return true;
+        int left = 1;
+        for (int length = 1; length <= MaxCodeBits; ++length) {
+            left = (left << 1) - count[length];
+            if (left < 0)
+                return false;
+        }
+        if (left > 0 && (kind == TCodeKind::CodeLengths || longest != 1))
+            return false;
+        quint16 offset[MaxCodeBits + 2] = {};
+        for (int length = 1; length <= MaxCodeBits; ++length)
+            offset[length + 1] = quint16(offset[length] + count[length]);
+        for (int s = 0; s < symbols; ++s)
+            if (lengths[s] != 0)
+                symbol[offset[lengths[s]]++] = quint16(s);
+        return true;
+    }
+
+    // The next symbol; -1 when the data ends or holds no code of this one.
+    int Read(TDeflateBits& bits) const
+    {
+        int code = 0, first = 0, index = 0;
+        for (int length = 1; length <= MaxCodeBits; ++length) {
+            unsigned bit = 0;
+            if (!bits.Take(1, bit))
+                return -1;
+            code |= int(bit);
+            const int n = count[length];
+            if (code - n < first)
+                return symbol[index + (code - first)];
+            index += n;
+            first = (first + n) << 1;
+            code <<= 1;
+        }
+        return -1;
+    }
+};
+
+constexpr quint16 LengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr quint8 LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr quint16 DistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                      193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr quint8 DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+struct TFixedCodes {
+    THuffmanCode literals, distances;
+    TFixedCodes()
+    {
+        quint8 lengths[288];
+        std::fill(lengths, lengths + 144, quint8(8));
+        std::fill(lengths + 144, lengths + 256, quint8(9));
+        std::fill(lengths + 256, lengths + 280, quint8(7));
+        std::fill(lengths + 280, lengths + 288, quint8(8));
+        literals.Build(lengths, 288, TCodeKind::Other);
+        std::fill(lengths, lengths + 32, quint8(5));
+        distances.Build(lengths, 32, TCodeKind::Other);
+    }
+};
+
+// The codes of a dynamic block, read from its header.
+bool ReadDynamicCodes(TDeflateBits& bits, THuffmanCode& literals, THuffmanCode& distances)
+{
+    unsigned literalCount = 0, distanceCount = 0, lengthCodeCount = 0;
+    if (!bits.Take(5, literalCount) || !bits.Take(5, distanceCount) || !bits.Take(4, lengthCodeCount))
+        return false;
+    literalCount += 257;
+    distanceCount += 1;
+    lengthCodeCount += 4;
+    if (literalCount > 286 || distanceCount > 30)
+        return false;
+    static constexpr quint8 order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    quint8 lengths[286 + 30] = {};
+    for (unsigned i = 0; i < lengthCodeCount; ++i) {
+        unsigned length = 0;
+        if (!bits.Take(3, length))
+            return false;
+        lengths[order[i]] = quint8(length);
+    }
+    THuffmanCode lengthCode;
+    if (!lengthCode.Build(lengths, 19, TCodeKind::CodeLengths))
+        return false;
+    const unsigned total = literalCount + distanceCount;
+    std::fill(lengths, lengths + 19, quint8(0));
+    for (unsigned index = 0; index < total;) {
+        const int symbol = lengthCode.Read(bits);
+        if (symbol < 0)
+            return false;
+        if (symbol < 16) {
+            lengths[index++] = quint8(symbol);
+            continue;
+        }
+        quint8 repeated = 0;
+        unsigned times = 0;
+        if (symbol == 16) {
+            if (index == 0 || !bits.Take(2, times))
+                return false;
+            repeated = lengths[index - 1];
+            times += 3;
+        } else if (symbol == 17) {
+            if (!bits.Take(3, times))
+                return false;
+            times += 3;
+        } else {
+            if (!bits.Take(7, times))
+                return false;
+            times += 11;
+        }
+        if (index + times > total)
+            return false;
+        std::fill(lengths + index, lengths + index + times, repeated);
+        index += times;
+    }
+    // A block that cannot end is refused.
+    if (lengths[256] == 0)
+        return false;
+    return literals.Build(lengths, int(literalCount), TCodeKind::Other)
+        && distances.Build(lengths + literalCount, int(distanceCount), TCodeKind::Other);
+}
+
+} // namespace
+
+bool ZlibInflatedLength(QByteArrayView data, quint64 limit, quint64& length)
+{
+    // The header: deflate, a window of at most 32 KB, its check, no preset
+    // dictionary.
+    if (data.size() < 2)
+        return false;
+    const unsigned method = quint8(data[0]), flags = quint8(data[1]);
+    if ((method & 0x0F) != 8 || (method >> 4) > 7 || (method << 8 | flags) % 31 != 0 || (flags & 0x20) != 0)
+        return false;
+    // A reader that takes its window from the header keeps no more than that.
+    const quint64 window = quint64(1) << ((method >> 4) + 8);
+    static const TFixedCodes fixed;
+    TDeflateBits bits(data.sliced(2));
+    THuffmanCode literals, distances;
+    quint64 written = 0;
+    unsigned last = 0;
+    do {
+        unsigned type = 0;
+        if (!bits.Take(1, last) || !bits.Take(2, type))
+            return false;
+        if (type == 0) {
+            bits.ToByte();
+            unsigned size = 0, complement = 0;
+            if (!bits.Take(16, size) || !bits.Take(16, complement) || size != (~complement & 0xFFFF)
+                || !bits.Skip(qsizetype(size)))
+                return false;
+            written += size;
+        } else if (type == 3) {
+            return false;
+        } else {
+            if (type == 2 && !ReadDynamicCodes(bits, literals, distances))
+                return false;
+            const THuffmanCode& literal = type == 1 ? fixed.literals : literals;
+            const THuffmanCode& distance = type == 1 ? fixed.distances : distances;
+            for (;;) {
+                const int symbol = literal.Read(bits);
+                if (symbol < 0)
+                    return false;
+                if (symbol < 256) {
+                    ++written;
+                } else if (symbol == 256) {
+                    break;
+                } else {
+                    const int code = symbol - 257;
+                    unsigned extra = 0, distanceExtra = 0;
+                    if (code >= 29 || !bits.Take(LengthExtra[code], extra))
+                        return false;
+                    const int distanceCode = distance.Read(bits);
+                    if (distanceCode < 0 || distanceCode >= 30 || !bits.Take(DistanceExtra[distanceCode], distanceExtra))
+                        return false;
+                    // Only bytes already written, within the window, can be copied.
+                    const quint64 back = DistanceBase[distanceCode] + distanceExtra;
+                    if (back > written || back > window)
+                        return false;
+                    written += LengthBase[code] + extra;
+                }
+                if (written > limit)
+                    return false;
+            }
+        }
+        if (written > limit)
+            return false;
+    } while (last == 0);
+    // The checksum follows on the next byte, and ends the data.
+    bits.ToByte();
+    if (bits.Left() != 4)
+        return false;
+    length = written;
+    return true;
+}
+
 } // namespace platform

@@ -43,6 +43,15 @@ struct TInflateTail {
 QByteArray ZlibInflate(QByteArrayView data, TZlibFormat format = TZlibFormat::Zlib,
                        qint64 maxSize = MaxInflatedBytes, qint64 expectedSize = -1, TInflateTail* tail = nullptr);
 
+// The length a whole zlib stream (header, deflate blocks, then its 4-byte
+// checksum and nothing after) inflates to, found without inflating it: every
+// code is read as zlib reads it, but no byte is written, so a stream that
+// expands a thousandfold costs its own size. False when zlib, keeping the
+// window the header declares, would refuse the stream or want more of it,
+// and when it would pass limit bytes. The
+// checksum itself is not compared: that needs the bytes.
+bool ZlibInflatedLength(QByteArrayView data, quint64 limit, quint64& length);
+
 // Checksums, continued from a previous value (the first call passes the
 // initial one).
 constexpr quint32 Crc32Initial = 0;
