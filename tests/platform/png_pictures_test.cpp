@@ -128,6 +128,8 @@ TEST(PngReading, EveryKindReadsAsTheToolkitReadsIt)
         QImage expected;
         ASSERT_TRUE(expected.loadFromData(c.file, "PNG"));
         expected = expected.convertToFormat(QImage::Format_ARGB32);
+        // A sound file of every kind is taken without inflating its rows.
+        EXPECT_TRUE(PngRowsLookWhole(c.file));
         TPngImage png;
         png.LoadFromBytes(c.file);
         ASSERT_EQ(png.Width(), expected.width());
@@ -365,6 +367,15 @@ TEST(PngReading, DamagedFilesAreRefusedWhenLoaded)
     qToBigEndian<quint32>(100000, huge.data() + 20);
     huge = huge.left(8) + Chunk("IHDR", huge.mid(16, 13)) + huge.mid(33);
     const QByteArray noPixels = good.left(idat) + good.mid(idat + 12 + idatLength);
+    // Far more pixels than bytes, so that the load counts its rows first.
+    QImage plain(300, 200, QImage::Format_ARGB32);
+    plain.fill(qRgba(10, 200, 30, 255));
+    const QByteArray large = HandMadePng(plain, false);
+    const qsizetype largeIdat = large.indexOf("IDAT") - 4;
+    const qsizetype largeIdatLength = qFromBigEndian<quint32>(large.constData() + largeIdat);
+    const QByteArray largeGarbage = large.left(largeIdat) +
+                                    Chunk("IDAT", QByteArray(2, '\x78') + QByteArray(largeIdatLength - 2, '\xA5')) +
+                                    large.mid(largeIdat + 12 + largeIdatLength);
     const struct {
         const char* name;
         QByteArray file;
@@ -377,6 +388,10 @@ TEST(PngReading, DamagedFilesAreRefusedWhenLoaded)
         {"fewer rows than its height", HandMadePng(Sample(), false, QByteArray(1 + 7 * 4, '\0')),
          "PNG 图片无效：图像数据不完整"},
         {"no pixels at all", noPixels, "PNG 图片无效：缺少图像数据"},
+        {"many pixels, fewer rows than its height", HandMadePng(plain, false, QByteArray(100 * 1201, '\0')),
+         "PNG 图片无效：图像数据不完整"},
+        {"many pixels that do not inflate", largeGarbage, "PNG 图片无效：压缩数据损坏"},
+        {"many pixels, cut inside them", large.left(largeIdat + 8 + largeIdatLength / 2), "PNG 图片无效：文件不完整"},
         {"wider than any picture may be", wide, "40000 × 5 像素的图片过大"},
         {"100000 pixels square", huge, "100000 × 100000 像素的图片过大"},
         {"no width", empty, "PNG 图片无效：图片的宽或高为零"},
@@ -393,6 +408,58 @@ TEST(PngReading, DamagedFilesAreRefusedWhenLoaded)
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
         }
         EXPECT_TRUE(png.Empty());
+    }
+}
+
+// A file whose chunks and compressed rows are sound is not inflated when
+// loaded, so damage only the rows' bytes show (a filter that does not exist,
+// the compressed stream's own checksum) is found by the first draw: the
+// picture shows the reason in its box, every time it is drawn, and a caller
+// that needs its pixels is told.
+TEST(PngReading, DamageOnlyTheRowsShowIsNamedWhenDrawn)
+{
+    // Many more pixels than bytes: the rows are counted, not inflated.
+    QImage plain(300, 200, QImage::Format_ARGB32);
+    plain.fill(qRgba(10, 200, 30, 255));
+    QByteArray rows;
+    for (int y = 0; y < plain.height(); ++y)
+        rows += char(y == 2 ? 7 : 0) + QByteArray(plain.width() * 4, '\x40');
+    const QByteArray good = HandMadePng(plain, false);
+    const qsizetype idat = good.indexOf("IDAT") - 4;
+    const qsizetype idatLength = qFromBigEndian<quint32>(good.constData() + idat);
+    QByteArray checksum = good.mid(idat + 8, idatLength);
+    checksum[checksum.size() - 1] = char(checksum[checksum.size() - 1] ^ 0x01);
+    const struct {
+        const char* name;
+        QByteArray file;
+        const char* message;
+    } cases[] = {
+        {"a row of no known filter", HandMadePng(plain, false, rows), "PNG 图片无效：数据损坏"},
+        {"a wrong checksum of the compressed rows",
+         good.left(idat) + Chunk("IDAT", checksum) + good.mid(idat + 12 + idatLength), "PNG 图片无效：压缩数据损坏"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPngImage png;
+        png.LoadFromBytes(c.file);
+        EXPECT_EQ(png.Width(), 300);
+        for (int paint = 0; paint < 2; ++paint) {
+            TBitmap screen;
+            screen.SetSize(160, 120);
+            screen.Canvas()->Brush()->SetColor(clBlue);
+            screen.Canvas()->FillRect(Rect(0, 0, 160, 120));
+            ASSERT_NO_THROW(png.Draw(*screen.Canvas(), Rect(20, 10, 140, 110)));
+            const QImage drawn = screen.ToImage();
+            EXPECT_EQ(drawn.pixel(20, 10), BadPictureColor) << "the frame, paint " << paint + 1;
+            EXPECT_EQ(drawn.pixel(22, 12), qRgb(255, 255, 255)) << "inside, paint " << paint + 1;
+            EXPECT_EQ(drawn.pixel(10, 5), qRgb(0, 0, 255)) << "outside the box, paint " << paint + 1;
+        }
+        try {
+            png.ToImage();
+            ADD_FAILURE() << "decoded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
     }
 }
 

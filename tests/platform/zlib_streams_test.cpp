@@ -150,6 +150,95 @@ QByteArray Deflated(const QByteArray& data, int level, int windowBits, int strat
     return out;
 }
 
+// A zlib stream of one dynamic block, written bit by bit: its literal and
+// distance code lengths (sent with a code of 4 bits for each length), then
+// the literal symbols given, then the end of the block, and a checksum
+// nobody compares.
+QByteArray DynamicBlock(const std::vector<int>& literalLengths, const std::vector<int>& distanceLengths,
+                        const std::vector<int>& symbols)
+{
+    QByteArray out("\x78\x9C", 2);
+    quint32 buffer = 0;
+    int held = 0;
+    const auto put = [&](quint32 value, int bits) {
+        buffer |= value << held;
+        held += bits;
+        for (; held >= 8; held -= 8, buffer >>= 8)
+            out += char(buffer & 0xFF);
+    };
+    // A Huffman code goes first bit first.
+    const auto putCode = [&](quint32 code, int length) {
+        for (int i = length - 1; i >= 0; --i)
+            put((code >> i) & 1, 1);
+    };
+    put(1, 1);
+    put(2, 2);
+    put(quint32(literalLengths.size() - 257), 5);
+    put(quint32(distanceLengths.size() - 1), 5);
+    put(19 - 4, 4);
+    for (int symbol : {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15})
+        put(symbol < 16 ? 4 : 0, 3);
+    for (int length : literalLengths)
+        putCode(quint32(length), 4);
+    for (int length : distanceLengths)
+        putCode(quint32(length), 4);
+    // The canonical literal code.
+    int count[16] = {}, next[16] = {};
+    for (int length : literalLengths)
+        ++count[length];
+    count[0] = 0;
+    for (int length = 1, code = 0; length < 16; ++length) {
+        code = (code + count[length - 1]) << 1;
+        next[length] = code;
+    }
+    std::vector<quint32> codes(literalLengths.size());
+    for (size_t s = 0; s < literalLengths.size(); ++s)
+        if (literalLengths[s] != 0)
+            codes[s] = quint32(next[literalLengths[s]]++);
+    for (int symbol : symbols)
+        putCode(codes[size_t(symbol)], literalLengths[size_t(symbol)]);
+    if (held > 0)
+        put(0, 8 - held);
+    return out + QByteArray(4, '\0');
+}
+
+// Codes zlib takes or refuses by their lengths alone, one row each: the
+// count agrees with zlib on every row.
+TEST(ZlibStreams, TheCountTakesTheCodesZlibTakes)
+{
+    const auto literals = [](std::initializer_list<std::pair<int, int>> lengths) {
+        std::vector<int> all(257, 0);
+        for (const auto& [symbol, length] : lengths)
+            all[size_t(symbol)] = length;
+        return all;
+    };
+    const struct {
+        const char* name;
+        QByteArray stream;
+        bool taken;
+    } cases[] = {
+        {"two literals and the end", DynamicBlock(literals({{'a', 1}, {256, 1}}), {1}, {'a', 'a', 256}), true},
+        {"no distance code at all", DynamicBlock(literals({{'a', 1}, {256, 1}}), {0}, {'a', 256}), true},
+        {"the end alone, a code of one bit", DynamicBlock(literals({{256, 1}}), {0}, {256}), true},
+        {"no code for the end", DynamicBlock(literals({{'a', 1}, {'b', 1}}), {1}, {'a', 'b'}), false},
+        {"an incomplete literal code of two bits",
+         DynamicBlock(literals({{'a', 2}, {256, 2}}), {1}, {'a', 256}), false},
+        {"an over-subscribed literal code",
+         DynamicBlock(literals({{'a', 1}, {256, 1}, {'b', 2}}), {1}, {'a', 256}), false},
+        {"an incomplete distance code of two bits",
+         DynamicBlock(literals({{'a', 1}, {256, 1}}), {2, 2}, {'a', 256}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        quint64 zlibLength = 0, counted = 0;
+        ASSERT_EQ(ZlibTakes(c.stream, zlibLength), c.taken) << c.stream.toHex().toStdString();
+        EXPECT_EQ(ZlibInflatedLength(c.stream, quint64(-1), counted), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(counted, zlibLength);
+        }
+    }
+}
+
 // The length is found without inflating; wherever zlib takes a stream, so
 // does the count, to the same length, and wherever zlib refuses it or
 // wants more, the count says so too: over every way zlib writes, and over

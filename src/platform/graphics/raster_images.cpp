@@ -368,6 +368,70 @@ bool SettledWhenRead(const TFileIdentity& identity, const timespec& readAt)
     return nanoseconds(readAt) - last > step;
 }
 
+// The files whose decode failed when they were drawn, with the reason:
+// damage the load's check does not look for (a PNG's row filters or the
+// checksum of its compressed rows). A picture of such a file shows the
+// reason in its place, and a window that paints it again does not decode it
+// again.
+class TDamagedFiles {
+public:
+    static TDamagedFiles& Instance()
+    {
+        static TDamagedFiles* files = new TDamagedFiles;
+        return *files;
+    }
+
+    bool Find(const QByteArray& data, size_t hash, QString& reason)
+    {
+        std::lock_guard guard(mutex_);
+        for (const TFile& file : files_)
+            if (file.Hash == hash && file.Data == data) {
+                reason = file.Reason;
+                return true;
+            }
+        return false;
+    }
+
+    void Add(const QByteArray& data, size_t hash, const QString& reason)
+    {
+        std::lock_guard guard(mutex_);
+        // The bytes are shared with the pictures; a few files are kept.
+        if (files_.size() == 16)
+            files_.erase(files_.begin());
+        files_.push_back({hash, data, reason});
+    }
+
+private:
+    struct TFile {
+        size_t Hash;
+        QByteArray Data;
+        QString Reason;
+    };
+    std::mutex mutex_;
+    std::vector<TFile> files_;
+};
+
+// What a picture whose data turned out bad when drawn shows in its box: the
+// reason, in dark red inside a frame, on white; at most 1,024 pixels a side,
+// stretched beyond.
+std::shared_ptr<const QImage> ReasonInBox(const TRect& box, const QString& reason)
+{
+    const int width = int(std::clamp<qint64>(std::abs(qint64(box.Right) - box.Left), 1, 1024));
+    const int height = int(std::clamp<qint64>(std::abs(qint64(box.Bottom) - box.Top), 1, 1024));
+    auto image = std::make_shared<QImage>(width, height, QImage::Format_RGB32);
+    if (image->isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    image->fill(Qt::white);
+    QPainter painter(image.get());
+    painter.setPen(BadPictureColor);
+    painter.drawRect(0, 0, width - 1, height - 1);
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(height / 6, 6, 14));
+    painter.setFont(font);
+    painter.drawText(QRect(3, 3, width - 6, height - 6), Qt::AlignCenter | Qt::TextWordWrap, reason);
+    return image;
+}
+
 // The JPEG and PNG files loaded in the process, checked, by content: a file
 // loaded again (the same picture named by every record of a band, copies
 // read back from prepared pages) shares the bytes of the first load and is
@@ -574,10 +638,14 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
         if (!ReadPngHeader(data, header, message))
             PngFailure(message);
         CheckPictureSize(header.Width, header.Height);
-        // A file whose chunks and compressed rows are sound is not inflated
-        // now (a 12-megapixel picture inflates to 48 MB); any other is read
-        // through, a row at a time, for what is wrong with it.
-        if (!decoded && !PngRowsLookWhole(data) && !DecodePng(data, 1, nullptr, message))
+        // Counting the compressed rows reads each of their codes, inflating
+        // them writes each of their bytes: where the pixels far outnumber the
+        // file's bytes (a 12-megapixel picture of 69 KB inflates to 48 MB) a
+        // file whose chunks and compressed rows are sound is not inflated
+        // now. Any other is read through, a row at a time, and a damaged one
+        // for what is wrong with it.
+        const bool countFirst = qint64(header.Width) * header.Height >= 8 * qint64(data.size());
+        if (!decoded && !(countFirst && PngRowsLookWhole(data)) && !DecodePng(data, 1, nullptr, message))
             PngFailure(message);
         w = header.Width;
         h = header.Height;
@@ -774,6 +842,25 @@ std::shared_ptr<const QImage> TEncodedPixels::DecodedPart(const QRect& part, qin
 }
 
 std::shared_ptr<const QImage> TEncodedPixels::Shown(const TCanvas& canvas, TRect& dest) const
+{
+    if (Empty())
+        return Decoded(0, 0);
+    TDamagedFiles& damaged = TDamagedFiles::Instance();
+    QString reason;
+    if (!damaged.Find(data_, DataHash(), reason)) {
+        const TRect box = dest;
+        try {
+            return ShownPart(canvas, dest);
+        } catch (const EInvalidGraphic& e) {
+            reason = e.Message();
+            damaged.Add(data_, DataHash(), reason);
+            dest = box;
+        }
+    }
+    return ReasonInBox(dest, reason);
+}
+
+std::shared_ptr<const QImage> TEncodedPixels::ShownPart(const TCanvas& canvas, TRect& dest) const
 {
     const qint64 boxWidth = std::abs(qint64(dest.Right) - dest.Left);
     const qint64 boxHeight = std::abs(qint64(dest.Bottom) - dest.Top);

@@ -37,6 +37,10 @@ TRect PartBox(const TRect& r, int width, int height, const QRect& part);
 // of the box they are drawn into.
 inline constexpr qint64 WholePictureBytes = qint64(4096) * 4096 * 4;
 
+// The colour of the frame and reason a picture whose data turned out bad when
+// drawn shows in its place.
+inline constexpr QRgb BadPictureColor = 0xFFB00000;
+
 enum class TPixelCoding : quint8 { pcNone, pcJpeg, pcPng };
 
 // The file of a JPEG or PNG picture, kept as it is, and its pixels decoded
@@ -81,7 +85,10 @@ public:
                                               QRect& read) const;
     // The pixels for drawing into dest on canvas: of a picture too large to
     // be drawn whole, the part the canvas shows, with dest cut to the box
-    // they cover; else as Decoded. Null when nothing shows.
+    // they cover; else as Decoded. Null when nothing shows. Of a file whose
+    // data turns out bad (what the load's check left to the decode), the
+    // reason written in a box of dest's size, without decoding it again.
+    // Raises EOutOfMemory.
     std::shared_ptr<const QImage> Shown(const TCanvas& canvas, TRect& dest) const;
     // The whole picture whatever the budget (shared as a decode while it
     // fits), for a caller that needs every pixel.
@@ -91,6 +98,7 @@ private:
     // Takes a file the process has checked: its bytes, size and hash.
     void Adopt(std::shared_ptr<const void> file);
     QImage DecodeAt(int divisor, const QRect& part = QRect()) const;
+    std::shared_ptr<const QImage> ShownPart(const TCanvas& canvas, TRect& dest) const;
     // The hash of the data, worked out when a decode first looks for it: a
     // picture made to be saved is never decoded.
     size_t DataHash() const;

@@ -127,6 +127,10 @@ const HostileFile kFiles[] = {
     {"png_bad_crc.rls", 3, "PNG 图片无效：数据校验错误"},
     {"bitmap5_holding_jpeg.rls", 3, "位图无效：压缩方式为 PNG，数据却是 JPEG 图片"},
     {"png_100000_square_declared.rls", 3, "100000 × 100000 像素的图片过大"},
+    // The photograph above with a wrong checksum of its compressed rows
+    // (its chunks' own are right): loaded without inflating them; the pages
+    // and exports show the reason in the picture's place, decoded once.
+    {"picture_photo_band.rls", 3, nullptr, 64, 0, 0, 0, "photo_alpha_wrong_stream_checksum.png"},
 };
 
 // The row's name: its file, and the picture file it brings.
@@ -236,11 +240,18 @@ void RunFile(const HostileFile& c, const QDir& dir)
             messages << report->ErrorMsg();
     }
     TRMEndPages& pages = *report->EndPages();
-    for (int i = 0; i < std::min(pages.Count(), 2); ++i) {
-        platform::TBitmap screen;
-        screen.SetSize(800, 1130);
-        pages.Pages(i)->Draw(report, screen.Canvas(), platform::TRect{0, 0, 800, 1130});
-    }
+    // Each page drawn twice, as a window paints it again: what fails when
+    // drawn is told, as the window's guard tells it, the first time only.
+    for (int i = 0; i < std::min(pages.Count(), 2); ++i)
+        for (int paint = 0; paint < 2; ++paint) {
+            platform::TBitmap screen;
+            screen.SetSize(800, 1130);
+            try {
+                pages.Pages(i)->Draw(report, screen.Canvas(), platform::TRect{0, 0, 800, 1130});
+            } catch (const platform::Exception& e) {
+                messages << QStringLiteral("page %1, paint %2: ").arg(i + 1).arg(paint + 1) + e.Message();
+            }
+        }
     if (pages.Count() > 0 && !c.buildOnly) {
         TRMCSVExport csv(nullptr);
         TRMJPEGExport jpeg(nullptr);
@@ -354,6 +365,8 @@ TEST_P(ZzHostileInput, EndsInBoundedMemoryAndSaysWhatItRefused)
         EXPECT_TRUE(told.contains(QString::fromUtf8(c.message))) << told.left(2000).toStdString();
     else
         EXPECT_TRUE(told.isEmpty()) << told.left(2000).toStdString();
+    // A page that failed to draw is not told again when painted again.
+    EXPECT_FALSE(told.contains(QStringLiteral(", paint 2: "))) << told.left(2000).toStdString();
     // However much the file holds, what the user reads stays a few lines.
     EXPECT_LT(told.size(), 4096) << told.left(2000).toStdString();
     // Every picture, metafile and PDF an export wrote holds a page; the CSV
