@@ -413,10 +413,10 @@ TEST(PngReading, DamagedFilesAreRefusedWhenLoaded)
 
 // A file whose chunks and compressed rows are sound is not inflated when
 // loaded, so damage only the rows' bytes show (a filter that does not exist,
-// the compressed stream's own checksum) is found by the first draw: the
-// picture shows the reason in its box, every time it is drawn, and a caller
-// that needs its pixels is told.
-TEST(PngReading, DamageOnlyTheRowsShowIsNamedWhenDrawn)
+// the compressed stream's own checksum) is found by the first decode: from
+// then on every drawing and every use of the picture's pixels shows the
+// reason in their place, without reading the file again.
+TEST(PngReading, DamageOnlyTheRowsShowIsShownWhereThePictureIs)
 {
     // Many more pixels than bytes: the rows are counted, not inflated.
     QImage plain(300, 200, QImage::Format_ARGB32);
@@ -432,11 +432,19 @@ TEST(PngReading, DamageOnlyTheRowsShowIsNamedWhenDrawn)
     const struct {
         const char* name;
         QByteArray file;
-        const char* message;
     } cases[] = {
-        {"a row of no known filter", HandMadePng(plain, false, rows), "PNG 图片无效：数据损坏"},
+        {"a row of no known filter", HandMadePng(plain, false, rows)},
         {"a wrong checksum of the compressed rows",
-         good.left(idat) + Chunk("IDAT", checksum) + good.mid(idat + 12 + idatLength), "PNG 图片无效：压缩数据损坏"},
+         good.left(idat) + Chunk("IDAT", checksum) + good.mid(idat + 12 + idatLength)},
+    };
+    const auto reddish = [](const QImage& image, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60;
+            }
+        return count;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,22 +452,21 @@ TEST(PngReading, DamageOnlyTheRowsShowIsNamedWhenDrawn)
         png.LoadFromBytes(c.file);
         EXPECT_EQ(png.Width(), 300);
         for (int paint = 0; paint < 2; ++paint) {
+            SCOPED_TRACE(paint + 1);
             TBitmap screen;
             screen.SetSize(160, 120);
             screen.Canvas()->Brush()->SetColor(clBlue);
             screen.Canvas()->FillRect(Rect(0, 0, 160, 120));
             ASSERT_NO_THROW(png.Draw(*screen.Canvas(), Rect(20, 10, 140, 110)));
             const QImage drawn = screen.ToImage();
-            EXPECT_EQ(drawn.pixel(20, 10), BadPictureColor) << "the frame, paint " << paint + 1;
-            EXPECT_EQ(drawn.pixel(22, 12), qRgb(255, 255, 255)) << "inside, paint " << paint + 1;
-            EXPECT_EQ(drawn.pixel(10, 5), qRgb(0, 0, 255)) << "outside the box, paint " << paint + 1;
+            EXPECT_GT(reddish(drawn, QRect(20, 10, 120, 100)), 50) << "the frame and the reason";
+            EXPECT_EQ(drawn.pixel(10, 5), qRgb(0, 0, 255)) << "outside the box";
         }
-        try {
-            png.ToImage();
-            ADD_FAILURE() << "decoded";
-        } catch (const EInvalidGraphic& e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
-        }
+        QImage pixels;
+        ASSERT_NO_THROW(pixels = png.ToImage());
+        EXPECT_EQ(pixels.size(), QSize(300, 200));
+        EXPECT_EQ(pixels.pixel(0, 0), BadPictureColor);
+        EXPECT_GT(reddish(pixels, QRect(10, 10, 280, 180)), 100) << "the reason";
     }
 }
 

@@ -368,11 +368,10 @@ bool SettledWhenRead(const TFileIdentity& identity, const timespec& readAt)
     return nanoseconds(readAt) - last > step;
 }
 
-// The files whose decode failed when they were drawn, with the reason:
+// The files whose decode failed after they were loaded, with the reason:
 // damage the load's check does not look for (a PNG's row filters or the
-// checksum of its compressed rows). A picture of such a file shows the
-// reason in its place, and a window that paints it again does not decode it
-// again.
+// checksum of its compressed rows). Every decode of such a file is the
+// reason in place of its pixels, made without reading the file again.
 class TDamagedFiles {
 public:
     static TDamagedFiles& Instance()
@@ -411,24 +410,28 @@ private:
     std::vector<TFile> files_;
 };
 
-// What a picture whose data turned out bad when drawn shows in its box: the
-// reason, in dark red inside a frame, on white; at most 1,024 pixels a side,
-// stretched beyond.
-std::shared_ptr<const QImage> ReasonInBox(const TRect& box, const QString& reason)
+// What a picture whose data turned out bad when drawn shows in place of its
+// pixels, at the size a decode would have had: the reason, in dark red
+// inside a frame, on white.
+QImage ReasonImage(QSize size, const QString& reason)
 {
-    const int width = int(std::clamp<qint64>(std::abs(qint64(box.Right) - box.Left), 1, 1024));
-    const int height = int(std::clamp<qint64>(std::abs(qint64(box.Bottom) - box.Top), 1, 1024));
-    auto image = std::make_shared<QImage>(width, height, QImage::Format_RGB32);
-    if (image->isNull())
+    QImage image(std::max(size.width(), 1), std::max(size.height(), 1), QImage::Format_RGB32);
+    if (image.isNull())
         throw EOutOfMemory(QStringLiteral("Out of memory"));
-    image->fill(Qt::white);
-    QPainter painter(image.get());
-    painter.setPen(BadPictureColor);
-    painter.drawRect(0, 0, width - 1, height - 1);
+    image.fill(Qt::white);
+    const int width = image.width(), height = image.height();
+    QPainter painter(&image);
+    const int line = std::max(1, std::min(width, height) / 100);
+    painter.fillRect(0, 0, width, line, QColor(BadPictureColor));
+    painter.fillRect(0, height - line, width, line, QColor(BadPictureColor));
+    painter.fillRect(0, 0, line, height, QColor(BadPictureColor));
+    painter.fillRect(width - line, 0, line, height, QColor(BadPictureColor));
+    painter.setPen(QColor(BadPictureColor));
     QFont font = painter.font();
-    font.setPixelSize(std::clamp(height / 6, 6, 14));
+    font.setPixelSize(std::clamp(std::min(height / 6, width / 20), 6, 2000));
     painter.setFont(font);
-    painter.drawText(QRect(3, 3, width - 6, height - 6), Qt::AlignCenter | Qt::TextWordWrap, reason);
+    painter.drawText(QRect(line + 2, line + 2, width - 2 * line - 4, height - 2 * line - 4),
+                     Qt::AlignCenter | Qt::TextWordWrap, reason);
     return image;
 }
 
@@ -725,6 +728,22 @@ size_t TEncodedPixels::DataHash() const
 QImage TEncodedPixels::DecodeAt(int divisor, const QRect& part) const
 {
     const QRect read = part.isNull() ? QRect(0, 0, width_, height_) : part;
+    const QSize size(int(ReducedSide(read.width(), divisor)), int(ReducedSide(read.height(), divisor)));
+    TDamagedFiles& damaged = TDamagedFiles::Instance();
+    QString reason;
+    if (damaged.Find(data_, DataHash(), reason))
+        return ReasonImage(size, reason);
+    try {
+        return DecodeFile(divisor, part);
+    } catch (const EInvalidGraphic& e) {
+        damaged.Add(data_, DataHash(), e.Message());
+        return ReasonImage(size, e.Message());
+    }
+}
+
+QImage TEncodedPixels::DecodeFile(int divisor, const QRect& part) const
+{
+    const QRect read = part.isNull() ? QRect(0, 0, width_, height_) : part;
     if (coding_ == TPixelCoding::pcJpeg) {
         int w = 0, h = 0;
         char message[JMSG_LENGTH_MAX] = {};
@@ -842,25 +861,6 @@ std::shared_ptr<const QImage> TEncodedPixels::DecodedPart(const QRect& part, qin
 }
 
 std::shared_ptr<const QImage> TEncodedPixels::Shown(const TCanvas& canvas, TRect& dest) const
-{
-    if (Empty())
-        return Decoded(0, 0);
-    TDamagedFiles& damaged = TDamagedFiles::Instance();
-    QString reason;
-    if (!damaged.Find(data_, DataHash(), reason)) {
-        const TRect box = dest;
-        try {
-            return ShownPart(canvas, dest);
-        } catch (const EInvalidGraphic& e) {
-            reason = e.Message();
-            damaged.Add(data_, DataHash(), reason);
-            dest = box;
-        }
-    }
-    return ReasonInBox(dest, reason);
-}
-
-std::shared_ptr<const QImage> TEncodedPixels::ShownPart(const TCanvas& canvas, TRect& dest) const
 {
     const qint64 boxWidth = std::abs(qint64(dest.Right) - dest.Left);
     const qint64 boxHeight = std::abs(qint64(dest.Bottom) - dest.Top);

@@ -9,10 +9,13 @@
 // writes it back unchanged until it is modified.
 //
 // A JPEG or PNG file is checked when it is loaded (a JPEG decoded whole at an
-// eighth of its size; a PNG by its chunks, their checksums and the length its
-// compressed rows inflate to, and read through only when these are not
-// sound, so the rows' filters and the stream's checksum are checked by the
-// first draw) but decoded only when drawn (TEncodedPixels): a picture of up to 4096 × 4096 pixels whole, a
+// eighth of its size; a PNG read through a row at a time, or, where its
+// pixels far outnumber its bytes, checked by its chunks, their checksums and
+// the length its compressed rows inflate to, and read through only where
+// these are not sound). Damage only a decode finds (a PNG's row filters or
+// its stream's checksum) makes every decode of the file the reason, written
+// in place of its pixels, so whatever shows the picture shows why. A file is
+// decoded only when drawn (TEncodedPixels): a picture of up to 4096 × 4096 pixels whole, a
 // larger one at the smallest of 1/2, 1/4 or 1/8 of its size that still covers
 // the box it is drawn into, and of that only the part the canvas shows (a
 // picture drawn at its own size into a small box: the box's pixels). One decode serves every picture of the same bytes
@@ -37,8 +40,8 @@ TRect PartBox(const TRect& r, int width, int height, const QRect& part);
 // of the box they are drawn into.
 inline constexpr qint64 WholePictureBytes = qint64(4096) * 4096 * 4;
 
-// The colour of the frame and reason a picture whose data turned out bad when
-// drawn shows in its place.
+// The colour of the frame and reason that a picture whose data turns out bad
+// only when decoded shows in place of its pixels.
 inline constexpr QRgb BadPictureColor = 0xFFB00000;
 
 enum class TPixelCoding : quint8 { pcNone, pcJpeg, pcPng };
@@ -74,21 +77,18 @@ public:
     // for 0 × 0), smaller than the box only when the held decodes would pass
     // their budget otherwise: RGB32 when opaque, else ARGB32 whole and ARGB32
     // premultiplied reduced.
-    // Raises EInvalidGraphic for bad data, EOutOfMemory.
+    // Raises EOutOfMemory.
     std::shared_ptr<const QImage> Decoded(qint64 boxWidth, qint64 boxHeight) const;
     // The pixels of part of the picture (its own pixels, inside it) for
     // drawing into a box of the given size, at the smallest of 1/2 … 1/16
     // (JPEG 1/8) that still covers the box, or smaller past the budget; the
     // part read (on whole blocks of the reduction) goes to read.
-    // Raises EInvalidGraphic for bad data, EOutOfMemory.
+    // Raises EOutOfMemory.
     std::shared_ptr<const QImage> DecodedPart(const QRect& part, qint64 boxWidth, qint64 boxHeight,
                                               QRect& read) const;
     // The pixels for drawing into dest on canvas: of a picture too large to
     // be drawn whole, the part the canvas shows, with dest cut to the box
-    // they cover; else as Decoded. Null when nothing shows. Of a file whose
-    // data turns out bad (what the load's check left to the decode), the
-    // reason written in a box of dest's size, without decoding it again.
-    // Raises EOutOfMemory.
+    // they cover; else as Decoded. Null when nothing shows.
     std::shared_ptr<const QImage> Shown(const TCanvas& canvas, TRect& dest) const;
     // The whole picture whatever the budget (shared as a decode while it
     // fits), for a caller that needs every pixel.
@@ -97,8 +97,10 @@ public:
 private:
     // Takes a file the process has checked: its bytes, size and hash.
     void Adopt(std::shared_ptr<const void> file);
+    // The decode at 1/divisor of part (the whole picture when null); of a
+    // file whose data turns out bad, the reason in place of its pixels.
     QImage DecodeAt(int divisor, const QRect& part = QRect()) const;
-    std::shared_ptr<const QImage> ShownPart(const TCanvas& canvas, TRect& dest) const;
+    QImage DecodeFile(int divisor, const QRect& part) const;
     // The hash of the data, worked out when a decode first looks for it: a
     // picture made to be saved is never decoded.
     size_t DataHash() const;

@@ -129,8 +129,9 @@ const HostileFile kFiles[] = {
     {"png_100000_square_declared.rls", 3, "100000 × 100000 像素的图片过大"},
     // The photograph above with a wrong checksum of its compressed rows
     // (its chunks' own are right): loaded without inflating them; the pages
-    // and exports show the reason in the picture's place, decoded once.
-    {"picture_photo_band.rls", 3, nullptr, 64, 0, 0, 0, "photo_alpha_wrong_stream_checksum.png"},
+    // and exports show the reason in the picture's place, decoded once, in
+    // the memory a sound photograph of its size takes.
+    {"picture_photo_band.rls", 3, nullptr, 128, 0, 0, 0, "photo_alpha_wrong_stream_checksum.png"},
 };
 
 // The row's name: its file, and the picture file it brings.
