@@ -92,6 +92,17 @@ QByteArray HandMadePng(const QImage& source, bool interlaced, const QByteArray& 
            Chunk("IEND", {});
 }
 
+// The file with its one IDAT chunk cut into three.
+QByteArray InThreeIdats(const QByteArray& file)
+{
+    const qsizetype idat = file.indexOf("IDAT") - 4;
+    const qsizetype length = qFromBigEndian<quint32>(file.constData() + idat);
+    const QByteArray pixels = file.mid(idat + 8, length);
+    const qsizetype third = length / 3;
+    return file.left(idat) + Chunk("IDAT", pixels.left(third)) + Chunk("IDAT", pixels.mid(third, third)) +
+           Chunk("IDAT", pixels.mid(2 * third)) + file.mid(idat + 12 + length);
+}
+
 // 7 × 5 pixels of every colour channel, some of them partly transparent.
 QImage Sample()
 {
@@ -122,6 +133,7 @@ TEST(PngReading, EveryKindReadsAsTheToolkitReadsIt)
         {"colour with alpha", Encoded(Sample())},
         {"colour of 16 bits with alpha", Encoded(Sample().convertToFormat(QImage::Format_RGBA64))},
         {"interlaced", HandMadePng(Sample(), true)},
+        {"its pixels in three IDAT chunks", InThreeIdats(HandMadePng(Sample(), false))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

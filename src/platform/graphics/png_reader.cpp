@@ -179,9 +179,13 @@ bool PngRowsLookWhole(const QByteArray& data)
                 }
             }
         } else if (type == "IDAT") {
-            if (compressed.size() + qint64(length) > MaxMemoryStreamBytes)
+            // One IDAT is read where it lies; several are joined.
+            if (!inPixels)
+                compressed = QByteArray::fromRawData(reinterpret_cast<const char*>(body), qsizetype(length));
+            else if (compressed.size() + qint64(length) > MaxMemoryStreamBytes)
                 return false;
-            compressed.append(reinterpret_cast<const char*>(body), qsizetype(length));
+            else
+                compressed.append(reinterpret_cast<const char*>(body), qsizetype(length));
             inPixels = true;
         } else if (inPixels || type == "IEND") {
             // The pixels are read no further than their last IDAT.
