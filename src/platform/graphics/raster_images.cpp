@@ -410,8 +410,8 @@ private:
     std::vector<TFile> files_;
 };
 
-// What a picture whose data turned out bad when drawn shows in place of its
-// pixels, at the size a decode would have had: the reason, in dark red
+// What a picture whose data turns out bad only when decoded shows in place of
+// its pixels, at the size the decode would have had: the reason, in dark red
 // inside a frame, on white.
 QImage ReasonImage(QSize size, const QString& reason)
 {
