@@ -220,12 +220,18 @@ void ClickIntoPage(TRMDesignerForm& d)
 }
 
 // Every key where the switch left the focus (nothing need be selected),
-// then again after a click into the page.
+// then again after a click into the page. Keys on a page never reach the
+// script hidden behind it.
 void PressEveryKey(TRMDesignerForm& d)
 {
+    const bool onPage = d.FTab1->currentIndex() > 0;
+    const QString script = d.FCodeMemo->Text();
     PressEveryKey(d, std::begin(kKeys), std::end(kKeys));
     ASSERT_NO_FATAL_FAILURE(ClickIntoPage(d));
     PressEveryKey(d, std::begin(kKeys), std::end(kKeys));
+    if (onPage) {
+        EXPECT_EQ(d.FCodeMemo->Text(), script) << "the keys on a page edited the script";
+    }
 }
 
 // Ctrl+P from the page, every key but Esc pressed in the preview, Esc
