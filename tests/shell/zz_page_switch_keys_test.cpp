@@ -14,6 +14,7 @@
 #include "zivurozuzidev/preview/preview_window.h"
 #include "zz_program_designer.h"
 
+#include <QMenu>
 #include <QShortcut>
 #include <QToolButton>
 #include <map>
@@ -22,7 +23,8 @@
 // page to another, in the program started on the seed template from its
 // command line: what a page editor made for its keys, menus and bars goes
 // with it, so a key never reaches an editor that is gone. Also with a
-// preview open and after a page was deleted.
+// preview open and after a page was deleted. And the page tabs' menu acts
+// on the tab it was opened on.
 namespace {
 
 using namespace zivurozuzidev;
@@ -44,9 +46,12 @@ struct TKindRow {
 };
 
 const TKindRow kKinds[] = {
-    {TPageKind::Band, "band page"},     {TPageKind::Grid, "grid page"},
-    {TPageKind::Data, "data page"},     {TPageKind::Dialog, "dialog page"},
-    {TPageKind::SubReport, "sub-report page"}, {TPageKind::Script, "script tab"},
+    {TPageKind::Band, "band page"},
+    {TPageKind::Grid, "grid page"},
+    {TPageKind::Data, "data page"},
+    {TPageKind::Dialog, "dialog page"},
+    {TPageKind::SubReport, "sub-report page"},
+    {TPageKind::Script, "script tab"},
 };
 
 // The keys the designer binds, as a user presses them; everything is
@@ -93,7 +98,8 @@ bool IsKind(TRMDesignerForm& d, int pageIndex, TPageKind kind)
 {
     TRMCustomPage* page = d.Report()->Pages().Pages(pageIndex);
     switch (kind) {
-    case TPageKind::Grid: return dynamic_cast<TRMGridReportPage*>(page) != nullptr && d.IsSubreport(pageIndex) == nullptr;
+    case TPageKind::Grid:
+        return dynamic_cast<TRMGridReportPage*>(page) != nullptr && d.IsSubreport(pageIndex) == nullptr;
     case TPageKind::Data: return dynamic_cast<TRMDataPage*>(page) != nullptr;
     case TPageKind::Dialog: return dynamic_cast<TRMDialogPage*>(page) != nullptr;
     case TPageKind::SubReport:
@@ -267,7 +273,8 @@ TEST_F(ZzPageSwitchKeys, EveryBoundKeyAfterEverySwitchBetweenPageKindsReachesThe
         QObject::connect(&watch, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal != nullptr && modal != &d && shelltest::As<TRMPreviewWindow>(modal) == nullptr) {
-                unanswered << QString::fromLatin1(modal->metaObject()->className()) + QLatin1Char(' ') + modal->windowTitle();
+                unanswered << QString::fromLatin1(modal->metaObject()->className()) + QLatin1Char(' ')
+                        + modal->windowTitle();
                 modal->close();
             }
         });
@@ -327,6 +334,77 @@ TEST_F(ZzPageSwitchKeys, EveryBoundKeyAfterEverySwitchBetweenPageKindsReachesThe
         EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
         prompts->answers.clear();
     });
+}
+
+int TabNamed(const TRMDesignerForm& d, const QString& name)
+{
+    for (int i = 0; i < d.FTab1->count(); ++i)
+        if (d.FTab1->tabText(i) == name)
+            return i;
+    return -1;
+}
+
+// The page tabs' menu, opened by the right button on a tab while another
+// is shown: 删除页 deletes the page pointed at, after its question
+// answered Yes, and leaves every other page as it was. On the script tab
+// it deletes nothing.
+struct TTabMenuCase {
+    const char* shown;
+    const char* pointed;
+    bool deletes;
+};
+
+const TTabMenuCase kTabMenuCases[] = {
+    {"Page1", "Page2", true},
+    {"Page2", "Page1", true},
+    {"脚本", "Page2", true},
+    {"Page2", "脚本", false},
+};
+
+TEST_F(ZzPageSwitchKeys, ThePageTabsMenuDeletesThePageOfTheTabItWasOpenedOn)
+{
+    for (const TTabMenuCase& row : kTabMenuCases) {
+        SCOPED_TRACE(std::string(row.shown) + ", the menu on " + row.pointed);
+        InDesigner([&](TRMDesignerForm& d) {
+            prompts->boxes.clear();
+            const QString pointed = QString::fromUtf8(row.pointed);
+            ASSERT_NO_FATAL_FAILURE(ClickTab(d, TabNamed(d, QString::fromUtf8(row.shown))));
+            // Each page's name with its objects' count.
+            const auto pages = [&d] {
+                QStringList listed;
+                for (int i = 0; i < d.Report()->Pages().Count(); ++i)
+                    listed << d.Report()->Pages().Pages(i)->Name()
+                            + QStringLiteral(" %1").arg(d.Report()->Pages().Pages(i)->Count());
+                return listed;
+            };
+            QStringList left = pages();
+            if (row.deletes)
+                left.removeIf([&](const QString& page) { return page.startsWith(pointed + QLatin1Char(' ')); });
+
+            QTabBar& tabs = *d.FTab1;
+            QTest::mouseClick(&tabs, Qt::RightButton, {}, tabs.tabRect(TabNamed(d, pointed)).center());
+            QMenu& menu = *d.ppMenuTab1;
+            ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
+            EXPECT_EQ(tabs.tabText(tabs.currentIndex()), pointed);
+            QAction* deletePage = nullptr;
+            for (QAction* item : menu.actions())
+                if (item->objectName() == QLatin1String("ppDeletePage"))
+                    deletePage = item;
+            ASSERT_NE(deletePage, nullptr);
+            ASSERT_EQ(deletePage->isEnabled(), row.deletes);
+            if (row.deletes) {
+                prompts->answers.push_back(platform::IDYES);
+                QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(deletePage).center());
+                ASSERT_TRUE(WaitFor([&] { return !menu.isVisible() && prompts->answers.empty(); }));
+                EXPECT_EQ(prompts->boxes.value(0), QStringLiteral("确认|删除该页吗?"));
+            } else {
+                QTest::keyClick(&menu, Qt::Key_Escape);
+                ASSERT_TRUE(WaitFor([&] { return !menu.isVisible(); }));
+            }
+            EXPECT_EQ(pages(), left);
+            EXPECT_EQ(TabNamed(d, pointed) >= 0, !row.deletes);
+        });
+    }
 }
 
 } // namespace
