@@ -86,6 +86,29 @@ protected:
     std::unique_ptr<platform::TPromptService> previousPrompts;
 };
 
+// A walk of the designer on the seed whose keys, menus and page switches
+// are the window system's (its xcb entry in tests/CMakeLists.txt runs it
+// under Xvfb; offscreen it is skipped): the window large and active, since
+// keys reach the window's shortcuts only while it is active.
+class TZzSeedDesignerOnX : public TZzProgramDesigner {
+protected:
+    void SetUp() override
+    {
+        TZzProgramDesigner::SetUp();
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            GTEST_SKIP() << "needs a real window system";
+    }
+    void InDesigner(const std::function<void(zivurozuzidev::TRMDesignerForm&)>& walk)
+    {
+        TZzProgramDesigner::InDesigner(seedPath, [&walk](zivurozuzidev::TRMDesignerForm& d) {
+            d.resize(1200, 900);
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            walk(d);
+        });
+    }
+};
+
 // A report page of A4 paper, appended to the report under name.
 inline zivurozuzidev::TRMReportPage* AddA4Page(zivurozuzidev::TRMReport& report, const QString& name)
 {

@@ -27,27 +27,7 @@ namespace {
 
 using namespace zivurozuzidev;
 
-class ZzUndoAcrossPages : public shelltest::TZzProgramDesigner {
-protected:
-    void SetUp() override
-    {
-        TZzProgramDesigner::SetUp();
-        // The walk's keys, menus and page switches are the window system's
-        // (the xcb entry in tests/CMakeLists.txt runs it under Xvfb).
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            GTEST_SKIP() << "needs a real window system";
-    }
-    void InDesigner(const std::function<void(TRMDesignerForm&)>& walk)
-    {
-        TZzProgramDesigner::InDesigner(seedPath, [&walk](TRMDesignerForm& d) {
-            d.resize(1200, 900);
-            // The keys reach the window's shortcuts only while it is active.
-            d.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-            walk(d);
-        });
-    }
-};
+class ZzUndoAcrossPages : public shelltest::TZzSeedDesignerOnX {};
 
 // Runs the events until done holds; the limit only keeps a broken program
 // from hanging the suite.

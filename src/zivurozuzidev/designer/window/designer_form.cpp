@@ -111,8 +111,17 @@ TRMDesignerForm::TRMDesignerForm(TRMReport& report)
     FTab1->addTab(QStringLiteral("Page1"));
     FTab1->OnDrop = [this](int index) { TabDropped(index); };
     FTab1->OnPopup = [this](const QPoint& at) {
-        if (!ppMenuTab1->actions().isEmpty())
-            ppMenuTab1->popup(at);
+        const QList<QAction*> items = ppMenuTab1->actions();
+        if (items.isEmpty())
+            return;
+        // Nothing is added or deleted while a prepared report's pages are
+        // designed; the delete item is enabled as the toolbar's button,
+        // which is off on the script tab.
+        for (QAction* item : items)
+            item->setEnabled(item->objectName() == QLatin1String("ppDeletePage")
+                                 ? ToolbarStandard->btnDeletePage->Enabled()
+                                 : !IsPreviewDesign);
+        ppMenuTab1->popup(at);
     };
     QObject::connect(FTab1, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
     column->addWidget(FTab1);

@@ -21,6 +21,10 @@ bool TRMPageTabs::AcceptsDrop(int index) const
 void TRMPageTabs::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
+        // The menu acts on the shown page, so the tab pointed at is shown
+        // first, as a left click would show it.
+        if (const int index = tabAt(event->position().toPoint()); index >= 0)
+            setCurrentIndex(index);
         if (OnPopup)
             OnPopup(event->globalPosition().toPoint());
         return;

@@ -19,7 +19,8 @@ public:
 
     // The user dropped the selected tab on tab index (accepted only).
     std::function<void(int index)> OnDrop;
-    // The right button was pressed at a global position.
+    // The right button was pressed at a global position, after the tab
+    // under the pointer, if any, was selected.
     std::function<void(const QPoint& globalPos)> OnPopup;
 
 protected:

@@ -9,6 +9,7 @@
 #include "zivurozuzidev/designer/window/page_tabs.h"
 #include "zivurozuzidev/designer/window/script_editor.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
@@ -85,6 +86,14 @@ void TRMDesignerForm::ShowScriptPage(bool shown)
     FErrorMsgPan->setVisible(shown && !FErrorMsg->text().isEmpty());
     if (shown && isVisible())
         FCodeMemo->setFocus();
+    // Hidden, the script keeps the focus when Qt finds no other widget to
+    // take it, and the keys meant for the page would edit the script unseen.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!shown && focus != nullptr && (focus == FCodeMemo || FCodeMemo->isAncestorOf(focus))) {
+        Editor_SetFocus();
+        if (FCodeMemo->hasFocus() || FCodeMemo->isAncestorOf(QApplication::focusWidget()))
+            FCodeMemo->clearFocus();
+    }
 }
 
 void TRMDesignerForm::DropField(const QMimeData& data)

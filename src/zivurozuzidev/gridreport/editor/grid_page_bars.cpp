@@ -348,6 +348,9 @@ void TRMGridReportPageEditor::CreateEditorBars()
     FBars = std::make_unique<TRMGridEditorBars>();
     TRMGridEditorBars& b = *FBars;
     TRMDesignerForm& d = *FDesignerForm;
+    b.ItemOwner = new QObject(&d);
+    b.ItemOwner->setObjectName(QStringLiteral("GridEditorItems"));
+    QObject* items = b.ItemOwner;
     b.FPopupMenuBands = new QMenu(&d);
     b.FPopupMenuBands->setObjectName(QStringLiteral("PopupMenuBands"));
     b.FPopupMenuDeleteBands = new QMenu(&d);
@@ -379,21 +382,21 @@ void TRMGridReportPageEditor::CreateEditorBars()
         item->AddToMenu(parent);
         return item;
     };
-    b.MenuEdit = Item(&d, "MenuEdit", 45163, "编辑(&E)");
+    b.MenuEdit = Item(items, "MenuEdit", 45163, "编辑(&E)");
     b.MenuEdit->SetGroupIndex(2);
-    b.MenuEditUndo = sub(b.MenuEdit, Item(&d, "MenuEditUndo", 45164, "取消(&Undo)", [form] { form->Undo(); }));
-    b.MenuEditRedo = sub(b.MenuEdit, Item(&d, "MenuEditRedo", 45165, "重做(&Redo)", [form] { form->Redo(); }));
-    sub(b.MenuEdit, Separator(&d));
-    b.MenuEditCut = sub(b.MenuEdit, Item(&d, "MenuEditCut", 45166, "剪切(&U)", [this] { Editor_BtnCutClick(nullptr); }));
-    b.MenuEditCopy = sub(b.MenuEdit, Item(&d, "MenuEditCopy", 45167, "复制(&C)", [this] { Editor_BtnCopyClick(nullptr); }));
-    b.MenuEditPaste = sub(b.MenuEdit, Item(&d, "MenuEditPaste", 45168, "粘贴(&P)", [this] { Editor_BtnPasteClick(nullptr); }));
-    b.MenuEditDelete = sub(b.MenuEdit, Item(&d, "MenuEditDelete", 45169, "删除(&D)",
+    b.MenuEditUndo = sub(b.MenuEdit, Item(items, "MenuEditUndo", 45164, "取消(&Undo)", [form] { form->Undo(); }));
+    b.MenuEditRedo = sub(b.MenuEdit, Item(items, "MenuEditRedo", 45165, "重做(&Redo)", [form] { form->Redo(); }));
+    sub(b.MenuEdit, Separator(items));
+    b.MenuEditCut = sub(b.MenuEdit, Item(items, "MenuEditCut", 45166, "剪切(&U)", [this] { Editor_BtnCutClick(nullptr); }));
+    b.MenuEditCopy = sub(b.MenuEdit, Item(items, "MenuEditCopy", 45167, "复制(&C)", [this] { Editor_BtnCopyClick(nullptr); }));
+    b.MenuEditPaste = sub(b.MenuEdit, Item(items, "MenuEditPaste", 45168, "粘贴(&P)", [this] { Editor_BtnPasteClick(nullptr); }));
+    b.MenuEditDelete = sub(b.MenuEdit, Item(items, "MenuEditDelete", 45169, "删除(&D)",
                                              [this] { RunScriptCommand(TScriptCommand::Delete); }));
-    b.MenuEditSelectAll = sub(b.MenuEdit, Item(&d, "MenuEditSelectAll", 45170, "全选(&a)",
+    b.MenuEditSelectAll = sub(b.MenuEdit, Item(items, "MenuEditSelectAll", 45170, "全选(&a)",
                                                 [this] { RunScriptCommand(TScriptCommand::SelectAll); }));
-    sub(b.MenuEdit, Separator(&d));
-    b.MenuEditCopyPage = sub(b.MenuEdit, Item(&d, "MenuEditCopyPage", 45861, "复制当前页", [this] { CopyPage(); }));
-    b.MenuEditPastePage = sub(b.MenuEdit, Item(&d, "MenuEditPastePage", 45862, "粘贴页", [this] { PastePage(); }));
+    sub(b.MenuEdit, Separator(items));
+    b.MenuEditCopyPage = sub(b.MenuEdit, Item(items, "MenuEditCopyPage", 45861, "复制当前页", [this] { CopyPage(); }));
+    b.MenuEditPastePage = sub(b.MenuEdit, Item(items, "MenuEditPastePage", 45862, "粘贴页", [this] { PastePage(); }));
     // The window's own undo and redo keys stay the window's; the items show them.
     b.MenuEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     b.MenuEditUndo->setShortcutContext(Qt::WidgetShortcut);
@@ -409,32 +412,32 @@ void TRMGridReportPageEditor::CreateEditorBars()
         d.addAction(item);
     }
 
-    b.MenuCell = Item(&d, "MenuCell", 45807, "单元格");
+    b.MenuCell = Item(items, "MenuCell", 45807, "单元格");
     b.MenuCell->SetGroupIndex(3);
-    b.MenuCellProperty = sub(b.MenuCell, Item(&d, "MenuCellProperty", 45694, "单元格属性...", [this] { EditCellProperties(); }));
-    b.MenuCellTableSize = sub(b.MenuCell, Item(&d, "MenuCellTableSize", 45692, "表页尺寸...", [this] { EditTableSize(); }));
-    b.MenuCellRow = sub(b.MenuCell, Item(&d, "MenuCellRow", 45245, "表行"));
-    b.itmRowHeight = sub(b.MenuCellRow, Item(&d, "itmRowHeight", 45247, "行高...", [this] { EditLineSize(true); }));
-    b.itmAverageRowHeight = sub(b.MenuCellRow, Item(&d, "itmAverageRowHeight", 45248, "平均分布各行", [this] { AverageSizes(true); }));
-    b.MenuCellColumn = sub(b.MenuCell, Item(&d, "MenuCellColumn", 45246, "表列"));
-    b.itmColumnHeight = sub(b.MenuCellColumn, Item(&d, "itmColumnHeight", 45249, "列宽...", [this] { EditLineSize(false); }));
+    b.MenuCellProperty = sub(b.MenuCell, Item(items, "MenuCellProperty", 45694, "单元格属性...", [this] { EditCellProperties(); }));
+    b.MenuCellTableSize = sub(b.MenuCell, Item(items, "MenuCellTableSize", 45692, "表页尺寸...", [this] { EditTableSize(); }));
+    b.MenuCellRow = sub(b.MenuCell, Item(items, "MenuCellRow", 45245, "表行"));
+    b.itmRowHeight = sub(b.MenuCellRow, Item(items, "itmRowHeight", 45247, "行高...", [this] { EditLineSize(true); }));
+    b.itmAverageRowHeight = sub(b.MenuCellRow, Item(items, "itmAverageRowHeight", 45248, "平均分布各行", [this] { AverageSizes(true); }));
+    b.MenuCellColumn = sub(b.MenuCell, Item(items, "MenuCellColumn", 45246, "表列"));
+    b.itmColumnHeight = sub(b.MenuCellColumn, Item(items, "itmColumnHeight", 45249, "列宽...", [this] { EditLineSize(false); }));
     b.itmAverageColumnWidth =
-        sub(b.MenuCellColumn, Item(&d, "itmAverageColumnWidth", 45250, "平均分布各列", [this] { AverageSizes(false); }));
-    sub(b.MenuCell, Separator(&d));
-    b.MenuCellInsertCell = sub(b.MenuCell, Item(&d, "MenuCellInsertCell", 45252, "插入单元格"));
-    b.itmInsertCellLeft = sub(b.MenuCellInsertCell, Item(&d, "itmInsertCellLeft", 45808, "左边", [this] { ShiftCells(true, true); }));
-    b.itmInsertCellTop = sub(b.MenuCellInsertCell, Item(&d, "itmInsertCellTop", 45810, "上边", [this] { ShiftCells(true, false); }));
-    b.MenuCellInsertColumn = sub(b.MenuCell, Item(&d, "MenuCellInsertColumn", 45801, "插入列", [this] { InsertLines(false, false); }));
-    b.MenuCellInsertRow = sub(b.MenuCell, Item(&d, "MenuCellInsertRow", 45802, "插入行", [this] { InsertLines(true, false); }));
-    b.MenuCellDeleteColumn = sub(b.MenuCell, Item(&d, "MenuCellDeleteColumn", 45803, "删除列", [this] { DeleteLines(false); }));
-    b.MenuCellDeleteRow = sub(b.MenuCell, Item(&d, "MenuCellDeleteRow", 45804, "删除行", [this] { DeleteLines(true); }));
-    sub(b.MenuCell, Separator(&d));
-    b.MenuCellMerge = sub(b.MenuCell, Item(&d, "MenuCellMerge", 45805, "合并单元格", [this] { MergeSelection(); }));
-    b.MenuCellReverse = sub(b.MenuCell, Item(&d, "MenuCellReverse", 45806, "拆分单元格", [this] { SplitSelection(); }));
+        sub(b.MenuCellColumn, Item(items, "itmAverageColumnWidth", 45250, "平均分布各列", [this] { AverageSizes(false); }));
+    sub(b.MenuCell, Separator(items));
+    b.MenuCellInsertCell = sub(b.MenuCell, Item(items, "MenuCellInsertCell", 45252, "插入单元格"));
+    b.itmInsertCellLeft = sub(b.MenuCellInsertCell, Item(items, "itmInsertCellLeft", 45808, "左边", [this] { ShiftCells(true, true); }));
+    b.itmInsertCellTop = sub(b.MenuCellInsertCell, Item(items, "itmInsertCellTop", 45810, "上边", [this] { ShiftCells(true, false); }));
+    b.MenuCellInsertColumn = sub(b.MenuCell, Item(items, "MenuCellInsertColumn", 45801, "插入列", [this] { InsertLines(false, false); }));
+    b.MenuCellInsertRow = sub(b.MenuCell, Item(items, "MenuCellInsertRow", 45802, "插入行", [this] { InsertLines(true, false); }));
+    b.MenuCellDeleteColumn = sub(b.MenuCell, Item(items, "MenuCellDeleteColumn", 45803, "删除列", [this] { DeleteLines(false); }));
+    b.MenuCellDeleteRow = sub(b.MenuCell, Item(items, "MenuCellDeleteRow", 45804, "删除行", [this] { DeleteLines(true); }));
+    sub(b.MenuCell, Separator(items));
+    b.MenuCellMerge = sub(b.MenuCell, Item(items, "MenuCellMerge", 45805, "合并单元格", [this] { MergeSelection(); }));
+    b.MenuCellReverse = sub(b.MenuCell, Item(items, "MenuCellReverse", 45806, "拆分单元格", [this] { SplitSelection(); }));
 
-    b.MenuEditToolbar = Item(&d, "MenuEditToolbar", 45177, "工具栏(&T)");
+    b.MenuEditToolbar = Item(items, "MenuEditToolbar", 45177, "工具栏(&T)");
     b.MenuEditToolbar->SetGroupIndex(21);
-    b.padSetToolbar = sub(b.MenuEditToolbar, Item(&d, "padSetToolbar", 45177, "工具栏(&T)"));
+    b.padSetToolbar = sub(b.MenuEditToolbar, Item(items, "padSetToolbar", 45177, "工具栏(&T)"));
     const std::array<std::tuple<const char*, int, const char*>, 7> windows{{
         {"itmToolbarStandard", 45181, "常用"},
         {"itmToolbarText", 45182, "文本(&T)"},
@@ -447,7 +450,7 @@ void TRMGridReportPageEditor::CreateEditorBars()
     // Menu order: standard, text, border, grid, inspector, fields, cell edit.
     for (const int window : {0, 1, 2, 5, 3, 4, 6}) {
         const auto& [name, id, builtIn] = windows[size_t(window)];
-        MenuItem* item = sub(b.padSetToolbar, Item(&d, name, id, builtIn));
+        MenuItem* item = sub(b.padSetToolbar, Item(items, name, id, builtIn));
         item->SetTag(window);
         item->setCheckable(true);
         QObject::connect(item, &QAction::triggered, item, [this, window](bool on) { ShowBarWindow(window, on); });
@@ -458,9 +461,9 @@ void TRMGridReportPageEditor::CreateEditorBars()
     b.itmToolbarInspector->setShortcut(QKeySequence(Qt::Key_F11));
     b.itmToolbarInspector->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(b.padSetToolbar->SubMenu(), &QMenu::aboutToShow, b.padSetToolbar, [this] { CheckBarWindows(); });
-    b.padAddTools = sub(b.MenuEditToolbar, Item(&d, "padAddTools", 45178, "工具箱(&l)"));
+    b.padAddTools = sub(b.MenuEditToolbar, Item(items, "padAddTools", 45178, "工具箱(&l)"));
     b.padAddTools->setEnabled(false);
-    b.MenuEditOptions = sub(b.MenuEditToolbar, Item(&d, "MenuEditOptions", 45179, "选项(&O)..."));
+    b.MenuEditOptions = sub(b.MenuEditToolbar, Item(items, "MenuEditOptions", 45179, "选项(&O)..."));
     b.MenuEditOptions->setEnabled(false);
     for (MenuItem* top : {b.MenuEdit, b.MenuCell, b.MenuEditToolbar})
         MergeMenuItem(top);
@@ -471,34 +474,34 @@ void TRMGridReportPageEditor::CreateEditorBars()
         item->AddToMenu(m);
         return item;
     };
-    b.itmGridMenuBandProp = pop(Item(&d, "itmGridMenuBandProp", 45875, "数据源...", [this] { EditRowBand(); }));
-    b.SelectionMenu_popCut = pop(Item(&d, "SelectionMenu_popCut", 45166, "剪切(&U)", [this] { Editor_BtnCutClick(nullptr); }));
-    b.SelectionMenu_popCopy = pop(Item(&d, "SelectionMenu_popCopy", 45167, "复制(&C)", [this] { Editor_BtnCopyClick(nullptr); }));
-    b.SelectionMenu_popPaste = pop(Item(&d, "SelectionMenu_popPaste", 45168, "粘贴(&P)", [this] { Editor_BtnPasteClick(nullptr); }));
-    pop(Separator(&d))->setObjectName(QStringLiteral("N102"));
-    b.itmCellProp = pop(Item(&d, "itmCellProp", 45694, "单元格属性...", [this] { EditCellProperties(); }));
-    b.itmMergeCells = pop(Item(&d, "itmMergeCells", 45805, "合并单元格", [this] { MergeSelection(); }));
-    b.itmSplitCells = pop(Item(&d, "itmSplitCells", 45806, "拆分单元格", [this] { SplitSelection(); }));
-    pop(Separator(&d))->setObjectName(QStringLiteral("N3"));
-    b.itmInsert = pop(Item(&d, "itmInsert", 45702, "插入"));
-    b.itmInsertLeftColumn = sub(b.itmInsert, Item(&d, "itmInsertLeftColumn", 45808, "左边", [this] { InsertLines(false, false); }));
-    b.itmInsertRightColumn = sub(b.itmInsert, Item(&d, "itmInsertRightColumn", 45809, "右边", [this] { InsertLines(false, true); }));
-    sub(b.itmInsert, Separator(&d));
-    b.itmInsertTopRow = sub(b.itmInsert, Item(&d, "itmInsertTopRow", 45810, "上边", [this] { InsertLines(true, false); }));
-    b.itmInsertBottomRow = sub(b.itmInsert, Item(&d, "itmInsertBottomRow", 45811, "下边", [this] { InsertLines(true, true); }));
-    sub(b.itmInsert, Separator(&d));
-    b.itmInsertLeftCell = sub(b.itmInsert, Item(&d, "itmInsertLeftCell", 45258, "横向插入单元格", [this] { ShiftCells(true, true); }));
-    b.itmInsertTopCell = sub(b.itmInsert, Item(&d, "itmInsertTopCell", 45259, "纵向插入单元格", [this] { ShiftCells(true, false); }));
-    b.itmDelete = pop(Item(&d, "itmDelete", 45350, "删除"));
-    b.itmDeleteColumn = sub(b.itmDelete, Item(&d, "itmDeleteColumn", 45812, "列", [this] { DeleteLines(false); }));
-    b.itmDeleteRow = sub(b.itmDelete, Item(&d, "itmDeleteRow", 45813, "行", [this] { DeleteLines(true); }));
-    sub(b.itmDelete, Separator(&d));
-    b.itmDeleteLeftCell = sub(b.itmDelete, Item(&d, "itmDeleteLeftCell", 45268, "横向删除单元格", [this] { ShiftCells(false, true); }));
-    b.itmDeleteTopCell = sub(b.itmDelete, Item(&d, "itmDeleteTopCell", 45269, "纵向删除单元格", [this] { ShiftCells(false, false); }));
-    pop(Separator(&d))->setObjectName(QStringLiteral("N6"));
-    b.itmCellType = pop(Item(&d, "itmCellType", 45814, "单元格类型"));
+    b.itmGridMenuBandProp = pop(Item(items, "itmGridMenuBandProp", 45875, "数据源...", [this] { EditRowBand(); }));
+    b.SelectionMenu_popCut = pop(Item(items, "SelectionMenu_popCut", 45166, "剪切(&U)", [this] { Editor_BtnCutClick(nullptr); }));
+    b.SelectionMenu_popCopy = pop(Item(items, "SelectionMenu_popCopy", 45167, "复制(&C)", [this] { Editor_BtnCopyClick(nullptr); }));
+    b.SelectionMenu_popPaste = pop(Item(items, "SelectionMenu_popPaste", 45168, "粘贴(&P)", [this] { Editor_BtnPasteClick(nullptr); }));
+    pop(Separator(items))->setObjectName(QStringLiteral("N102"));
+    b.itmCellProp = pop(Item(items, "itmCellProp", 45694, "单元格属性...", [this] { EditCellProperties(); }));
+    b.itmMergeCells = pop(Item(items, "itmMergeCells", 45805, "合并单元格", [this] { MergeSelection(); }));
+    b.itmSplitCells = pop(Item(items, "itmSplitCells", 45806, "拆分单元格", [this] { SplitSelection(); }));
+    pop(Separator(items))->setObjectName(QStringLiteral("N3"));
+    b.itmInsert = pop(Item(items, "itmInsert", 45702, "插入"));
+    b.itmInsertLeftColumn = sub(b.itmInsert, Item(items, "itmInsertLeftColumn", 45808, "左边", [this] { InsertLines(false, false); }));
+    b.itmInsertRightColumn = sub(b.itmInsert, Item(items, "itmInsertRightColumn", 45809, "右边", [this] { InsertLines(false, true); }));
+    sub(b.itmInsert, Separator(items));
+    b.itmInsertTopRow = sub(b.itmInsert, Item(items, "itmInsertTopRow", 45810, "上边", [this] { InsertLines(true, false); }));
+    b.itmInsertBottomRow = sub(b.itmInsert, Item(items, "itmInsertBottomRow", 45811, "下边", [this] { InsertLines(true, true); }));
+    sub(b.itmInsert, Separator(items));
+    b.itmInsertLeftCell = sub(b.itmInsert, Item(items, "itmInsertLeftCell", 45258, "横向插入单元格", [this] { ShiftCells(true, true); }));
+    b.itmInsertTopCell = sub(b.itmInsert, Item(items, "itmInsertTopCell", 45259, "纵向插入单元格", [this] { ShiftCells(true, false); }));
+    b.itmDelete = pop(Item(items, "itmDelete", 45350, "删除"));
+    b.itmDeleteColumn = sub(b.itmDelete, Item(items, "itmDeleteColumn", 45812, "列", [this] { DeleteLines(false); }));
+    b.itmDeleteRow = sub(b.itmDelete, Item(items, "itmDeleteRow", 45813, "行", [this] { DeleteLines(true); }));
+    sub(b.itmDelete, Separator(items));
+    b.itmDeleteLeftCell = sub(b.itmDelete, Item(items, "itmDeleteLeftCell", 45268, "横向删除单元格", [this] { ShiftCells(false, true); }));
+    b.itmDeleteTopCell = sub(b.itmDelete, Item(items, "itmDeleteTopCell", 45269, "纵向删除单元格", [this] { ShiftCells(false, false); }));
+    pop(Separator(items))->setObjectName(QStringLiteral("N6"));
+    b.itmCellType = pop(Item(items, "itmCellType", 45814, "单元格类型"));
     const auto kind = [&](const char* name, int id, const char* builtIn, int tag) {
-        MenuItem* item = sub(b.itmCellType, Item(&d, name, id, builtIn));
+        MenuItem* item = sub(b.itmCellType, Item(items, name, id, builtIn));
         item->SetRadioItem(true);
         item->SetGroupIndex(1);
         item->SetTag(tag);
@@ -523,22 +526,22 @@ void TRMGridReportPageEditor::CreateEditorBars()
         item->SetCaption(caption.isEmpty() ? info->ClassRef->ClassName : caption);
         b.FAddinObjects << info->ClassRef->ClassName;
     }
-    b.itmInsertBand = pop(Item(&d, "itmInsertBand", 45860, "插入栏"));
-    b.itmSelectBand = pop(Item(&d, "itmSelectBand", 45876, "栏目..."));
+    b.itmInsertBand = pop(Item(items, "itmInsertBand", 45860, "插入栏"));
+    b.itmSelectBand = pop(Item(items, "itmSelectBand", 45876, "栏目..."));
     b.itmSelectBand->SubMenu();
-    pop(Separator(&d))->setObjectName(QStringLiteral("N4"));
-    b.itmFrameType = pop(Item(&d, "itmFrameType", 45214, "边框...", [this] { EditFrame(); }));
-    b.itmEdit = pop(Item(&d, "itmEdit", 45153, "编辑(&E)...", [this] { EditTopSelected(); }));
-    b.padpopClearContents = pop(Item(&d, "padpopClearContents", 45881, "清除内容", [this] { ClearContents(); }));
-    pop(Separator(&d))->setObjectName(QStringLiteral("N100"));
-    b.padpopOtherProp = pop(Item(&d, "padpopOtherProp", 45913, "其它属性"));
+    pop(Separator(items))->setObjectName(QStringLiteral("N4"));
+    b.itmFrameType = pop(Item(items, "itmFrameType", 45214, "边框...", [this] { EditFrame(); }));
+    b.itmEdit = pop(Item(items, "itmEdit", 45153, "编辑(&E)...", [this] { EditTopSelected(); }));
+    b.padpopClearContents = pop(Item(items, "padpopClearContents", 45881, "清除内容", [this] { ClearContents(); }));
+    pop(Separator(items))->setObjectName(QStringLiteral("N100"));
+    b.padpopOtherProp = pop(Item(items, "padpopOtherProp", 45913, "其它属性"));
     b.padpopOtherProp->SubMenu();
 
     // The band kinds, in the band button's menu and under itmInsertBand.
     const QStringList& bandNames = RMBandNames();
     for (QMenu* menu : {b.FPopupMenuBands, b.itmInsertBand->SubMenu()})
         for (const int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20}) {
-            auto* item = new MenuItem(&d);
+            auto* item = new MenuItem(items);
             item->setObjectName(QStringLiteral("itmBandKind%1").arg(type));
             item->SetCaption(bandNames.value(type));
             item->SetTag(type);
@@ -581,9 +584,7 @@ void TRMGridReportPageEditor::DestroyEditorBars()
     delete b.FPopupMenuBands;
     delete b.FPopupMenuDeleteBands;
     delete b.FSelectionMenu;
-    for (QObject* item : {static_cast<QObject*>(b.MenuEdit), static_cast<QObject*>(b.MenuCell),
-                          static_cast<QObject*>(b.MenuEditToolbar)})
-        delete item;
+    delete b.ItemOwner;
     FBars.reset();
 }
 

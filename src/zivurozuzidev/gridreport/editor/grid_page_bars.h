@@ -128,6 +128,10 @@ struct TRMGridEditorBars {
     // The Qt toolbars holding them in the window's toolbar area.
     std::vector<QToolBar*> Holders;
 
+    // Every menu item of the bars and menus is its child, so that none
+    // outlives the editor: the window holds the edit items for their keys,
+    // and an item left behind ran its command on a freed editor.
+    QObject* ItemOwner = nullptr;
     QMenu* FPopupMenuBands = nullptr;
     QMenu* FPopupMenuDeleteBands = nullptr;
     QMenu* FSelectionMenu = nullptr;
