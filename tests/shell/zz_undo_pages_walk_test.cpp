@@ -329,20 +329,31 @@ TEST_F(ZzUndoAcrossPages, UndoingACellTurnedIntoASubReportTakesItsPageAwayAndRed
     });
 }
 
+// Page1 shown, the palette's sub-report clicked below the seed's bands; the
+// name of the page it made, empty when it made none.
+QString PlaceSubReport(TRMDesignerForm& d)
+{
+    ShowPage(d, QStringLiteral("Page1"));
+    const int pages = d.Report()->Pages().Count();
+    auto* tool = BandEditor(d)->FToolbarComponent->findChild<QToolButton*>(QStringLiteral("btnSubReport"));
+    if (tool == nullptr) {
+        ADD_FAILURE() << "no palette button btnSubReport";
+        return {};
+    }
+    QTest::mouseClick(tool, Qt::LeftButton);
+    ClickOnSurface(d, QPoint(160, 460));
+    return d.Report()->Pages().Count() == pages + 1 ? d.Report()->Pages().Pages(pages)->Name() : QString();
+}
+
 // The palette's sub-report below the seed's bands makes a grid page; Ctrl+Z
 // on that page, right after entering it, takes the sub-report and its page
 // away, Ctrl+Shift+Z brings both back; again from the menu and the toolbar.
 TEST_F(ZzUndoAcrossPages, UndoingANewSubReportTakesItsPageAwayAndRedoBringsItBack)
 {
     InDesigner([](TRMDesignerForm& d) {
-        ShowPage(d, QStringLiteral("Page1"));
         const int pages = d.Report()->Pages().Count();
-        auto* tool = BandEditor(d)->FToolbarComponent->findChild<QToolButton*>(QStringLiteral("btnSubReport"));
-        ASSERT_NE(tool, nullptr);
-        QTest::mouseClick(tool, Qt::LeftButton);
-        ClickOnSurface(d, QPoint(160, 460));
-        ASSERT_EQ(d.Report()->Pages().Count(), pages + 1);
-        const QString subPage = d.Report()->Pages().Pages(pages)->Name();
+        const QString subPage = PlaceSubReport(d);
+        ASSERT_FALSE(subPage.isEmpty());
         const auto made = [&] {
             auto* sub = dynamic_cast<TRMSubReportView*>(Object(d, QStringLiteral("SubReport1")));
             return sub != nullptr && d.Report()->Pages().Count() == pages + 1 && sub->SubPage == pages &&
@@ -397,14 +408,9 @@ TEST_F(ZzUndoAcrossPages, RedoingTheRemovalOfASubReportLeavesItsPage)
     const QString text = QStringLiteral("Kept7");
     QString subPage;
     InDesigner([&](TRMDesignerForm& d) {
-        ShowPage(d, QStringLiteral("Page1"));
         const int pages = d.Report()->Pages().Count();
-        auto* tool = BandEditor(d)->FToolbarComponent->findChild<QToolButton*>(QStringLiteral("btnSubReport"));
-        ASSERT_NE(tool, nullptr);
-        QTest::mouseClick(tool, Qt::LeftButton);
-        ClickOnSurface(d, QPoint(160, 460));
-        ASSERT_EQ(d.Report()->Pages().Count(), pages + 1);
-        subPage = d.Report()->Pages().Pages(pages)->Name();
+        subPage = PlaceSubReport(d);
+        ASSERT_FALSE(subPage.isEmpty());
         ShowPage(d, subPage);
         auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
         ASSERT_NE(grid, nullptr);
