@@ -22,7 +22,8 @@
 // turn and again. The step's page is shown and the step replayed there; the
 // command that asked for it was delivered to the page editor that the
 // switch replaces. Undoing a new sub-report takes its page away too, and
-// redoing it brings both back.
+// redoing it brings both back; a sub-report's removal, redone, leaves its
+// page as the removal did.
 namespace {
 
 using namespace zivurozuzidev;
@@ -92,6 +93,20 @@ void ClickOnSurface(TRMDesignerForm& d, QPoint at, bool twice = false)
 QPoint Middle(const TRMView& view)
 {
     return {view.spLeft_Designer() + view.spWidth_Designer() / 2, view.spTop_Designer() + view.spHeight_Designer() / 2};
+}
+
+// Where the user clicks the cell at col, row of the grid page shown.
+QPoint CellMiddle(TRMGridReportPageEditor& grid, int col, int row)
+{
+    const platform::TRect r = grid.GridControl()->GetCellRect(*grid.Grid()->Cells(col, row));
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+// The text of A1 on the grid page of that name; empty when there is none.
+QString A1Text(TRMDesignerForm& d, const QString& name)
+{
+    auto* page = dynamic_cast<TRMGridReportPage*>(d.Report()->Pages().FindPage(name));
+    return page != nullptr ? page->Grid()->Cells(1, 1)->Text() : QString();
 }
 
 // Opens the menu bar's menu holding the item of that name by a click on its
@@ -186,15 +201,10 @@ TEST_F(ZzUndoAcrossPages, AStepOfAnotherPageIsUndoneAndRedoneOnItsPage)
         auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
         ASSERT_NE(grid, nullptr);
         const QString was = grid->Grid()->Cells(1, 1)->Text();
-        const platform::TRect a1 = grid->GridControl()->GetCellRect(*grid->Grid()->Cells(1, 1));
-        QTest::mouseClick(grid->GridControl()->viewport(), Qt::LeftButton, {},
-                          QPoint((a1.Left + a1.Right) / 2, (a1.Top + a1.Bottom) / 2));
+        QTest::mouseClick(grid->GridControl()->viewport(), Qt::LeftButton, {}, CellMiddle(*grid, 1, 1));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Q"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        const auto a1Text = [](TRMDesignerForm& w) {
-            auto* page = dynamic_cast<TRMGridReportPage*>(w.Report()->Pages().FindPage(QStringLiteral("Page2")));
-            return page->Grid()->Cells(1, 1)->Text();
-        };
+        const auto a1Text = [](TRMDesignerForm& w) { return A1Text(w, QStringLiteral("Page2")); };
         const QString typed = a1Text(d);
         ASSERT_NE(typed, was);
         const TPageStep cellTyped{QStringLiteral("Page2"), [&](TRMDesignerForm& w) { return a1Text(w) == typed; },
@@ -260,8 +270,7 @@ TEST_F(ZzUndoAcrossPages, UndoingACellTurnedIntoASubReportTakesItsPageAwayAndRed
         ASSERT_NE(grid, nullptr);
         const int pages = d.Report()->Pages().Count();
         QWidget* cells = grid->GridControl()->viewport();
-        const platform::TRect a1 = grid->GridControl()->GetCellRect(*grid->Grid()->Cells(1, 1));
-        const QPoint at((a1.Left + a1.Right) / 2, (a1.Top + a1.Bottom) / 2);
+        const QPoint at = CellMiddle(*grid, 1, 1);
         QTest::mouseClick(cells, Qt::LeftButton, {}, at);
         QTest::mouseClick(cells, Qt::RightButton, {}, at);
         QMenu* menu = d.findChild<QMenu*>(QStringLiteral("FSelectionMenu"));
@@ -300,20 +309,31 @@ TEST_F(ZzUndoAcrossPages, UndoingACellTurnedIntoASubReportTakesItsPageAwayAndRed
     });
 }
 
+// Page1 shown, the palette's sub-report clicked below the seed's bands; the
+// name of the page it made, empty when it made none.
+QString PlaceSubReport(TRMDesignerForm& d)
+{
+    ShowPage(d, QStringLiteral("Page1"));
+    const int pages = d.Report()->Pages().Count();
+    auto* tool = BandEditor(d)->FToolbarComponent->findChild<QToolButton*>(QStringLiteral("btnSubReport"));
+    if (tool == nullptr) {
+        ADD_FAILURE() << "no palette button btnSubReport";
+        return {};
+    }
+    QTest::mouseClick(tool, Qt::LeftButton);
+    ClickOnSurface(d, QPoint(160, 460));
+    return d.Report()->Pages().Count() == pages + 1 ? d.Report()->Pages().Pages(pages)->Name() : QString();
+}
+
 // The palette's sub-report below the seed's bands makes a grid page; Ctrl+Z
 // on that page, right after entering it, takes the sub-report and its page
 // away, Ctrl+Shift+Z brings both back; again from the menu and the toolbar.
 TEST_F(ZzUndoAcrossPages, UndoingANewSubReportTakesItsPageAwayAndRedoBringsItBack)
 {
     InDesigner([](TRMDesignerForm& d) {
-        ShowPage(d, QStringLiteral("Page1"));
         const int pages = d.Report()->Pages().Count();
-        auto* tool = BandEditor(d)->FToolbarComponent->findChild<QToolButton*>(QStringLiteral("btnSubReport"));
-        ASSERT_NE(tool, nullptr);
-        QTest::mouseClick(tool, Qt::LeftButton);
-        ClickOnSurface(d, QPoint(160, 460));
-        ASSERT_EQ(d.Report()->Pages().Count(), pages + 1);
-        const QString subPage = d.Report()->Pages().Pages(pages)->Name();
+        const QString subPage = PlaceSubReport(d);
+        ASSERT_FALSE(subPage.isEmpty());
         const auto made = [&] {
             auto* sub = dynamic_cast<TRMSubReportView*>(Object(d, QStringLiteral("SubReport1")));
             return sub != nullptr && d.Report()->Pages().Count() == pages + 1 && sub->SubPage == pages &&
@@ -342,6 +362,94 @@ TEST_F(ZzUndoAcrossPages, UndoingANewSubReportTakesItsPageAwayAndRedoBringsItBac
         // Undone for good, the report keeps no page of its own for it.
         kCommands[0].run(d, true);
         ASSERT_TRUE(WaitFor(gone));
+    });
+}
+
+// The ways a user takes the selected sub-report off its page.
+struct TRemoval {
+    const char* name;
+    std::function<void(TRMDesignerForm&)> run;
+};
+
+const TRemoval kRemovals[] = {
+    {"Delete", [](TRMDesignerForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete); }},
+    {"编辑 › 剪切", [](TRMDesignerForm& d) { ChooseMenuItem(d, {QStringLiteral("padCut")}); }},
+    {"编辑 › 删除", [](TRMDesignerForm& d) { ChooseMenuItem(d, {QStringLiteral("padDelete")}); }},
+};
+
+// A sub-report taken off the page leaves the page it shows, with what was
+// designed there; undoing the removal puts the sub-report back, and redoing
+// it, by every way of removing and of redoing, does just what the removal
+// did. Behind those steps, undoing the insertion still takes the page away
+// and redoing it brings the page back; a save holds the page and its text
+// for the next opening.
+TEST_F(ZzUndoAcrossPages, RedoingTheRemovalOfASubReportLeavesItsPage)
+{
+    const QString text = QStringLiteral("Kept7");
+    QString subPage;
+    InDesigner([&](TRMDesignerForm& d) {
+        const int pages = d.Report()->Pages().Count();
+        subPage = PlaceSubReport(d);
+        ASSERT_FALSE(subPage.isEmpty());
+        ShowPage(d, subPage);
+        auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
+        ASSERT_NE(grid, nullptr);
+        QTest::mouseClick(grid->GridControl()->viewport(), Qt::LeftButton, {}, CellMiddle(*grid, 1, 1));
+        // The first key opens the cell's editor, which takes the others.
+        for (const QChar key : text)
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(A1Text(d, subPage), text);
+
+        const auto sub = [&d] { return Object(d, QStringLiteral("SubReport1")); };
+        const auto pageKept = [&] {
+            return d.Report()->Pages().Count() == pages + 1 && TabShown(d, subPage) && A1Text(d, subPage) == text;
+        };
+        const auto removeAndBack = [&](const TRemoval& removal, const TEditCommand& command) {
+            ShowPage(d, QStringLiteral("Page1"));
+            ASSERT_NE(sub(), nullptr);
+            ClickOnSurface(d, Middle(*sub()));
+            ASSERT_EQ(d.SelNum, 1);
+            removal.run(d);
+            ASSERT_TRUE(WaitFor([&] { return sub() == nullptr; }));
+            EXPECT_TRUE(pageKept()) << "removed";
+            command.run(d, true);
+            ASSERT_TRUE(WaitFor([&] { return sub() != nullptr; }));
+            EXPECT_TRUE(pageKept()) << "put back";
+            command.run(d, false);
+            ASSERT_TRUE(WaitFor([&] { return sub() == nullptr; }));
+            EXPECT_TRUE(pageKept()) << "removed again by the redo";
+        };
+        for (const TRemoval& removal : kRemovals)
+            for (const TEditCommand& command : kCommands) {
+                SCOPED_TRACE(std::string(removal.name) + ", " + command.name);
+                removeAndBack(removal, command);
+                command.run(d, true);
+                ASSERT_TRUE(WaitFor([&] { return sub() != nullptr; }));
+                EXPECT_TRUE(pageKept()) << "put back again";
+            }
+
+        // The text's step, then the insertion's, undone and redone.
+        const TEditCommand& keys = kCommands[0];
+        keys.run(d, true);
+        ASSERT_TRUE(WaitFor([&] { return ShownPage(d) == subPage && A1Text(d, subPage).isEmpty(); }));
+        keys.run(d, true);
+        ASSERT_TRUE(WaitFor([&] {
+            return sub() == nullptr && d.Report()->Pages().Count() == pages && !TabShown(d, subPage);
+        }));
+        keys.run(d, false);
+        ASSERT_TRUE(WaitFor([&] { return sub() != nullptr && TabShown(d, subPage); }));
+        keys.run(d, false);
+        ASSERT_TRUE(WaitFor(pageKept));
+
+        removeAndBack(kRemovals[0], keys);
+        QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(d.Modified());
+    });
+    ASSERT_FALSE(subPage.isEmpty());
+    TZzProgramDesigner::InDesigner(seedPath, [&](TRMDesignerForm& d) {
+        EXPECT_EQ(Object(d, QStringLiteral("SubReport1")), nullptr);
+        EXPECT_EQ(A1Text(d, subPage), text);
     });
 }
 

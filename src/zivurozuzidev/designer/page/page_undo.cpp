@@ -24,14 +24,28 @@ namespace zivurozuzidev {
 namespace {
 
 // Where deleted objects stood in the page's list, so that undoing the
-// deletion puts them back in their drawing order; and the pages of the
-// deleted sub-reports when the deletion undid their insertion, which made
-// those pages.
+// deletion puts them back in their drawing order. An insertion whose
+// command made the pages of its sub-reports (MadePages: the palette's new
+// sub-report) takes them away when undone, and the deletion that undoing
+// wrote keeps them in Pages to put back. Any other insertion (the undo of
+// a Delete or Cut, which left the pages) leaves the pages when replayed.
 class TRMUndoPlaces : public platform::TObject {
 public:
     std::vector<int> Places;
+    bool MadePages = false;
     std::vector<std::unique_ptr<TRMRemovedPage>> Pages;
 };
+
+// The step's extra record, made when it has none yet.
+TRMUndoPlaces& PlacesOf(TRMUndoRec& rec)
+{
+    if (auto* places = dynamic_cast<TRMUndoPlaces*>(rec.AddObj.get()))
+        return *places;
+    auto made = std::make_unique<TRMUndoPlaces>();
+    TRMUndoPlaces& places = *made;
+    rec.AddObj = std::move(made);
+    return places;
+}
 
 bool UndoSwitchedOff()
 {
@@ -148,6 +162,17 @@ void TRMReportPageEditor::AddAction(TRMUndoBuffer& buffer, TRMUndoAction action,
     FDesignerForm->SetModified(true);
 }
 
+void TRMReportPageEditor::NoteLastStepMadePages(const TRMView& sub)
+{
+    // With undo off no step was recorded: an older insertion is not marked.
+    TRMUndoBuffer& buffer = FDesignerForm->UndoBuffer;
+    if (buffer.Length() == 0 || buffer.Last().Action != rmacInsert)
+        return;
+    const std::vector<qint32>& ids = buffer.Last().ObjectIDs;
+    if (std::find(ids.begin(), ids.end(), sub.ObjectID) != ids.end())
+        PlacesOf(buffer.Last()).MadePages = true;
+}
+
 void TRMReportPageEditor::NoteBandPlaces(const std::vector<TRMView*>& objects,
                                          const std::vector<TRMView*>& candidates)
 {
@@ -239,12 +264,14 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
         const std::vector<TRMView*> objects = named();
         const int steps = other.Length();
         AddAction(other, rmacDelete, objects);
-        // A sub-report made its page when it was put on the page: the page
-        // goes with it, the last first so that the others keep their places.
+        // A sub-report whose insertion made its page takes the page along,
+        // the last first so that the others keep their places.
+        const auto* own = dynamic_cast<const TRMUndoPlaces*>(rec.AddObj.get());
         std::vector<int> madePages;
-        for (TRMView* view : objects)
-            if (const auto* sub = dynamic_cast<const TRMSubReportView*>(view))
-                madePages.push_back(sub->SubPage);
+        if (own != nullptr && own->MadePages)
+            for (TRMView* view : objects)
+                if (const auto* sub = dynamic_cast<const TRMSubReportView*>(view))
+                    madePages.push_back(sub->SubPage);
         for (TRMView* view : objects)
             page->Delete(IndexOn(*page, view));
         std::sort(madePages.rbegin(), madePages.rend());
@@ -256,9 +283,12 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
         break;
     }
     case rmacDelete: {
+        bool pagesBack = false;
         if (const auto* places = dynamic_cast<const TRMUndoPlaces*>(rec.AddObj.get()))
-            for (auto it = places->Pages.rbegin(); it != places->Pages.rend(); ++it)
+            for (auto it = places->Pages.rbegin(); it != places->Pages.rend(); ++it) {
                 RMPutPageBack(*designer, **it);
+                pagesBack = true;
+            }
         const std::vector<TRMView*> restored = RMRestoreViewsFromUndo(rec, *page);
         if (const auto* places = dynamic_cast<const TRMUndoPlaces*>(rec.AddObj.get());
             places != nullptr && places->Places.size() == restored.size()) {
@@ -278,7 +308,12 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
         }
         if (std::any_of(restored.begin(), restored.end(), [](const TRMView* view) { return view->IsBand(); }))
             SendBandsToDown();
+        const int steps = other.Length();
         AddAction(other, rmacInsert, restored);
+        // Redone, the insertion made those pages again: undone once more it
+        // takes them away again.
+        if (pagesBack && other.Length() > steps)
+            PlacesOf(other.Last()).MadePages = true;
         break;
     }
     case rmacEdit: {

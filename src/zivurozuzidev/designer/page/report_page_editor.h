@@ -145,6 +145,9 @@ public:
     void AddUndoStep(TRMUndoAction action, const std::vector<TRMView*>& objects);
     // Appends a step naming the objects to buffer.
     void AddAction(TRMUndoBuffer& buffer, TRMUndoAction action, const std::vector<TRMView*>& objects);
+    // The newest step inserted sub, whose page the insertion made: undoing
+    // the step takes the page away too.
+    void NoteLastStepMadePages(const TRMView& sub);
     // Replays the newest step of buffer on its own page, writing the
     // opposite step into the other buffer.
     void Undo(TRMUndoBuffer& buffer);

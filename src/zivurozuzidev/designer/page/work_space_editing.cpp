@@ -828,6 +828,9 @@ void TRMWorkSpace::InsertObject(std::optional<int> bandAtY)
     }
     designer_.SetObjectID(view);
     designer_.AddUndoAction(rmacInsert);
+    if (FSelectedObjIndex == kPaletteSubReport)
+        if (auto* editor = dynamic_cast<TRMReportPageEditor*>(designer_.PageEditor()))
+            editor->NoteLastStepMadePages(*view);
     if (view->IsDialogControl()) {
         // A control dropped into a panel or a group box belongs to it.
         const std::vector<TRMView*> objects = designer_.Objects();
