@@ -13,6 +13,7 @@
 #include <QScatterSeries>
 #include <QStackedBarSeries>
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 
@@ -191,6 +192,23 @@ void RegisterChartClasses()
                      &TChartShape::StaticClassInfo()});
 }
 
+namespace {
+
+quint64 NextPointsRevision()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
+TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner), pointsRevision_(NextPointsRevision()) {}
+
+void TChartSeries::PointsChanged()
+{
+    pointsRevision_ = NextPointsRevision();
+}
+
 const TChartPoint& TChartSeries::Points(int index) const
 {
     if (index < 0 || index >= Count())
@@ -205,6 +223,7 @@ void TChartSeries::Add(double value, const QString& label, TColor color)
     p.label = label;
     p.color = color;
     points_.push_back(std::move(p));
+    PointsChanged();
 }
 
 void TChartSeries::AddNull(const QString& label)
@@ -213,6 +232,7 @@ void TChartSeries::AddNull(const QString& label)
     p.label = label;
     p.isNull = true;
     points_.push_back(std::move(p));
+    PointsChanged();
 }
 
 void TChartSeries::AddXY(double x, double y, const QString& label, TColor color)
@@ -226,12 +246,20 @@ void TChartSeries::Delete(int index)
 {
     Points(index);
     points_.erase(points_.begin() + index);
+    PointsChanged();
+}
+
+void TChartSeries::Clear()
+{
+    points_.clear();
+    PointsChanged();
 }
 
 void TChartSeries::SetValueColor(int index, TColor color)
 {
     Points(index);
     points_[size_t(index)].color = color;
+    PointsChanged();
 }
 
 void TChartSeries::Assign(const TPersistent* source)
@@ -242,6 +270,7 @@ void TChartSeries::Assign(const TPersistent* source)
         return;
     }
     points_ = s->points_;
+    PointsChanged();
     active_ = s->active_;
     title_ = s->title_;
     seriesColor_ = s->seriesColor_;
@@ -260,6 +289,7 @@ void TGanttSeries::AddGantt(double start, double end, double y, const QString& l
 void TGanttSeries::SetNextTask(int index, int value)
 {
     const_cast<TChartPoint&>(Points(index)).nextTask = value;
+    PointsChanged();
 }
 
 void TGanttSeries::Assign(const TPersistent* source)
