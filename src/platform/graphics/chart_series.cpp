@@ -7,11 +7,9 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QHorizontalBarSeries>
-#include <QHorizontalStackedBarSeries>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QScatterSeries>
-#include <QStackedBarSeries>
 #include <algorithm>
 #include <atomic>
 
@@ -334,7 +332,7 @@ double PointX(const TChartPoint& p, size_t index)
 
 } // namespace
 
-std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color) const
+std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color, std::span<const int> shownBars) const
 {
     // The legend names a series by its title, or by its own name without one:
     // an empty entry would show a colour without a word.
@@ -344,32 +342,23 @@ std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color) cons
     switch (SeriesKind()) {
     case Kind::Bar:
     case Kind::HorizBar: {
-        const bool horizontal = SeriesKind() == Kind::HorizBar;
-        const bool coloured = std::any_of(points_.begin(), points_.end(),
-                                          [](const TChartPoint& p) { return p.color != clTeeColor; });
+        // One set in the series' colour: a bar with a colour of its own is
+        // painted over it by the chart, so a highlighted or coloured bar
+        // costs no set of its own.
         std::unique_ptr<QAbstractBarSeries> bars;
-        if (!coloured) {
-            bars = horizontal ? std::unique_ptr<QAbstractBarSeries>(std::make_unique<QHorizontalBarSeries>())
-                              : std::make_unique<QBarSeries>();
-            auto* set = new QBarSet(title);
-            set->setColor(ColorToQColor(own));
-            set->setBorderColor(Qt::black);
-            for (const TChartPoint& p : points_)
-                set->append(p.isNull ? 0 : p.value);
-            bars->append(set);
-        } else {
-            // One set per bar, zero elsewhere, stacked: each bar takes its own colour.
-            bars = horizontal ? std::unique_ptr<QAbstractBarSeries>(std::make_unique<QHorizontalStackedBarSeries>())
-                              : std::make_unique<QStackedBarSeries>();
-            for (size_t i = 0; i < points_.size(); ++i) {
-                auto* set = new QBarSet(i == 0 ? title : QString());
-                set->setColor(PointColor(points_[i], own));
-                set->setBorderColor(Qt::black);
-                for (size_t k = 0; k < points_.size(); ++k)
-                    set->append(k == i && !points_[k].isNull ? points_[k].value : 0);
-                bars->append(set);
-            }
-        }
+        if (SeriesKind() == Kind::HorizBar)
+            bars = std::make_unique<QHorizontalBarSeries>();
+        else
+            bars = std::make_unique<QBarSeries>();
+        auto* set = new QBarSet(title);
+        set->setColor(ColorToQColor(own));
+        set->setBorderColor(Qt::black);
+        const auto append = [set](const TChartPoint& p) { set->append(p.isNull ? 0 : p.value); };
+        if (shownBars.empty())
+            std::for_each(points_.begin(), points_.end(), append);
+        for (const int index : shownBars)
+            append(points_[size_t(index)]);
+        bars->append(set);
         series = std::move(bars);
         break;
     }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QAbstractSeries;
@@ -160,10 +161,12 @@ public:
 
     virtual Kind SeriesKind() const { return Kind::Line; }
     // The points as a Qt Charts series of the series' kind, titled; color is
-    // the colour the series draws in when its own is automatic. Kinds the
-    // chart paints itself come as an invisible scatter series over the
-    // positions they cover.
-    std::unique_ptr<QAbstractSeries> CreateQtSeries(TColor color = clTeeColor) const;
+    // the colour the series draws in when its own is automatic. Bars come in
+    // that colour, their own colours left to the chart; shownBars, when not
+    // empty, names the points that become bars, in order. Kinds the chart
+    // paints itself come as an invisible scatter series over the positions
+    // they cover.
+    std::unique_ptr<QAbstractSeries> CreateQtSeries(TColor color = clTeeColor, std::span<const int> shownBars = {}) const;
 
 protected:
     void PointsChanged();
