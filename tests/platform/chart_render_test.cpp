@@ -107,6 +107,41 @@ TEST(ChartRender, BarsWithColoursOfTheirOwnShowThem)
     }
 }
 
+// Repeated category labels show on the axis as the labels themselves, as
+// they did when the n-th repeat ended in n zero-width spaces: a chart of
+// repeats draws what a chart of those older labels, each its own, draws.
+TEST(ChartRender, RepeatedLabelsShowOnTheAxisAsBefore)
+{
+    const QString z(QChar(0x200B));
+    struct Case {
+        const char* title;
+        bool horizontal;
+        QStringList repeated;
+        QStringList older;
+    };
+    const Case cases[] = {
+        {"bars", false, {"a", "梨", "a", "a", "梨", "a"}, {"a", "梨", "a" + z, "a" + z + z, "梨" + z, "a" + z + z + z}},
+        {"horizontal bars", true, {"Kiwi", "Kiwi", "Kiwi", "Kiwi"}, {"Kiwi", "Kiwi" + z, "Kiwi" + z + z, "Kiwi" + z + z + z}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QImage pictures[2];
+        for (int k = 0; k < 2; ++k) {
+            TChart chart(nullptr);
+            chart.SetColor(clWhite);
+            TChartSeries* series = c.horizontal ? static_cast<TChartSeries*>(new THorizBarSeries(nullptr))
+                                                : static_cast<TChartSeries*>(new TBarSeries(nullptr));
+            series->SetName(QStringLiteral("Series1"));
+            chart.AddSeries(series);
+            const QStringList& labels = k == 0 ? c.repeated : c.older;
+            for (qsizetype i = 0; i < labels.size(); ++i)
+                series->Add(double(i % 3 + 1), labels[i], clTeeColor);
+            pictures[k] = chart.Render(344, 204, 1.5, 1.5);
+        }
+        EXPECT_EQ(pictures[0], pictures[1]);
+    }
+}
+
 TEST(ChartRender, DrawingAgainGivesTheSamePictureUntilSomethingChanges)
 {
     TChart chart(nullptr);
