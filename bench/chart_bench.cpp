@@ -1,8 +1,10 @@
 // Charts: a preview page of 12 charts of 1,000 points each drawn (goal:
 // under 100 ms), beside the same page with 12 pictures of the same size as
-// the floor; and a group report of 1,000 band-fed charts built and exported
-// to PDF, with the time per chart. The machine is shared: the figures are
-// indicative, read them beside the load average.
+// the floor; a group report of 1,000 band-fed charts built and exported to
+// PDF, with the time per chart; and one chart of 20,000 and 300,000 points
+// drawn and drawn again, with its top N, in its order and sorted. The
+// machine is shared: the figures are indicative, read them beside the load
+// average.
 #include "orders_report.h"
 #include "platform/graphics/bitmap.h"
 #include "vizadivive/exports/pdf_export.h"
@@ -146,3 +148,50 @@ void BM_ChartGroupReportPdf(benchmark::State& state)
 BENCHMARK(BM_ChartGroupReportPdf)->Arg(1000)->ArgName("charts")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// One chart object fed the sales sample's names and quantities (rows of
+// eight names repeating), drawn once and then again as a repaint does, in
+// its three modes: the top 5 with a bucket, all points in their order, all
+// points in descending order.
+void BM_ChartLargeSeriesDraw(benchmark::State& state)
+{
+    bench::StartReportModules();
+    const int rows = int(state.range(0));
+    const int mode = int(state.range(1));
+    const char* const names[] = {"苹果", "Lemons", "香蕉", "葡萄", "Cherries", "橙子", "梨", "Kiwi"};
+    QString labels, values;
+    for (int i = 0; i < rows; ++i) {
+        labels += QLatin1Char(';') + QString::fromUtf8(names[i % 8]);
+        values += QLatin1Char(';') + QString::number(i % 10);
+    }
+    platform::TBitmap bitmap;
+    bitmap.SetSize(794, 1123);
+    double first = 0, again = 0;
+    for (auto _ : state) {
+        TfrxChartView chart(nullptr);
+        chart.SetBounds(20, 20, 344, 204);
+        chart.AddSeries(TfrxChartSeries::csBar);
+        TfrxSeriesItem* item = chart.SeriesData()->Series(0);
+        item->SetValues(1, labels);
+        item->SetValues(2, values);
+        item->SetTopN(mode == 0 ? 5 : 0);
+        item->SetTopNCaption(QStringLiteral("其他"));
+        item->SetSortOrder(mode == 2 ? TfrxSeriesSortOrder::soDescending : TfrxSeriesSortOrder::soNone);
+        QElapsedTimer timer;
+        timer.start();
+        chart.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+        first = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        chart.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+        again = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime((first + again) / 1e3);
+    }
+    state.counters["first_ms"] = first;
+    state.counters["again_ms"] = again;
+}
+BENCHMARK(BM_ChartLargeSeriesDraw)
+    ->ArgNames({"rows", "mode"})
+    ->ArgsProduct({{20000, 300000}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

@@ -1,5 +1,6 @@
 #include "platform/graphics/chart.h"
 
+#include "platform/runtime/component_stream.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/typeinfo.h"
@@ -7,10 +8,13 @@
 #include <QAbstractBarSeries>
 #include <QApplication>
 #include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
+#include <QDataStream>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QHash>
 #include <QSet>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -155,6 +159,146 @@ void TCustomChart::GetChildren(const std::function<void(TComponent*)>& proc, TCo
 
 namespace {
 
+// The labels a category axis keeps: it drops repeated ones. The n-th repeat
+// ends in n written in bijective base 2 over two invisible characters, low
+// digit first: the first repeat ends in one zero-width space, and the tails
+// stay a few characters long however often a label repeats.
+QStringList UniqueLabels(QStringList labels)
+{
+    const auto tail = [](qsizetype repeat) {
+        QString text;
+        for (; repeat > 0; repeat = (repeat - 1) / 2)
+            text += (repeat - 1) % 2 == 0 ? QChar(0x200B) : QChar(0x2060);
+        return text;
+    };
+    QSet<QString> taken;
+    taken.reserve(labels.size());
+    // Per label, the repeat count its next repeat tries first.
+    QHash<QString, qsizetype> repeats;
+    for (QString& label : labels) {
+        if (taken.contains(label)) {
+            qsizetype& repeat = repeats[label];
+            QString unique;
+            do
+                unique = label + tail(++repeat);
+            while (taken.contains(unique));
+            label = unique;
+        }
+        taken.insert(label);
+    }
+    return labels;
+}
+
+QString PointLabel(const TChartSeries& series, int index)
+{
+    const QString& label = series.Points(index).label;
+    return label.isEmpty() ? QString::number(index) : label;
+}
+
+// Qt Charts labels no category narrower than a pixel or two and draws such
+// bars as slivers, yet it keeps a label and an item for every bar, and
+// adding n labels to its category axis costs n² comparisons. So a bar series
+// with far more points than its axis has room for reaches Qt Charts as two
+// bars per unit of the axis' length, each run's lowest and highest value:
+// the value axis spans the same, and no category label shows either way.
+constexpr qsizetype kBarsDrawnOneByOne = 2000;
+
+// The bars of a series that Qt Charts is given, and the category labels
+// they take; empty when every point is a bar of its own. step is the width
+// of one point in categories.
+struct TShownBars {
+    std::vector<int> points;
+    QStringList labels;
+    double step = 1;
+};
+
+// The first label of each set of scripts found in labels, and the first
+// label holding markup (the axis reads its labels as rich text): the height
+// the axis keeps for its labels follows the fonts their scripts take, so a
+// picked set of labels keeps that height when it holds these.
+QStringList LabelsOfEachScriptSet(const QStringList& labels)
+{
+    QStringList found;
+    QSet<QByteArray> seen;
+    std::vector<quint8> scripts;
+    for (const QString& label : labels) {
+        scripts.clear();
+        for (qsizetype i = 0; i < label.size(); ++i) {
+            char32_t c = label.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < label.size() && label.at(i + 1).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(label.at(i), label.at(i + 1));
+                ++i;
+            }
+            scripts.push_back(quint8(QChar::script(c)));
+        }
+        std::sort(scripts.begin(), scripts.end());
+        QByteArray key(reinterpret_cast<const char*>(scripts.data()),
+                       std::unique(scripts.begin(), scripts.end()) - scripts.begin());
+        if (label.contains(QLatin1Char('<')) || label.contains(QLatin1Char('&')))
+            key = QByteArrayLiteral("markup");
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            found << label;
+        }
+    }
+    return found;
+}
+
+TShownBars ShownBars(const TChartSeries& series, double axisLength)
+{
+    static_assert(QChar::ScriptCount <= 256, "a script is kept in a byte");
+    TShownBars shown;
+    const qsizetype count = series.Count();
+    const qsizetype runs = qsizetype(std::ceil(std::clamp(axisLength, 1.0, 1.0e5)));
+    if (count <= std::max(kBarsDrawnOneByOne, 4 * runs))
+        return shown;
+    const auto value = [&series](qsizetype index) {
+        const TChartPoint& p = series.Points(int(index));
+        return p.isNull ? 0.0 : p.value;
+    };
+    QStringList labels;
+    labels.reserve(count);
+    for (int i = 0; i < count; ++i)
+        labels << PointLabel(series, i);
+    shown.points.reserve(size_t(2 * runs));
+    QStringList shownLabels;
+    shownLabels.reserve(2 * runs);
+    for (qsizetype r = 0; r < runs; ++r) {
+        const qsizetype from = r * count / runs, to = (r + 1) * count / runs;
+        qsizetype low = from, high = from;
+        for (qsizetype i = from + 1; i < to; ++i) {
+            if (value(i) < value(low))
+                low = i;
+            if (value(i) > value(high))
+                high = i;
+        }
+        for (const qsizetype i : {std::min(low, high), std::max(low, high)}) {
+            shown.points.push_back(int(i));
+            shownLabels << labels.at(i);
+        }
+    }
+    // No label shows: which bar carries which is of no matter.
+    const QStringList each = LabelsOfEachScriptSet(labels);
+    for (qsizetype i = 0; i < each.size() && i < shownLabels.size(); ++i)
+        shownLabels[i] = each.at(i);
+    shown.labels = UniqueLabels(shownLabels);
+    shown.step = double(shown.points.size()) / double(count);
+    return shown;
+}
+
+} // namespace
+
+QStringList ChartCategoryLabels(const TChartSeries& series)
+{
+    QStringList labels;
+    labels.reserve(series.Count());
+    for (int i = 0; i < series.Count(); ++i)
+        labels << PointLabel(series, i);
+    return UniqueLabels(labels);
+}
+
+namespace {
+
 int Nearest(double value)
 {
     if (!std::isfinite(value))
@@ -172,43 +316,61 @@ QColor ColorOf(const TChartPoint& p, TColor seriesColor)
     return ColorToQColor(p.color != clTeeColor ? p.color : seriesColor);
 }
 
-// Labels that a category axis accepts: it drops repeated ones.
-QStringList UniqueLabels(const TChartSeries& series)
-{
-    QStringList labels;
-    QSet<QString> taken;
-    for (int i = 0; i < series.Count(); ++i) {
-        QString label = series.Points(i).label;
-        if (label.isEmpty())
-            label = QString::number(i);
-        while (taken.contains(label))
-            label += QChar(0x200B);
-        taken.insert(label);
-        labels << label;
-    }
-    return labels;
-}
-
-QPainterPath CircleAround(QPointF centre, double radius)
-{
-    QPainterPath path;
-    path.addEllipse(centre, radius, radius);
-    return path;
-}
-
 } // namespace
+
+bool TCustomChart::TPointShape::Contains(QPointF pos) const
+{
+    switch (form) {
+    case Form::None: return false;
+    case Form::Box: return box.contains(pos);
+    case Form::Circle: {
+        const QPointF d = pos - box.center();
+        return d.x() * d.x() + d.y() * d.y() <= box.width() * box.width() / 4;
+    }
+    case Form::Outline: return outline.contains(pos);
+    }
+    return false;
+}
+
+QByteArray TCustomChart::RenderKey(double width, double height, double scaleX, double scaleY)
+{
+    // What the picture is made of: the chart's and its series' properties as
+    // they stream, the points of each series and the size.
+    TWriter writer;
+    writer.WriteComponent(*this);
+    QByteArray key = writer.Bytes();
+    QDataStream out(&key, QIODevice::Append);
+    out << width << height << scaleX << scaleY;
+    for (const TChartSeries* s : series_)
+        out << s->PointsRevision();
+    return key;
+}
 
 QImage TCustomChart::Render(double width, double height, double scaleX, double scaleY)
 {
     const int w = std::max(1, Nearest(width * scaleX));
     const int h = std::max(1, Nearest(height * scaleY));
+    // Qt Charts draws through the widgets' graphics scene, which needs the
+    // widgets application; a program without one gets a blank picture.
+    const bool drawable =
+        width > 0 && height > 0 && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    // A page drawn again (each repaint and scroll step of a preview) gets the
+    // picture it got last, with the points' shapes of that drawing, as long
+    // as nothing it was made of changed; small pictures only are kept.
+    QByteArray key;
+    if (drawable && qint64(w) * h <= kKeptPicturePixels) {
+        key = RenderKey(width, height, scaleX, scaleY);
+        if (key == renderedKey_)
+            return rendered_;
+    }
+    renderedKey_.clear();
+    rendered_ = QImage();
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     shapes_.assign(series_.size(), {});
     shapeOwners_.assign(series_.begin(), series_.end());
-    // Qt Charts draws through the widgets' graphics scene, which needs the
-    // widgets application; a program without one gets a blank picture.
-    if (width <= 0 || height <= 0 || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+    plotArea_ = QRectF();
+    if (!drawable)
         return image;
 
     QGraphicsScene scene;
@@ -233,21 +395,28 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
 
     std::vector<QAbstractSeries*> drawn(series_.size(), nullptr);
     std::vector<TColor> colors(series_.size());
+    std::vector<TShownBars> shownBars(series_.size());
     const TChartSeries* categories = nullptr;
+    QStringList categoryLabels;
     bool anyAxes = false;
     for (size_t i = 0; i < series_.size(); ++i) {
         const TChartSeries& s = *series_[i];
         colors[i] = s.SeriesColor() != clTeeColor ? s.SeriesColor() : ChartPaletteColor(i);
         if (!s.Active())
             continue;
-        std::unique_ptr<QAbstractSeries> qs = s.CreateQtSeries(colors[i]);
+        const auto kind = s.SeriesKind();
+        const bool bars = kind == TChartSeries::Kind::Bar || kind == TChartSeries::Kind::HorizBar;
+        if (bars)
+            shownBars[i] = ShownBars(s, kind == TChartSeries::Kind::Bar ? width : height);
+        std::unique_ptr<QAbstractSeries> qs = s.CreateQtSeries(colors[i], shownBars[i].points);
         drawn[i] = qs.get();
         chart->addSeries(qs.release());
-        const auto kind = s.SeriesKind();
         if (kind != TChartSeries::Kind::Pie)
             anyAxes = true;
-        if (categories == nullptr && (kind == TChartSeries::Kind::Bar || kind == TChartSeries::Kind::HorizBar))
+        if (categories == nullptr && bars) {
             categories = &s;
+            categoryLabels = shownBars[i].points.empty() ? ChartCategoryLabels(s) : shownBars[i].labels;
+        }
     }
     if (anyAxes) {
         chart->createDefaultAxes();
@@ -255,7 +424,7 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             for (QAbstractAxis* axis : chart->axes()) {
                 if (auto* cat = qobject_cast<QBarCategoryAxis*>(axis)) {
                     cat->clear();
-                    cat->append(UniqueLabels(*categories));
+                    cat->append(categoryLabels);
                 }
             }
         }
@@ -268,6 +437,7 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     }
     chart->setGeometry(QRectF(0, 0, width, height));
     chart->layout()->activate();
+    plotArea_ = chart->plotArea();
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -275,16 +445,36 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     scene.render(&painter, QRectF(0, 0, w, h), QRectF(0, 0, width, height), Qt::IgnoreAspectRatio);
     painter.scale(double(w) / width, double(h) / height);
 
-    // The points' shapes, and the kinds Qt Charts has no series for.
+    // The points' shapes, the bars with colours of their own, and the kinds
+    // Qt Charts has no series for.
     for (size_t i = 0; i < series_.size(); ++i) {
         QAbstractSeries* qs = drawn[i];
         if (qs == nullptr)
             continue;
         const TChartSeries& s = *series_[i];
-        std::vector<QPainterPath>& shapes = shapes_[i];
+        std::vector<TPointShape>& shapes = shapes_[i];
         shapes.resize(size_t(s.Count()));
+        const auto box = [&shapes](int p, const QRectF& rect) {
+            shapes[size_t(p)] = {TPointShape::Form::Box, rect, {}};
+        };
+        const auto circle = [&shapes](int p, QPointF centre, double radius) {
+            shapes[size_t(p)] = {TPointShape::Form::Circle,
+                                 QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), {}};
+        };
+        const auto outline = [&shapes](int p, const QPainterPath& path) {
+            shapes[size_t(p)] = {TPointShape::Form::Outline, path.boundingRect(), path};
+        };
         const auto map = [&](double x, double y) { return chart->mapToPosition(QPointF(x, y), qs); };
         const auto kind = s.SeriesKind();
+        const bool bars = kind == TChartSeries::Kind::Bar || kind == TChartSeries::Kind::HorizBar;
+        const QList<QPieSlice*> slices =
+            kind == TChartSeries::Kind::Pie ? static_cast<QPieSeries*>(qs)->slices() : QList<QPieSlice*>();
+        painter.save();
+        if (bars) {
+            // Qt Charts keeps its bars inside the plot area.
+            painter.setClipRect(chart->plotArea());
+            painter.setPen(static_cast<QAbstractBarSeries*>(qs)->barSets().at(0)->pen());
+        }
         for (int p = 0; p < s.Count(); ++p) {
             const TChartPoint& point = s.Points(p);
             if (point.isNull && kind != TChartSeries::Kind::Pie)
@@ -294,18 +484,25 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             switch (kind) {
             case TChartSeries::Kind::Bar:
             case TChartSeries::Kind::HorizBar: {
-                const double half = static_cast<QAbstractBarSeries*>(qs)->barWidth() / 2;
-                const QPointF a = kind == TChartSeries::Kind::Bar ? map(p - half, 0) : map(0, p - half);
-                const QPointF b = kind == TChartSeries::Kind::Bar ? map(p + half, point.value)
-                                                                  : map(point.value, p + half);
-                shapes[size_t(p)].addRect(QRectF(a, b).normalized());
+                const double step = shownBars[i].step;
+                const double at = (p + 0.5) * step - 0.5;
+                const double half = static_cast<QAbstractBarSeries*>(qs)->barWidth() / 2 * step;
+                const QPointF a = kind == TChartSeries::Kind::Bar ? map(at - half, 0) : map(0, at - half);
+                const QPointF b = kind == TChartSeries::Kind::Bar ? map(at + half, point.value)
+                                                                  : map(point.value, at + half);
+                const QRectF bar = QRectF(a, b).normalized();
+                box(p, bar);
+                if (point.color != clTeeColor) {
+                    painter.setBrush(color);
+                    painter.drawRect(bar);
+                }
                 break;
             }
             case TChartSeries::Kind::Pie: {
                 auto* pie = static_cast<QPieSeries*>(qs);
-                if (p >= pie->count())
+                if (p >= slices.size())
                     break;
-                const QPieSlice* slice = pie->slices().at(p);
+                const QPieSlice* slice = slices.at(p);
                 const QRectF plot = chart->plotArea();
                 const double radius = std::min(plot.width(), plot.height()) / 2 * pie->pieSize();
                 const QPointF centre(plot.left() + plot.width() * pie->horizontalPosition(),
@@ -316,7 +513,7 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 QPainterPath path(centre);
                 path.arcTo(box, 90 - slice->startAngle(), -slice->angleSpan());
                 path.closeSubpath();
-                shapes[size_t(p)] = path;
+                outline(p, path);
                 break;
             }
             case TChartSeries::Kind::Gantt: {
@@ -326,7 +523,7 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 painter.fillRect(bar, color);
                 painter.setPen(Qt::black);
                 painter.drawRect(bar);
-                shapes[size_t(p)].addRect(bar);
+                box(p, bar);
                 if (point.nextTask >= 0 && point.nextTask < s.Count() && point.nextTask != p) {
                     const TChartPoint& next = s.Points(point.nextTask);
                     painter.drawLine(QPointF(bar.right(), bar.center().y()), map(next.x, next.value));
@@ -351,7 +548,7 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 path.lineTo(b);
                 QPainterPathStroker stroker;
                 stroker.setWidth(6);
-                shapes[size_t(p)] = stroker.createStroke(path);
+                outline(p, stroker.createStroke(path));
                 break;
             }
             case TChartSeries::Kind::Bubble: {
@@ -360,25 +557,30 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 painter.setPen(Qt::black);
                 painter.setBrush(color);
                 painter.drawEllipse(c, r, r);
-                shapes[size_t(p)] = CircleAround(c, std::max(r, 3.0));
+                circle(p, c, std::max(r, 3.0));
                 break;
             }
             case TChartSeries::Kind::Shape: {
                 if (p + 1 >= s.Count() || p % 2 != 0)
                     break;
                 const TChartPoint& other = s.Points(p + 1);
-                const QRectF box = QRectF(map(x, point.value), map(PointX(other, p + 1), other.value)).normalized();
+                const QRectF shape = QRectF(map(x, point.value), map(PointX(other, p + 1), other.value)).normalized();
                 painter.setPen(Qt::black);
                 painter.setBrush(ColorToQColor(colors[i]));
-                painter.drawRect(box);
-                shapes[size_t(p)].addRect(box);
+                painter.drawRect(shape);
+                box(p, shape);
                 break;
             }
-            default: shapes[size_t(p)] = CircleAround(map(x, point.value), 5); break;
+            default: circle(p, map(x, point.value), 5); break;
             }
         }
+        painter.restore();
     }
     painter.end();
+    if (!key.isEmpty()) {
+        renderedKey_ = key;
+        rendered_ = image;
+    }
     return image;
 }
 
@@ -387,10 +589,10 @@ int TCustomChart::Clicked(int seriesIndex, QPointF pos) const
     if (seriesIndex < 0 || size_t(seriesIndex) >= shapes_.size() || size_t(seriesIndex) >= series_.size()
         || shapeOwners_[size_t(seriesIndex)] != series_[size_t(seriesIndex)])
         return -1;
-    const std::vector<QPainterPath>& shapes = shapes_[size_t(seriesIndex)];
+    const std::vector<TPointShape>& shapes = shapes_[size_t(seriesIndex)];
     // The last drawn lies on top.
     for (size_t p = shapes.size(); p-- > 0;)
-        if (!shapes[p].isEmpty() && shapes[p].contains(pos))
+        if (shapes[p].Contains(pos))
             return int(p);
     return -1;
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QStringList>
 #include <vector>
 
 // The chart component: its look (title, legend, 3D view, axes, walls,
@@ -64,20 +65,42 @@ public:
     // Draws the chart laid out in width by height units into an image of
     // nearest(width × scaleX) by nearest(height × scaleY) pixels, scaled as
     // a whole (text included). The shapes of the points drawn are kept in
-    // the same units.
+    // the same units. Drawing the same chart again at the same size gives
+    // the same picture without drawing.
     QImage Render(double width, double height, double scaleX, double scaleY);
     // The index of the point of the series under pos (in the units of the
     // last Render), or -1.
     int Clicked(int seriesIndex, QPointF pos) const;
+    // Where the last Render put the plot (axes and walls), in its units.
+    QRectF PlotArea() const { return plotArea_; }
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    // A picture of up to this many pixels is kept for the next drawing.
+    static constexpr qint64 kKeptPicturePixels = qint64(1) << 21;
+    QByteArray RenderKey(double width, double height, double scaleX, double scaleY);
+
+    // Where a point was drawn: a box, a circle (in its box), another
+    // outline, or nothing (a null point). Boxes and circles, the shapes of
+    // most points, hold nothing on the heap.
+    struct TPointShape {
+        enum class Form : quint8 { None, Box, Circle, Outline };
+        Form form = Form::None;
+        QRectF box;
+        QPainterPath outline;
+        bool Contains(QPointF pos) const;
+    };
+
     std::vector<TChartSeries*> series_;
-    // Per series, per point, the shape last drawn (empty for null points).
-    std::vector<std::vector<QPainterPath>> shapes_;
+    // Per series, per point, the shape last drawn.
+    std::vector<std::vector<TPointShape>> shapes_;
     std::vector<const TChartSeries*> shapeOwners_;
+    QRectF plotArea_;
+    // The last picture kept, and what it was made of.
+    QByteArray renderedKey_;
+    QImage rendered_;
     TColor color_ = clBtnFace;
     TPanelBevel bevelInner_ = TPanelBevel::bvNone;
     TPanelBevel bevelOuter_ = TPanelBevel::bvRaised;
@@ -95,5 +118,10 @@ public:
     KELVORA_CLASS(TChart)
     explicit TChart(TComponent* owner) : TCustomChart(owner) {}
 };
+
+// The labels a category axis is given for a series' points, one per point:
+// an empty label becomes the point's index, and as the axis drops repeated
+// labels, a repeat gets a tail of invisible characters that numbers it.
+QStringList ChartCategoryLabels(const TChartSeries& series);
 
 } // namespace platform

@@ -7,12 +7,11 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QHorizontalBarSeries>
-#include <QHorizontalStackedBarSeries>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QScatterSeries>
-#include <QStackedBarSeries>
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 
@@ -191,6 +190,23 @@ void RegisterChartClasses()
                      &TChartShape::StaticClassInfo()});
 }
 
+namespace {
+
+quint64 NextPointsRevision()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
+TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner), pointsRevision_(NextPointsRevision()) {}
+
+void TChartSeries::PointsChanged()
+{
+    pointsRevision_ = NextPointsRevision();
+}
+
 const TChartPoint& TChartSeries::Points(int index) const
 {
     if (index < 0 || index >= Count())
@@ -205,6 +221,7 @@ void TChartSeries::Add(double value, const QString& label, TColor color)
     p.label = label;
     p.color = color;
     points_.push_back(std::move(p));
+    PointsChanged();
 }
 
 void TChartSeries::AddNull(const QString& label)
@@ -213,6 +230,7 @@ void TChartSeries::AddNull(const QString& label)
     p.label = label;
     p.isNull = true;
     points_.push_back(std::move(p));
+    PointsChanged();
 }
 
 void TChartSeries::AddXY(double x, double y, const QString& label, TColor color)
@@ -226,12 +244,20 @@ void TChartSeries::Delete(int index)
 {
     Points(index);
     points_.erase(points_.begin() + index);
+    PointsChanged();
+}
+
+void TChartSeries::Clear()
+{
+    points_.clear();
+    PointsChanged();
 }
 
 void TChartSeries::SetValueColor(int index, TColor color)
 {
     Points(index);
     points_[size_t(index)].color = color;
+    PointsChanged();
 }
 
 void TChartSeries::Assign(const TPersistent* source)
@@ -242,6 +268,7 @@ void TChartSeries::Assign(const TPersistent* source)
         return;
     }
     points_ = s->points_;
+    PointsChanged();
     active_ = s->active_;
     title_ = s->title_;
     seriesColor_ = s->seriesColor_;
@@ -260,6 +287,7 @@ void TGanttSeries::AddGantt(double start, double end, double y, const QString& l
 void TGanttSeries::SetNextTask(int index, int value)
 {
     const_cast<TChartPoint&>(Points(index)).nextTask = value;
+    PointsChanged();
 }
 
 void TGanttSeries::Assign(const TPersistent* source)
@@ -304,7 +332,7 @@ double PointX(const TChartPoint& p, size_t index)
 
 } // namespace
 
-std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color) const
+std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color, std::span<const int> shownBars) const
 {
     // The legend names a series by its title, or by its own name without one:
     // an empty entry would show a colour without a word.
@@ -314,32 +342,23 @@ std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color) cons
     switch (SeriesKind()) {
     case Kind::Bar:
     case Kind::HorizBar: {
-        const bool horizontal = SeriesKind() == Kind::HorizBar;
-        const bool coloured = std::any_of(points_.begin(), points_.end(),
-                                          [](const TChartPoint& p) { return p.color != clTeeColor; });
+        // One set in the series' colour: a bar with a colour of its own is
+        // painted over it by the chart, so a highlighted or coloured bar
+        // costs no set of its own.
         std::unique_ptr<QAbstractBarSeries> bars;
-        if (!coloured) {
-            bars = horizontal ? std::unique_ptr<QAbstractBarSeries>(std::make_unique<QHorizontalBarSeries>())
-                              : std::make_unique<QBarSeries>();
-            auto* set = new QBarSet(title);
-            set->setColor(ColorToQColor(own));
-            set->setBorderColor(Qt::black);
-            for (const TChartPoint& p : points_)
-                set->append(p.isNull ? 0 : p.value);
-            bars->append(set);
-        } else {
-            // One set per bar, zero elsewhere, stacked: each bar takes its own colour.
-            bars = horizontal ? std::unique_ptr<QAbstractBarSeries>(std::make_unique<QHorizontalStackedBarSeries>())
-                              : std::make_unique<QStackedBarSeries>();
-            for (size_t i = 0; i < points_.size(); ++i) {
-                auto* set = new QBarSet(i == 0 ? title : QString());
-                set->setColor(PointColor(points_[i], own));
-                set->setBorderColor(Qt::black);
-                for (size_t k = 0; k < points_.size(); ++k)
-                    set->append(k == i && !points_[k].isNull ? points_[k].value : 0);
-                bars->append(set);
-            }
-        }
+        if (SeriesKind() == Kind::HorizBar)
+            bars = std::make_unique<QHorizontalBarSeries>();
+        else
+            bars = std::make_unique<QBarSeries>();
+        auto* set = new QBarSet(title);
+        set->setColor(ColorToQColor(own));
+        set->setBorderColor(Qt::black);
+        const auto append = [set](const TChartPoint& p) { set->append(p.isNull ? 0 : p.value); };
+        if (shownBars.empty())
+            std::for_each(points_.begin(), points_.end(), append);
+        for (const int index : shownBars)
+            append(points_[size_t(index)]);
+        bars->append(set);
         series = std::move(bars);
         break;
     }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QAbstractSeries;
@@ -130,7 +131,7 @@ public:
     // The kinds the chart can draw; Shape is the chart shape.
     enum class Kind { Line, Point, Area, Bar, HorizBar, Pie, FastLine, Gantt, Arrow, Bubble, Shape };
 
-    explicit TChartSeries(TComponent* owner) : TComponent(owner) {}
+    explicit TChartSeries(TComponent* owner);
 
     int Count() const { return int(points_.size()); }
     // Out-of-range indices raise EListError "List index out of bounds (%d)".
@@ -139,9 +140,12 @@ public:
     void AddNull(const QString& label);
     void AddXY(double x, double y, const QString& label, TColor color);
     void Delete(int index);
-    void Clear() { points_.clear(); }
+    void Clear();
     TColor ValueColor(int index) const { return Points(index).color; }
     void SetValueColor(int index, TColor color);
+    // Changes with every change of the points, and no two series ever share
+    // one: what was made from the points stays good while it is the same.
+    quint64 PointsRevision() const { return pointsRevision_; }
 
     bool Active() const { return active_; }
     void SetActive(bool value) { active_ = value; }
@@ -157,13 +161,19 @@ public:
 
     virtual Kind SeriesKind() const { return Kind::Line; }
     // The points as a Qt Charts series of the series' kind, titled; color is
-    // the colour the series draws in when its own is automatic. Kinds the
-    // chart paints itself come as an invisible scatter series over the
-    // positions they cover.
-    std::unique_ptr<QAbstractSeries> CreateQtSeries(TColor color = clTeeColor) const;
+    // the colour the series draws in when its own is automatic. Bars come in
+    // that colour, their own colours left to the chart; shownBars, when not
+    // empty, names the points that become bars, in order. Kinds the chart
+    // paints itself come as an invisible scatter series over the positions
+    // they cover.
+    std::unique_ptr<QAbstractSeries> CreateQtSeries(TColor color = clTeeColor, std::span<const int> shownBars = {}) const;
+
+protected:
+    void PointsChanged();
 
 private:
     std::vector<TChartPoint> points_;
+    quint64 pointsRevision_;
     bool active_ = true;
     QString title_;
     TColor seriesColor_ = clTeeColor;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace vizadivive {
 
@@ -235,6 +236,13 @@ void TfrxSeriesItem::ClearValues()
         v.clear();
 }
 
+void TfrxSeriesItem::AppendValue(int column, const QString& text)
+{
+    QString& values = values_[size_t(column - 1)];
+    values += QLatin1Char(';');
+    values += text;
+}
+
 void TfrxSeriesItem::Assign(const platform::TPersistent* source)
 {
     auto* s = platform::DownCast<const TfrxSeriesItem>(source);
@@ -259,43 +267,122 @@ void TfrxSeriesItem::Assign(const platform::TPersistent* source)
 
 namespace {
 
-double SortValue(const QString& text)
+// The number a Y text sorts and sums by: a text that is not a number counts
+// as 0. The reader knows only decimals, so no value is NaN and the numbers
+// are totally ordered.
+double SortValue(QStringView text)
 {
-    return frxIsValidFloat(text) ? frxTextToFloat(text) : 0;
+    double value = 0;
+    return frxTryTextToFloat(text, value) ? value : 0;
 }
+
+// Positions 0 … size − 1, each present until taken: how many present ones
+// lie before a position, and which is the k-th present one, in log time.
+class TPresentPositions {
+public:
+    explicit TPresentPositions(qsizetype size) : tree_(size_t(size) + 1, 0)
+    {
+        for (size_t i = 1; i < tree_.size(); ++i) {
+            tree_[i] += 1;
+            if (const size_t up = i + (i & (~i + 1)); up < tree_.size())
+                tree_[up] += tree_[i];
+        }
+    }
+
+    qsizetype Before(qsizetype position) const
+    {
+        qsizetype count = 0;
+        for (size_t i = size_t(position); i > 0; i &= i - 1)
+            count += tree_[i];
+        return count;
+    }
+
+    qsizetype Nth(qsizetype k) const
+    {
+        size_t at = 0;
+        size_t step = 1;
+        while (step * 2 < tree_.size())
+            step *= 2;
+        for (; step > 0; step /= 2)
+            if (at + step < tree_.size() && tree_[at + step] <= k) {
+                at += step;
+                k -= tree_[at];
+            }
+        return qsizetype(at);
+    }
+
+    void Take(qsizetype position)
+    {
+        for (size_t i = size_t(position) + 1; i < tree_.size(); i += i & (~i + 1))
+            tree_[i] -= 1;
+    }
+
+private:
+    std::vector<qsizetype> tree_;
+};
 
 } // namespace
 
-void TfrxSeriesItem::Sort(TfrxSeriesSortOrder order)
+std::vector<double> TfrxSeriesItem::Sort(TfrxSeriesSortOrder order)
 {
-    QStringList& y = lists_[1];
+    // The documented sort moves, step by step, the first entry with the best
+    // value of those left to the front: a stable sort. It is made here in
+    // n log n on values read once, with the same moves applied to every list.
+    const QStringList& y = lists_[1];
     const qsizetype count = y.size();
+    std::vector<double> values(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        values[size_t(i)] = SortValue(y.at(i));
+    std::vector<qsizetype> chosen(static_cast<size_t>(count));
+    std::iota(chosen.begin(), chosen.end(), 0);
+    const bool ascending = order == TfrxSeriesSortOrder::soAscending;
+    std::stable_sort(chosen.begin(), chosen.end(), [&values, ascending](qsizetype a, qsizetype b) {
+        return ascending ? values[size_t(a)] < values[size_t(b)] : values[size_t(a)] > values[size_t(b)];
+    });
+    // How far behind its step's position each chosen entry stood.
+    std::vector<qsizetype> behind(static_cast<size_t>(count));
+    TPresentPositions left(count);
     for (qsizetype p = 0; p < count; ++p) {
-        qsizetype best = p;
-        double bestValue = SortValue(y.at(p));
-        for (qsizetype j = p + 1; j < count; ++j) {
-            const double v = SortValue(y.at(j));
-            if (order == TfrxSeriesSortOrder::soAscending ? v < bestValue : v > bestValue) {
-                best = j;
-                bestValue = v;
+        behind[size_t(p)] = left.Before(chosen[size_t(p)]);
+        left.Take(chosen[size_t(p)]);
+    }
+    for (QStringList& list : lists_) {
+        const qsizetype length = list.size();
+        if (length == 0)
+            continue;
+        QStringList sorted;
+        sorted.reserve(length);
+        if (length >= count) {
+            for (const qsizetype from : chosen)
+                sorted << list.at(from);
+            sorted << list.mid(count);
+        } else {
+            // A shorter list takes only the moves that start within it; a
+            // move from beyond its end leaves the entry at the step in place.
+            TPresentPositions waiting(length);
+            for (qsizetype p = 0; p < length; ++p) {
+                const qsizetype k = p + behind[size_t(p)] < length ? behind[size_t(p)] : 0;
+                const qsizetype from = waiting.Nth(k);
+                sorted << list.at(from);
+                waiting.Take(from);
             }
         }
-        if (best == p)
-            continue;
-        for (QStringList& list : lists_)
-            if (list.size() > best)
-                list.move(best, p);
+        list = std::move(sorted);
     }
+    std::vector<double> sortedValues(static_cast<size_t>(count));
+    for (qsizetype p = 0; p < count; ++p)
+        sortedValues[size_t(p)] = values[size_t(chosen[size_t(p)])];
+    return sortedValues;
 }
 
 void TfrxSeriesItem::CutTopN()
 {
     // A local order: the item's SortOrder is what the template says.
-    Sort(TfrxSeriesSortOrder::soDescending);
+    const std::vector<double> values = Sort(TfrxSeriesSortOrder::soDescending);
     double sum = 0;
     const qsizetype from = topN_ - 1;
-    for (qsizetype i = from; i < lists_[1].size(); ++i)
-        sum += SortValue(lists_[1].at(i));
+    for (qsizetype i = from; i < qsizetype(values.size()); ++i)
+        sum += values[size_t(i)];
     for (QStringList& list : lists_)
         if (list.size() > from)
             list.erase(list.begin() + from, list.end());
@@ -303,8 +390,30 @@ void TfrxSeriesItem::CutTopN()
     lists_[1].append(platform::FloatToStr(sum));
 }
 
+TfrxSeriesItem::TFillKey TfrxSeriesItem::FillKey(const platform::TChartSeries& series) const
+{
+    TFillKey key;
+    key.series = &series;
+    key.revision = series.PointsRevision();
+    key.values = values_;
+    key.sortOrder = sortOrder_;
+    key.topN = topN_;
+    key.topNCaption = topNCaption_;
+    key.xType = xType_;
+    key.dates = {series.XValues()->DateTime(), series.YValues()->DateTime(), false};
+    if (auto* gantt = platform::DownCast<const platform::TGanttSeries>(&series))
+        key.dates[2] = gantt->EndValues()->DateTime();
+    return key;
+}
+
 void TfrxSeriesItem::FillSeries(platform::TChartSeries* series)
 {
+    // A page drawn again (each scroll step, each repaint) finds its series
+    // as the last fill left them, unless the values, the item or the points
+    // changed since.
+    if (series != nullptr && filled_ && *filled_ == FillKey(*series))
+        return;
+    filled_.reset();
     for (QStringList& list : lists_)
         list.clear();
     if (series == nullptr)
@@ -320,22 +429,23 @@ void TfrxSeriesItem::FillSeries(platform::TChartSeries* series)
             lists_[k] = text.split(QLatin1Char(';'));
     }
     const std::unique_ptr<TfrxSeriesHelper> helper = frxGetSeriesHelper(*series);
-    if (lists_[1].isEmpty())
-        return;
-    const bool aligned = lists_[0].size() == lists_[1].size();
-    if (topN_ > 0 && topN_ < lists_[1].size()) {
-        if (aligned)
-            CutTopN();
-    } else if (sortOrder_ != TfrxSeriesSortOrder::soNone && aligned) {
-        Sort(sortOrder_);
+    if (!lists_[1].isEmpty()) {
+        const bool aligned = lists_[0].size() == lists_[1].size();
+        if (topN_ > 0 && topN_ < lists_[1].size()) {
+            if (aligned)
+                CutTopN();
+        } else if (sortOrder_ != TfrxSeriesSortOrder::soNone && aligned) {
+            Sort(sortOrder_);
+        }
+        for (qsizetype i = 0; i < lists_[1].size(); ++i) {
+            std::array<QString, 6> columns;
+            for (size_t k = 0; k < 6; ++k)
+                if (i < lists_[k].size())
+                    columns[k] = lists_[k].at(i);
+            helper->AddValues(*series, columns, xType_);
+        }
     }
-    for (qsizetype i = 0; i < lists_[1].size(); ++i) {
-        std::array<QString, 6> columns;
-        for (size_t k = 0; k < 6; ++k)
-            if (i < lists_[k].size())
-                columns[k] = lists_[k].at(i);
-        helper->AddValues(*series, columns, xType_);
-    }
+    filled_ = FillKey(*series);
 }
 
 const platform::TClassInfo& TfrxSeriesData::StaticClassInfo()
@@ -541,8 +651,7 @@ void TfrxChartView::Gather(TfrxSeriesItem& item, bool bandData)
     for (int k = 1; k <= 6; ++k) {
         if (item.Source(k).isEmpty())
             continue;
-        const QString text = ValueText(report->Calc(item.Source(k)), k, bandData);
-        item.SetValues(k, item.Values(k) + QLatin1Char(';') + text);
+        item.AppendValue(k, ValueText(report->Calc(item.Source(k)), k, bandData));
     }
 }
 

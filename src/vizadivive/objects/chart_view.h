@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The chart object: a view holding a chart whose series are fed from report
 // data. Each series has an item in SeriesData that says where its values
@@ -88,6 +90,9 @@ public:
     const QString& Values(int column) const { return values_[size_t(column - 1)]; }
     void SetValues(int column, const QString& value) { values_[size_t(column - 1)] = value; }
     void ClearValues();
+    // Adds ";" and text to a column's values, in place: a long run of
+    // records costs what it adds.
+    void AppendValue(int column, const QString& text);
     // The split values of a column while the series fills (1 to 6).
     const QStringList& List(int column) const { return lists_[size_t(column - 1)]; }
 
@@ -95,8 +100,24 @@ private:
     TfrxReportBase* Report() const;
     // Asks that the chart holding this item be told when target is freed.
     void Watch(platform::TComponent* target) const;
-    void Sort(TfrxSeriesSortOrder order);
+    // Sorts the lists by the Y values; gives those values in their new order.
+    std::vector<double> Sort(TfrxSeriesSortOrder order);
     void CutTopN();
+
+    // What a fill read: the series and the revision of its points after
+    // the fill, the item's values and settings, the series' date flags.
+    struct TFillKey {
+        const platform::TChartSeries* series = nullptr;
+        quint64 revision = 0;
+        std::array<QString, 6> values;
+        TfrxSeriesSortOrder sortOrder = TfrxSeriesSortOrder::soNone;
+        qint32 topN = 0;
+        QString topNCaption;
+        TfrxSeriesXType xType = TfrxSeriesXType::xtText;
+        std::array<bool, 3> dates{};
+        bool operator==(const TFillKey&) const = default;
+    };
+    TFillKey FillKey(const platform::TChartSeries& series) const;
 
     TfrxSeriesDataType dataType_ = TfrxSeriesDataType::dtDBData;
     TfrxDataBand* dataBand_ = nullptr;
@@ -109,6 +130,7 @@ private:
     std::array<QString, 6> sources_;
     std::array<QString, 6> values_;
     std::array<QStringList, 6> lists_;
+    std::optional<TFillKey> filled_;
 };
 
 class TfrxSeriesData : public TfrxCollection {

@@ -1,9 +1,12 @@
 #include "cross_test_support.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
+#include "vizadivive/model/texts/utils.h"
 #include "vizadivive/objects/chart_view.h"
 
 #include <QStringList>
+#include <functional>
+#include <random>
 
 // How a chart's series are filled from the gathered value texts: the split
 // into columns, sorting, the top-N cut with its bucket, null points, the X
@@ -90,6 +93,200 @@ TEST(ChartFill, ValuesBecomePointsSortedCutAndTyped)
         // Filling twice gives the same points.
         chart.FillAllSeries();
         EXPECT_EQ(Points(*series), QString::fromLatin1(c.expected));
+    }
+}
+
+// The fill charts had before they sorted in n log n, kept here as the
+// reference of the points and orders they show: split, then a selection
+// sort that reads the values at every comparison and moves the first best
+// entry left to the front in every list that reaches that far, then the
+// top-N cut.
+std::array<QStringList, 6> ReferenceFill(const std::array<QString, 6>& values, TfrxSeriesSortOrder sortOrder,
+                                         int topN, const QString& caption)
+{
+    std::array<QStringList, 6> lists;
+    for (size_t k = 0; k < 6; ++k) {
+        QString text = values[k];
+        if (text.startsWith(QLatin1Char(';')))
+            text.remove(0, 1);
+        if (!text.isEmpty())
+            lists[k] = text.split(QLatin1Char(';'));
+    }
+    const auto value = [](const QString& text) { return frxIsValidFloat(text) ? frxTextToFloat(text) : 0; };
+    const auto sort = [&](TfrxSeriesSortOrder order) {
+        QStringList& y = lists[1];
+        for (qsizetype p = 0; p < y.size(); ++p) {
+            qsizetype best = p;
+            double bestValue = value(y.at(p));
+            for (qsizetype j = p + 1; j < y.size(); ++j) {
+                const double v = value(y.at(j));
+                if (order == TfrxSeriesSortOrder::soAscending ? v < bestValue : v > bestValue) {
+                    best = j;
+                    bestValue = v;
+                }
+            }
+            if (best != p)
+                for (QStringList& list : lists)
+                    if (list.size() > best)
+                        list.move(best, p);
+        }
+    };
+    if (lists[1].isEmpty())
+        return lists;
+    const bool aligned = lists[0].size() == lists[1].size();
+    if (topN > 0 && topN < lists[1].size()) {
+        if (!aligned)
+            return lists;
+        sort(TfrxSeriesSortOrder::soDescending);
+        double sum = 0;
+        for (qsizetype i = topN - 1; i < lists[1].size(); ++i)
+            sum += value(lists[1].at(i));
+        for (QStringList& list : lists)
+            if (list.size() > topN - 1)
+                list.erase(list.begin() + topN - 1, list.end());
+        lists[0].append(caption);
+        lists[1].append(platform::FloatToStr(sum));
+    } else if (sortOrder != TfrxSeriesSortOrder::soNone && aligned) {
+        sort(sortOrder);
+    }
+    return lists;
+}
+
+// Sorting and the top-N cut show exactly the points, in exactly the order,
+// of the reference: equal values, negative ones, empty and unreadable texts
+// (they count as 0), both decimal separators, blanks, infinities, and the
+// columns beyond the first two shorter or longer than the values. Checked in
+// every list the fill keeps (the values a highlighted point publishes) and
+// in the points themselves.
+TEST(ChartFill, SortingAndTheTopNCutGiveWhatTheSelectionSortGave)
+{
+    struct Case {
+        const char* title;
+        std::array<const char*, 4> columns;
+        TfrxSeriesSortOrder sort;
+        int topN;
+    };
+    using S = TfrxSeriesSortOrder;
+    const char* const ys = "2;-1;x;;2;0;-0;2,5;2.5; 3 ;-1;abc;1e400;-1e400;0.0;3";
+    const char* const labels = "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o;p";
+    std::vector<Case> cases = {
+        {"ties, descending", {"a;b;c;d;e;f", "2;1;2;3;1;3"}, S::soDescending, 0},
+        {"ties, ascending", {"a;b;c;d;e;f", "2;1;2;3;1;3"}, S::soAscending, 0},
+        {"every kind of value, descending", {labels, ys}, S::soDescending, 0},
+        {"every kind of value, ascending", {labels, ys}, S::soAscending, 0},
+        {"top 4 with ties at the cut", {labels, ys}, S::soAscending, 4},
+        {"top 2 of equal values", {"a;b;c;d", "1;1;1;1"}, S::soNone, 2},
+        {"a shorter X column", {labels, ys, "x0;x1;x2;x3;x4"}, S::soDescending, 0},
+        {"a shorter colour column, ascending", {labels, ys, "", "c0;c1;c2;c3;c4;c5;c6;c7;c8"}, S::soAscending, 0},
+        {"a longer X column", {"a;b;c", "1;3;2", "x0;x1;x2;x3;x4"}, S::soDescending, 0},
+        {"short columns and the top N", {labels, ys, "x0;x1;x2", "c0;c1;c2;c3;c4;c5;c6;c7;c8;c9"}, S::soNone, 5},
+        {"a column of one", {labels, ys, "only"}, S::soAscending, 0},
+        {"labels and values differ in length", {"a;b", "3;1;2", "x0;x1;x2"}, S::soAscending, 0},
+    };
+    // Longer tables of few distinct values, the extra columns cut anywhere.
+    std::mt19937 random(148);
+    std::vector<std::array<std::string, 4>> generated;
+    const char* const pool[] = {"1", "2", "2", "-3", "", "x", "0", "1,5", "1.5", "7"};
+    for (int t = 0; t < 6; ++t) {
+        const int count = 60 + int(random() % 200);
+        std::array<std::string, 4> columns;
+        const int lengths[4] = {count, count, int(random() % (count * 2)), int(random() % (count + 1))};
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < lengths[c]; ++i)
+                columns[size_t(c)] += (i > 0 ? ";" : "")
+                    + (c == 1 ? std::string(pool[random() % std::size(pool)]) : std::to_string(c) + "_" + std::to_string(i));
+        generated.push_back(std::move(columns));
+    }
+    const S orders[] = {S::soAscending, S::soDescending, S::soNone};
+    for (size_t t = 0; t < generated.size(); ++t)
+        cases.push_back({"a generated table",
+                         {generated[t][0].c_str(), generated[t][1].c_str(), generated[t][2].c_str(),
+                          generated[t][3].c_str()},
+                         orders[t % 3], t % 3 == 2 ? int(7 + t) : 0});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TfrxChartView chart(nullptr);
+        TChartSeries* series = chart.AddSeries(TfrxChartSeries::csBar);
+        TfrxSeriesItem* item = chart.SeriesData()->Series(0);
+        std::array<QString, 6> values;
+        for (size_t k = 0; k < 4; ++k) {
+            values[k] = QString::fromUtf8(c.columns[k] != nullptr ? c.columns[k] : "");
+            item->SetValues(int(k) + 1, values[k]);
+        }
+        item->SetSortOrder(c.sort);
+        item->SetTopN(c.topN);
+        item->SetTopNCaption(QStringLiteral("其他"));
+        chart.FillAllSeries();
+
+        const std::array<QStringList, 6> expected = ReferenceFill(values, c.sort, c.topN, QStringLiteral("其他"));
+        for (int k = 1; k <= 6; ++k)
+            EXPECT_EQ(item->List(k), expected[size_t(k - 1)]) << "column " << k;
+        TfrxChartView reference(nullptr);
+        TChartSeries* referenceSeries = reference.AddSeries(TfrxChartSeries::csBar);
+        const std::unique_ptr<TfrxSeriesHelper> helper = frxGetSeriesHelper(*referenceSeries);
+        for (qsizetype i = 0; i < expected[1].size(); ++i) {
+            std::array<QString, 6> point;
+            for (size_t k = 0; k < 6; ++k)
+                point[k] = expected[k].value(i);
+            helper->AddValues(*referenceSeries, point, TfrxSeriesXType::xtText);
+        }
+        EXPECT_EQ(Points(*series), Points(*referenceSeries));
+    }
+}
+
+// A page drawn again finds its chart filled: the series keeps its points
+// until what the fill read changes, and then shows the change.
+TEST(ChartFill, FillsAgainOnlyWhenWhatItReadChanged)
+{
+    TfrxChartView chart(nullptr);
+    TChartSeries* series = chart.AddSeries(TfrxChartSeries::csLine);
+    TfrxSeriesItem* item = chart.SeriesData()->Series(0);
+    item->SetValues(1, QStringLiteral("a;b;c"));
+    item->SetValues(2, QStringLiteral("1;3;2"));
+    item->SetValues(3, QStringLiteral("7;8;9"));
+    item->SetTopNCaption(QStringLiteral("Other"));
+    chart.FillAllSeries();
+    ASSERT_EQ(Points(*series), QStringLiteral("a=1 b=3 c=2"));
+    const quint64 filled = series->PointsRevision();
+    chart.FillAllSeries();
+    EXPECT_EQ(series->PointsRevision(), filled) << "filled again with nothing changed";
+
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"a value", [&] { item->SetValues(2, QStringLiteral("1;3;4")); }, "a=1 b=3 c=4"},
+        {"the sort order", [&] { item->SetSortOrder(TfrxSeriesSortOrder::soAscending); }, "a=1 b=3 c=4"},
+        {"the values in another order", [&] { item->SetValues(2, QStringLiteral("5;3;4")); }, "b=3 c=4 a=5"},
+        {"the top N", [&] { item->SetTopN(2); }, "a=5 Other=7"},
+        {"the bucket's caption", [&] { item->SetTopNCaption(QStringLiteral("其他")); }, "a=5 其他=7"},
+        {"no top N, no order", [&] { item->SetTopN(0); item->SetSortOrder(TfrxSeriesSortOrder::soNone); },
+         "a=5 b=3 c=4"},
+        {"the X type", [&] { item->SetXType(TfrxSeriesXType::xtNumber); }, "a@7=5 b@8=3 c@9=4"},
+        {"a point changed from outside", [&] { series->Delete(0); }, "a@7=5 b@8=3 c@9=4"},
+        {"points cleared from outside", [&] { series->Clear(); }, "a@7=5 b@8=3 c@9=4"},
+        {"a point's colour from outside", [&] { series->SetValueColor(1, platform::clRed); }, "a@7=5 b@8=3 c@9=4"},
+        {"the date flag of the Y values",
+         [&] {
+             item->SetValues(2, platform::DateTimeToStr(2) + QStringLiteral(";;"));
+             item->SetXType(TfrxSeriesXType::xtText);
+             series->YValues()->SetDateTime(true);
+         },
+         "a=2 b=null c=null"},
+        {"the date flag itself", [&] { series->YValues()->SetDateTime(false); }, "a=0 b=null c=null"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        chart.FillAllSeries();
+        EXPECT_EQ(Points(*series), QString::fromUtf8(step.expected));
+        EXPECT_EQ(series->Count() > 1 ? series->ValueColor(1) : platform::clTeeColor, platform::clTeeColor);
+        const quint64 revision = series->PointsRevision();
+        chart.FillAllSeries();
+        EXPECT_EQ(series->PointsRevision(), revision);
     }
 }
 

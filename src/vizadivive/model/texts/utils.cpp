@@ -67,12 +67,10 @@ double frxTextToFloat(const QString& s)
 
 double frxTextToFloat(QStringView s)
 {
-    // The reader takes either separator as the decimal point already; only
-    // blanks inside the number need the copy, and a refused text is named
-    // with the platform's separator.
     double value = 0;
-    if (!s.contains(QLatin1Char(' ')) && platform::TryStrToFloat(s, value, platform::FormatSettings()))
+    if (frxTryTextToFloat(s, value))
         return value;
+    // A refused text is named with the platform's separator.
     const QChar separator = platform::FormatSettings().DecimalSeparator;
     QString text;
     text.reserve(s.size());
@@ -81,17 +79,27 @@ double frxTextToFloat(QStringView s)
             continue;
         text += c == QLatin1Char(',') || c == QLatin1Char('.') ? separator : c;
     }
-    return platform::StrToFloat(text);
+    platform::RaiseConvertError(platform::SInvalidFloat, text);
+}
+
+bool frxTryTextToFloat(QStringView s, double& value)
+{
+    // The reader takes either separator as the decimal point already; only
+    // blanks inside the number need the copy.
+    if (!s.contains(QLatin1Char(' ')))
+        return platform::TryStrToFloat(s, value, platform::FormatSettings());
+    QString text;
+    text.reserve(s.size());
+    for (QChar c : s)
+        if (c != QLatin1Char(' '))
+            text += c;
+    return platform::TryStrToFloat(QStringView(text), value, platform::FormatSettings());
 }
 
 bool frxIsValidFloat(const QString& s)
 {
-    try {
-        frxTextToFloat(s);
-        return true;
-    } catch (const platform::EConvertError&) {
-        return false;
-    }
+    double value = 0;
+    return frxTryTextToFloat(s, value);
 }
 
 QString frxFloatToText(double value)

@@ -64,6 +64,8 @@ public:
 // Raises EConvertError for a text that is not a number.
 double frxTextToFloat(const QString& s);
 double frxTextToFloat(QStringView s);
+// The same reading without raising: false for a text that is not a number.
+bool frxTryTextToFloat(QStringView s, double& value);
 bool frxIsValidFloat(const QString& s);
 // Whole numbers as the general float text, others with two decimals.
 QString frxFloatToText(double value);
