@@ -14,9 +14,7 @@
 
 using namespace platform;
 
-namespace {
-
-QString Picture(TBitmap& bitmap)
+QString RulePicture(TBitmap& bitmap)
 {
     QString out;
     const QImage image = bitmap.ToImage();
@@ -29,6 +27,8 @@ QString Picture(TBitmap& bitmap)
     }
     return out;
 }
+
+namespace {
 
 const TRuleCase kRules[] = {
     {"FillRect(1, 1, 4, 4) is 3 x 3", 6, 5,
@@ -300,7 +300,7 @@ TEST_P(CanvasPixelRules, TouchesExactlyThesePixels)
     bitmap.SetSize(rule.Width, rule.Height);
     TCanvas& canvas = *bitmap.Canvas();
     rule.Draw(canvas);
-    EXPECT_EQ("\n" + Picture(bitmap).toStdString(), "\n" + std::string(rule.Expected)) << rule.Name;
+    EXPECT_EQ("\n" + RulePicture(bitmap).toStdString(), "\n" + std::string(rule.Expected)) << rule.Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CanvasPixelRules, ::testing::ValuesIn(kRules),

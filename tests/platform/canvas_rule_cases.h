@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 
 #include <functional>
@@ -16,3 +17,7 @@ struct TRuleCase {
 };
 
 std::span<const TRuleCase> CanvasRuleCases();
+
+// A bitmap's pixels as the cases write them: "#" pen or brush colour, "o"
+// background colour (yellow), "." untouched white.
+QString RulePicture(platform::TBitmap& bitmap);

@@ -5,8 +5,10 @@
 #include "prepared_dump.h"
 #include "printer_system_fake.h"
 #include "quiet_shell_prompts.h"
+#include "spreadsheet_reader.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/engine/printers.h"
+#include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/report.h"
@@ -15,6 +17,7 @@
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
 #include "zivurozuzidev/preview/exports/pdf_export.h"
+#include "zivurozuzidev/preview/exports/xls_export.h"
 #include "zz_null_designer.h"
 
 #include <QDir>
@@ -47,6 +50,8 @@ struct TBuilt {
     // exported (pages as pictures); none when empty.
     QString printedPdf;
     QString exportedPdf;
+    // Where the built pages go as a spreadsheet; none when empty.
+    QString exportedXls;
     QString error;
     // A line per prepared page: its objects' texts.
     QStringList pages;
@@ -87,6 +92,12 @@ public:
         if (built_.prepared && !built_.exportedPdf.isEmpty()) {
             TRMllPDFExport pdf(nullptr);
             report_.ExportTo(&pdf, built_.exportedPdf);
+        }
+        if (built_.prepared && !built_.exportedXls.isEmpty()) {
+            TRMXLSExport xls(nullptr);
+            xls.SetShowDialog(false);
+            xls.SetShowAfterExport(false);
+            report_.ExportTo(&xls, built_.exportedXls);
         }
         return platform::mrOk;
     }
@@ -172,6 +183,8 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
 // name), runs at every record where it stands in the band: each record's
 // name lies in its own row, the cells keep their places beside one another
 // from the object's left, and the next record starts below the sub-report.
+// The page footer prints once, where it stands, also in the printed PDF
+// and the spreadsheet as their readers see them.
 TEST(ZzBuildReport, ASubReportInTheMasterBandPrintsAtEachRecordWhereItStands)
 {
     ProgramStartup();
@@ -183,11 +196,30 @@ TEST(ZzBuildReport, ASubReportInTheMasterBandPrintsAtEachRecordWhereItStands)
     const QString path = exe + "report/zivurozuzidev/test.rls";
     ASSERT_TRUE(CopySeed(exe, path));
 
+    testsupport::FileWritingPrinterSystem system;
+    system.AddA4Printer(QStringLiteral("Office"), 300);
+    RMSetPrinterSystem(&system);
+    const platform::TScopeExit restorePrinters([] { RMSetPrinterSystem(nullptr); });
     TBuilt built;
+    built.printedPdf = dir.filePath(QStringLiteral("printed.pdf"));
+    built.exportedXls = dir.filePath(QStringLiteral("exported.xls"));
     qint32 bandTop = 0, bandHeight = 0, subLeft = 0, subTop = 0, nameTop = 0;
+    // The objects of the page footer with their designed left.
+    QMap<QString, qint32> footer;
     built.change = [&](TRMReport& report) {
         auto* page = dynamic_cast<TRMReportPage*>(report.Pages().FindPage(QStringLiteral("Page1")));
         ASSERT_NE(page, nullptr);
+        for (int i = 0; i < page->Count(); ++i) {
+            const auto* band = dynamic_cast<const TRMBand*>(page->Objects(i));
+            if (band == nullptr || band->BandType() != TRMBandType::rmbtPageFooter)
+                continue;
+            for (int k = 0; k < page->Count(); ++k)
+                if (const auto* view = dynamic_cast<const TRMView*>(page->Objects(k));
+                    view != nullptr && !view->IsBand() && view->nmTop() >= band->nmTop() &&
+                    view->nmTop() + view->nmHeight() <= band->nmTop() + band->nmHeight())
+                    footer.insert(view->Name(), view->nmLeft());
+        }
+        ASSERT_FALSE(footer.isEmpty());
         auto* band = dynamic_cast<TRMView*>(page->FindObject(QStringLiteral("MasterData1")));
         ASSERT_NE(band, nullptr);
         bandTop = band->nmTop();
@@ -268,6 +300,48 @@ TEST(ZzBuildReport, ASubReportInTheMasterBandPrintsAtEachRecordWhereItStands)
         }
     }
     EXPECT_GT(lowest - (rows.back() - nameTop), bandHeight);
+
+    QStringList footerPrints;
+    for (const TObject& o : objects)
+        if (footer.contains(o.name))
+            footerPrints << QStringLiteral("%1 %2").arg(o.name).arg(o.left);
+    QStringList designed;
+    for (auto it = footer.cbegin(); it != footer.cend(); ++it)
+        designed << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+    footerPrints.sort();
+    EXPECT_EQ(footerPrints, designed) << built.dump.toStdString();
+
+    // The footer's page number is the last line of the printed page, alone.
+    int exitCode = -1;
+    const QString text = testsupport::RunTool(QStringLiteral("pdftotext"),
+                                              {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("1"),
+                                               QStringLiteral("-l"), QStringLiteral("1"), built.printedPdf,
+                                               QStringLiteral("-")},
+                                              &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    QStringList printed;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (const QString words = QString(line).remove(QLatin1Char('\f')).simplified(); !words.isEmpty())
+            printed << words;
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(printed.last(), QStringLiteral("1")) << text.toStdString();
+    // And the spreadsheet's last row.
+    if (testsupport::SsconvertAvailable()) {
+        const testsupport::SsconvertRun csv = testsupport::SsconvertSheetsToCsv(built.exportedXls);
+        ASSERT_TRUE(csv.ok) << csv.messages.toStdString();
+        ASSERT_FALSE(csv.outputs.isEmpty());
+        // The cells of the sheet's last row that holds any.
+        QStringList cells;
+        for (const QString& row : csv.outputs.first().split(QLatin1Char('\n'))) {
+            QStringList filled;
+            for (const QString& cell : row.split(QLatin1Char(',')))
+                if (const QString value = QString(cell).remove(QLatin1Char('"')).trimmed(); !value.isEmpty())
+                    filled << value;
+            if (!filled.isEmpty())
+                cells = filled;
+        }
+        EXPECT_EQ(cells, QStringList{QStringLiteral("1")}) << csv.outputs.first().toStdString();
+    }
 }
 
 // The seed template opened by the program from its command line, built

@@ -207,10 +207,6 @@ void TRMDrawPanel::PaintPages(platform::TCanvas& canvas, const QRegion& region)
         canvas.LineTo(r.Right, r.Top + 1);
         DrawMarginMarks(canvas, *page, r);
         DrawBackground(canvas, *page, r);
-        // What a page holds beyond its paper (a sub-report's grid reaching
-        // past the right edge) is cut there, as paper and picture cut it,
-        // instead of being drawn over the grey or the next page.
-        canvas.IntersectClipRect(r);
         page->Draw(report, &canvas, r);
         canvas.SetClipRegion(region);
     }

@@ -687,6 +687,72 @@ TEST_F(PageBuilding, AChildSubReportGoesOnBelowTheParentsHeader)
                                       "TRMMemoView SumText 0 65000 1000 3000 end\n"));
 }
 
+// A child sub-report in a band borrows the page's header and footers: each
+// page prints its page header, column footer and page footer once, where
+// the page prints them, however far right the sub-report stands and
+// however many pages it runs over.
+TEST_F(PageBuilding, AChildSubReportLeavesOnePageFooterPerPageInItsPlace)
+{
+    using platform::Variant;
+    zztest::MakeRowsDataset(window.get(), QStringLiteral("One"), QStringLiteral("One"), {{{"N", Variant(1)}}},
+                            {QStringLiteral("N")});
+    zztest::MakeRowsDataset(window.get(), QStringLiteral("Two"), QStringLiteral("Two"),
+                            {{{"N", Variant(1)}}, {{"N", Variant(2)}}}, {QStringLiteral("N")});
+    const auto text = [this](TRMReportPage* on, Kind kind, const QString& name, qint32 top, qint32 height) {
+        TRMBand* band = Band(on, kind, name, top, height);
+        Memo(on, name + QStringLiteral("Text"), 0, top, 1000, 1000, name);
+        return band;
+    };
+    struct TCase {
+        const char* name;
+        // The band running the sub-report: the title, or a data band over
+        // this dataset.
+        const char* runner;
+        // The sub-report's page: a title 5000 high, or a title of 50000 and
+        // a data band of 50000 over this dataset.
+        const char* innerRows;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {"fits in the title", "", "", "1 HeadText 0|1 ColFootText 0|1 FootText 0"},
+        {"fits in each record", "Two", "", "1 HeadText 0|1 ColFootText 0|1 FootText 0"},
+        {"runs over two pages", "One", "One",
+         "1 HeadText 0|1 ColFootText 0|1 FootText 0|2 HeadText 0|2 ColFootText 0|2 FootText 0"},
+        {"runs over three pages", "One", "Two",
+         "1 HeadText 0|1 ColFootText 0|1 FootText 0|2 HeadText 0|2 ColFootText 0|2 FootText 0|"
+         "3 HeadText 0|3 ColFootText 0|3 FootText 0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        TRMReportPage* inner = AddPage();
+        const QString innerRows = QString::fromLatin1(c.innerRows);
+        text(inner, Kind::rmbtReportTitle, QStringLiteral("In"), 0, innerRows.isEmpty() ? 5000 : 50000);
+        if (!innerRows.isEmpty())
+            text(inner, Kind::rmbtMasterData, QStringLiteral("InRow"), 60000, 50000)->SetDataSetName(innerRows);
+        text(page, Kind::rmbtPageHeader, QStringLiteral("Head"), 0, 3000)->SetPrintOnFirstPage(true);
+        const qint32 top = 5000;
+        const QString runner = QString::fromLatin1(c.runner);
+        Band(runner.isEmpty() ? Kind::rmbtReportTitle : Kind::rmbtMasterData, QStringLiteral("Runner"), top, 10000)
+            ->SetDataSetName(runner);
+        SubReport(TRMSubReportType::rmstChild, 50000, top + 2000, 40000, 6000);
+        text(page, Kind::rmbtColumnFooter, QStringLiteral("ColFoot"), 80000, 3000);
+        text(page, Kind::rmbtPageFooter, QStringLiteral("Foot"), 95000, 5000);
+        QStringList borrowed;
+        QString pageNo;
+        const QString dump = Build();
+        for (const QString& line : dump.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            if (f[0] == QLatin1String("page"))
+                pageNo = f[1];
+            else if (f[1] == QLatin1String("HeadText") || f[1] == QLatin1String("ColFootText") ||
+                     f[1] == QLatin1String("FootText"))
+                borrowed << pageNo + QLatin1Char(' ') + f[1] + QLatin1Char(' ') + f[2];
+        }
+        EXPECT_EQ(borrowed.join(QLatin1Char('|')), QString::fromLatin1(c.expected)) << dump.toStdString();
+    }
+}
+
 // A data row that does not fit breaks the page; the group header and the
 // data header that ask to are printed again first, the group's before the
 // band's.

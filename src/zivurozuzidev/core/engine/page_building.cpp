@@ -764,8 +764,18 @@ void TRMReportPage::ColumnFooterStep(bool closing)
     TRMBand* band = closing ? FirstBand(Kind::rmbtColumnFooter) : ParentBandOf(Kind::rmbtColumnFooter);
     if (master->DoublePass() && !master->FinalPass() && band != nullptr)
         RMStoreCalcMemoValues(*this, *band);
-    if (IsChildSubReportPage() && !closing && master->PageNo != EndPages()->Count() - 1)
+    if (IsChildSubReportPage() && !closing) {
+        if (master->PageNo != EndPages()->Count() - 1)
+            return;
+        ShowParentPageBand(band, ParentPages.back()->nmCurrentX);
         return;
+    }
+    ShowBand(band);
+}
+
+void TRMReportPage::ShowParentPageBand(TRMBand* band, qint32 x)
+{
+    QScopedValueRollback<qint32> left(nmCurrentX, x);
     ShowBand(band);
 }
 
@@ -780,13 +790,20 @@ void TRMReportPage::PageFooterStep(bool lastPage)
     if (master->DoublePass() && !master->FinalPass())
         if (TRMBand* header = ParentBandOf(Kind::rmbtPageHeader))
             RMStoreCalcMemoValues(*this, *header);
-    if (IsChildSubReportPage() && !lastPage && master->PageNo != EndPages()->Count() - 1)
+    // A child sub-report closes the page its band stands on only when it
+    // runs past it; where it ends, the band's page goes on and prints its
+    // footer itself.
+    const bool child = IsChildSubReportPage();
+    if (child && (lastPage || master->PageNo != EndPages()->Count() - 1))
         return;
     if (footer == nullptr || (master->PageNo == 0 && !footer->PrintOnFirstPage()) ||
         (lastPage && !footer->PrintOnLastPage()) || (master->AppendFlag && master->WasPF))
         return;
     RunEndPageHandlers();
-    ShowBand(footer);
+    if (child)
+        ShowParentPageBand(footer, 0);
+    else
+        ShowBand(footer);
     master->WasPF = true;
     master->PageNo = EndPages()->Count() - 1;
 }

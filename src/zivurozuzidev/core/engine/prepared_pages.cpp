@@ -2,6 +2,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/clip_scope.h"
 #include "platform/data/dataset.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/exceptions.h"
@@ -356,6 +357,11 @@ void TRMEndPage::Draw(TRMReport* report, platform::TCanvas* canvas, platform::TR
     TRMCustomPage* savedPage = report->CurrentPage;
     const platform::TScopeExit restorePage([report, savedPage] { report->CurrentPage = savedPage; });
     report->CurrentPage = page_.get();
+    // What a page holds beyond its paper (a sub-report's grid reaching past
+    // the right edge) is cut there, as paper cuts it: not drawn over the
+    // preview's grey or the next page, nor outside a page's picture or
+    // metafile.
+    const platform::TClipScope paper(*canvas, drawRect);
 
     const double kx = PrinterInfo.ScreenPageWidth != 0
                           ? double(drawRect.Right - drawRect.Left) / PrinterInfo.ScreenPageWidth

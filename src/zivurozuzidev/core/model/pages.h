@@ -294,6 +294,10 @@ private:
     void BreakPage(bool placeKeptAgain);
     void ColumnFooterStep(bool closing);
     void PageFooterStep(bool lastPage);
+    // A band a child sub-report borrows from the page its band stands on
+    // (that page's footers) prints where that page prints it, at x, not at
+    // the sub-report's left.
+    void ShowParentPageBand(TRMBand* band, qint32 x);
     void RunEndPageHandlers();
     void PageOutline();
     void BuildFixedSubReports();

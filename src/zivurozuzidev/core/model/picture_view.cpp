@@ -1,5 +1,6 @@
 #include "zivurozuzidev/core/model/picture_view.h"
 
+#include "platform/graphics/clip_scope.h"
 #include "platform/graphics/colors.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/graphics/metafile.h"
@@ -514,16 +515,15 @@ void TRMPictureView::Draw(platform::TCanvas* canvas)
     BeginDraw(canvas);
     ScaleForDraw();
     const bool restored = UseTempFile() && RestoreFromTempFile();
-    const platform::TScopeExit done([this, canvas, restored] {
-        canvas->ResetClip();
+    const platform::TScopeExit done([this, restored] {
         if (restored)
             picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());
         RestoreAfterDraw();
     });
     const auto width = [](const TRMFrameLine* line) { return line->spWidth(); };
-    canvas->SetClipRect(platform::TRect{spLeft() - width(LeftFrame()), spTop() - width(TopFrame()),
-                                        spRight() + width(RightFrame()) / 2 + 1,
-                                        spBottom() + width(BottomFrame()) / 2 + 1});
+    const platform::TClipScope clip(*canvas, platform::TRect{spLeft() - width(LeftFrame()), spTop() - width(TopFrame()),
+                                                             spRight() + width(RightFrame()) / 2 + 1,
+                                                             spBottom() + width(BottomFrame()) / 2 + 1});
     DrawBackground();
     if (RealRect.Right >= RealRect.Left && RealRect.Bottom >= RealRect.Top) {
         const platform::TGraphic* graphic = picture_->Graphic();

@@ -4,6 +4,7 @@
 #include "zivurozuzidev/objects/barcode/barcode_message.h"
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/clip_scope.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/text_functions.h"
@@ -179,8 +180,7 @@ void TRM2DBarCodeView::Draw(platform::TCanvas* canvas)
     const platform::TScopeExit restore([this] { RestoreAfterDraw(); });
     DrawBackground();
     if (!text.isEmpty()) {
-        const platform::TScopeExit unclip([canvas] { canvas->ResetClip(); });
-        canvas->SetClipRect(RealRect);
+        const platform::TClipScope clip(*canvas, RealRect);
         if (failure.isEmpty()) {
             canvas->StretchDraw(RealRect, &picture);
         } else {

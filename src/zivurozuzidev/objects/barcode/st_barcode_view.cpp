@@ -2,6 +2,7 @@
 
 #include "zivurozuzidev/objects/barcode/barcode_message.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/clip_scope.h"
 #include "platform/graphics/metafile.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/text_functions.h"
@@ -219,8 +220,7 @@ void TRMBarCodeView::Draw(platform::TCanvas* canvas)
     const platform::TScopeExit restore([this] { RestoreAfterDraw(); });
     DrawBackground();
     {
-        const platform::TScopeExit unclip([canvas] { canvas->ResetClip(); });
-        canvas->SetClipRect(RealRect);
+        const platform::TClipScope clip(*canvas, RealRect);
         if (!refusal.isEmpty()) {
             DrawRefusal(*canvas, refusal);
         } else if (!picture.Empty()) {

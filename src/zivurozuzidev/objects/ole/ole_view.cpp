@@ -2,10 +2,10 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/clip_scope.h"
 #include "platform/graphics/metafile.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
-#include "platform/runtime/scope_guards.h"
 #include "platform/runtime/streams.h"
 #include "platform/runtime/typeinfo.h"
 #include "zivurozuzidev/core/engine/graphic_drawing.h"
@@ -106,10 +106,9 @@ void TRMOLEView::Draw(platform::TCanvas* canvas)
     BeginDraw(canvas);
     ScaleForDraw();
     {
-        // The document is cut at the object's rectangle; the clip goes also
-        // when drawing fails.
-        const platform::TScopeExit unclip([canvas] { canvas->ResetClip(); });
-        canvas->SetClipRect(RealRect);
+        // The document is cut at the object's rectangle; the clip around it
+        // comes back also when drawing fails.
+        const platform::TClipScope clip(*canvas, RealRect);
         if (RealRect.Left < RealRect.Right && RealRect.Top < RealRect.Bottom) {
             DrawBackground();
             TRMReport* report = ParentReport();

@@ -3,6 +3,7 @@
 #include "zivurozuzidev/objects/barcode/barcode_message.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/clip_scope.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/typeinfo.h"
@@ -132,8 +133,7 @@ void TRMBarcode2DView::Draw(platform::TCanvas* canvas)
     const platform::TScopeExit restore([this] { RestoreAfterDraw(); });
     DrawBackground();
     {
-        const platform::TScopeExit unclip([canvas] { canvas->ResetClip(); });
-        canvas->SetClipRect(RealRect);
+        const platform::TClipScope clip(*canvas, RealRect);
         if (fits)
             canvas->StretchDraw(RealRect, bitmap_.get());
         else
