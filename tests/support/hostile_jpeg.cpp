@@ -1,5 +1,6 @@
 #include "hostile_jpeg.h"
 
+#include <QImage>
 #include <QString>
 
 #include <algorithm>
@@ -160,6 +161,28 @@ QByteArray ZeroProgressiveJpeg(int width, int height, int components, qsizetype 
 std::unique_ptr<platform::TJPEGImage> UncheckedJpeg(const QByteArray& file)
 {
     return std::make_unique<TUncheckedJpeg>(file);
+}
+
+QByteArray HostileCmykJpeg()
+{
+    return ZeroProgressiveJpeg(11585, 11585, 4);
+}
+
+QByteArray HostileManyScansJpeg()
+{
+    return ManyScansJpeg(4096, 4096, 600, false);
+}
+
+QByteArray ProgressivePhotoJpeg()
+{
+    QImage image(2000, 1500, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 7 + y / 5) % 256));
+    platform::TJPEGImage jpeg;
+    jpeg.SetProgressiveEncoding(true);
+    jpeg.SetImage(image);
+    return jpeg.SaveToBytes();
 }
 
 } // namespace testsupport

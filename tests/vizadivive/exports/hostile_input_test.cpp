@@ -196,27 +196,9 @@ struct HostileCase {
     const char* loadError = nullptr;
 };
 
-QByteArray CmykJpeg()
-{
-    return testsupport::ZeroProgressiveJpeg(11585, 11585, 4);
-}
-
-QByteArray ManyScansJpeg()
-{
-    return testsupport::ManyScansJpeg(4096, 4096, 600, false);
-}
-
-QByteArray ProgressivePhoto()
-{
-    QImage image(2000, 1500, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 7 + y / 5) % 256));
-    platform::TJPEGImage jpeg;
-    jpeg.SetProgressiveEncoding(true);
-    jpeg.SetImage(image);
-    return jpeg.SaveToBytes();
-}
+using testsupport::HostileCmykJpeg;
+using testsupport::HostileManyScansJpeg;
+using testsupport::ProgressivePhotoJpeg;
 
 void NothingBuilt(TfrxReportPage&, TfrxBand&) {}
 
@@ -276,18 +258,18 @@ const HostileCase kCases[] = {
     // decoder holds every block's coefficients (1 GB for the CMYK file of
     // 1 MB), or walks every block again for each of many scans of a few
     // bytes (while holding its 32 MiB of coefficients).
-    {"an embedded CMYK JPEG of 1 MB", NothingBuilt, nullptr, 0, nullptr, nullptr, 0, CmykJpeg, false,
+    {"an embedded CMYK JPEG of 1 MB", NothingBuilt, nullptr, 0, nullptr, nullptr, 0, HostileCmykJpeg, false,
      "Picture1.Picture.PropData: 11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 "
      "192 MB"},
     {"a CMYK JPEG of 1 MB by name", NothingBuilt, nullptr, 0,
      "Picture1: 11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 192 MB",
-     nullptr, 0, CmykJpeg, true},
-    {"an embedded JPEG of many scans", NothingBuilt, nullptr, 32, nullptr, nullptr, 0, ManyScansJpeg, false,
+     nullptr, 0, HostileCmykJpeg, true},
+    {"an embedded JPEG of many scans", NothingBuilt, nullptr, 32, nullptr, nullptr, 0, HostileManyScansJpeg, false,
      "Picture1.Picture.PropData: 4096 × 4096 像素的 JPEG 图片扫描超过 512 遍，解码过于费时"},
     {"a JPEG of many scans by name", NothingBuilt, nullptr, 32,
-     "Picture1: 4096 × 4096 像素的 JPEG 图片扫描超过 512 遍，解码过于费时", nullptr, 0, ManyScansJpeg, true},
+     "Picture1: 4096 × 4096 像素的 JPEG 图片扫描超过 512 遍，解码过于费时", nullptr, 0, HostileManyScansJpeg, true},
     // Made, encoded and drawn whole: 12 MB each.
-    {"an embedded progressive photograph", NothingBuilt, nullptr, 64, nullptr, nullptr, 0, ProgressivePhoto},
+    {"an embedded progressive photograph", NothingBuilt, nullptr, 64, nullptr, nullptr, 0, ProgressivePhotoJpeg},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os)

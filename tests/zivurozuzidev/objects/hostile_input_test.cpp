@@ -82,27 +82,9 @@ struct HostileFile {
     bool jpegByName = false;
 };
 
-QByteArray CmykJpeg()
-{
-    return testsupport::ZeroProgressiveJpeg(11585, 11585, 4);
-}
-
-QByteArray ManyScansJpeg()
-{
-    return testsupport::ManyScansJpeg(4096, 4096, 600, false);
-}
-
-QByteArray ProgressivePhoto()
-{
-    QImage image(2000, 1500, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 7 + y / 5) % 256));
-    platform::TJPEGImage jpeg;
-    jpeg.SetProgressiveEncoding(true);
-    jpeg.SetImage(image);
-    return jpeg.SaveToBytes();
-}
+using testsupport::HostileCmykJpeg;
+using testsupport::HostileManyScansJpeg;
+using testsupport::ProgressivePhotoJpeg;
 
 const HostileFile kFiles[] = {
     {nullptr},
@@ -171,18 +153,18 @@ const HostileFile kFiles[] = {
     {"embedded CMYK JPEG", 3,
      "对象“Picture1”（TRMPictureView），第 1 页，位置 866：11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 "
      "1026 MB 内存，1026 KB 的文件最多只能用 192 MB",
-     0, 0, 0, 0, nullptr, false, false, CmykJpeg},
+     0, 0, 0, 0, nullptr, false, false, HostileCmykJpeg},
     {"CMYK JPEG by name", 3,
      "对象: Picture1\r\r11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 "
      "192 MB",
-     0, 0, 0, 0, nullptr, false, false, CmykJpeg, true},
+     0, 0, 0, 0, nullptr, false, false, HostileCmykJpeg, true},
     // Its coefficients (32 MiB) are held while its scans are walked.
     {"embedded JPEG of many scans", 3,
      "对象“Picture1”（TRMPictureView），第 1 页，位置 866：4096 × 4096 像素的 JPEG 图片扫描超过 512 遍，解码过于费时", 32,
-     0, 0, 0, nullptr, false, false, ManyScansJpeg},
+     0, 0, 0, nullptr, false, false, HostileManyScansJpeg},
     {"JPEG of many scans by name", 3, "对象: Picture1\r\r4096 × 4096 像素的 JPEG 图片扫描超过 512 遍，解码过于费时", 32,
-     0, 0, 0, nullptr, false, false, ManyScansJpeg, true},
-    {"embedded progressive photograph", 3, nullptr, 0, 0, 0, 0, nullptr, false, false, ProgressivePhoto},
+     0, 0, 0, nullptr, false, false, HostileManyScansJpeg, true},
+    {"embedded progressive photograph", 3, nullptr, 0, 0, 0, 0, nullptr, false, false, ProgressivePhotoJpeg},
 };
 
 // The row's name: its file, and the picture file it brings.
