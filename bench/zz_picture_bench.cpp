@@ -19,6 +19,7 @@
 // page, the prepared pages' bytes, the sizes of the PDF, the metafiles and
 // the template saved, and the seconds of building, drawing and exporting.
 #include "child_process.h"
+#include "grainy_photo.h"
 #include "orders_report.h"
 #include "photo_png.h"
 #include "timing.h"
@@ -61,20 +62,9 @@ constexpr int kCatalogueRecords = 1000;
 // A JPEG of a million pixels of fine detail, about 150 KB at quality 75.
 QByteArray CataloguePhoto()
 {
-    QImage image(1155, 866, QImage::Format_RGB32);
-    quint32 noise = 12345;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            noise = noise * 1103515245u + 12345u;
-            const int grain = int((noise >> 16) & 15);
-            line[x] = qRgb((x * 255 / image.width() + grain) & 255, (y * 255 / image.height() + grain) & 255,
-                           (128 + ((x / 9 + y / 7) % 64) + grain) & 255);
-        }
-    }
     platform::TJPEGImage jpeg;
     jpeg.SetCompressionQuality(75);
-    jpeg.SetImage(image);
+    jpeg.SetImage(bench::GrainyPhoto(1155, 866));
     return jpeg.SaveToBytes();
 }
 

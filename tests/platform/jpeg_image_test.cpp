@@ -1,12 +1,17 @@
 // JPEG pictures through libjpeg: loaded files kept byte for byte, encoding
-// with quality, greyscale and progressive settings, and damaged data.
+// with quality, greyscale and progressive settings, damaged data, and files
+// whose decode would cost far more than their bytes.
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/graphics/raster_images.h"
 
+#include "child_peak.h"
+#include "hostile_jpeg.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QImageReader>
 
 using namespace platform;
@@ -85,6 +90,140 @@ TEST(JpegImage, DamagedFilesRaiseTheGraphicError)
         EXPECT_THROW(jpeg.LoadFromBytes(bytes), EInvalidGraphic) << bytes.size();
         EXPECT_TRUE(jpeg.Empty());
     }
+}
+
+// Files whose decode would hold every block's coefficients or walk every
+// block again for each of many scans, far past what their bytes justify:
+// refused when loaded, saying what they would cost; the files at the bounds
+// and ordinary progressive ones load.
+TEST(JpegImage, FilesCostlierThanTheirBytesAreRefused)
+{
+    using testsupport::ManyScansJpeg;
+    using testsupport::ZeroProgressiveJpeg;
+    TJPEGImage photo;
+    photo.SetProgressiveEncoding(true);
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x)
+            large.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    photo.SetImage(large);
+    const struct {
+        const char* name;
+        QByteArray file;
+        // What the user reads; nullptr: the file loads.
+        const char* message;
+    } cases[] = {
+        {"CMYK, 11585 px square, 1 MB", ZeroProgressiveJpeg(11585, 11585, 4),
+         "11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 192 MB"},
+        {"colour, 11585 px square", ZeroProgressiveJpeg(11585, 11585, 3),
+         "11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 769 MB 内存，770 KB 的文件最多只能用 192 MB"},
+        {"grey, 11585 px square, 500 scans of end-of-band runs", ManyScansJpeg(11585, 11585, 500, false),
+         "11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 257 MB 内存，93 KB 的文件最多只能用 192 MB"},
+        {"grey, what any file may hold", ZeroProgressiveJpeg(12288, 8192, 1), nullptr},
+        {"grey, a row of blocks more", ZeroProgressiveJpeg(12288, 8200, 1),
+         "12288 × 8200 像素、分多遍扫描的 JPEG 图片解码需要 193 MB 内存，193 KB 的文件最多只能用 192 MB"},
+        {"grey, 11585 px square, a byte short of the file it needs", ZeroProgressiveJpeg(11585, 11585, 1, 8'398'403),
+         "11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 257 MB 内存，8202 KB 的文件最多只能用 256 MB"},
+        {"past the picture limits", ZeroProgressiveJpeg(32768, 32768, 1), "32768 × 32768 像素的图片过大"},
+        {"8192 px square, 200 scans", ManyScansJpeg(8192, 8192, 200, false),
+         "8192 × 8192 像素的 JPEG 图片扫描超过 128 遍，解码过于费时"},
+        {"1024 px square, as many scans as its blocks allow", ManyScansJpeg(1024, 1024, 8192, false), nullptr},
+        {"1024 px square, a scan more", ManyScansJpeg(1024, 1024, 8193, false),
+         "1024 × 1024 像素的 JPEG 图片扫描超过 8192 遍，解码过于费时"},
+        {"64 px square, 2,000 scans", ManyScansJpeg(64, 64, 2000, true), nullptr},
+        {"a progressive photograph of 6 megapixels", photo.SaveToBytes(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJPEGImage jpeg;
+        try {
+            jpeg.LoadFromBytes(c.file);
+            if (c.message != nullptr)
+                ADD_FAILURE() << "loaded, where the user should read: " << c.message;
+            EXPECT_FALSE(jpeg.Empty());
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message != nullptr ? c.message : "(loads)"));
+            EXPECT_TRUE(jpeg.Empty());
+        }
+    }
+    TJPEGImage loaded;
+    loaded.LoadFromBytes(photo.SaveToBytes());
+    const QImage decoded = loaded.ToImage();
+    ASSERT_EQ(decoded.size(), large.size());
+    for (const QPoint at : {QPoint(0, 0), QPoint(1500, 1000), QPoint(2999, 1999)})
+        EXPECT_NEAR(qGreen(decoded.pixel(at)), qGreen(large.pixel(at)), 12) << at.x() << ", " << at.y();
+}
+
+// A file that reaches a decode for drawing unchecked is bounded there the
+// same: the picture shows the reason in place of its pixels.
+TEST(JpegImage, DecodesForDrawingRefuseCostlyFiles)
+{
+    const struct {
+        const char* name;
+        QByteArray file;
+        int side;
+    } cases[] = {
+        {"coefficients", testsupport::ZeroProgressiveJpeg(11585, 11585, 4), 11585},
+        {"scans", testsupport::ManyScansJpeg(8192, 8192, 200, false), 8192},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEncodedPixels pixels;
+        pixels.Take(c.file, TPixelCoding::pcJpeg, c.side, c.side, false);
+        const std::shared_ptr<const QImage> shown = pixels.Decoded(250, 250);
+        ASSERT_FALSE(shown->isNull());
+        EXPECT_EQ(shown->pixel(0, 0), BadPictureColor);
+    }
+}
+
+// Run by ALoadHoldsWhatTheFileJustifies only: loads the file the parent
+// names, or for the reference an ordinary small one.
+TEST(JpegImage, DISABLED_LoadChild)
+{
+    const QString which = qEnvironmentVariable("KELVORA_JPEG_CASE");
+    const bool refused = which == u"refused";
+    QByteArray file;
+    if (refused)
+        file = testsupport::ZeroProgressiveJpeg(11585, 11585, 4);
+    else if (which == u"floor")
+        file = testsupport::ZeroProgressiveJpeg(12288, 8192, 1);
+    else if (which == u"due")
+        file = testsupport::ZeroProgressiveJpeg(11585, 11585, 1, 8'398'404);
+    else
+        file = testsupport::ZeroProgressiveJpeg(64, 64, 4);
+    TJPEGImage jpeg;
+    try {
+        jpeg.LoadFromBytes(file);
+        EXPECT_FALSE(refused) << "loaded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_TRUE(refused) << e.Message().toStdString();
+    }
+    testsupport::WritePeakMemory(QDir(qEnvironmentVariable("KELVORA_CHILD_DIR")));
+}
+
+// The coefficients a progressive file's load holds stay within what its
+// bytes justify: a 1 MB CMYK file of 11,585 px square costs nothing beyond
+// being refused (1 GB before), one at the floor holds 192 MiB, one of
+// 8 MB its 257 MiB.
+TEST(JpegImage, ALoadHoldsWhatTheFileJustifies)
+{
+    const auto peak = [](const char* which) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("KELVORA_JPEG_CASE"), QLatin1String(which));
+        const testsupport::ChildRun child =
+            testsupport::RunTestInChild(QStringLiteral("JpegImage.DISABLED_LoadChild"), env, QString());
+        EXPECT_TRUE(child.finished) << which << ": " << child.output.right(3000).toStdString();
+        return child.peakMiB;
+    };
+    const double reference = peak("reference");
+    const struct {
+        const char* which;
+        // The coefficients held and the file's bytes, in MiB.
+        double allowanceMiB;
+    } cases[] = {{"refused", 1}, {"floor", 192}, {"due", 257 + 16}};
+    for (const auto& c : cases)
+        EXPECT_LT(peak(c.which), reference + testsupport::ChildBoundMiB(c.allowanceMiB, 16))
+            << c.which << ": an ordinary file's load peaks at " << reference << " MiB";
 }
 
 } // namespace

@@ -29,6 +29,13 @@ struct TJpegError {
     jpeg_error_mgr Manager;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    // A file refused for what its decode would cost, not for bad data: the
+    // scan at which the blocks walked passed MaxJpegScanBlocks, or the
+    // coefficients the decoder would have held; the picture's size.
+    int ScansRefused;
+    qint64 CoefficientBytesRefused;
+    int Width;
+    int Height;
 };
 
 void JpegErrorExit(j_common_ptr info)
@@ -39,6 +46,84 @@ void JpegErrorExit(j_common_ptr info)
 }
 
 void JpegSilence(j_common_ptr, int) {}
+
+// The blocks the scans of one decode walk, counted as the decoder starts
+// each scan: it walks every block of the scan's components however few
+// bytes the scan has.
+struct TJpegScans {
+    // First, so that the decoder's pointer to it leads here.
+    jpeg_progress_mgr Manager;
+    TJpegError* Error;
+    int Scan;
+    qint64 Blocks;
+};
+
+void JpegCountScans(j_common_ptr common)
+{
+    const auto info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* scans = reinterpret_cast<TJpegScans*>(common->progress);
+    if (info->input_scan_number == scans->Scan)
+        return;
+    scans->Scan = info->input_scan_number;
+    scans->Blocks += qint64(info->MCUs_per_row) * info->MCU_rows_in_scan * info->blocks_in_MCU;
+    if (scans->Blocks > MaxJpegScanBlocks) {
+        scans->Error->ScansRefused = scans->Scan;
+        scans->Error->Width = int(info->image_width);
+        scans->Error->Height = int(info->image_height);
+        std::longjmp(scans->Error->Jump, 1);
+    }
+}
+
+// The bytes a decode holds for the coefficients of every block: a file of
+// several scans is read whole before its first row is given; one of a
+// single scan a row of blocks at a time, holding none.
+qint64 JpegHeldCoefficientBytes(j_decompress_ptr info)
+{
+    if (!jpeg_has_multiple_scans(info))
+        return 0;
+    const auto roundUp = [](qint64 n, qint64 step) { return (n + step - 1) / step * step; };
+    qint64 bytes = 0;
+    for (int i = 0; i < info->num_components; ++i) {
+        const jpeg_component_info& c = info->comp_info[i];
+        bytes += roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor)
+            * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
+// The coefficients a file of that many bytes may have a decode hold.
+qint64 JpegCoefficientBytesAllowed(qint64 fileBytes)
+{
+    return std::min(MaxPictureDecodedBytes,
+                    std::max(MaxJpegCoefficientBytes, fileBytes * MaxJpegCoefficientBytesPerFileByte));
+}
+
+// Reads the header of data into info, made here, watching the decode's
+// scans through scans when given; a file whose decode would hold more
+// coefficients than its size allows is refused through error's jump, as
+// libjpeg's own errors are.
+void ReadJpegStart(jpeg_decompress_struct& info, TJpegError& error, const QByteArray& data, TJpegScans* scans)
+{
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegSilence;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    const qint64 held = JpegHeldCoefficientBytes(&info);
+    if (held > JpegCoefficientBytesAllowed(data.size())) {
+        error.CoefficientBytesRefused = held;
+        error.Width = int(info.image_width);
+        error.Height = int(info.image_height);
+        std::longjmp(error.Jump, 1);
+    }
+    if (scans != nullptr) {
+        scans->Manager.progress_monitor = JpegCountScans;
+        scans->Error = &error;
+        info.progress = &scans->Manager;
+    }
+}
 
 // What is wrong with a JPEG file, in the user's words, from libjpeg's message.
 QString JpegReason(const char* message)
@@ -67,6 +152,31 @@ QString JpegReason(const char* message)
     JpegFailure(JpegReason(message));
 }
 
+// After a failed decode is destroyed: raises the refusal of a file whose
+// decode would cost too much, else gives libjpeg's message and false.
+bool JpegFailed(const TJpegError& error, qint64 fileBytes, char* message)
+{
+    const auto megabytes = [](qint64 bytes) { return (bytes + (1 << 20) - 1) >> 20; };
+    if (error.ScansRefused > 0)
+        throw EInvalidGraphic(QStringLiteral("%1 × %2 像素的 JPEG 图片扫描超过 %3 遍，解码过于费时")
+                                  .arg(error.Width)
+                                  .arg(error.Height)
+                                  .arg(error.ScansRefused - 1));
+    if (error.CoefficientBytesRefused > 0) {
+        // A picture past the limits is said to be too large, as any is.
+        CheckPictureSize(error.Width, error.Height);
+        throw EInvalidGraphic(
+            QStringLiteral("%1 × %2 像素、分多遍扫描的 JPEG 图片解码需要 %3 MB 内存，%4 KB 的文件最多只能用 %5 MB")
+                .arg(error.Width)
+                .arg(error.Height)
+                .arg(megabytes(error.CoefficientBytesRefused))
+                .arg((fileBytes + 1023) / 1024)
+                .arg(JpegCoefficientBytesAllowed(fileBytes) >> 20));
+    }
+    std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.Message);
+    return false;
+}
+
 // The reason comes from the reader in the user's words.
 [[noreturn]] void PngFailure(const QString& reason)
 {
@@ -74,23 +184,17 @@ QString JpegReason(const char* message)
 }
 
 // Reads the header only, giving the size a decode at 1/divisor has; false
-// on bad data.
+// on bad data. Raises EInvalidGraphic for a file whose decode would hold too
+// many coefficients.
 bool ReadJpegHeader(const QByteArray& data, int& width, int& height, char* message, int divisor = 1)
 {
     jpeg_decompress_struct info{};
     TJpegError error{};
-    info.err = jpeg_std_error(&error.Manager);
-    error.Manager.error_exit = JpegErrorExit;
-    error.Manager.emit_message = JpegSilence;
     if (setjmp(error.Jump)) {
-        std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.Message);
         jpeg_destroy_decompress(&info);
-        return false;
+        return JpegFailed(error, data.size(), message);
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
-                 static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&info, TRUE);
+    ReadJpegStart(info, error, data, nullptr);
     info.scale_num = 1;
     info.scale_denom = unsigned(divisor);
     jpeg_calc_output_dimensions(&info);
@@ -102,25 +206,21 @@ bool ReadJpegHeader(const QByteArray& data, int& width, int& height, char* messa
 
 // Decodes at 1/divisor of the size into a 32-bit image that the caller has
 // sized from the header, or from the part of the decode at origin; without
-// an image the data is only checked. Reading stops after the image's last row.
+// an image the data is only checked. Reading stops after the image's last
+// row. Raises EInvalidGraphic for a file whose decode would hold too many
+// coefficients or walk too many blocks.
 bool DecodeJpeg(const QByteArray& data, int divisor, QImage* image, char* message, QPoint origin = {})
 {
     jpeg_decompress_struct info{};
     TJpegError error{};
-    info.err = jpeg_std_error(&error.Manager);
-    error.Manager.error_exit = JpegErrorExit;
-    error.Manager.emit_message = JpegSilence;
+    TJpegScans scans{};
     unsigned char* row = nullptr;
     if (setjmp(error.Jump)) {
-        std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.Message);
         jpeg_destroy_decompress(&info);
         std::free(row);
-        return false;
+        return JpegFailed(error, data.size(), message);
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
-                 static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&info, TRUE);
+    ReadJpegStart(info, error, data, &scans);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     info.scale_num = 1;

@@ -9,10 +9,12 @@
 // writes it back unchanged until it is modified.
 //
 // A JPEG or PNG file is checked when it is loaded (a JPEG decoded whole at an
-// eighth of its size; a PNG read through a row at a time, or, where its
-// pixels far outnumber its bytes, checked by its chunks, their checksums and
-// the length its compressed rows inflate to, and read through only where
-// these are not sound). Damage only a decode finds (a PNG's row filters or
+// eighth of its size, and refused, then and at every decode, when its decode
+// would hold more coefficients than its size allows or its scans would walk
+// more blocks than MaxJpegScanBlocks; a PNG read through a row at a time, or,
+// where its pixels far outnumber its bytes, checked by its chunks, their
+// checksums and the length its compressed rows inflate to, and read through
+// only where these are not sound). Damage only a decode finds (a PNG's row filters or
 // its stream's checksum) makes every decode of the file the reason, written
 // in place of its pixels, so whatever shows the picture shows why. A file is
 // decoded only when drawn (TEncodedPixels): a picture of up to 4096 × 4096 pixels whole, a

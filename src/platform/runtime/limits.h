@@ -120,6 +120,22 @@ inline constexpr qint64 MaxMetafileBitmapPixels = qint64(64) << 20;
 inline constexpr int MaxPictureSidePixels = 32768;
 inline constexpr qint64 MaxPictureDecodedBytes = qint64(512) * 1024 * 1024;
 
+// JPEG files of several scans (every progressive file): the decoder keeps the
+// coefficients of every block of the whole picture (128 bytes per 8 × 8
+// block of each component) whatever size it is drawn at, and walks every
+// block of a scan's components for each scan, however few bytes the scan
+// has. Held coefficients: any file may take MaxJpegCoefficientBytes, a larger
+// file this many times its own size, never more than a picture may decode
+// to; a 24-megapixel photograph takes 72 MB, while an all-zero 1 MB file of
+// 11,585 pixels square in four components asked for 1 GB. Blocks walked by
+// the scans of one decode: an ordinary progressive file walks each block
+// five to ten times, while files of hundreds of scans of a few bytes each
+// walked the largest picture's blocks for minutes (about 8 ns a block). A
+// file past either is refused, naming what it would cost.
+inline constexpr qint64 MaxJpegCoefficientBytes = qint64(192) << 20;
+inline constexpr qint64 MaxJpegCoefficientBytesPerFileByte = 32;
+inline constexpr qint64 MaxJpegScanBlocks = qint64(128) << 20;
+
 // Decoded raster pictures held at once by the process (every copy of one
 // picture shares a decode): a report of many large photographs stays within
 // it, as each is kept at the size it is drawn, not at its full size. Past it

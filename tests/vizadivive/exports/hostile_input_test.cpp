@@ -8,6 +8,7 @@
 #include "platform/graphics/raster_images.h"
 #include "platform/runtime/streams.h"
 #include "child_peak.h"
+#include "hostile_jpeg.h"
 #include "printer_system_fake.h"
 #include "test_support.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -187,7 +188,17 @@ struct HostileCase {
     const char* file = nullptr;
     // Also exported as a spreadsheet, and the largest it may be (MiB).
     double spreadsheetMiB = 0;
+    // A JPEG file that a picture object on the title band holds, or names
+    // (jpegByName; "picture.jpg" beside the outputs), and what the template's
+    // load says of it.
+    QByteArray (*jpeg)() = nullptr;
+    bool jpegByName = false;
+    const char* loadError = nullptr;
 };
+
+using testsupport::HostileCmykJpeg;
+using testsupport::HostileManyScansJpeg;
+using testsupport::ProgressivePhotoJpeg;
 
 void NothingBuilt(TfrxReportPage&, TfrxBand&) {}
 
@@ -243,6 +254,22 @@ const HostileCase kCases[] = {
      double(platform::MaxPreparedReportBytes >> 20)},
     {"paper_1e12mm.fr3", NothingBuilt, nullptr, 0, nullptr, "paper_1e12mm.fr3"},
     {"gradient_picture.fr3", NothingBuilt, nullptr, 0, nullptr, "gradient_picture.fr3"},
+    // Progressive JPEGs that cost far more to decode than their bytes: a
+    // decoder holds every block's coefficients (1 GB for the CMYK file of
+    // 1 MB), or walks every block again for each of many scans of a few
+    // bytes (while holding its 32 MiB of coefficients).
+    {"an embedded CMYK JPEG of 1 MB", NothingBuilt, nullptr, 0, nullptr, nullptr, 0, HostileCmykJpeg, false,
+     "Picture1.Picture.PropData: 11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 "
+     "192 MB"},
+    {"a CMYK JPEG of 1 MB by name", NothingBuilt, nullptr, 0,
+     "Picture1: 11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 192 MB",
+     nullptr, 0, HostileCmykJpeg, true},
+    {"an embedded JPEG of many scans", NothingBuilt, nullptr, 32, nullptr, nullptr, 0, HostileManyScansJpeg, false,
+     "Picture1.Picture.PropData: 4096 × 4096 像素的 JPEG 图片扫描超过 512 遍，解码过于费时"},
+    {"a JPEG of many scans by name", NothingBuilt, nullptr, 32,
+     "Picture1: 4096 × 4096 像素的 JPEG 图片扫描超过 512 遍，解码过于费时", nullptr, 0, HostileManyScansJpeg, true},
+    // Made, encoded and drawn whole: 12 MB each.
+    {"an embedded progressive photograph", NothingBuilt, nullptr, 64, nullptr, nullptr, 0, ProgressivePhotoJpeg},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os)
@@ -286,6 +313,20 @@ void RunCase(const HostileCase& c, const QDir& dir)
         band->SetBounds(0, 0, 700, 200);
         Memo(band, 10, 5, 200, 20, QStringLiteral("Hello"));
         c.build(*page, *band);
+        if (c.jpeg != nullptr) {
+            auto* picture = new TfrxPictureView(band);
+            picture->SetName(QStringLiteral("Picture1"));
+            picture->SetBounds(300, 30, 150, 150);
+            const QByteArray file = c.jpeg();
+            if (c.jpegByName) {
+                const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+                QFile named(path);
+                ASSERT_TRUE(named.open(QIODevice::WriteOnly) && named.write(file) == file.size());
+                picture->SetFileLink(path);
+            } else {
+                picture->Picture()->SetGraphic(testsupport::UncheckedJpeg(file));
+            }
+        }
         built.SaveToStream(saved);
     }
     saved.SetPosition(0);
@@ -308,6 +349,8 @@ void RunCase(const HostileCase& c, const QDir& dir)
     } else {
         report.LoadFromStream(saved);
     }
+    // What the load could not read, told before the build.
+    const QStringList loadErrors = report.Errors();
     report.EngineOptions()->SetNewSilentMode(simSilent);
     report.SetShowProgress(false);
     report.PrintOptions()->ShowDialog = false;
@@ -349,7 +392,7 @@ void RunCase(const HostileCase& c, const QDir& dir)
 
     QFile errors(dir.filePath(QStringLiteral("errors.txt")));
     ASSERT_TRUE(errors.open(QIODevice::WriteOnly));
-    errors.write(report.Errors().join(QLatin1Char('\n')).toUtf8());
+    errors.write((loadErrors + report.Errors()).join(QLatin1Char('\n')).toUtf8());
     testsupport::WritePeakMemory(dir);
 }
 
@@ -427,10 +470,13 @@ TEST_P(HostileInput, FinishesInAnOrdinaryPagesMemoryWithValidFiles)
         << (testsupport::kAddressSanitizer ? " (under the address sanitizer)" : "");
     std::cout << "[ peak     ] " << c.name << ": " << result.peakMiB << " MiB, an ordinary page's "
               << OrdinaryMiB() << " MiB\n";
-    if (c.error != nullptr) {
+    for (const char* told : {c.error, c.loadError}) {
+        if (told == nullptr)
+            continue;
         QFile errors(QDir(dir.path()).filePath(QStringLiteral("errors.txt")));
         ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(QString::fromUtf8(errors.readAll()).contains(QString::fromUtf8(c.error)));
+        const QString written = QString::fromUtf8(errors.readAll());
+        EXPECT_TRUE(written.contains(QString::fromUtf8(told))) << written.toStdString();
     }
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("out.pdf"));
     ASSERT_TRUE(QFile::exists(pdf));

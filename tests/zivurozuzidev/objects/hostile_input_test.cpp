@@ -1,4 +1,5 @@
 #include "child_peak.h"
+#include "hostile_jpeg.h"
 #include "photo_png.h"
 #include "printer_system_fake.h"
 #include "test_support.h"
@@ -49,7 +50,8 @@ const char* const kDirVariable = "KELVORA_ZZ_HOSTILE_DIR";
 
 struct HostileFile {
     // Under tests/data/zivurozuzidev/hostile/; nullptr: an ordinary report
-    // built in code, the measure of the others.
+    // built in code, the measure of the others; the row's name when it has
+    // a JPEG file (jpeg).
     const char* file;
     // Records of the dataset "A" the template reads, every key distinct.
     int records = 3;
@@ -73,7 +75,16 @@ struct HostileFile {
     bool buildOnly = false;
     // Also exported as a spreadsheet with its pictures at high quality.
     bool spreadsheet = false;
+    // In place of file: the ordinary report with a picture object that holds
+    // this JPEG file, or names it ("picture.jpg" beside the outputs), saved
+    // and opened as a template.
+    QByteArray (*jpeg)() = nullptr;
+    bool jpegByName = false;
 };
+
+using testsupport::HostileCmykJpeg;
+using testsupport::HostileManyScansJpeg;
+using testsupport::ProgressivePhotoJpeg;
 
 const HostileFile kFiles[] = {
     {nullptr},
@@ -132,6 +143,28 @@ const HostileFile kFiles[] = {
     // and exports show the reason in the picture's place, decoded once, in
     // the memory a sound photograph of its size takes.
     {"picture_photo_band.rls", 3, nullptr, 128, 0, 0, 0, "photo_alpha_wrong_stream_checksum.png"},
+    // Progressive JPEGs that cost far more to decode than their bytes: a
+    // decoder holds every block's coefficients (1 GB for the CMYK file of
+    // 1 MB, 257 MB for the grey one of 96 KB that took 8–11 s to open), or
+    // walks every block again for each of many scans of a few bytes.
+    {"jpeg_scans_500.rls", 3,
+     "对象“Picture1”（TRMPictureView），第 1 页，位置 624：11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 257 MB "
+     "内存，93 KB 的文件最多只能用 192 MB"},
+    {"embedded CMYK JPEG", 3,
+     "对象“Picture1”（TRMPictureView），第 1 页，位置 866：11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 "
+     "1026 MB 内存，1026 KB 的文件最多只能用 192 MB",
+     0, 0, 0, 0, nullptr, false, false, HostileCmykJpeg},
+    {"CMYK JPEG by name", 3,
+     "对象: Picture1\r\r11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 "
+     "192 MB",
+     0, 0, 0, 0, nullptr, false, false, HostileCmykJpeg, true},
+    // Its coefficients (32 MiB) are held while its scans are walked.
+    {"embedded JPEG of many scans", 3,
+     "对象“Picture1”（TRMPictureView），第 1 页，位置 866：4096 × 4096 像素的 JPEG 图片扫描超过 512 遍，解码过于费时", 32,
+     0, 0, 0, nullptr, false, false, HostileManyScansJpeg},
+    {"JPEG of many scans by name", 3, "对象: Picture1\r\r4096 × 4096 像素的 JPEG 图片扫描超过 512 遍，解码过于费时", 32,
+     0, 0, 0, nullptr, false, false, HostileManyScansJpeg, true},
+    {"embedded progressive photograph", 3, nullptr, 0, 0, 0, 0, nullptr, false, false, ProgressivePhotoJpeg},
 };
 
 // The row's name: its file, and the picture file it brings.
@@ -139,6 +172,8 @@ QString RowName(const HostileFile& c)
 {
     if (c.file == nullptr)
         return QStringLiteral("ordinary");
+    if (c.jpeg != nullptr)
+        return QString::fromUtf8(c.file);
     QString name = QString::fromLatin1(c.file);
     if (c.photoFile != nullptr)
         name += QLatin1Char('+') + QString::fromLatin1(c.photoFile);
@@ -186,6 +221,31 @@ void BuildOrdinary(TRMReport& report)
     memo->Memo()->SetText(QStringLiteral("原文"));
 }
 
+// The template of a row with a JPEG file: the ordinary report with a
+// picture object on its title band that holds the file or names it.
+QString JpegTemplate(const HostileFile& c, const QDir& dir, platform::TComponent* window)
+{
+    const QByteArray file = c.jpeg();
+    auto* made = new TRMReport(window);
+    BuildOrdinary(*made);
+    TRMCustomPage* page = made->Pages().Pages(0);
+    auto* view = static_cast<TRMPictureView*>(page->AddObject(std::make_unique<TRMPictureView>()));
+    view->SetName(QStringLiteral("Picture1"));
+    view->SetspBounds(300, 22, 48, 36);
+    if (c.jpegByName) {
+        QFile picture(dir.filePath(QStringLiteral("picture.jpg")));
+        EXPECT_TRUE(picture.open(QIODevice::WriteOnly) && picture.write(file) == file.size());
+        view->SetPictureSource(TRMPictureSource::rmpsFileName);
+        view->Memo()->SetText(QStringLiteral("picture.jpg"));
+    } else {
+        view->Picture()->SetGraphic(testsupport::UncheckedJpeg(file));
+    }
+    const QString path = dir.filePath(QStringLiteral("picture.rls"));
+    EXPECT_TRUE(made->SaveToFile(path));
+    delete made;
+    return path;
+}
+
 // Runs a row in this process: its exports, what the user was told
 // ("messages") and its peak memory go into dir.
 void RunFile(const HostileFile& c, const QDir& dir)
@@ -220,9 +280,10 @@ void RunFile(const HostileFile& c, const QDir& dir)
     // The pictures the templates name lie beside the outputs.
     QDir::setCurrent(dir.path());
     QStringList messages;
-    const QString path = c.file != nullptr ? testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/") +
-                                                                   QString::fromLatin1(c.file))
-                                           : QString();
+    const QString path = c.jpeg != nullptr   ? JpegTemplate(c, dir, window.get())
+                         : c.file != nullptr ? testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/") +
+                                                                     QString::fromLatin1(c.file))
+                                             : QString();
     // A prepared report is read from a copy, which a save at the end goes
     // over: what its pages lost is told by then at the latest.
     const QString preparedCopy = dir.filePath(QStringLiteral("read.rmp"));

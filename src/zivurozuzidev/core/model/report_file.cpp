@@ -224,13 +224,13 @@ bool TRMPages::ReadRecords(TRMReport& report, int version, platform::TStream& st
             if (objectEnd > end)
                 throw platform::EReadError(QStringLiteral("对象 %1 的结尾超出页面流").arg(className));
             const int pageIndex = RMReadByte(stream);
-            const auto skip = [&](const QString& reason) {
-                report.AddLoadError(LoadErrorLine(className, pageIndex, recordStart, reason));
+            const auto skip = [&](const QString& reason, const QString& what) {
+                report.AddLoadError(LoadErrorLine(what, pageIndex, recordStart, reason));
                 stream.SetPosition(objectEnd);
             };
             TRMCustomPage* page = PageAt(pageIndex);
             if (page == nullptr) {
-                skip(QStringLiteral("页号不存在"));
+                skip(QStringLiteral("页号不存在"), className);
                 continue;
             }
             report.CurrentPage = page;
@@ -246,7 +246,7 @@ bool TRMPages::ReadRecords(TRMReport& report, int version, platform::TStream& st
                 continue;
             }
             if (!view) {
-                skip(QStringLiteral("未知的对象类型 %1").arg(marker));
+                skip(QStringLiteral("未知的对象类型 %1").arg(marker), className);
                 continue;
             }
             view->StreamMode = TRMStreamMode::rmsmDesigning;
@@ -262,8 +262,11 @@ bool TRMPages::ReadRecords(TRMReport& report, int version, platform::TStream& st
                 // the next save would drop it.
                 placed->SetSubObject(false);
             } catch (const std::exception& failure) {
+                // Named when its record was read that far.
+                const QString name = placed->Name();
                 page->Delete(page->Count() - 1);
-                skip(FailureText(failure));
+                skip(FailureText(failure),
+                     name.isEmpty() ? className : QStringLiteral("对象“%1”（%2）").arg(name, className));
                 continue;
             }
             stream.SetPosition(objectEnd);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+
+namespace bench {
+
+// Ramps under fine noise: a picture that compresses as a photograph does,
+// the same at every run.
+inline QImage GrainyPhoto(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 noise = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = int((noise >> 16) & 15);
+            line[x] = qRgb((x * 255 / image.width() + grain) & 255, (y * 255 / image.height() + grain) & 255,
+                           (128 + ((x / 9 + y / 7) % 64) + grain) & 255);
+        }
+    }
+    return image;
+}
+
+} // namespace bench
