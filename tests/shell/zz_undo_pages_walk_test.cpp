@@ -309,9 +309,9 @@ TEST_F(ZzUndoAcrossPages, UndoingACellTurnedIntoASubReportTakesItsPageAwayAndRed
     });
 }
 
-// Page1 shown, the palette's sub-report clicked below the seed's bands; the
-// name of the page it made, empty when it made none.
-QString PlaceSubReport(TRMDesignerForm& d)
+// Page1 shown, the palette's sub-report clicked at (below the seed's bands
+// by default); the name of the page it made, empty when it made none.
+QString PlaceSubReport(TRMDesignerForm& d, QPoint at = QPoint(160, 460))
 {
     ShowPage(d, QStringLiteral("Page1"));
     const int pages = d.Report()->Pages().Count();
@@ -321,7 +321,7 @@ QString PlaceSubReport(TRMDesignerForm& d)
         return {};
     }
     QTest::mouseClick(tool, Qt::LeftButton);
-    ClickOnSurface(d, QPoint(160, 460));
+    ClickOnSurface(d, at);
     return d.Report()->Pages().Count() == pages + 1 ? d.Report()->Pages().Pages(pages)->Name() : QString();
 }
 
@@ -451,6 +451,211 @@ TEST_F(ZzUndoAcrossPages, RedoingTheRemovalOfASubReportLeavesItsPage)
         EXPECT_EQ(Object(d, QStringLiteral("SubReport1")), nullptr);
         EXPECT_EQ(A1Text(d, subPage), text);
     });
+}
+
+// What a walk does, step by step, after which steps of the undo buffers
+// must still do what they did: sub-reports placed from the palette, taken
+// off Page1 and nudged there, pages deleted from their tab's menu or
+// dragged onto another tab, a grid cell's kind changed from its menu, and
+// undo and redo by the keys.
+enum class TAct { Place, Remove, Nudge, DeletePage, DragTab, CellKind, Undo, Redo };
+
+struct TStep {
+    TAct act;
+    // The object, page or cell kind acted on.
+    QString name = {};
+    // DragTab: the tab the page is dropped on.
+    QString onto = {};
+    // Place: where on Page1.
+    QPoint at = QPoint(160, 460);
+};
+
+// The report's pages in order.
+QStringList PageNames(TRMReport& report)
+{
+    QStringList names;
+    for (int i = 0; i < report.Pages().Count(); ++i)
+        names << report.Pages().Pages(i)->Name();
+    return names;
+}
+
+// Every sub-report of the report, on a page or in a grid page's cell, with
+// the page it shows ("没有页" when its number names none), sorted.
+QStringList SubReportsShown(TRMReport& report)
+{
+    QStringList shown;
+    TRMPages& pages = report.Pages();
+    for (int p = 0; p < pages.Count(); ++p)
+        for (TRMCustomView* object : pages.Pages(p)->PageObjects())
+            if (const auto* sub = dynamic_cast<const TRMSubReportView*>(object)) {
+                const bool named = sub->SubPage >= 0 && sub->SubPage < pages.Count();
+                shown << pages.Pages(p)->Name() + QLatin1Char('.') + sub->Name() + QStringLiteral(" → ") +
+                             (named ? pages.Pages(sub->SubPage)->Name() : QStringLiteral("没有页"));
+            }
+    shown.sort();
+    return shown;
+}
+
+// The walk of one form: every sub-report shows the page it showed before
+// the pages moved or went, or is gone with its page.
+struct TPageFollowForm {
+    const char* name;
+    std::vector<TStep> steps;
+    QStringList pages;
+    QStringList shown;
+};
+
+const TPageFollowForm kPageFollowForms[] = {
+    {"a sub-report deleted, then the page before its own, then Ctrl+Z",
+     {{TAct::Place}, {TAct::Place, {}, {}, QPoint(160, 560)}, {TAct::Remove, "SubReport2"},
+      {TAct::DeletePage, "SubReportPage1"}, {TAct::Undo}},
+     {"Data", "Page1", "Page2", "SubReportPage2"},
+     {"Page1.SubReport2 → SubReportPage2"}},
+    // The deletion's step went with the page it showed: Ctrl+Z undoes the
+    // step before, and no sub-report comes back onto the other's page.
+    {"a sub-report deleted, then its page before that of another, then Ctrl+Z",
+     {{TAct::Place}, {TAct::Place, {}, {}, QPoint(160, 560)}, {TAct::Remove, "SubReport1"},
+      {TAct::DeletePage, "SubReportPage1"}, {TAct::Undo}},
+     {"Data", "Page1", "Page2"},
+     {}},
+    {"a sub-report deleted, then its page, then Ctrl+Z",
+     {{TAct::Place}, {TAct::Remove, "SubReport1"}, {TAct::DeletePage, "SubReportPage1"}, {TAct::Undo}},
+     {"Data", "Page1", "Page2"},
+     {}},
+    {"a sub-report nudged, then the page before its own deleted, then Ctrl+Z",
+     {{TAct::Place}, {TAct::Place, {}, {}, QPoint(160, 560)}, {TAct::Nudge, "SubReport2"},
+      {TAct::DeletePage, "SubReportPage1"}, {TAct::Undo}},
+     {"Data", "Page1", "Page2", "SubReportPage2"},
+     {"Page1.SubReport2 → SubReportPage2"}},
+    {"a new sub-report undone, then the page before its own deleted, then Ctrl+Shift+Z",
+     {{TAct::Place}, {TAct::Place, {}, {}, QPoint(160, 560)}, {TAct::Undo}, {TAct::DeletePage, "SubReportPage1"},
+      {TAct::Redo}},
+     {"Data", "Page1", "Page2", "SubReportPage2"},
+     {"Page1.SubReport2 → SubReportPage2"}},
+    {"a sub-report's page dragged onto Page1, a page after it deleted, then Ctrl+Z",
+     {{TAct::Place}, {TAct::Place, {}, {}, QPoint(160, 560)}, {TAct::DragTab, "SubReportPage2", "Page1"},
+      {TAct::DeletePage, "SubReportPage1"}, {TAct::Undo}},
+     {"Data", "Page1", "Page2", "SubReportPage2"},
+     {"Page1.SubReport2 → SubReportPage2"}},
+    {"a grid cell's sub-report page dragged onto Page1",
+     {{TAct::CellKind, "itmSubReportView"}, {TAct::DragTab, "Page3", "Page1"}},
+     {"Data", "Page3", "Page1", "Page2"},
+     {"Page2.SubReport1 → Page3"}},
+    // The cell's step went with the page: Ctrl+Z undoes the step before.
+    {"a grid cell made a sub-report and a text again, its page deleted, then Ctrl+Z",
+     {{TAct::CellKind, "itmSubReportView"}, {TAct::Place}, {TAct::CellKind, "itmMemoView"},
+      {TAct::DeletePage, "Page3"}, {TAct::Undo}},
+     {"Data", "Page1", "Page2"},
+     {}},
+};
+
+int TabNamed(const TRMDesignerForm& d, const QString& name)
+{
+    for (int i = 0; i < d.FTab1->count(); ++i)
+        if (d.FTab1->tabText(i) == name)
+            return i;
+    return -1;
+}
+
+// A step of a form, done as the user does it, until it has taken effect;
+// user answers the page deletion's question.
+void Do(TRMDesignerForm& d, const TStep& step, zzdesigner::TDialogUser& user)
+{
+    const int pages = d.Report()->Pages().Count();
+    const int undos = d.UndoBuffer.Length();
+    const int redos = d.RedoBuffer.Length();
+    switch (step.act) {
+    case TAct::Place:
+        ASSERT_FALSE(PlaceSubReport(d, step.at).isEmpty());
+        break;
+    case TAct::Remove:
+    case TAct::Nudge: {
+        ShowPage(d, QStringLiteral("Page1"));
+        ASSERT_NE(Object(d, step.name), nullptr);
+        ClickOnSurface(d, Middle(*Object(d, step.name)));
+        ASSERT_EQ(d.SelNum, 1);
+        if (step.act == TAct::Remove)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return d.UndoBuffer.Length() == undos + 1; }));
+        break;
+    }
+    case TAct::DeletePage: {
+        QTabBar& tabs = *d.FTab1;
+        ASSERT_GE(TabNamed(d, step.name), 0);
+        QTest::mouseClick(&tabs, Qt::RightButton, {}, tabs.tabRect(TabNamed(d, step.name)).center());
+        QMenu& menu = *d.ppMenuTab1;
+        ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
+        user.answers.push_back(platform::IDYES);
+        ClickMenuItem(menu, QStringLiteral("ppDeletePage"));
+        ASSERT_TRUE(WaitFor([&] { return d.Report()->Pages().Count() == pages - 1; }));
+        break;
+    }
+    case TAct::DragTab: {
+        ShowPage(d, step.name);
+        QTabBar& tabs = *d.FTab1;
+        const int target = TabNamed(d, step.onto);
+        const QPoint from = tabs.tabRect(TabNamed(d, step.name)).center();
+        const QPoint to = tabs.tabRect(target).center();
+        QTest::mousePress(&tabs, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&tabs, (from + to) / 2);
+        QTest::mouseMove(&tabs, to);
+        QTest::mouseRelease(&tabs, Qt::LeftButton, {}, to);
+        ASSERT_TRUE(WaitFor([&] { return TabNamed(d, step.name) == target; }));
+        break;
+    }
+    case TAct::CellKind: {
+        ShowPage(d, QStringLiteral("Page2"));
+        auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
+        ASSERT_NE(grid, nullptr);
+        QWidget* cells = grid->GridControl()->viewport();
+        const QPoint at = CellMiddle(*grid, 1, 1);
+        QTest::mouseClick(cells, Qt::LeftButton, {}, at);
+        QTest::mouseClick(cells, Qt::RightButton, {}, at);
+        QMenu* menu = d.findChild<QMenu*>(QStringLiteral("FSelectionMenu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
+        QMenu* kinds = ClickMenuItem(*menu, QStringLiteral("itmCellType"));
+        ASSERT_NE(kinds, nullptr);
+        ASSERT_TRUE(WaitFor([kinds] { return kinds->isVisible(); }));
+        ClickMenuItem(*kinds, step.name);
+        ASSERT_TRUE(WaitFor([&] { return d.UndoBuffer.Length() == undos + 1; }));
+        break;
+    }
+    case TAct::Undo:
+    case TAct::Redo: {
+        const bool undo = step.act == TAct::Undo;
+        kCommands[0].run(d, undo);
+        ASSERT_TRUE(WaitFor([&] { return undo ? d.UndoBuffer.Length() == undos - 1 : d.RedoBuffer.Length() == redos - 1; }));
+        break;
+    }
+    }
+}
+
+// Pages deleted or moved after steps were recorded: undoing and redoing
+// the steps brings no sub-report back onto another's page or onto none, on
+// the screen and in the file saved then.
+TEST_F(ZzUndoAcrossPages, StepsFollowThePagesTheirSubReportsShow)
+{
+    const QString pristine = dir.filePath(QStringLiteral("pristine.rls"));
+    ASSERT_TRUE(QFile::copy(seedPath, pristine));
+    for (const TPageFollowForm& form : kPageFollowForms) {
+        SCOPED_TRACE(form.name);
+        ASSERT_TRUE(QFile::remove(seedPath) && QFile::copy(pristine, seedPath));
+        InDesigner([&](TRMDesignerForm& d) {
+            for (const TStep& step : form.steps)
+                ASSERT_NO_FATAL_FAILURE(Do(d, step, *prompts));
+            EXPECT_EQ(PageNames(*d.Report()), form.pages);
+            EXPECT_EQ(SubReportsShown(*d.Report()), form.shown);
+            QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_FALSE(d.Modified());
+        });
+        TZzProgramDesigner::InDesigner(seedPath, [&](TRMDesignerForm& d) {
+            EXPECT_EQ(PageNames(*d.Report()), form.pages) << "the file";
+            EXPECT_EQ(SubReportsShown(*d.Report()), form.shown) << "the file";
+        });
+    }
 }
 
 } // namespace

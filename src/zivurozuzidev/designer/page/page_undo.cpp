@@ -29,11 +29,10 @@ namespace {
 // sub-report) takes them away when undone, and the deletion that undoing
 // wrote keeps them in Pages to put back. Any other insertion (the undo of
 // a Delete or Cut, which left the pages) leaves the pages when replayed.
-class TRMUndoPlaces : public platform::TObject {
+class TRMUndoPlaces : public TRMRemovedPages {
 public:
     std::vector<int> Places;
     bool MadePages = false;
-    std::vector<std::unique_ptr<TRMRemovedPage>> Pages;
 };
 
 // The step's extra record, made when it has none yet.
@@ -283,12 +282,6 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
         break;
     }
     case rmacDelete: {
-        bool pagesBack = false;
-        if (const auto* places = dynamic_cast<const TRMUndoPlaces*>(rec.AddObj.get()))
-            for (auto it = places->Pages.rbegin(); it != places->Pages.rend(); ++it) {
-                RMPutPageBack(*designer, **it);
-                pagesBack = true;
-            }
         const std::vector<TRMView*> restored = RMRestoreViewsFromUndo(rec, *page);
         if (const auto* places = dynamic_cast<const TRMUndoPlaces*>(rec.AddObj.get());
             places != nullptr && places->Places.size() == restored.size()) {
@@ -308,6 +301,14 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
         }
         if (std::any_of(restored.begin(), restored.end(), [](const TRMView* view) { return view->IsBand(); }))
             SendBandsToDown();
+        // The pages come back after their sub-reports, which show them after
+        // the last page until then: putting a page back renumbers them.
+        bool pagesBack = false;
+        if (const auto* places = dynamic_cast<const TRMUndoPlaces*>(rec.AddObj.get()))
+            for (auto it = places->Pages.rbegin(); it != places->Pages.rend(); ++it) {
+                RMPutPageBack(*designer, **it);
+                pagesBack = true;
+            }
         const int steps = other.Length();
         AddAction(other, rmacInsert, restored);
         // Redone, the insertion made those pages again: undone once more it
@@ -343,6 +344,7 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
                 view->StreamMode = TRMStreamMode::rmsmDesigning;
                 view->LoadFromStream(stream);
                 view->ObjectID = rec.ObjectIDs[size_t(i)];
+                RMFollowSubPage(rec, *view);
             }
         }
         break;

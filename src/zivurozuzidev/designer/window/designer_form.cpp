@@ -54,12 +54,32 @@ namespace zivurozuzidev {
 
 namespace {
 
-// The window's own undo step: the page at From was moved to To.
-class TRMPageMoveStep : public platform::TObject {
+// The window's own undo step: the page at From was moved to To. Both
+// follow later moves and deletions of other pages, so that undoing puts
+// the page back among the same neighbours.
+class TRMPageMoveStep : public TRMUndoExtra {
 public:
     TRMPageMoveStep(int from, int to) : From(from), To(to) {}
     int From;
     int To;
+
+    void PageMoved(int from, int to) override
+    {
+        From = RMPageIndexAfterMove(From, from, to);
+        To = RMPageIndexAfterMove(To, from, to);
+    }
+
+    // Never the moved page: the step stands on it and goes with it.
+    bool PageDeleted(int index) override
+    {
+        // Where the deleted page stood before this step's move.
+        const int before = RMPageIndexAfterMove(index, To, From);
+        if (To > index)
+            --To;
+        if (From > before)
+            --From;
+        return true;
+    }
 };
 
 // A control the user types into or moves about in.
@@ -828,13 +848,12 @@ void TRMDesignerForm::DoClick(platform::TObject* sender)
 
 void TRMDesignerForm::RenumberSubReports(int from, int to)
 {
+    // A grid page's cells hold sub-reports too.
     TRMPages& pages = Report()->Pages();
-    for (int p = 0; p < pages.Count(); ++p) {
-        TRMCustomPage* page = pages.Pages(p);
-        for (int i = 0; i < page->Count(); ++i)
-            if (auto* sub = dynamic_cast<TRMSubReportView*>(page->Objects(i)); sub != nullptr && sub->SubPage >= 0)
+    for (int p = 0; p < pages.Count(); ++p)
+        for (TRMCustomView* object : pages.Pages(p)->PageObjects())
+            if (auto* sub = dynamic_cast<TRMSubReportView*>(object); sub != nullptr && sub->SubPage >= 0)
                 sub->SubPage = RMPageIndexAfterMove(sub->SubPage, from, to);
-    }
 }
 
 void TRMDesignerForm::ShiftPage(int from, int to)

@@ -52,6 +52,25 @@ void RMReplayStepOnItsPage(TRMDesignerForm& designer, bool undoing)
         Qt::QueuedConnection);
 }
 
+void TRMRemovedPages::PageMoved(int from, int to)
+{
+    for (const std::unique_ptr<TRMRemovedPage>& page : Pages) {
+        page->Index = RMPageIndexAfterMove(page->Index, from, to);
+        RMStepPageMoved(page->Objects, from, to);
+    }
+}
+
+bool TRMRemovedPages::PageDeleted(int index)
+{
+    for (const std::unique_ptr<TRMRemovedPage>& page : Pages) {
+        if (!RMStepPageDeleted(page->Objects, index))
+            return false;
+        if (page->Index > index)
+            --page->Index;
+    }
+    return true;
+}
+
 std::unique_ptr<TRMRemovedPage> RMTakePageAway(TRMDesignerForm& d, int index)
 {
     TRMPages& pages = d.Report()->Pages();
@@ -72,6 +91,8 @@ std::unique_ptr<TRMRemovedPage> RMTakePageAway(TRMDesignerForm& d, int index)
     RMSaveViewsToUndo(removed->Objects, objects);
     const int last = pages.Count() - 1;
     d.ShiftPage(index, last);
+    // The page's own sub-reports were saved before the move.
+    RMStepPageMoved(removed->Objects, index, last);
     pages.Delete(last);
     ShowTabsAgain(d);
     d.SetModified(true);

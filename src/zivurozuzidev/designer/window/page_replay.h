@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 // Undo steps that reach beyond the shown page: a step of another page is
 // replayed on its page, and the page a new sub-report made goes and comes
@@ -21,6 +22,17 @@ struct TRMRemovedPage {
     QString ClassName;
     platform::TMemoryStream Record;
     TRMUndoRec Objects;
+};
+
+// The pages a step took out of the report, to put back when it is
+// replayed. While they are out they stand, for every reference and step,
+// after the last page; where each goes back follows the pages that stay.
+class TRMRemovedPages : public TRMUndoExtra {
+public:
+    std::vector<std::unique_ptr<TRMRemovedPage>> Pages;
+
+    void PageMoved(int from, int to) override;
+    bool PageDeleted(int index) override;
 };
 
 // Shows the page of the newest undo (or redo) step and has its editor

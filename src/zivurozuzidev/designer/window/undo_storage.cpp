@@ -4,6 +4,7 @@
 #include "zivurozuzidev/core/model/object_factory.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/core/model/views.h"
 
@@ -16,6 +17,51 @@ void RMReleaseAction(TRMUndoRec& rec)
     rec.Stream.reset();
     rec.AddObj.reset();
     rec.ObjectIDs.clear();
+    rec.SubPages.clear();
+}
+
+void RMNoteSubPage(TRMUndoRec& rec, const TRMView& view)
+{
+    const auto* sub = dynamic_cast<const TRMSubReportView*>(&view);
+    if (sub == nullptr || sub->SubPage < 0)
+        return;
+    for (const TRMUndoPageRef& ref : rec.SubPages)
+        if (ref.Saved == sub->SubPage)
+            return;
+    rec.SubPages.push_back({sub->SubPage, sub->SubPage});
+}
+
+void RMFollowSubPage(const TRMUndoRec& rec, TRMView& view)
+{
+    auto* sub = dynamic_cast<TRMSubReportView*>(&view);
+    if (sub == nullptr)
+        return;
+    for (const TRMUndoPageRef& ref : rec.SubPages)
+        if (ref.Saved == sub->SubPage) {
+            sub->SubPage = ref.Now;
+            return;
+        }
+}
+
+void RMStepPageMoved(TRMUndoRec& rec, int from, int to)
+{
+    for (TRMUndoPageRef& ref : rec.SubPages)
+        ref.Now = RMPageIndexAfterMove(ref.Now, from, to);
+    if (auto* extra = dynamic_cast<TRMUndoExtra*>(rec.AddObj.get()))
+        extra->PageMoved(from, to);
+}
+
+bool RMStepPageDeleted(TRMUndoRec& rec, int index)
+{
+    for (const TRMUndoPageRef& ref : rec.SubPages)
+        if (ref.Now == index)
+            return false;
+    if (auto* extra = dynamic_cast<TRMUndoExtra*>(rec.AddObj.get()); extra != nullptr && !extra->PageDeleted(index))
+        return false;
+    for (TRMUndoPageRef& ref : rec.SubPages)
+        if (ref.Now > index)
+            --ref.Now;
+    return true;
 }
 
 int RMPageIndexAfterMove(int index, int from, int to)
@@ -33,12 +79,14 @@ void RMSaveViewsToUndo(TRMUndoRec& rec, const std::vector<TRMView*>& views)
 {
     rec.Stream = std::make_unique<platform::TMemoryStream>();
     rec.ObjectIDs.clear();
+    rec.SubPages.clear();
     RMWriteInt32(*rec.Stream, qint32(views.size()));
     for (TRMView* view : views) {
         RMWriteByte(*rec.Stream, view->Typ);
         RMWriteString(*rec.Stream, view->ClassName());
         view->SaveToStream(*rec.Stream);
         rec.ObjectIDs.push_back(view->ObjectID);
+        RMNoteSubPage(rec, *view);
     }
 }
 
@@ -65,6 +113,7 @@ std::vector<TRMView*> RMRestoreViewsFromUndo(const TRMUndoRec& rec, TRMCustomPag
         auto* placed = static_cast<TRMView*>(page.AddObject(std::move(view)));
         placed->LoadFromStream(stream);
         placed->ObjectID = rec.ObjectIDs[size_t(i)];
+        RMFollowSubPage(rec, *placed);
         restored.push_back(placed);
     }
     return restored;
@@ -96,8 +145,11 @@ void TRMUndoBuffer::Clear()
 
 void TRMUndoBuffer::PageMoved(int from, int to)
 {
-    for (int i = 0; i < length_; ++i)
-        records_[size_t(i)].Page = RMPageIndexAfterMove(records_[size_t(i)].Page, from, to);
+    for (int i = 0; i < length_; ++i) {
+        TRMUndoRec& rec = records_[size_t(i)];
+        rec.Page = RMPageIndexAfterMove(rec.Page, from, to);
+        RMStepPageMoved(rec, from, to);
+    }
 }
 
 void TRMUndoBuffer::PageDeleted(int index)
@@ -105,7 +157,7 @@ void TRMUndoBuffer::PageDeleted(int index)
     int kept = 0;
     for (int i = 0; i < length_; ++i) {
         TRMUndoRec& rec = records_[size_t(i)];
-        if (rec.Page == index) {
+        if (rec.Page == index || !RMStepPageDeleted(rec, index)) {
             RMReleaseAction(rec);
             continue;
         }

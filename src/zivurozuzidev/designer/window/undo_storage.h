@@ -16,7 +16,11 @@
 // A step names the page it belongs to by index, so the buffer follows the
 // pages: a page move renumbers the steps as it renumbers sub-report
 // references, and a page that is deleted takes its steps with it, since a
-// replay would otherwise change whatever page took its index.
+// replay would otherwise change whatever page took its index. The pages
+// that sub-reports among a step's saved objects show are indexes too: the
+// step keeps where each of them stands now, a replay gives the objects
+// that, and a step that would bring back a sub-report of a deleted page
+// goes with that page.
 namespace zivurozuzidev {
 
 class TRMCustomPage;
@@ -33,6 +37,22 @@ enum TRMUndoAction : quint8 {
     rmacChangePage,
 };
 
+// A page a sub-report among a step's saved objects shows: the index saved
+// in the sub-report's record and where that page stands now.
+struct TRMUndoPageRef {
+    qint32 Saved = 0;
+    qint32 Now = 0;
+};
+
+// Extra data of a step that holds page indexes of its own follows the
+// pages through these.
+class TRMUndoExtra : public platform::TObject {
+public:
+    virtual void PageMoved(int from, int to) = 0;
+    // False when the data cannot be replayed without the page.
+    virtual bool PageDeleted(int index) = 0;
+};
+
 struct TRMUndoRec {
     TRMUndoAction Action = rmacInsert;
     // The index of the page the step was recorded on.
@@ -45,10 +65,23 @@ struct TRMUndoRec {
     // written: identifiers are 32 bits wide while the objects' own records
     // keep only 16, so a replay takes them from here.
     std::vector<qint32> ObjectIDs;
+    // The pages the saved sub-reports show, each once.
+    std::vector<TRMUndoPageRef> SubPages;
 };
 
-// Frees the step's stream, extra object and identifiers.
+// Frees the step's stream, extra object, identifiers and page references.
 void RMReleaseAction(TRMUndoRec& rec);
+
+// Whoever saves an object into a step notes the page it shows, if it is a
+// sub-report; whoever makes or loads an object from the step's saved
+// records has it show that page where the page stands now.
+void RMNoteSubPage(TRMUndoRec& rec, const TRMView& view);
+void RMFollowSubPage(const TRMUndoRec& rec, TRMView& view);
+// The step's page references and extra data follow a page move or
+// deletion; false when the step shows the deleted page (its own page is
+// the buffer's business).
+void RMStepPageMoved(TRMUndoRec& rec, int from, int to);
+bool RMStepPageDeleted(TRMUndoRec& rec, int index);
 
 // Where a page index lands when the page at from moves to to (the pages in
 // between shift by one towards from).
@@ -56,10 +89,11 @@ int RMPageIndexAfterMove(int index, int from, int to);
 
 // The step's image of objects that go (a delete) or change: each object's
 // kind, class name and own record in the stream, its identifier in
-// ObjectIDs.
+// ObjectIDs, the pages its sub-reports show in SubPages.
 void RMSaveViewsToUndo(TRMUndoRec& rec, const std::vector<TRMView*>& views);
 // Makes the saved objects again on page, appended in their saved order,
-// each with its saved identifier; damaged data raises EReadError.
+// each with its saved identifier and its sub-reports showing their pages
+// where they stand now; damaged data raises EReadError.
 std::vector<TRMView*> RMRestoreViewsFromUndo(const TRMUndoRec& rec, TRMCustomPage& page);
 
 // The identifiers of every object of the definition, in page and list
@@ -89,8 +123,8 @@ public:
 
     // The page at from moved to to.
     void PageMoved(int from, int to);
-    // The page at index was deleted: its steps go, later pages' steps
-    // follow their page down by one.
+    // The page at index was deleted: its steps and those showing it go,
+    // later pages' steps follow their page down by one.
     void PageDeleted(int index);
 
 private:

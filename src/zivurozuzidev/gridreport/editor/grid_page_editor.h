@@ -259,7 +259,9 @@ private:
     void FillEditRecord(TRMUndoRec& rec, const TRMUndoRec* source);
     void ApplyEditRecord(const TRMUndoRec& rec);
     void WritePageImage(platform::TStream& stream, bool skipSubReports);
-    void ReadPageImage(platform::TStream& stream, bool dropSubReports);
+    // step: the undo step the image is of, whose sub-reports show their
+    // pages where they stand now; none for the page clipboard.
+    void ReadPageImage(platform::TStream& stream, bool dropSubReports, const TRMUndoRec* step);
     bool FieldListQualifies(int row) const;
 
     std::vector<TRMView*> FPageObjectList;

@@ -27,12 +27,11 @@ namespace {
 // The cells an edit step saved, by row and column. A grid step whose
 // command turned cells into sub-reports made their pages (MadePages): its
 // undo takes them away, and the redo step keeps them in Pages to put back.
-class TRMGridUndoObject : public platform::TObject {
+class TRMGridUndoObject : public TRMRemovedPages {
 public:
     std::vector<qint32> Rows;
     std::vector<qint32> Cols;
     bool MadePages = false;
-    std::vector<std::unique_ptr<TRMRemovedPage>> Pages;
 };
 
 // The pages the grid's sub-report cells show, each once, in order.
@@ -132,6 +131,23 @@ std::unique_ptr<platform::TMemoryStream> Inflate(const TRMUndoRec& rec)
     return image;
 }
 
+// The grid's sub-report cells, as a step saves them or loads them back.
+void NoteCellSubPages(TRMUndoRec& rec, TRMGridEx& grid)
+{
+    RMWalkTopLeftCells(grid, [&](TRMCellInfo& cell) {
+        if (cell.View() != nullptr)
+            RMNoteSubPage(rec, *cell.View());
+    });
+}
+
+void FollowCellSubPages(const TRMUndoRec& rec, TRMGridEx& grid)
+{
+    RMWalkTopLeftCells(grid, [&](TRMCellInfo& cell) {
+        if (cell.View() != nullptr)
+            RMFollowSubPage(rec, *cell.View());
+    });
+}
+
 // The grid and the band each row is assigned to, by name.
 void WriteGridImage(platform::TStream& stream, TRMGridReportPage& page)
 {
@@ -227,12 +243,17 @@ void TRMGridReportPageEditor::AddAction(TRMUndoBuffer& buffer, TRMUndoAction act
         platform::TMemoryStream image;
         WriteGridImage(image, *page);
         Compress(image, rec);
+        NoteCellSubPages(rec, *page->Grid());
         break;
     }
     case rmacChangePage: {
         platform::TMemoryStream image;
         WritePageImage(image, false);
         Compress(image, rec);
+        for (int i = 0; i < page->Count(); ++i)
+            if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
+                RMNoteSubPage(rec, *view);
+        NoteCellSubPages(rec, *page->Grid());
         break;
     }
     default:
@@ -255,6 +276,7 @@ void TRMGridReportPageEditor::FillEditRecord(TRMUndoRec& rec, const TRMUndoRec* 
         head.Int32(cell.StartRow());
         head.Int32(cell.StartCol());
         WriteViewEntry(head, image, *cell.View());
+        RMNoteSubPage(rec, *cell.View());
         named.Rows.push_back(cell.StartRow());
         named.Cols.push_back(cell.StartCol());
     };
@@ -290,6 +312,7 @@ void TRMGridReportPageEditor::FillEditRecord(TRMUndoRec& rec, const TRMUndoRec* 
         TRMRecordWriter head(image);
         head.Int32(view->ObjectID);
         WriteViewEntry(head, image, *view);
+        RMNoteSubPage(rec, *view);
         rec.ObjectIDs.push_back(view->ObjectID);
     }
     image.SetPosition(0);
@@ -314,7 +337,7 @@ void TRMGridReportPageEditor::WritePageImage(platform::TStream& stream, bool ski
     page.SaveToStream(stream);
 }
 
-void TRMGridReportPageEditor::ReadPageImage(platform::TStream& stream, bool dropSubReports)
+void TRMGridReportPageEditor::ReadPageImage(platform::TStream& stream, bool dropSubReports, const TRMUndoRec* step)
 {
     TRMGridReportPage& page = *GridPage();
     const qint32 count = RMReadInt32(stream);
@@ -332,6 +355,8 @@ void TRMGridReportPageEditor::ReadPageImage(platform::TStream& stream, bool drop
             throw platform::EReadError(kDamaged);
         LoadViewEntry(stream, entry, *view);
         view->ObjectID = id;
+        if (step != nullptr)
+            RMFollowSubPage(*step, *view);
         if (!(dropSubReports && dynamic_cast<TRMSubReportView*>(view.get()) != nullptr))
             objects.push_back(std::move(view));
     }
@@ -345,6 +370,8 @@ void TRMGridReportPageEditor::ReadPageImage(platform::TStream& stream, bool drop
         page.AddObject(std::move(view));
     stream.SetPosition(pageRecord);
     page.LoadFromStream(stream);
+    if (step != nullptr)
+        FollowCellSubPages(*step, *page.Grid());
     page.AfterLoad();
 }
 
@@ -444,16 +471,9 @@ void TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
             ShowRowBandNames();
         });
         d.UnSelectAll();
-        // Redoing a step that made pages: they come back first, at their
-        // places, so that the cells' references are right again.
-        if (own != nullptr && !own->Pages.empty()) {
-            for (auto it = own->Pages.rbegin(); it != own->Pages.rend(); ++it)
-                RMPutPageBack(d, **it);
-            if (counter != nullptr)
-                counter->MadePages = true;
-        }
         const std::vector<int> shown = SubReportPages(grid);
         ReadGridImage(*image, *page);
+        FollowCellSubPages(rec, grid);
         // Undoing it: the pages its sub-report cells made go with them, the
         // last first so that the others keep their places.
         if (own != nullptr && own->MadePages && counter != nullptr) {
@@ -463,12 +483,20 @@ void TRMGridReportPageEditor::UndoAction(TRMUndoBuffer& buffer)
                     if (std::unique_ptr<TRMRemovedPage> removed = RMTakePageAway(d, *it))
                         counter->Pages.push_back(std::move(removed));
         }
+        // Redoing a step that made pages: they come back after the cells,
+        // which show them after the last page until then, at their places.
+        if (own != nullptr && !own->Pages.empty()) {
+            for (auto it = own->Pages.rbegin(); it != own->Pages.rend(); ++it)
+                RMPutPageBack(d, **it);
+            if (counter != nullptr)
+                counter->MadePages = true;
+        }
         break;
     }
     case rmacChangePage: {
         AddAction(other, rmacChangePage, nullptr);
         const std::unique_ptr<platform::TMemoryStream> image = Inflate(rec);
-        ReadPageImage(*image, false);
+        ReadPageImage(*image, false, &rec);
         ConnectGrid();
         FillBandBox();
         break;
@@ -502,6 +530,7 @@ void TRMGridReportPageEditor::ApplyEditRecord(const TRMUndoRec& rec)
         if (cell->View() == nullptr)
             throw platform::EReadError(kDamaged);
         LoadViewEntry(*image, entry, *cell->View());
+        RMFollowSubPage(rec, *cell->View());
     }
     // One repaint of the grid: a box per cell costs a walk along both axes
     // each, which over a whole page's cells took longer than the step.
@@ -518,6 +547,7 @@ void TRMGridReportPageEditor::ApplyEditRecord(const TRMUndoRec& rec)
         if (TRMView* view = FindByID(page, id)) {
             LoadViewEntry(*image, entry, *view);
             view->ObjectID = id;
+            RMFollowSubPage(rec, *view);
         } else {
             image->SetPosition(entry.End);
         }
@@ -603,7 +633,7 @@ void TRMGridReportPageEditor::PastePage()
     const QString name = page->Name();
     Editor_AddUndoAction(rmacChangePage);
     FPageStream->SetPosition(0);
-    ReadPageImage(*FPageStream, true);
+    ReadPageImage(*FPageStream, true, nullptr);
     page->SetName(name);
     ConnectGrid();
     d.SetModified(true);
