@@ -38,7 +38,10 @@ public:
     {
         boxes << text;
         const quint32 kind = flags & 0xF;
-        return kind == platform::MB_YESNO || kind == platform::MB_YESNOCANCEL ? platform::IDNO : platform::IDOK;
+        const bool question = kind == platform::MB_YESNO || kind == platform::MB_YESNOCANCEL;
+        if (!question && outputRunning && outputRunning())
+            saidDuringOutput << text;
+        return question ? platform::IDNO : platform::IDOK;
     }
     bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
     {
@@ -50,6 +53,9 @@ public:
     }
     QStringList boxes;
     QList<std::pair<QString, int>> files;
+    // Whether a print or an export is under way, with its progress window.
+    std::function<bool()> outputRunning;
+    QStringList saidDuringOutput;
 };
 
 const QString kQuestion = QStringLiteral("保存将丢失这些内容");
@@ -66,8 +72,8 @@ public:
         previousPrompts = platform::SetPromptService(std::move(queued));
         spooler.AddA4Printer(QStringLiteral("Office"), 300);
         RMSetPrinterSystem(&spooler);
+        prompts->outputRunning = [this] { return report->ProgressForm != nullptr; };
         report->SetModalPreview(false);
-        report->SetShowProgress(false);
         report->SetShowPrintDialog(false);
         text.SetShowDialog(false);
         AddA4Pages(1);
@@ -87,12 +93,7 @@ public:
         QFile::remove(damaged);
         EXPECT_TRUE(QFile::copy(testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/prepared_page5_damaged.rmp")),
                                 damaged));
-        window = std::make_unique<TRMPreviewWindow>();
-        window->SetWindowState(platform::wsNormal);
-        window->Widget()->resize(1000, 700);
-        window->Execute(report);
-        window->Widget()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+        window = OpenWindow();
         TRMPreview& view = *window->Viewer();
         prompts->files << std::pair{damaged, 1};
         ClickButton(view.btnOpen);
@@ -151,15 +152,22 @@ public:
 
 // Every command that reads page 5 for the first time (showing it, an
 // export by the menu or by the save dialog, printing) says once what the
-// page lost; every save of the pages (over the file or under another name,
-// before or after the page was shown) asks, naming page 5, and on No
-// leaves the file and writes no other. Nothing said is in zlib's English.
+// page lost, a print or an export once it has ended; every save of the
+// pages (over the file or under another name, before or after the page was
+// shown) asks, naming page 5, and on No leaves the file and writes no
+// other. Nothing said is in zlib's English.
 TEST_F(PreviewDamagedPages, APageThatCannotBeReadIsSaidOnceAndEverySaveAsks)
 {
+    using TCommand = std::function<void(PreviewDamagedPages&, TRMPreview&)>;
+    const TCommand saveUnderAnotherName = [](PreviewDamagedPages& t, TRMPreview& view) {
+        t.prompts->files << std::pair{t.other, 1};
+        t.ClickButton(view.btnSave);
+    };
+    const TCommand print = [](PreviewDamagedPages& t, TRMPreview& view) { t.ClickButton(view.btnPrint); };
     const struct {
         const char* form;
         bool shownFirst; // page 5 shown before the command
-        std::function<void(PreviewDamagedPages&, TRMPreview&)> command;
+        TCommand command;
         int said;      // boxes saying what page 5 lost, over the whole case
         int questions; // questions naming page 5
         bool exports;  // the text file is written
@@ -177,18 +185,8 @@ TEST_F(PreviewDamagedPages, APageThatCannotBeReadIsSaidOnceAndEverySaveAsks)
              t.ClickButton(view.btnSave);
          },
          0, 1, false, 0},
-        {"Save under another name", false,
-         [](PreviewDamagedPages& t, TRMPreview& view) {
-             t.prompts->files << std::pair{t.other, 1};
-             t.ClickButton(view.btnSave);
-         },
-         0, 1, false, 0},
-        {"Save under another name once page 5 was shown", true,
-         [](PreviewDamagedPages& t, TRMPreview& view) {
-             t.prompts->files << std::pair{t.other, 1};
-             t.ClickButton(view.btnSave);
-         },
-         1, 1, false, 0},
+        {"Save under another name", false, saveUnderAnotherName, 0, 1, false, 0},
+        {"Save under another name once page 5 was shown", true, saveUnderAnotherName, 1, 1, false, 0},
         {"text export from the Save button's menu", false,
          [](PreviewDamagedPages& t, TRMPreview& view) {
              t.prompts->files << std::pair{t.exported, 1};
@@ -205,10 +203,8 @@ TEST_F(PreviewDamagedPages, APageThatCannotBeReadIsSaidOnceAndEverySaveAsks)
              t.ClickButton(view.btnSave);
          },
          1, 0, true, 0},
-        {"Print", false, [](PreviewDamagedPages& t, TRMPreview& view) { t.ClickButton(view.btnPrint); }, 1, 0, false,
-         8},
-        {"Print once page 5 was shown", true,
-         [](PreviewDamagedPages& t, TRMPreview& view) { t.ClickButton(view.btnPrint); }, 1, 0, false, 8},
+        {"Print", false, print, 1, 0, false, 8},
+        {"Print once page 5 was shown", true, print, 1, 0, false, 8},
     };
     const QByteArray file =
         testsupport::ReadFileBytes(testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/prepared_page5_damaged.rmp")));
@@ -216,6 +212,7 @@ TEST_F(PreviewDamagedPages, APageThatCannotBeReadIsSaidOnceAndEverySaveAsks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
         prompts->boxes.clear();
+        prompts->saidDuringOutput.clear();
         spooler.jobs.clear();
         QFile::remove(other);
         QFile::remove(exported);
@@ -245,6 +242,7 @@ TEST_F(PreviewDamagedPages, APageThatCannotBeReadIsSaidOnceAndEverySaveAsks)
             words.remove(damaged).remove(other);
             EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << box.toStdString();
         }
+        EXPECT_TRUE(prompts->saidDuringOutput.isEmpty()) << "a print or an export is not stopped halfway";
         EXPECT_EQ(testsupport::ReadFileBytes(damaged), file);
         EXPECT_FALSE(QFile::exists(other));
         EXPECT_EQ(QFile::exists(exported), c.exports);

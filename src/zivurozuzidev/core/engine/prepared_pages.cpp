@@ -144,7 +144,6 @@ void TRMEndPage::InitFromReportPage(TRMReportPage* page, int bkIndex)
     streamCompressed_ = false;
     readFailureSaid_ = false;
     picturesByNumber_ = true;
-    lossKnown_ = false;
     PageSize = quint16(page->PageSize());
     PageOrientation = page->PageOrientation();
     PageBin = page->PageBin();
@@ -168,7 +167,6 @@ void TRMEndPage::InitFromEndPage(TRMEndPage* source)
     streamCompressed_ = false;
     readFailureSaid_ = false;
     picturesByNumber_ = true;
-    lossKnown_ = false;
     PageSize = source->PageSize;
     PageOrientation = source->PageOrientation;
     PageBin = source->PageBin;
@@ -205,7 +203,6 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
         }
         readFailureSaid_ = true;
     };
-    lossKnown_ = true;
     try {
         page_ = std::make_unique<TRMReportPage>(report, PageSize, PageWidth, PageHeight, PageBin, PageOrientation);
         page_->SetMargins(mmMarginLeft, mmMarginTop, mmMarginRight, mmMarginBottom);
@@ -277,7 +274,6 @@ void TRMEndPage::ObjectsToStream(TRMReport* report)
     WaitForCompression();
     streamCompressed_ = false;
     readFailureSaid_ = false;
-    lossKnown_ = true;
     stream_ = std::make_unique<platform::TMemoryStream>();
     WriteObjects(*stream_, picturesByNumber_ && parent_ != nullptr ? &parent_->PagePictures() : nullptr);
     CompressStream();

@@ -86,9 +86,6 @@ public:
     // The page's object records; deflated when StreamCompressed.
     platform::TMemoryStream& EndPageStream();
     bool StreamCompressed() const { return streamCompressed_; }
-    // The stream's objects have been read (or written from objects) since
-    // the stream was set, so what it lost is known.
-    bool LossKnown() const { return lossKnown_; }
     // False exactly while the worker compresses this page.
     bool ThreadDone() const { return !compressing_.valid(); }
     // The live objects while loaded.
@@ -144,7 +141,6 @@ private:
     bool readFailureSaid_ = false;
     // A build made the page: its stream may name pictures its list holds.
     bool picturesByNumber_ = false;
-    bool lossKnown_ = false;
 };
 
 class TRMEndPages {

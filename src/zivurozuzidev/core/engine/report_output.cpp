@@ -24,6 +24,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <QWidget>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -101,6 +102,7 @@ void TRMReport::ReleaseOutput()
 {
     timer_.reset();
     pageLossTimer_.reset();
+    pageLossAfterOutput_ = false;
     previewForm_.reset();
 }
 
@@ -255,6 +257,18 @@ void TRMReport::ShowUnsaidPageLoss()
     // wait for the next box instead of opening one over it.
     if (showingPageLoss_ || unsaidPageLoss_.isEmpty())
         return;
+    // A print or an export that read the page goes on to its end first: the
+    // box would stop it halfway, behind its progress window.
+    if (ProgressForm != nullptr) {
+        if (!pageLossAfterOutput_) {
+            pageLossAfterOutput_ = true;
+            QObject::connect(ProgressForm->Widget(), &QObject::destroyed, pageLossTimer_.get(), [this] {
+                pageLossAfterOutput_ = false;
+                pageLossTimer_->start();
+            });
+        }
+        return;
+    }
     showingPageLoss_ = true;
     const QStringList lines = std::exchange(unsaidPageLoss_, {});
     const platform::TScopeExit next([this] {

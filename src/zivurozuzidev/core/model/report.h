@@ -649,6 +649,7 @@ private:
     // A save reads the pages itself and says their losses in its question.
     bool pageLossQuiet_ = false;
     bool showingPageLoss_ = false;
+    bool pageLossAfterOutput_ = false;
 
     std::unique_ptr<platform::TCustomIniFile> SettingsStore(const QString& name, bool useDefault,
                                                             const std::function<void(TRMReport*)>& handler,
