@@ -85,15 +85,17 @@ inline zivurozuzidev::TRMUserDataset* MakeRowsDataset(platform::TComponent* owne
     return dataset;
 }
 
-// Records the message boxes instead of showing them.
+// Records the message boxes instead of showing them; a question is answered
+// with answer (OK, which is no Yes, unless a case sets it).
 class TRecordingPrompts : public platform::TPromptService {
 public:
     int MessageBox(const QString& text, const QString& caption, quint32 flags) override
     {
         boxes << caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(flags);
-        return platform::IDOK;
+        return answer;
     }
     QStringList boxes;
+    int answer = platform::IDOK;
 };
 
 // Installs recording prompts for the lifetime of the scope.

@@ -185,7 +185,10 @@ TEST_F(PreparedPages, DamagedFilesEndInALoadErrorNotACrash)
     }
 }
 
-TEST_F(PreparedPages, ACompressedPageThatDoesNotInflateIsRefused)
+// A page whose deflated bytes are damaged opens with the others, read as it
+// is or inflated while loading: it says so, once and in Chinese, when it is
+// read, and the page after it keeps its objects.
+TEST_F(PreparedPages, ACompressedPageThatDoesNotInflateSaysSoWhenReadAndThePagesAfterItOpen)
 {
     report->SetCompressLevel(TRMCompressionLevel::rmzcMax);
     report->EndPages()->SetStreamCompressed(true);
@@ -196,24 +199,30 @@ TEST_F(PreparedPages, ACompressedPageThatDoesNotInflateIsRefused)
     damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
     damaged.chop(4);
     page->EndPageStream().SetBytes(damaged);
+    AddPage({QStringLiteral("third")})->CompressStream();
     const QByteArray bytes = Saved();
 
-    // Read as it is, the damage shows when the page is rebuilt.
-    TRMReport same(window.get());
-    same.SetCompressLevel(TRMCompressionLevel::rmzcMax);
-    TMemoryStream sameStream(bytes);
-    same.EndPages()->LoadFromStream(&sameStream);
-    ASSERT_EQ(same.EndPages()->Count(), 2);
-    EXPECT_EQ(Texts(same.EndPages()->Pages(1), &same), QStringList());
-    EXPECT_EQ(same.LoadErrors().size(), 1);
-
-    // Inflated while loading, it ends the reading there.
-    TRMReport other(window.get());
-    other.SetCompressLevel(TRMCompressionLevel::rmzcNone);
-    TMemoryStream stream(bytes);
-    other.EndPages()->LoadFromStream(&stream);
-    EXPECT_EQ(other.EndPages()->Count(), 1) << "the first page stays";
-    EXPECT_EQ(other.LoadErrors().size(), 1);
+    const struct {
+        const char* form;
+        TRMCompressionLevel level;
+    } cases[] = {
+        {"read as it is", TRMCompressionLevel::rmzcMax},
+        {"inflated while loading", TRMCompressionLevel::rmzcNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        TRMReport other(window.get());
+        other.SetCompressLevel(c.level);
+        TMemoryStream stream(bytes);
+        other.EndPages()->LoadFromStream(&stream);
+        ASSERT_EQ(other.EndPages()->Count(), 3);
+        EXPECT_EQ(other.LoadErrors(), QStringList()) << "opening reads no page's objects";
+        EXPECT_EQ(Texts(other.EndPages()->Pages(2), &other), QStringList({"third\r\n"}));
+        EXPECT_EQ(Texts(other.EndPages()->Pages(1), &other), QStringList());
+        EXPECT_EQ(Texts(other.EndPages()->Pages(1), &other), QStringList());
+        EXPECT_EQ(other.LoadErrors(),
+                  QStringList{QStringLiteral("预览页，第 2 页：页的压缩数据已损坏，页上的对象都未能读出")});
+    }
 }
 
 TEST_F(PreparedPages, AnUnknownObjectEndsThePageButKeepsWhatCameBefore)

@@ -18,7 +18,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -61,22 +63,28 @@ TEST_F(ReportOutput, PreparedReportFilesReplaceLoadAndAppend)
 
 // A prepared report read in part opens the pages it holds. What its page
 // list lost is said once at opening; its pages' objects are read only as
-// they are drawn, so what one of them lost is said in the question a save
-// over the file asks, after the pages not yet drawn are read. Neither joins
-// the template's own load errors, however often the pages are drawn, and an
-// answer other than Yes leaves the file as it was.
+// they are drawn, and what one of them lost is said once, in a box of its
+// own, when it is first drawn (the box waits for the event loop: the
+// preview draws while painting), or else in the question a save asks, the
+// save reading the pages not yet drawn. Every save of the pages asks, under
+// any name, while they lack what the file held; an answer other than Yes
+// leaves the file as it was and writes no other. None of it joins the
+// template's own load errors, however often the pages are drawn.
 TEST_F(ReportOutput, APreparedReportReadInPartSaysSoOnceAndAsksBeforeItIsSaved)
 {
     const struct {
         const char* file;
         int pages;
-        const char* line; // of the box at opening (when the list lost it) and of the question
+        const char* line; // of the box (at opening or at drawing) and of the question
         bool atOpening;
-        int drawn; // pages drawn before the save
+        int damaged; // the page whose objects cannot be read, 0 for none
+        int drawn;   // pages drawn before the save
     } cases[] = {
-        {"test_cut8of16.rmp", 4, "预览页，第 5 页：", true, 4},
-        {"rmp_objects_fail_when_drawn.rmp", 1, "预览页，第 1 页：位置 ", false, 1},
-        {"rmp_objects_fail_when_drawn.rmp", 1, "预览页，第 1 页：位置 ", false, 0},
+        {"test_cut8of16.rmp", 4, "预览页，第 5 页：", true, 0, 4},
+        {"rmp_objects_fail_when_drawn.rmp", 1, "预览页，第 1 页：位置 ", false, 1, 1},
+        {"rmp_objects_fail_when_drawn.rmp", 1, "预览页，第 1 页：位置 ", false, 1, 0},
+        {"prepared_page5_damaged.rmp", 8, "预览页，第 5 页：页的压缩数据已损坏", false, 5, 8},
+        {"prepared_page5_damaged.rmp", 8, "预览页，第 5 页：页的压缩数据已损坏", false, 5, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ", pages drawn: " + std::to_string(c.drawn));
@@ -84,15 +92,19 @@ TEST_F(ReportOutput, APreparedReportReadInPartSaysSoOnceAndAsksBeforeItIsSaved)
             testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/") + QLatin1String(c.file)));
         ASSERT_FALSE(read.isEmpty());
         ASSERT_TRUE(testsupport::WriteFileBytes(Path("read.rmp"), read));
+        QFile::remove(Path("other.rmp"));
         zztest::TScopedPrompts prompts;
         const QStringList& boxes = prompts.recorder->boxes;
+        const auto naming = [&boxes, &c](qsizetype from) {
+            qsizetype count = 0;
+            for (qsizetype i = from; i < boxes.size(); ++i)
+                count += boxes[i].count(QString::fromUtf8(c.line));
+            return count;
+        };
         TRMReport other(window.get());
         other.LoadPreparedReport(Path("read.rmp"));
         EXPECT_EQ(other.EndPages()->Count(), c.pages);
         ASSERT_EQ(boxes.size(), c.atOpening ? 1 : 0);
-        if (c.atOpening) {
-            EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.line))) << boxes[0].toStdString();
-        }
         // The preview draws a page at every repaint.
         for (int repaint = 0; repaint < 2; ++repaint)
             for (int i = 0; i < c.drawn; ++i) {
@@ -100,24 +112,53 @@ TEST_F(ReportOutput, APreparedReportReadInPartSaysSoOnceAndAsksBeforeItIsSaved)
                 screen.SetSize(210, 297);
                 other.EndPages()->Pages(i)->Draw(&other, screen.Canvas(), platform::TRect{0, 0, 210, 297});
             }
-        EXPECT_EQ(boxes.size(), c.atOpening ? 1 : 0);
+        const bool saidWhenDrawn = c.damaged > 0 && c.drawn >= c.damaged;
+        if (saidWhenDrawn) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }));
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.size(), c.atOpening || saidWhenDrawn ? 1 : 0);
+        EXPECT_EQ(naming(0), c.atOpening || saidWhenDrawn ? 1 : 0);
+        for (const QString& box : boxes)
+            EXPECT_FALSE(box.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}")))) << box.toStdString();
         EXPECT_TRUE(other.LoadErrors().isEmpty()) << "the template's load errors are its own";
 
-        const qsizetype question = boxes.size();
-        other.SavePreparedReport(Path("read.rmp"));
-        ASSERT_EQ(boxes.size(), question + 1);
-        EXPECT_TRUE(boxes[question].contains(QStringLiteral("保存将丢失这些内容"))) << boxes[question].toStdString();
-        EXPECT_EQ(boxes[question].count(QString::fromUtf8(c.line)), 1) << boxes[question].toStdString();
-        EXPECT_EQ(testsupport::ReadFileBytes(Path("read.rmp")), read);
-        EXPECT_TRUE(other.LoadErrors().isEmpty()) << "the template's load errors are its own";
+        for (const char* target : {"read.rmp", "other.rmp"}) {
+            SCOPED_TRACE(target);
+            const qsizetype question = boxes.size();
+            other.SavePreparedReport(Path(target));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(boxes.size(), question + 1);
+            EXPECT_TRUE(boxes[question].contains(QStringLiteral("保存将丢失这些内容"))) << boxes[question].toStdString();
+            EXPECT_TRUE(boxes[question].contains(Path(target))) << boxes[question].toStdString();
+            EXPECT_EQ(naming(question), 1) << boxes[question].toStdString();
+            EXPECT_EQ(testsupport::ReadFileBytes(Path("read.rmp")), read);
+            EXPECT_FALSE(QFile::exists(Path("other.rmp")));
+            EXPECT_TRUE(other.LoadErrors().isEmpty()) << "the template's load errors are its own";
+        }
 
+        // Yes to another file: written as read, and still asked about.
+        prompts.recorder->answer = platform::IDYES;
         other.SavePreparedReport(Path("other.rmp"));
-        EXPECT_EQ(boxes.size(), question + 1) << "another file is written without a question";
-        EXPECT_TRUE(QFile::exists(Path("other.rmp")));
+        prompts.recorder->answer = platform::IDOK;
+        ASSERT_TRUE(QFile::exists(Path("other.rmp")));
+        const qsizetype again = boxes.size();
+        other.SavePreparedReport(Path("read.rmp"));
+        EXPECT_EQ(boxes.size(), again + 1) << "the file read in part is still asked about";
+        EXPECT_EQ(testsupport::ReadFileBytes(Path("read.rmp")), read);
+
+        // What was saved reads whole: it opens, draws and saves without a word.
+        const qsizetype reread = boxes.size();
         other.LoadPreparedReport(Path("other.rmp"));
         EXPECT_EQ(other.EndPages()->Count(), c.pages);
+        for (int i = 0; i < c.pages; ++i) {
+            platform::TBitmap screen;
+            screen.SetSize(210, 297);
+            other.EndPages()->Pages(i)->Draw(&other, screen.Canvas(), platform::TRect{0, 0, 210, 297});
+        }
         other.SavePreparedReport(Path("other.rmp"));
-        EXPECT_EQ(boxes.size(), question + 1) << "what was saved reads whole";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.size(), reread);
     }
 }
 

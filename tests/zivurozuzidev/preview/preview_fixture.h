@@ -8,11 +8,13 @@
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/preview/controls/scroll_box.h"
+#include "zivurozuzidev/preview/preview_window.h"
 #include "zivurozuzidev/preview/virtual_preview.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 
 // What the page view's tests share: a report with one A4 definition, pages
@@ -53,6 +55,19 @@ public:
             memo.SaveToStream(added->EndPageStream());
         }
         return added;
+    }
+
+    // The preview window on the report, shown modeless at 1000 x 700 and
+    // active (the report's ModalPreview off).
+    std::unique_ptr<zivurozuzidev::TRMPreviewWindow> OpenWindow()
+    {
+        auto window = std::make_unique<zivurozuzidev::TRMPreviewWindow>();
+        window->SetWindowState(platform::wsNormal);
+        window->Widget()->resize(1000, 700);
+        window->Execute(report);
+        window->Widget()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+        return window;
     }
 
     void AddA4Pages(int count)

@@ -68,12 +68,7 @@ protected:
     }
     TRMPreview& Open()
     {
-        window = std::make_unique<TRMPreviewWindow>();
-        window->SetWindowState(platform::wsNormal);
-        window->Widget()->resize(1000, 700);
-        window->Execute(report);
-        window->Widget()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+        window = OpenWindow();
         return *window->Viewer();
     }
     void Key(int key, Qt::KeyboardModifiers modifiers = {})

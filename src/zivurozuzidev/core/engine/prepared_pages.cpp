@@ -66,12 +66,6 @@ QString PageErrorLine(int pageIndex, const QString& reason)
     return QStringLiteral("预览页，第 %1 页：%2").arg(pageIndex + 1).arg(reason);
 }
 
-void ReportPageError(TRMReport* report, int pageIndex, const QString& reason)
-{
-    if (report != nullptr)
-        report->AddLoadError(PageErrorLine(pageIndex, reason));
-}
-
 } // namespace
 
 // --- background pictures --------------------------------------------------------
@@ -151,7 +145,6 @@ void TRMEndPage::InitFromReportPage(TRMReportPage* page, int bkIndex)
     streamCompressed_ = false;
     readFailureSaid_ = false;
     picturesByNumber_ = true;
-    lossKnown_ = false;
     PageSize = quint16(page->PageSize());
     PageOrientation = page->PageOrientation();
     PageBin = page->PageBin();
@@ -175,7 +168,6 @@ void TRMEndPage::InitFromEndPage(TRMEndPage* source)
     streamCompressed_ = false;
     readFailureSaid_ = false;
     picturesByNumber_ = true;
-    lossKnown_ = false;
     PageSize = source->PageSize;
     PageOrientation = source->PageOrientation;
     PageBin = source->PageBin;
@@ -205,21 +197,26 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
     }();
     const auto failed = [&](const QString& reason) {
         if (!readFailureSaid_) {
-            if (parent_ != nullptr && parent_->OnPageReadError)
-                parent_->OnPageReadError(PageErrorLine(pageIndex, reason));
+            if (parent_ != nullptr)
+                parent_->SayReadError(pageIndex, reason);
             else
-                ReportPageError(report, pageIndex, reason);
+                report->AddLoadError(PageErrorLine(pageIndex, reason));
         }
         readFailureSaid_ = true;
     };
-    lossKnown_ = true;
     try {
         page_ = std::make_unique<TRMReportPage>(report, PageSize, PageWidth, PageHeight, PageBin, PageOrientation);
         page_->SetMargins(mmMarginLeft, mmMarginTop, mmMarginRight, mmMarginBottom);
         platform::TMemoryStream inflated;
         platform::TMemoryStream* source = stream_.get();
         if (streamCompressed_) {
-            inflated.SetBytes(platform::ZlibInflate(stream_->Bytes()));
+            try {
+                inflated.SetBytes(platform::ZlibInflate(stream_->Bytes()));
+            } catch (const platform::EDecompressionError&) {
+                // zlib's own words would tell the user nothing.
+                failed(QStringLiteral("页的压缩数据已损坏，页上的对象都未能读出"));
+                return;
+            }
             source = &inflated;
         }
         source->SetPosition(0);
@@ -278,7 +275,6 @@ void TRMEndPage::ObjectsToStream(TRMReport* report)
     WaitForCompression();
     streamCompressed_ = false;
     readFailureSaid_ = false;
-    lossKnown_ = true;
     stream_ = std::make_unique<platform::TMemoryStream>();
     WriteObjects(*stream_, picturesByNumber_ && parent_ != nullptr ? &parent_->PagePictures() : nullptr);
     CompressStream();
@@ -642,15 +638,15 @@ void TRMEndPages::SaveToStream(platform::TStream* stream)
     }
 }
 
-void TRMEndPages::LoadFromStream(platform::TStream* stream)
+bool TRMEndPages::LoadFromStream(platform::TStream* stream)
 {
-    if (stream == nullptr)
-        return;
-    ReadPreparedReport(*stream, true);
+    if (stream == nullptr || !ReadPreparedReport(*stream, true))
+        return false;
     // Loaded pages are the whole report: "page k of N" texts and the page
     // total read this count until the next build, print or export.
     if (report_ != nullptr)
         report_->MasterReport()->TotalPages = Count();
+    return true;
 }
 
 void TRMEndPages::LoadFromBlobField(const platform::TField& field)
@@ -668,11 +664,9 @@ void TRMEndPages::SaveToBlobField(platform::TField& field)
     field.SetAsBytes(stream.Bytes());
 }
 
-void TRMEndPages::AppendFromStream(platform::TStream* stream)
+bool TRMEndPages::AppendFromStream(platform::TStream* stream)
 {
-    if (stream == nullptr)
-        return;
-    ReadPreparedReport(*stream, false);
+    return stream != nullptr && ReadPreparedReport(*stream, false);
 }
 
 void TRMEndPages::FinishReading()
@@ -682,7 +676,15 @@ void TRMEndPages::FinishReading()
         streamCompressType_ = report_->CompressType;
 }
 
-void TRMEndPages::ReadPreparedReport(platform::TStream& stream, bool replace)
+void TRMEndPages::SayReadError(int pageIndex, const QString& reason)
+{
+    if (OnPageReadError)
+        OnPageReadError(PageErrorLine(pageIndex, reason));
+    else if (report_ != nullptr)
+        report_->AddLoadError(PageErrorLine(pageIndex, reason));
+}
+
+bool TRMEndPages::ReadPreparedReport(platform::TStream& stream, bool replace)
 {
     int version = 0;
     try {
@@ -694,7 +696,7 @@ void TRMEndPages::ReadPreparedReport(platform::TStream& stream, bool replace)
     }
     if (version == 0 || version > FileVersion) {
         platform::MessageBox(RMLoadStr(47501), RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
-        return;
+        return false;
     }
     if (replace)
         Clear();
@@ -782,11 +784,23 @@ void TRMEndPages::ReadPreparedReport(platform::TStream& stream, bool replace)
                 throw platform::EReadError(QStringLiteral("页的结尾 %1 不在文件内").arg(end));
             QByteArray bytes(int(end - stream.Position()), Qt::Uninitialized);
             stream.ReadBuffer(bytes.data(), bytes.size());
+            // A page whose deflated bytes are damaged keeps them as they
+            // are: it says so when it is first read, and the pages after it
+            // still open.
+            bool keptCompressed = false;
             if (fileCompressed != compress && !bytes.isEmpty()) {
-                bytes = fileCompressed ? platform::ZlibInflate(bytes) : Deflate(bytes, CompressionIndex(report_));
+                if (!fileCompressed) {
+                    bytes = Deflate(bytes, CompressionIndex(report_));
+                } else {
+                    try {
+                        bytes = platform::ZlibInflate(bytes);
+                    } catch (const platform::EDecompressionError&) {
+                        keptCompressed = true;
+                    }
+                }
             }
             page->EndPageStream().SetBytes(std::move(bytes));
-            page->streamCompressed_ = compress && !page->EndPageStream().Bytes().isEmpty();
+            page->streamCompressed_ = (compress || keptCompressed) && !page->EndPageStream().Bytes().isEmpty();
             if (report_ != nullptr) {
                 TRMPrinter* printer = report_->ReportPrinter();
                 printer->SetPrinterInfo(page->PageSize, page->PageWidth, page->PageHeight, page->PageBin,
@@ -800,8 +814,9 @@ void TRMEndPages::ReadPreparedReport(platform::TStream& stream, bool replace)
         if (report_ != nullptr)
             report_->CanRebuild = false;
     } catch (const std::exception& failure) {
-        ReportPageError(report_, pageIndex, FailureText(failure) + QStringLiteral("，其后的内容未读"));
+        SayReadError(pageIndex, FailureText(failure) + QStringLiteral("，其后的内容未读"));
     }
+    return true;
 }
 
 // --- the measuring canvas --------------------------------------------------------

@@ -86,9 +86,6 @@ public:
     // The page's object records; deflated when StreamCompressed.
     platform::TMemoryStream& EndPageStream();
     bool StreamCompressed() const { return streamCompressed_; }
-    // The stream's objects have been read (or written from objects) since
-    // the stream was set, so what it lost is known.
-    bool LossKnown() const { return lossKnown_; }
     // False exactly while the worker compresses this page.
     bool ThreadDone() const { return !compressing_.valid(); }
     // The live objects while loaded.
@@ -144,7 +141,6 @@ private:
     bool readFailureSaid_ = false;
     // A build made the page: its stream may name pictures its list holds.
     bool picturesByNumber_ = false;
-    bool lossKnown_ = false;
 };
 
 class TRMEndPages {
@@ -167,10 +163,14 @@ public:
     int CurPageNo = 0;
     // Replaces the whole of Clear when set.
     std::function<void(TRMEndPages* sender)> OnClearEvent;
-    // Takes the line a page that cannot be rebuilt says in place of the
-    // report's load errors (the pages of a prepared-report file keep theirs
-    // apart from the template's); the pages leaving the list unset it.
+    // Takes the line a page that cannot be rebuilt, or an appended file's
+    // page list, says in place of the report's load errors (the pages of a
+    // prepared-report file keep theirs apart from the template's); the pages
+    // leaving the list unset it.
     std::function<void(const QString& line)> OnPageReadError;
+    // Where a reading problem of the page at pageIndex goes, as a line
+    // naming the page: OnPageReadError, else the report's load errors.
+    void SayReadError(int pageIndex, const QString& reason);
     bool StreamCompressed() const { return streamCompressed_; }
     void SetStreamCompressed(bool value) { streamCompressed_ = value; }
     quint8 StreamCompressType() const { return streamCompressType_; }
@@ -194,10 +194,10 @@ public:
     TRMEndPage* Add(TRMReportPage* page);
 
     // The prepared-report file. Loading a stream without the signature (or
-    // of a later version) shows the message box and keeps the pages there
-    // are. Loading replaces the pages; appending adds to them.
-    void LoadFromStream(platform::TStream* stream);
-    void AppendFromStream(platform::TStream* stream);
+    // of a later version) shows the message box, keeps the pages there are
+    // and answers false. Loading replaces the pages; appending adds to them.
+    bool LoadFromStream(platform::TStream* stream);
+    bool AppendFromStream(platform::TStream* stream);
     void SaveToStream(platform::TStream* stream);
     // The same through a blob field's bytes.
     void LoadFromBlobField(const platform::TField& field);
@@ -221,7 +221,7 @@ private:
     void Release(TRMEndPage& page);
     // The page's background picture in this list.
     int bkPictureIndexOf(const TRMEndPage& page) const;
-    void ReadPreparedReport(platform::TStream& stream, bool replace);
+    bool ReadPreparedReport(platform::TStream& stream, bool replace);
     void FinishReading();
 
     TRMReport* report_;

@@ -260,6 +260,7 @@ void TRMReport::BuildPass(bool firstPass, bool finalPass)
         CurrentPage = nullptr;
         platform::ProcessMessages();
         CanRebuild = true;
+        ForgetPreparedFile();
         docMode_ = TRMDocMode::rmdmPreviewing;
         finalPass_ = finalPass;
         endPages_->Clear();

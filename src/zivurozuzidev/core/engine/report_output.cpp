@@ -24,8 +24,10 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <QWidget>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 // A report on its way out: to the preview, the printer, an export filter,
 // the prepared-report file, and back into the designer.
@@ -99,6 +101,8 @@ int RoundPixels(double value)
 void TRMReport::ReleaseOutput()
 {
     timer_.reset();
+    pageLossTimer_.reset();
+    pageLossAfterOutput_ = false;
     previewForm_.reset();
 }
 
@@ -177,21 +181,27 @@ void TRMReport::SavePreparedReport(const QString& fileName)
 {
     const bool overRead =
         !preparedLoadErrorsFile_.isEmpty() && QFileInfo(fileName).absoluteFilePath() == preparedLoadErrorsFile_;
-    if (overRead) {
-        // The pages not yet shown are read now, so that the question knows
-        // all the file lost; each says it once.
-        TRMEndPages& pages = *EndPages();
-        for (int i = 0; i < pages.Count(); ++i) {
-            TRMEndPage& page = *pages.Pages(i);
-            if (page.LossKnown() || page.Page() != nullptr)
-                continue;
-            page.StreamToObjects(this, false);
-            page.RemoveCachePage();
-        }
-    }
-    if (!MayOverwritePartlyRead(fileName, preparedLoadErrors_, preparedLoadErrorsFile_))
+    // Pages from a file are read again as they are written, so what a page
+    // not yet shown lost is known once the bytes are made; it is said in the
+    // question rather than in a box of its own, and the file is replaced
+    // only after the answer.
+    struct TDeclined {};
+    try {
+        platform::SaveFileAtomically(fileName, [this, &fileName, overRead](platform::TStream& stream) {
+            {
+                const bool quiet = pageLossQuiet_;
+                pageLossQuiet_ = true;
+                const platform::TScopeExit restore([this, quiet] { pageLossQuiet_ = quiet; });
+                EndPages()->SaveToStream(&stream);
+            }
+            if (!MaySaveWithout(fileName, preparedLoadErrors_, overRead))
+                throw TDeclined{};
+        });
+    } catch (const TDeclined&) {
         return;
-    platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { EndPages()->SaveToStream(&stream); });
+    }
+    // The file read in part now holds what the pages hold; another file
+    // written leaves it as it was, so saving onto it still asks.
     if (overRead) {
         preparedLoadErrors_.clear();
         preparedLoadErrorsFile_.clear();
@@ -202,27 +212,78 @@ void TRMReport::LoadPreparedReport(const QString& fileName)
 {
     // The pages' reader adds what the page list lost to the report's load
     // errors; they are the prepared report's own, kept apart from the
-    // template's. A page's objects are read as it is shown, printed,
-    // exported or saved: what they lost joins these lines, for the question
-    // a save over the file asks.
+    // template's, and said at once. A page's objects are read as it is
+    // shown, printed, exported or saved: what they lost joins these lines,
+    // for the question a save asks, and is said when first found.
     const qsizetype before = loadErrors_.size();
-    preparedLoadErrors_.clear();
-    preparedLoadErrorsFile_.clear();
     bool read = false;
     ReadExistingFile(fileName, [this, &read](platform::TStream& stream) {
-        read = true;
-        LoadPreparedReportFromStream(stream);
+        read = EndPages()->LoadFromStream(&stream);
+        CanRebuild = false;
     });
+    // A file refused whole (it said so) leaves the pages shown as they
+    // were, and what they lost with them.
     if (!read)
         return;
+    ForgetPreparedFile();
     preparedLoadErrors_ = loadErrors_.mid(before);
     loadErrors_.resize(before);
     preparedLoadErrorsFile_ = QFileInfo(fileName).absoluteFilePath();
-    EndPages()->OnPageReadError = [this](const QString& line) { preparedLoadErrors_.append(line); };
+    EndPages()->OnPageReadError = [this](const QString& line) { SayPreparedPageLoss(line); };
     if (preparedLoadErrors_.isEmpty())
         return;
     platform::MessageBox(preparedLoadErrors_.join(QLatin1Char('\n')), RMLoadStr(47206),
                          platform::MB_OK | platform::MB_ICONERROR);
+}
+
+void TRMReport::SayPreparedPageLoss(const QString& line)
+{
+    preparedLoadErrors_.append(line);
+    if (pageLossQuiet_)
+        return;
+    unsaidPageLoss_.append(line);
+    if (!pageLossTimer_) {
+        pageLossTimer_ = std::make_unique<QTimer>();
+        pageLossTimer_->setSingleShot(true);
+        pageLossTimer_->setInterval(0);
+        QObject::connect(pageLossTimer_.get(), &QTimer::timeout, [this] { ShowUnsaidPageLoss(); });
+    }
+    pageLossTimer_->start();
+}
+
+void TRMReport::ShowUnsaidPageLoss()
+{
+    // Pages read while the box is open (the preview repaints behind it)
+    // wait for the next box instead of opening one over it.
+    if (showingPageLoss_ || unsaidPageLoss_.isEmpty())
+        return;
+    // A print or an export that read the page goes on to its end first: the
+    // box would stop it halfway, behind its progress window.
+    if (ProgressForm != nullptr) {
+        if (!pageLossAfterOutput_) {
+            pageLossAfterOutput_ = true;
+            QObject::connect(ProgressForm->Widget(), &QObject::destroyed, pageLossTimer_.get(), [this] {
+                pageLossAfterOutput_ = false;
+                pageLossTimer_->start();
+            });
+        }
+        return;
+    }
+    showingPageLoss_ = true;
+    const QStringList lines = std::exchange(unsaidPageLoss_, {});
+    const platform::TScopeExit next([this] {
+        showingPageLoss_ = false;
+        if (!unsaidPageLoss_.isEmpty())
+            pageLossTimer_->start();
+    });
+    platform::MessageBox(lines.join(QLatin1Char('\n')), RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+}
+
+void TRMReport::ForgetPreparedFile()
+{
+    preparedLoadErrors_.clear();
+    preparedLoadErrorsFile_.clear();
+    unsaidPageLoss_.clear();
 }
 
 void TRMReport::LoadPreparedReportFromStream(platform::TStream& stream)

@@ -323,7 +323,10 @@ public:
     // The prepared-report file. Saving replaces the file in one step;
     // loading a missing file does nothing; every load leaves the pages
     // unable to be rebuilt from the definition. A file read only in part
-    // says what was not read, and saving onto it asks first.
+    // says what was not read: what its page list lost at opening, what a
+    // page's objects lost in a box of its own once that page is first read
+    // (shown, searched, printed or exported). Saving its pages, under any
+    // name, asks first while they lack anything the file held.
     void SavePreparedReport(const QString& fileName);
     void LoadPreparedReport(const QString& fileName);
     void LoadPreparedReportFromStream(platform::TStream& stream);
@@ -488,6 +491,9 @@ public:
     // Whether fileName may be written: a file read only in part (errors, read
     // from readFile) is overwritten only when the user says so.
     static bool MayOverwritePartlyRead(const QString& fileName, const QStringList& errors, const QString& readFile);
+    // Asks whether what was read, short of the errors' lines, may be saved
+    // to fileName, the file it was read from when overwriting.
+    static bool MaySaveWithout(const QString& fileName, const QStringList& errors, bool overwriting);
 
     // --- error state
     bool ErrorFlag() const { return errorFlag_; }
@@ -628,9 +634,22 @@ private:
     // Showing, printing and exporting.
     void PrepareFromTimer();
     void ReleaseOutput();
+    // What a page of the prepared-report file lost, from the page's first
+    // reading: a line for the question before a save, and a box once the
+    // event loop turns (the page may have been read while being painted).
+    void SayPreparedPageLoss(const QString& line);
+    void ShowUnsaidPageLoss();
+    // A build replaces the pages of the file, and what they lost with them.
+    void ForgetPreparedFile();
     TRMExportFilter* currentFilter_ = nullptr;
     std::unique_ptr<TRMPreviewForm> previewForm_;
     std::unique_ptr<QTimer> timer_;
+    std::unique_ptr<QTimer> pageLossTimer_;
+    QStringList unsaidPageLoss_;
+    // A save reads the pages itself and says their losses in its question.
+    bool pageLossQuiet_ = false;
+    bool showingPageLoss_ = false;
+    bool pageLossAfterOutput_ = false;
 
     std::unique_ptr<platform::TCustomIniFile> SettingsStore(const QString& name, bool useDefault,
                                                             const std::function<void(TRMReport*)>& handler,

@@ -500,8 +500,17 @@ bool TRMReport::MayOverwritePartlyRead(const QString& fileName, const QStringLis
 {
     if (errors.isEmpty() || readFile.isEmpty() || QFileInfo(fileName).absoluteFilePath() != readFile)
         return true;
-    const QString question = QStringLiteral("读取此文件时有内容未能读出：\n%1\n\n保存将丢失这些内容。仍要覆盖 %2 吗？")
-                                 .arg(errors.join(QLatin1Char('\n')), fileName);
+    return MaySaveWithout(fileName, errors, true);
+}
+
+bool TRMReport::MaySaveWithout(const QString& fileName, const QStringList& errors, bool overwriting)
+{
+    if (errors.isEmpty())
+        return true;
+    const QString question =
+        QStringLiteral("读取此文件时有内容未能读出：\n%1\n\n保存将丢失这些内容。%2")
+            .arg(errors.join(QLatin1Char('\n')),
+                 (overwriting ? QStringLiteral("仍要覆盖 %1 吗？") : QStringLiteral("仍要保存到 %1 吗？")).arg(fileName));
     return platform::MessageBox(question, RMLoadStr(47206),
                                 platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
            platform::IDYES;
