@@ -1,6 +1,7 @@
 #include "platform/runtime/scope_guards.h"
 #include "platform/widgets/dialogs.h"
 #include "printer_system_fake.h"
+#include "answering_prompts.h"
 #include "quiet_shell_prompts.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
@@ -46,6 +47,7 @@
 // blocked by the modal preview.
 namespace {
 
+using shelltest::AnsweringPrompts;
 using shelltest::As;
 using shelltest::WhenShown;
 
@@ -61,29 +63,6 @@ QByteArray SampleRows(int count)
     return "\xEF\xBB\xBF" + QJsonDocument(QJsonObject{{"AField", fields}, {"AData", rows}}).toJson();
 }
 
-// Answers every question No, confirms every message, and gives a file
-// dialog the test's file name.
-class OutputPrompts : public platform::TPromptService {
-public:
-    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons buttons, int) override
-    {
-        shown << msg;
-        return (buttons & platform::MsgDlgSet({platform::mbNo})) != 0 ? platform::mrNo : platform::mrOk;
-    }
-    int MessageBox(const QString& text, const QString&, quint32 flags) override
-    {
-        shown << text;
-        const quint32 kind = flags & 0xF;
-        return kind == platform::MB_YESNOCANCEL || kind == platform::MB_YESNO ? platform::IDNO : platform::IDOK;
-    }
-    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
-    {
-        dialog.Accept({fileName}, 1);
-        return true;
-    }
-    QString fileName;
-    QStringList shown;
-};
 
 // Whether the screen shows window where it stands: what the window system
 // has on the screen there is what the window paints.
@@ -236,7 +215,7 @@ protected:
     void SetUp() override
     {
         configHome.Enter(dir.filePath(QStringLiteral("config")));
-        auto own = std::make_unique<OutputPrompts>();
+        auto own = std::make_unique<AnsweringPrompts>();
         prompts = own.get();
         previousPrompts = platform::SetPromptService(std::move(own));
         printers.AddA4Printer(QStringLiteral("Office"), 300);
@@ -288,7 +267,7 @@ protected:
     const QString exe = dir.filePath(QStringLiteral("bin/"));
     testsupport::TPrivateConfigHome configHome;
     testsupport::FakePrinterSystem printers;
-    OutputPrompts* prompts = nullptr;
+    AnsweringPrompts* prompts = nullptr;
     std::unique_ptr<platform::TPromptService> previousPrompts;
 };
 
