@@ -1,4 +1,5 @@
 #include "platform/widgets/dialogs.h"
+#include "answering_prompts.h"
 #include "quiet_shell_prompts.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
@@ -36,6 +37,7 @@
 // save. In a real X server too (see tests/CMakeLists.txt).
 namespace {
 
+using shelltest::AnsweringPrompts;
 using shelltest::As;
 
 // One title with one text, so that a build that ends has a page.
@@ -52,24 +54,6 @@ const QByteArray kVdTemplate = R"(<?xml version="1.0" encoding="utf-8" standalon
 const QString kEndless = QStringLiteral("begin\nwhile true do begin end;\nend.");
 const QString kEnding = QStringLiteral("begin\nend.");
 
-// The designers' questions recorded and answered No (save?), their messages
-// recorded and confirmed.
-class AnsweringPrompts : public platform::TPromptService {
-public:
-    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons buttons, int) override
-    {
-        shown << msg;
-        return (buttons & platform::MsgDlgSet({platform::mbNo})) != 0 ? platform::mrNo : platform::mrOk;
-    }
-    int MessageBox(const QString& text, const QString&, quint32 flags) override
-    {
-        shown << text;
-        const quint32 kind = flags & 0xF;
-        return kind == platform::MB_YESNOCANCEL || kind == platform::MB_YESNO ? platform::IDNO : platform::IDOK;
-    }
-    bool ExecuteFileDialog(platform::TOpenDialog&) override { return false; }
-    QStringList shown;
-};
 
 QWidget* ShownTopLevel(const std::function<bool(QWidget*)>& is)
 {

@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QDialog>
 #include <QTextEdit>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QListWidget>
@@ -68,6 +70,21 @@ public:
     QStringList answers;
 };
 
+// The longest run of dark pixels along a row of an area of an image.
+int LongestDarkRun(const QImage& image, const QRect& area)
+{
+    const QRect inside = area & image.rect();
+    int longest = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int run = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            run = qGray(image.pixel(x, y)) < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
 // The longest run of dark pixels along a row in the lower half of the line
 // under the characters [from, to) of the editor, and their width.
 std::pair<int, int> UnderlineRun(TRxUnicodeRichEdit& edit, int from, int to)
@@ -79,16 +96,64 @@ std::pair<int, int> UnderlineRun(TRxUnicodeRichEdit& edit, int from, int to)
     const QRect first = edit.cursorRect(start);
     const QRect last = edit.cursorRect(end);
     const QImage image = edit.viewport()->grab().toImage();
-    int longest = 0;
-    for (int y = first.center().y(); y <= first.bottom() + 2 && y < image.height(); ++y) {
-        int run = 0;
-        for (int x = first.left(); x < last.left() && x < image.width(); ++x) {
-            run = qGray(image.pixel(x, y)) < 128 ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-    }
-    return {longest, last.left() - first.left()};
+    const QRect under(QPoint(first.left(), first.center().y()), QPoint(last.left() - 1, first.bottom() + 2));
+    return {LongestDarkRun(image, under), last.left() - first.left()};
 }
+
+// What the screen shows (not what the editor would paint if asked now) of
+// the characters [from, to) of one line, from the line's top to four rows
+// below it: the longest run of dark pixels along a row, the characters'
+// width, and whether the selection's highlight shows there.
+struct ShownText {
+    int run = 0;
+    int width = 0;
+    bool highlighted = false;
+};
+
+ShownText OnScreen(TRxUnicodeRichEdit& edit, int from, int to)
+{
+    QTextCursor start(edit.document());
+    start.setPosition(from);
+    QTextCursor end(edit.document());
+    end.setPosition(to);
+    const QRect first = edit.cursorRect(start);
+    const QRect area(first.left(), first.top(), edit.cursorRect(end).left() - first.left(), first.height() + 4);
+    const QPoint origin = edit.viewport()->mapToGlobal(area.topLeft());
+    const QImage image =
+        edit.screen()->grabWindow(0, origin.x(), origin.y(), area.width(), area.height()).toImage();
+    const QRgb highlight = edit.palette().color(QPalette::Highlight).rgb() & 0xFFFFFF;
+    ShownText shown{LongestDarkRun(image, image.rect()), area.width(), false};
+    for (int y = 0; y < image.height() && !shown.highlighted; ++y)
+        for (int x = 0; x < image.width() && !shown.highlighted; ++x)
+            shown.highlighted = (image.pixel(x, y) & 0xFFFFFF) == highlight;
+    return shown;
+}
+
+// Counts the paints of a widget: a step waits for the paint that shows the
+// one before, as a user sees each step before taking the next.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Answers the font dialog with the chosen font struck out.
+class StrikeOutPrompt : public platform::TPromptService {
+public:
+    bool ExecuteFontDialog(platform::TFontDialog& dialog) override
+    {
+        dialog.Font()->SetStyle(dialog.Font()->Style() | platform::fsStrikeOut);
+        return true;
+    }
+};
 
 class RichDesigner : public shelltest::BandDesigner {
 protected:
@@ -485,5 +550,98 @@ TEST_F(RichDesigner, TheFontDialogKeepsTheFaceAndChangesOnlyWhatIsPicked)
         EXPECT_EQ(kept.SelAttributes()->Size(), 12);
         EXPECT_EQ(bool(kept.SelAttributes()->Style() & platform::fsBold), word.bold);
         EXPECT_EQ(kept.SelAttributes()->Color(), platform::clRed);
+    }
+}
+
+// A style set on a selection of a whole line shows on the screen, with the
+// selection made by keys, by a mouse drag or by a triple click and the style
+// set by the U button, Ctrl+U or the font dialog's strike-out, in the
+// editor's own font: 宋体 of 9 points draws its underline below the line's
+// box. Each step waits until the screen shows it, as a user sees it before
+// the next; 确定 keeps the style.
+TEST_F(RichDesigner, AStyleSetOnASelectedLineShowsOnTheScreen)
+{
+    // "first line text", a break, then "second line text" from 16 to 32.
+    const int from = 16;
+    const int to = 32;
+    const struct {
+        const char* how;
+        std::function<void(TRxUnicodeRichEdit*)> select;
+    } selections[] = {
+        {"Home, Shift+End",
+         [](TRxUnicodeRichEdit* edit) {
+             QTest::keyClick(edit, Qt::Key_Home);
+             QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+         }},
+        {"a mouse drag",
+         [](TRxUnicodeRichEdit* edit) {
+             QTextCursor start(edit->document());
+             start.setPosition(from);
+             const int y = edit->cursorRect(start).center().y();
+             QTest::mousePress(edit->viewport(), Qt::LeftButton, {}, QPoint(1, y));
+             QTest::mouseMove(edit->viewport(), QPoint(edit->viewport()->width() / 2, y));
+             QTest::mouseRelease(edit->viewport(), Qt::LeftButton, {}, QPoint(edit->viewport()->width() - 4, y));
+         }},
+        {"a triple click",
+         [](TRxUnicodeRichEdit* edit) {
+             QTextCursor inside(edit->document());
+             inside.setPosition(from + 3);
+             const QPoint p = edit->cursorRect(inside).center();
+             QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, p);
+             QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, p);
+         }},
+    };
+    const struct {
+        const char* how;
+        const char* button;
+        Qt::Key key;
+        const char* stored;
+    } styles[] = {
+        {"the U button", "UnderlineB", Qt::Key_unknown, "\\\\ul(?![a-z0-9])"},
+        {"Ctrl+U", nullptr, Qt::Key_U, "\\\\ul(?![a-z0-9])"},
+        {"strike-out in the font dialog", "TTB", Qt::Key_unknown, "\\\\strike(?![a-z0-9])"},
+    };
+    platform::SetPromptService(std::make_unique<StrikeOutPrompt>());
+    for (const auto& selection : selections) {
+        for (const auto& style : styles) {
+            SCOPED_TRACE(std::string(selection.how) + ", " + style.how);
+            auto* view = new TfrxRichView(band);
+            view->SetBounds(10, 10, 300, 60);
+            auto editor = Editor(view);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+            TRxUnicodeRichEdit* edit = editor->Editor();
+            const PaintCounter painted(edit->viewport());
+            QTest::keyClicks(edit, QStringLiteral("first line text"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClicks(edit, QStringLiteral("second line text"));
+            ASSERT_EQ(edit->RichEdit()->GetTextLen(), to);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return OnScreen(*edit, from, to).run > 0; }, 20000))
+                << "the typed line shows";
+            EXPECT_LT(OnScreen(*edit, from, to).run, OnScreen(*edit, from, to).width / 2) << "no line under it yet";
+
+            selection.select(edit);
+            ASSERT_EQ(edit->textCursor().selectionStart(), from);
+            ASSERT_EQ(edit->textCursor().selectionEnd(), to);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return OnScreen(*edit, from, to).highlighted; }, 20000))
+                << "the selection shows";
+            const int paints = painted.count;
+            if (style.button != nullptr)
+                QTest::mouseClick(Button(*editor, style.button), Qt::LeftButton);
+            else
+                QTest::keyClick(edit, style.key, Qt::ControlModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return painted.count > paints; }, 20000))
+                << "the styled selection is painted";
+            // A click in the first line takes the selection away.
+            QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+            const auto decorated = [&] {
+                const ShownText shown = OnScreen(*edit, from, to);
+                return !shown.highlighted && shown.run >= shown.width * 9 / 10;
+            };
+            EXPECT_TRUE(QTest::qWaitFor(decorated, 20000))
+                << "longest run " << OnScreen(*edit, from, to).run << " of " << OnScreen(*edit, from, to).width;
+            QTest::mouseClick(Button(*editor, "OkB"), Qt::LeftButton);
+            EXPECT_TRUE(QString::fromLatin1(view->RichEditData()).contains(QRegularExpression(style.stored)))
+                << view->RichEditData().toStdString();
+        }
     }
 }

@@ -32,6 +32,10 @@ pixel() {
   import -window root "$work/screen.png"
   convert "$work/screen.png" -crop "1x1+$1+$2" txt:- | awk -F'[()]' 'NR > 1 { split($2, c, ","); printf "%d,%d,%d", c[1], c[2], c[3] }'
 }
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+pixel_is_not() { [ "$(pixel "$1" "$2")" != "$3" ]; }
+# The two pixels differ.
+pixels_differ() { [ "$(pixel "$1" "$2")" != "$(pixel "$3" "$4")" ]; }
 # Which of the texts asked for the template lacks (names are stored as
 # UTF-16, cell texts as UTF-8).
 holds() {
@@ -59,43 +63,46 @@ cell() { # column (1 = A) and row: a point inside the cell's left part
 }
 show_grid_page() {
   xdotool mousemove $page2_tab click 1
-  sleep 1
-  [ "$(pixel $((grid_left + 100)) $((grid_top + 5)))" = "240,240,240" ] ||
+  poll 100 pixel_is $((grid_left + 100)) $((grid_top + 5)) "240,240,240" ||
     fail "the grid page's column headers are not where the grid page shows them"
 }
+# The template's bytes changed from $1 (its md5 sum before).
+template_changed() { [ "$(md5sum < "$template")" != "$1" ]; }
+# The template was written since its time stamp was $1.
+template_written() { [ "$(stat -c %y "$template")" != "$1" ]; }
 
 open_designer
 show_grid_page
-import -window root "$shots/grid_page.png"
+capture grid_page
+cp "$work/grid_page.png" "$shots/"
 original="$(md5sum < "$template")"
 
 # Type over C1 (the editor keeps the text and puts the caret at its end,
 # so the old text is selected first), paste a Chinese title into A1.
 xdotool mousemove $(cell 3 1) click 1
-xdotool type "x"
-xdotool key ctrl+a
-xdotool type "Total"
-xdotool key Return
+type_to "$window" "x"
+keys_to "$window" ctrl+a
+type_to "$window" "Total"
+keys_to "$window" Return
 printf '订单号' | xclip -selection clipboard
 xdotool mousemove $(cell 1 1) click 1
-xdotool type "x"
-xdotool key ctrl+a ctrl+v Return
-sleep 0.5
-import -window root "$shots/typed.png"
+type_to "$window" "x"
+keys_to "$window" ctrl+a ctrl+v Return
+capture typed
+cp "$work/typed.png" "$shots/"
 
 # Escape in a cell's editor keeps the cell as it was; a double-click opens
 # the memo editor of the cell, Escape closes it.
 xdotool mousemove $(cell 3 1) click 1
-xdotool type "y"
-xdotool key Escape
+type_to "$window" "y"
+keys_to "$window" Escape
 xdotool mousemove $(cell 1 2) click --repeat 2 --delay 80 1
-editor="$(timeout 20 xdotool search --sync --onlyvisible --name '^文本编辑器$' | head -n 1)" ||
-  fail "a double-click opened no memo editor"
-import -window root "$shots/memo_editor.png"
-xdotool windowactivate --sync "$editor"
-xdotool key Escape
-sleep 0.5
-xdotool windowactivate --sync "$window"
+wait_window '文本编辑器'
+capture memo_editor
+cp "$work/memo_editor.png" "$shots/"
+keys_to "$dialog" Escape
+wait_window_gone '文本编辑器'
+focus_window "$window"
 # Column A's right border dragged 40 pixels to the right in the header.
 border=$((grid_left + 80 + 120))
 xdotool mousemove "$border" $((grid_top + 10)) mousedown 1
@@ -104,11 +111,9 @@ for x in $(seq "$border" 10 $((border + 40))); do
   sleep 0.05
 done
 xdotool mouseup 1
-sleep 0.5
-[ "$(pixel $((border + 40)) $((grid_top + 30)))" != "$(pixel $((border + 20)) $((grid_top + 30)))" ] ||
+poll 100 pixels_differ $((border + 40)) $((grid_top + 30)) $((border + 20)) $((grid_top + 30)) ||
   fail "no column line where the dragged border was let go"
-xdotool key ctrl+z
-sleep 0.5
+keys_to "$window" ctrl+z
 # A selection dragged from A2 past the grid's right edge ends at C2.
 read -r x2 y2 <<<"$(cell 1 2)"
 xdotool mousemove "$x2" "$y2" mousedown 1
@@ -117,60 +122,56 @@ for x in 400 600 900; do
   sleep 0.05
 done
 xdotool mouseup 1
-sleep 0.3
 read -r x3 y3 <<<"$(cell 3 2)"
-[ "$(pixel "$x3" $((y3 + 10)))" = "$selected" ] || fail "the dragged selection does not reach C2"
-import -window root "$shots/dragged_selection.png"
+poll 100 pixel_is "$x3" $((y3 + 10)) "$selected" || fail "the dragged selection does not reach C2"
+capture dragged_selection
+cp "$work/dragged_selection.png" "$shots/"
 
 # A1:B1 merged through the context menu (A1's text stays): cut, copy,
 # cell properties, merge (paste stays disabled with text on the clipboard).
 xdotool mousemove $(cell 1 1) click 1
 xdotool mousemove $(cell 2 1) keydown shift click 1 keyup shift
+line_x=$((grid_left + 80 + 120))
+line_y=$((grid_top + 24 + 12))
+apart_line="$(pixel "$line_x" "$line_y")"
 xdotool mousemove $(cell 1 1) click 3
-sleep 0.5
-import -window root "$shots/context_menu.png"
-xdotool key Down Down Down Down Return
-sleep 0.5
-import -window root "$shots/merged.png"
-merged_line="$(pixel $((grid_left + 80 + 120)) $((grid_top + 24 + 12)))"
-xdotool key ctrl+z
-sleep 0.5
-[ "$(pixel $((grid_left + 80 + 120)) $((grid_top + 24 + 12)))" != "$merged_line" ] ||
-  fail "Ctrl+Z left the cells merged"
-xdotool key ctrl+shift+z
-sleep 0.5
-[ "$(pixel $((grid_left + 80 + 120)) $((grid_top + 24 + 12)))" = "$merged_line" ] ||
-  fail "Ctrl+Shift+Z did not merge the cells again"
-import -window root "$shots/redone.png"
+capture context_menu
+cp "$work/context_menu.png" "$shots/"
+keys_to "$window" Down Down Down Down Return
+poll 100 pixel_is_not "$line_x" "$line_y" "$apart_line" || fail "merging left the line between the cells"
+capture merged
+cp "$work/merged.png" "$shots/"
+merged_line="$(pixel "$line_x" "$line_y")"
+keys_to "$window" ctrl+z
+poll 100 pixel_is_not "$line_x" "$line_y" "$merged_line" || fail "Ctrl+Z left the cells merged"
+keys_to "$window" ctrl+shift+z
+poll 100 pixel_is "$line_x" "$line_y" "$merged_line" || fail "Ctrl+Shift+Z did not merge the cells again"
+capture redone
+cp "$work/redone.png" "$shots/"
 # The cell dialog from the context menu (cut, copy, cell properties); Tab
 # walks its fields and Escape closes it.
 xdotool mousemove $(cell 1 1) click 3
-sleep 0.5
-xdotool key Down Down Down Return
-dialog="$(timeout 20 xdotool search --sync --onlyvisible --name '^单元格属性$' | head -n 1)" ||
-  fail "the context menu opened no cell dialog"
-xdotool windowactivate --sync "$dialog"
-xdotool key Tab Tab Tab
-import -window root "$shots/cell_dialog.png"
-xdotool key Escape
-sleep 0.5
-[ -z "$(xdotool search --onlyvisible --name '^单元格属性$' 2>/dev/null)" ] || fail "Escape left the cell dialog open"
-xdotool windowactivate --sync "$window"
+keys_to "$window" Down Down Down Return
+wait_window '单元格属性'
+keys_to "$dialog" Tab Tab Tab
+capture cell_dialog
+cp "$work/cell_dialog.png" "$shots/"
+keys_to "$dialog" Escape
+wait_window_gone '单元格属性'
+focus_window "$window"
 
 # The preview of the changed template; Esc closes it.
-xdotool key ctrl+p
-preview="$(timeout 30 xdotool search --sync --onlyvisible --name '^预览' | head -n 1)" || fail "no preview appeared"
-sleep 2
-import -window root "$shots/preview.png"
-xdotool windowactivate --sync "$preview"
-xdotool key Escape
-sleep 1
-xdotool windowactivate --sync "$window"
-xdotool key ctrl+s
-sleep 1
-[ "$(md5sum < "$template")" != "$original" ] || fail "Ctrl+S wrote nothing"
-xdotool key alt+F4
-expect_program_end "the saved designer did not close without a question"
+keys_to "$window" ctrl+p
+poll 600 window_found '^预览' || fail "no preview appeared"
+preview=$found
+focus_window "$preview"
+capture preview
+cp "$work/preview.png" "$shots/"
+keys_to "$preview" Escape
+poll 600 none_found '^预览' || fail "Esc left the preview open"
+keys_to "$window" ctrl+s
+poll 600 template_changed "$original" || fail "Ctrl+S wrote nothing"
+close_unchanged "the saved designer did not close without a question"
 missing="$(holds 订单号 Total)"
 [ -z "$missing" ] || fail "the saved template lacks: $missing"
 [ -z "$(holds Totaly)" ] && fail "the cell kept text typed before Escape"
@@ -180,7 +181,8 @@ first="$(md5sum < "$template")"
 # question; saved again it writes the same bytes.
 open_designer
 show_grid_page
-import -window root "$shots/reopened.png"
+capture reopened
+cp "$work/reopened.png" "$shots/"
 # Scrolled and painted again, a title changed and the change undone (Save
 # is enabled only for a changed template): a second save writes the same
 # bytes.
@@ -188,15 +190,14 @@ xdotool mousemove $(cell 2 2)
 for _ in 1 2 3; do xdotool click 5; sleep 0.1; done
 for _ in 1 2 3; do xdotool click 4; sleep 0.1; done
 xdotool mousemove $(cell 3 1) click 1
-xdotool type "x"
-xdotool key ctrl+a
-xdotool type "Sum"
-xdotool key Return ctrl+z
-sleep 0.5
-xdotool key ctrl+s
-sleep 1
+type_to "$window" "x"
+keys_to "$window" ctrl+a
+type_to "$window" "Sum"
+keys_to "$window" Return ctrl+z
+stamp="$(stat -c %y "$template")"
+keys_to "$window" ctrl+s
+poll 600 template_written "$stamp" || fail "the second Ctrl+S wrote nothing"
 [ "$(md5sum < "$template")" = "$first" ] || fail "the second save wrote other bytes"
-xdotool key alt+F4
-expect_program_end "the reopened designer did not close without a question"
+close_unchanged "the reopened designer did not close without a question"
 
 echo "grid page edited, merged, undone and redone, previewed and saved; reopened and saved again unchanged"

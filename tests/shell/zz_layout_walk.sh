@@ -21,32 +21,31 @@ shape_button=83
 # Opens the shape group's menu and takes its entry $1 (1 = the line).
 pick_shape() {
   xdotool mousemove "$((px + palette_x))" "$((py + shape_button))" sleep 0.2 click 1
-  sleep 0.5
-  for _ in $(seq "$1"); do xdotool key Down; done
-  xdotool key Return
-  sleep 0.3
+  for _ in $(seq "$1"); do keys_to "$window" Down; done
+  keys_to "$window" Return
 }
 
 # The paper alone, without the pointer's hover marks, into $work/$1.png.
 capture_page() {
-  xdotool key Escape
+  keys_to "$window" Escape
   xdotool mousemove 5 "$((py + 300))"
-  sleep 0.5
-  import -window root -crop "600x500+$px+$py" +repage "$work/$1.png"
+  capture_settled screen
+  convert "$work/screen.png" -crop "600x500+$px+$py" +repage "$work/$1.png"
 }
 
 open_designer
 find_paper
 click_paper 500 600
-xdotool key ctrl+a Delete
+keys_to "$window" ctrl+a Delete
 capture emptied
 
 # A band: the kind chooser opens with the first kind (the title) chosen.
 xdotool mousemove "$((px + palette_x))" "$((py + band_button))" sleep 0.2 click 1
 click_paper 100 73
 wait_window '插入新栏目'
-xdotool key Return
+keys_to "$dialog" Return
 wait_window_gone '插入新栏目'
+focus_window "$window"
 # The band's body starts some 20 pixels below the title strip drawn above
 # it; a text in it, a line and a rectangle below it.
 xdotool mousemove "$((px + palette_x))" "$((py + text_button))" sleep 0.2 click 1
@@ -72,17 +71,18 @@ capture moved
 # Copy the text, paste it with the pointer inside the band; undo the paste
 # and the resize, redo the resize.
 click_paper 97 84
-xdotool key ctrl+c
-xdotool mousemove "$((px + 200))" "$((py + 82))" sleep 0.3 key ctrl+v
+keys_to "$window" ctrl+c
+xdotool mousemove "$((px + 200))" "$((py + 82))"
+keys_to "$window" ctrl+v
 capture pasted
-xdotool key ctrl+z ctrl+z
+keys_to "$window" ctrl+z ctrl+z
 capture undone
-xdotool key ctrl+shift+z
+keys_to "$window" ctrl+shift+z
 capture redone
 
 # The line goes.
 click_paper 160 199
-xdotool key Delete
+keys_to "$window" Delete
 capture_page laid_out
 
 close_saving
@@ -93,9 +93,12 @@ expect_count 'A."price"' 2 utf-8
 
 open_designer
 find_paper
-capture_page reopened
-changed="$(compare -metric AE "$work/laid_out.png" "$work/reopened.png" null: 2>&1 || true)"
-[ "$changed" = "0" ] || fail "the reopened page differs from the one saved in $changed pixels"
-xdotool key alt+F4
-expect_program_end "the unchanged designer did not close"
+# The page is drawn at once, the objects as the designer gets to them.
+reopened_alike() {
+  capture_page reopened
+  changed="$(compare -metric AE "$work/laid_out.png" "$work/reopened.png" null: 2>&1 || true)"
+  [ "$changed" = "0" ]
+}
+poll 20 reopened_alike || fail "the reopened page differs from the one saved in $changed pixels"
+close_unchanged "the unchanged designer did not close"
 echo "a page laid out from the palette, edited, copied, undone, redone and saved reopens the same"

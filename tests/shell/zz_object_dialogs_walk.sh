@@ -33,10 +33,10 @@ click_dialog() {
 }
 
 capture_page() {
-  xdotool key Escape
+  keys_to "$window" Escape
   xdotool mousemove 5 "$((py + 300))"
-  sleep 0.5
-  import -window root -crop "600x400+$px+$py" +repage "$work/$1.png"
+  capture_settled screen
+  convert "$work/screen.png" -crop "600x400+$px+$py" +repage "$work/$1.png"
 }
 
 convert -size 40x30 xc:red "$work/red.png"
@@ -48,21 +48,23 @@ find_paper
 xdotool mousemove "$((px + name_x))" "$((py + texts_y))" click --repeat 2 --delay 80 1
 wait_window '文本编辑器'
 dialog_origin
+memo_dialog="$dialog"
 printf '品名：[A."qty"]' | xclip -selection clipboard -i
-xdotool key ctrl+a ctrl+v
+keys_to "$dialog" ctrl+a ctrl+v
 click_dialog 117 18
 wait_window '显示格式'
 dialog_origin
 click_dialog 28 34
 click_dialog 160 75
 click_dialog 200 160
-xdotool type '#,##0.00'
+type_to "$dialog" '#,##0.00'
 capture format
-xdotool key Return
+keys_to "$dialog" Return
 wait_window_gone '显示格式'
 capture memo_text
-xdotool key ctrl+Return
+keys_to "$memo_dialog" ctrl+Return
 wait_window_gone '文本编辑器'
+focus_window "$window"
 
 # The text toolbar's highlight button: a condition, italics.
 click_paper "$name_x" "$texts_y"
@@ -70,22 +72,25 @@ xdotool mousemove "$highlight_x" "$highlight_y" sleep 0.2 click 1
 wait_window '条件高亮度'
 dialog_origin
 click_dialog 200 50
-xdotool type 'Value > 100'
+type_to "$dialog" 'Value > 100'
 click_dialog 30 149
 capture highlight
-xdotool key Return
+keys_to "$dialog" Return
 wait_window_gone '条件高亮度'
+focus_window "$window"
 
 # The context menu's frame item: the left frame.
 xdotool mousemove "$((px + name_x))" "$((py + texts_y))" sleep 0.2 click 3
-sleep 0.6
+# The program takes events in the order they came: the click lands in the
+# menu the right click opened, whether its window is mapped yet or not.
 xdotool mousemove "$((px + name_x + 25))" "$((py + texts_y + 94))" sleep 0.2 click 1
 wait_window '边框属性'
 dialog_origin
 click_dialog 30 50
 capture frame
-xdotool key Return
+keys_to "$dialog" Return
 wait_window_gone '边框属性'
+focus_window "$window"
 
 # A picture from the palette, given a PNG file in its dialog.
 xdotool mousemove "$((px + palette_x))" "$((py + picture_button))" sleep 0.2 click 1
@@ -96,18 +101,19 @@ picture_dialog="$dialog"
 dialog_origin
 click_dialog 49 24
 wait_window '打开'
-xdotool type "$work/red.png"
-xdotool key Return
+type_to "$dialog" "$work/red.png"
+keys_to "$dialog" Return
 wait_window_gone '打开'
 dialog="$picture_dialog"
 capture picture
-xdotool key Return
+keys_to "$dialog" Return
 wait_window_gone '图片'
+focus_window "$window"
 
 # The picture's step undone and redone.
-xdotool key ctrl+z
+keys_to "$window" ctrl+z
 capture_page undone
-xdotool key ctrl+shift+z
+keys_to "$window" ctrl+shift+z
 capture_page edited
 
 close_saving
@@ -118,11 +124,13 @@ expect_count 'TRMPictureView' 1
 
 open_designer
 find_paper
-capture_page reopened
-changed="$(compare -metric AE "$work/edited.png" "$work/reopened.png" null: 2>&1 || true)"
-[ "$changed" = "0" ] || fail "the reopened page differs from the one saved in $changed pixels"
+reopened_alike() {
+  capture_page reopened
+  changed="$(compare -metric AE "$work/edited.png" "$work/reopened.png" null: 2>&1 || true)"
+  [ "$changed" = "0" ]
+}
+poll 20 reopened_alike || fail "the reopened page differs from the one saved in $changed pixels"
 undone_changed="$(compare -metric AE "$work/edited.png" "$work/undone.png" null: 2>&1 || true)"
 [ "$undone_changed" != "0" ] || fail "undoing the picture changed nothing on the page"
-xdotool key alt+F4
-expect_program_end "the unchanged designer did not close"
+close_unchanged "the unchanged designer did not close"
 echo "a text, its format, highlight and frame and a picture edited in their dialogs, undone, redone, saved and reopened the same"

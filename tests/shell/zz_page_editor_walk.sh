@@ -35,36 +35,37 @@ click_paper "$name_x" "$texts_y"
 xdotool keydown Shift_L
 click_paper "$qty_x" "$texts_y"
 xdotool keyup Shift_L
-xdotool key Delete
+keys_to "$window" Delete
 capture deleted_two
-xdotool key ctrl+z
+keys_to "$window" ctrl+z
 capture undone
 
 # A rubber band with Ctrl over the price text alone, then Delete.
 xdotool keydown Control_L
 drag_paper "$((price_x - 80))" "$((texts_y - 12))" "$((price_x + 80))" "$((texts_y + 12))"
 xdotool keyup Control_L
-xdotool key Delete
+keys_to "$window" Delete
 capture deleted_price
 
 # A double-click opens the text editor; after Esc the pointer drags nothing.
 xdotool mousemove "$((px + name_x))" "$((py + texts_y))" click --repeat 2 --delay 80 1
 wait_window '文本编辑器'
-xdotool key Escape
+keys_to "$dialog" Escape
 wait_window_gone '文本编辑器'
+focus_window "$window"
 xdotool mousemove "$((px + 600))" "$((py + 400))"
-capture before_moving
+capture_settled before_moving
 for step in 1 2 3 4 5 6; do
   xdotool mousemove "$((px + 600 - step * 40))" "$((py + 400 - step * 30))" sleep 0.05
 done
 xdotool mousemove "$((px + 600))" "$((py + 400))"
-capture after_moving
+capture_settled after_moving
 moved="$(compare -metric AE "$work/before_moving.png" "$work/after_moving.png" null: 2>&1 || true)"
 [ "$moved" = "0" ] || fail "moving the mouse after the text editor closed changed $moved pixels"
 
 # Esc leaves nothing selected: Delete removes nothing.
 click_paper "$name_x" "$footer_y"
-xdotool key Escape Delete
+keys_to "$window" Escape Delete
 capture escaped
 
 # The chooser's button at the top right of the quantity text, then its
@@ -81,12 +82,10 @@ capture dropped
 
 # A sub-report below the bands, then a double-click on it.
 xdotool mousemove "$((px + palette_x))" "$((py + subreport_button))" sleep 0.2 click 1
-sleep 0.5
 click_paper 200 450
 xdotool mousemove "$((px + 230))" "$((py + 460))" sleep 0.3 click --repeat 2 --delay 80 1
-sleep 1
+capture_settled subreport_page
 kill -0 "$pid" 2>/dev/null || fail "the program ended at the double-click on the sub-report"
-capture subreport_page
 
 close_saving
 # The seed holds each field reference twice (report page and grid page).

@@ -1,8 +1,11 @@
 # What the user walks through the second engine's designer share (sourced by
 # tests/shell/zz_*_walk.sh): a program folder with the seed's language folder
 # and template, a window manager, starting the program on a template and
-# waiting for its designer, waiting for its end, captures and the parts of
-# the page found in them. Each walk runs in the X server scripts/xvfb_test.sh
+# waiting for its designer, keys that wait for their window to hold the
+# focus, closing through the window manager, waiting for the program's end,
+# captures of a settled screen and the parts of the page found in them.
+# Every wait is for a condition, polled, so a busy machine makes a walk
+# slower, never failed. Each walk runs in the X server scripts/xvfb_test.sh
 # provides; a missing tool makes it exit 77 (skip).
 #   source zz_walk_lib.sh <kelvora> <seed folder> [more tools]
 
@@ -42,48 +45,133 @@ printf '[config]\n' > "$work/bin/config.ini"
 cp "$walk_seed/test.rls" "$walk_seed/test.rls.data" "$work/bin/report/zivurozuzidev/"
 template="$work/bin/report/zivurozuzidev/test.rls"
 
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-sleep 1
-
 fail() {
   echo "$1"
   [ -f "$work/kelvora.log" ] && cat "$work/kelvora.log"
   exit 1
 }
 
-# Starts the program on the template and waits for its designer window.
+# Runs the command "${@:2}" every tenth of a second until it succeeds, at
+# most $1 times; its status is the last run's.
+poll() {
+  local tries=$1
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The window manager is up once it names its window on the root window;
+# before that a new window gets no focus and no frame.
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+openbox >"$work/openbox.log" 2>&1 &
+wm=$!
+poll 600 wm_running || fail "the window manager did not start"
+
+# Window $1 is the window manager's active window and holds the keyboard
+# focus.
+has_focus() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] &&
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+# Activates window $1 and waits until it holds the focus; false when it
+# never does (a modal window of its own keeps the focus from it).
+try_focus() {
+  for _ in $(seq 20); do
+    timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    poll 20 has_focus "$1" && return 0
+  done
+  return 1
+}
+# Gives window $1 the focus: a key sent to a window before the window
+# manager focused it reaches no window.
+focus_window() {
+  try_focus "$1" || fail "the window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) did not take the focus"
+}
+# Sends the keys "${@:2}" to window $1 once it holds the focus.
+keys_to() {
+  focus_window "$1"
+  shift
+  xdotool key "$@"
+}
+# Types the text $2 into window $1 once it holds the focus.
+type_to() {
+  focus_window "$1"
+  xdotool type "$2"
+}
+
+# The program has ended.
+program_ended() {
+  ! kill -0 "$pid" 2>/dev/null
+}
+# A shown window's title matches the pattern $1; the first such window's id
+# in $found. A search that met a window closing under it ends with an X
+# error and answers nothing.
+window_found() {
+  local ids
+  ids="$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" || return 1
+  found="${ids%%$'\n'*}"
+  [ -n "$found" ]
+}
+# No shown window's title matches the pattern $1, by a search that ended
+# cleanly (it finds nothing and says nothing).
+none_found() {
+  local said
+  if said="$(xdotool search --onlyvisible --name "$1" 2>&1 >/dev/null)"; then
+    return 1
+  fi
+  [ -z "$said" ]
+}
+question_shown() {
+  window_found '^确认$'
+}
+# Closes window $1 through the window manager (Alt+F4) until the command
+# "${@:2}" holds. A close that changed nothing in ten seconds is sent again:
+# the key may have come before the window held the focus. A second close
+# never reaches a window a question has blocked meanwhile.
+close_window() {
+  local target=$1
+  shift
+  for _ in 1 2 3 4 5 6; do
+    "$@" && return 0
+    try_focus "$target" || continue
+    "$@" && return 0
+    xdotool key alt+F4
+    poll 100 "$@" && return 0
+  done
+  return 1
+}
+
+# Starts the program on the template and waits for its designer window,
+# shown and focused.
 open_designer() {
   XDG_CONFIG_HOME="$work/config" "$work/bin/kelvora" zivurozuzidev "$template" >"$work/kelvora.log" 2>&1 &
   pid=$!
-  window="$(timeout 60 xdotool search --sync --onlyvisible --name '^设计器 - test\(test\.rls\)$' | head -n 1)" ||
-    fail "no designer window appeared"
-  sleep 1.5
-  xdotool windowactivate --sync "$window"
+  poll 1200 window_found '^设计器 - test\(test\.rls\)$' || fail "no designer window appeared"
+  window=$found
+  focus_window "$window"
 }
 
-# Waits for a window whose whole title is $1; its id in $dialog.
+# Waits for a window whose whole title is $1 to show and take the focus; its
+# id in $dialog.
 wait_window() {
-  dialog="$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1)" || fail "no window \"$1\" appeared"
-  sleep 0.5
+  poll 600 window_found "^$1\$" || fail "no window \"$1\" appeared"
+  dialog=$found
+  focus_window "$dialog"
 }
 
 # Waits until no window titled $1 is shown.
 wait_window_gone() {
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  fail "the window \"$1\" stayed open"
+  poll 600 none_found "^$1\$" || fail "the window \"$1\" stayed open"
 }
 
 # Waits for the program to end; fails unless it ends with code 0.
 expect_program_end() {
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$1"
+  poll 600 program_ended || fail "$1"
   local status=0
   wait "$pid" || status=$?
   pid=""
@@ -93,24 +181,44 @@ expect_program_end() {
 # Closes the designer through the window manager and answers the save
 # question with Yes; the program must end with 0.
 close_saving() {
-  xdotool windowactivate --sync "$window"
-  xdotool key alt+F4
+  close_window "$window" question_shown || fail "closing the changed designer asked nothing"
   wait_window '确认'
-  xdotool windowactivate --sync "$dialog"
-  xdotool key Return
+  keys_to "$dialog" Return
   expect_program_end "the designer did not close after Yes"
+}
+# Closes the designer, which asks nothing; the program must end with 0.
+close_unchanged() {
+  close_window "$window" program_ended || fail "$1"
+  expect_program_end "$1"
 }
 
 # Captures the screen into $work/$1.png.
 capture() {
-  sleep 0.4
   import -window root "$work/$1.png"
 }
+# Captures the screen into $work/$1.png once it has settled: two captures
+# in a row alike (a caret that blinks throughout ends the wait after 20).
+capture_settled() {
+  capture "$1"
+  for _ in $(seq 20); do
+    capture "$1.next"
+    if [ "$(compare -metric AE "$work/$1.png" "$work/$1.next.png" null: 2>&1 || true)" = "0" ]; then
+      rm -f "$work/$1.next.png"
+      return 0
+    fi
+    mv "$work/$1.next.png" "$work/$1.png"
+  done
+  rm -f "$work/$1.next.png"
+}
 
-# The paper's top left on the screen, in $px and $py.
-find_paper() {
+# The paper's top left on the screen, in $px and $py, once it is drawn.
+paper_found() {
   capture paper
-  read -r px py <<<"$(python3 "$locate" paper "$work/paper.png")" || fail "no page shown"
+  read -r px py <<<"$(python3 "$locate" paper "$work/paper.png" 2>/dev/null)"
+  [ -n "$py" ]
+}
+find_paper() {
+  poll 100 paper_found || fail "no page shown"
 }
 
 # Moves to and clicks a point of the paper; extra xdotool words go before the click.
@@ -134,11 +242,14 @@ drag_paper() {
 # paper. The window's lines are its caption, the sources (the selected "A"
 # in white on blue, not found as ink), then the fields of "A" in the order
 # name, price, qty.
-drag_price_field() {
+dock_found() {
   capture fields
-  local dock top bottom dock_x field_y
   mapfile -t dock < <(python3 "$locate" dock "$work/fields.png")
-  [ "${#dock[@]}" -ge 5 ] || fail "the insert-fields window shows ${#dock[@]} lines: ${dock[*]}"
+  [ "${#dock[@]}" -ge 5 ]
+}
+drag_price_field() {
+  local top bottom dock_x field_y
+  poll 100 dock_found || fail "the insert-fields window shows ${#dock[@]} lines: ${dock[*]}"
   dock_x=$((dock[0] + 20))
   read -r top bottom <<<"${dock[${#dock[@]} - 2]}"
   field_y=$(((top + bottom) / 2))

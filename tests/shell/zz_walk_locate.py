@@ -5,6 +5,9 @@ a capture of the screen (any format ImageMagick's convert reads).
   zz_walk_locate.py paper <capture>   prints "left top" of the white paper
   zz_walk_locate.py dock <capture>    prints "left" of the right dock site,
                                       then "top bottom" of each text line in it
+  zz_walk_locate.py tabs <capture>    of a capture of the designer window's
+                                      top: prints the tab strip's top row,
+                                      then the x of each tab border
 """
 import subprocess
 import sys
@@ -85,10 +88,35 @@ def dock(c):
         print(top, bottom)
 
 
+def tabs(c):
+    # The first row whose dark pixels form five or more runs at least 25
+    # pixels apart, where the same columns are still dark 16 rows further
+    # down (the tabs' borders; text rows have runs closer together, the
+    # toolbars' pictures end sooner) and the first of them is the window's
+    # left edge (toolbar separators are not).
+    def dark_columns(y):
+        return [x for x in range(c.w) if c.px(x, y)[0] < 190] if 0 <= y < c.h else []
+
+    for y in range(c.h):
+        columns = dark_columns(y)
+        starts = [x for i, x in enumerate(columns) if i == 0 or columns[i - 1] != x - 1]
+        gap = min((b - a for a, b in zip(starts, starts[1:])), default=1000)
+        if len(starts) < 5 or gap < 25:
+            continue
+        upper, lower = dark_columns(y + 2), set(dark_columns(y + 16))
+        if sum(x in lower for x in upper) >= 5 and upper[0] < 5:
+            edges = dark_columns(y + 2)
+            if len(edges) < 5:
+                raise SystemExit('found %d tab edges' % len(edges))
+            print(y, *edges)
+            return
+    raise SystemExit('no tab strip found')
+
+
 def main():
     what, path = sys.argv[1], sys.argv[2]
     c = Capture(path)
-    {'paper': paper, 'dock': dock}[what](c)
+    {'paper': paper, 'dock': dock, 'tabs': tabs}[what](c)
 
 
 if __name__ == '__main__':

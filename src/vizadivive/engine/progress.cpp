@@ -28,7 +28,11 @@ QFont FormFont(const char* family)
 
 } // namespace
 
-TfrxProgress::TfrxProgress(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+// A dialog rather than a plain window: a window manager keeps a dialog above
+// the window it belongs to, while a plain window that appears during long
+// work, with no user input since, may be stacked below the active window
+// and never be seen.
+TfrxProgress::TfrxProgress(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frxProgress"));
     setFixedSize(271, 101);
@@ -57,9 +61,22 @@ TfrxProgress::TfrxProgress(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
     CancelB->setFont(FormFont("Tahoma"));
     connect(CancelB, &QPushButton::clicked, this, [this] { SetTerminated(true); });
 
+    // Right after a dialog closes (the export's file dialog) the window
+    // system has not yet given the input back, and no window is active: the
+    // modal window the dialog returns to is the one the user works in.
     FActiveForm = QApplication::activeWindow();
-    if (FActiveForm)
+    if (!FActiveForm)
+        FActiveForm = QApplication::activeModalWidget();
+    if (FActiveForm) {
         FActiveForm->setEnabled(false);
+        // It belongs to the form it disables, which a child window would
+        // share (a disabled form disables its children, the Cancel button
+        // with them): only the window system learns whose it is.
+        if (parent == nullptr && FActiveForm->windowHandle() != nullptr) {
+            winId();
+            windowHandle()->setTransientParent(FActiveForm->windowHandle());
+        }
+    }
     Bar->setRange(0, 100);
     SetPosition(0);
     if (QApplication::isRightToLeft()) {

@@ -11,7 +11,10 @@ class QPushButton;
 // The small borderless window that shows what a long operation (building,
 // printing, exporting) is doing, with an optional bar and Cancel button. The
 // caller polls Terminated to learn that the user cancelled. The window that
-// was active when it was made is disabled while it exists.
+// was active when it was made (else the modal window the input goes back
+// to) is disabled while it exists, and the progress window belongs to it:
+// it stays above that window, and that window, though modal, never blocks
+// its Cancel button.
 namespace vizadivive {
 
 class TfrxProgress : public QWidget {

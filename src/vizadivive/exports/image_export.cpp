@@ -80,7 +80,7 @@ bool TfrxCustomImageExport::Start()
     FYOffset = 0;
     FDiv = double(Resolution) / FCurrentRes;
     separate_ = SeparateFiles;
-    files_.Discard();
+    pictures_.clear();
     FBitmap.reset();
     if (!separate_) {
         FMaxX = 0;
@@ -191,10 +191,25 @@ void TfrxCustomImageExport::FinishPage(TfrxComponent* page, int)
 
 void TfrxCustomImageExport::Finish()
 {
-    if (!separate_ && !frxExportTerminated(*this))
+    const bool terminated = frxExportTerminated(*this);
+    if (!separate_ && !terminated)
         FinishImage();
     FBitmap.reset();
-    files_.Discard();
+    if (!terminated)
+        PlacePictures();
+    pictures_.clear();
+}
+
+void TfrxCustomImageExport::PlacePictures()
+{
+    for (const auto& picture : pictures_) {
+        try {
+            picture->Commit();
+        } catch (const platform::Exception& e) {
+            frxReportExportError(*this, e);
+        }
+    }
+    pictures_.clear();
 }
 
 void TfrxCustomImageExport::FinishImage()
@@ -226,15 +241,20 @@ platform::TStream& TfrxCustomImageExport::PictureStream(const QString& extension
 {
     if (Stream != nullptr)
         return *Stream;
-    return files_.Create(platform::ChangeFileExt(FileName, FFileSuffix + extension));
+    pictures_.push_back(std::make_unique<platform::TSaveFileSet>());
+    return pictures_.back()->Create(platform::ChangeFileExt(FileName, FFileSuffix + extension));
 }
 
 void TfrxCustomImageExport::ClosePicture(platform::TStream& out, bool complete)
 {
-    if (&out != Stream) {
-        files_.CloseFile(out, complete);
-        files_.Commit();
-    }
+    if (&out == Stream)
+        return;
+    pictures_.back()->CloseFile(out, complete);
+    // Pages in files of their own take their places when the export ends,
+    // each on its own, so that an export cancelled halfway replaces none of
+    // the files already there.
+    if (!separate_)
+        PlacePictures();
 }
 
 // --- JPEG -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace platform {
 class TBitmap;
@@ -17,7 +18,8 @@ class QLabel;
 // The exports that turn pages into pictures: every exported object draws
 // itself, as the preview draws it, onto a bitmap at the chosen resolution;
 // the bitmap is cut to the objects' area when asked and saved as one picture
-// per page, or with all pages one below another as one tall picture.
+// per page, or with all pages one below another as one tall picture. The
+// files take their places only once the export completed.
 namespace vizadivive {
 
 class TfrxCustomImageExport : public TfrxCustomExportFilter {
@@ -74,7 +76,10 @@ private:
     // One picture per page in this export (the option, or a combined picture
     // too large to draw).
     bool separate_ = true;
-    platform::TSaveFileSet files_;
+    // Puts each written picture in place, reporting one that cannot be.
+    void PlacePictures();
+    // The pictures written and not yet in place, each a set of its own.
+    std::vector<std::unique_ptr<platform::TSaveFileSet>> pictures_;
 };
 
 class TfrxJPEGExport : public TfrxCustomImageExport {

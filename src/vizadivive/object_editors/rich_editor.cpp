@@ -171,6 +171,29 @@ TRxUnicodeRichEdit::TRxUnicodeRichEdit(QWidget* parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { control_->SelectionChanged(); });
     connect(this, &QTextEdit::selectionChanged, this, [this] { control_->SelectionChanged(); });
     connect(this, &QTextEdit::textChanged, this, [this] { control_->Changed(); });
+    // Qt repaints a changed or selected line within the line's own box, and
+    // draws selected text clipped to it, but draws the line's underline where
+    // its font puts it, which for some faces (the Chinese default of 9 points
+    // among them) is below that box: underline set on a selection stayed
+    // undrawn there once the selection went. Every change of the text, its
+    // formats or the selection repaints all the text shown.
+    connect(this, &QTextEdit::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(document(), &QTextDocument::documentLayoutChanged, this, &TRxUnicodeRichEdit::WatchLayout);
+    WatchLayout();
+}
+
+void TRxUnicodeRichEdit::WatchLayout()
+{
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, viewport(),
+            qOverload<>(&QWidget::update), Qt::UniqueConnection);
+}
+
+// A scroll paints only the strip it uncovers, which may begin below the box
+// of a line whose underline reaches into it.
+void TRxUnicodeRichEdit::scrollContentsBy(int dx, int dy)
+{
+    QTextEdit::scrollContentsBy(dx, dy);
+    viewport()->update();
 }
 
 TRxUnicodeRichEdit::~TRxUnicodeRichEdit()

@@ -27,7 +27,8 @@ class TfrxFontComboBox;
 // pixels per inch. The control's selection is the editor's. What the user
 // types, deletes, cuts, pastes or drops asks the control first (protected
 // text), and names the undo step it makes; a click on a link is told to the
-// control.
+// control. A change of the text, its formats or the selection repaints all
+// the text shown, so that a line's underline shows wherever its font draws it.
 class TRxUnicodeRichEdit : public QTextEdit {
 public:
     explicit TRxUnicodeRichEdit(QWidget* parent);
@@ -44,8 +45,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // Repaints the whole visible text at every change the layout reports.
+    void WatchLayout();
     // Whether the change may go ahead; it then names the next undo step.
     bool Ask(TUndoName kind, const QString& text, int start, int end);
     // The character under a point of the viewport, -1 for none.

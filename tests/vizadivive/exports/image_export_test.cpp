@@ -192,6 +192,32 @@ TEST_F(ImageExport, APictureThatCannotBeWrittenIsReportedAndTheOthersAreSaved)
         << pages.report->Errors().front().toStdString();
 }
 
+// Cancelled after two of three pages, an export of a picture per page
+// replaces none of the files there and leaves none of its own.
+TEST_F(ImageExport, ACancelledExportLeavesTheOldPicturesWhole)
+{
+    for (int i = 0; i < 3; ++i)
+        Box(pages.AddPage(100, 50), 10, 10, 20, 20, platform::clRed);
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.filePath(QStringLiteral("rep.1.jpg")), "old"));
+    jpeg->ShowDialog = false;
+    jpeg->FileName = dir.filePath(QStringLiteral("rep.jpg"));
+    jpeg->Report = pages.report.get();
+    ASSERT_TRUE(jpeg->Start());
+    for (int i = 0; i < 3; ++i) {
+        TfrxReportPage* page = pages.pages[std::size_t(i)];
+        jpeg->StartPage(page, i);
+        for (TfrxComponent* band : page->Objects())
+            for (TfrxComponent* obj : band->Objects())
+                jpeg->ExportObject(obj);
+        if (i == 1)
+            pages.report->SetTerminated(true);
+        jpeg->FinishPage(page, i);
+    }
+    jpeg->Finish();
+    EXPECT_EQ(testsupport::ReadFileBytes(dir.filePath(QStringLiteral("rep.1.jpg"))), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("rep.1.jpg")});
+}
+
 // Prepared reports, so a combined picture knows every page: a page of
 // width × height pixels without margins holds one row of a band as tall as
 // the page, and the report has as many pages as rows.

@@ -4,6 +4,10 @@
 #include "zivurozuzidev/core/model/persistent.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+
 namespace zivurozuzidev {
 
 namespace {
@@ -65,6 +69,13 @@ TRMProgressForm::TRMProgressForm(platform::TComponent* owner) : platform::TForm(
     OnCreate = [this](platform::TObject*) { FormCreate(); };
     AfterConstruction();
     ActiveForm() = this;
+    // A modal window (the preview that prints or exports) blocks the input
+    // of every window not its own: the progress window belongs to it, so
+    // that its Cancel button and Escape reach it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && Widget() != nullptr) {
+        Widget()->winId();
+        Widget()->windowHandle()->setTransientParent(modal->windowHandle());
+    }
 }
 
 TRMProgressForm::~TRMProgressForm()

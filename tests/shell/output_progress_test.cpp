@@ -1,0 +1,310 @@
+#include "platform/runtime/scope_guards.h"
+#include "platform/widgets/dialogs.h"
+#include "printer_system_fake.h"
+#include "answering_prompts.h"
+#include "quiet_shell_prompts.h"
+#include "shell/main_window.h"
+#include "shell/program_startup.h"
+#include "test_support.h"
+#include "vizadivive/designer/window/designer_form.h"
+#include "vizadivive/engine/preview.h"
+#include "vizadivive/engine/preview_form.h"
+#include "vizadivive/engine/print_dialog.h"
+#include "vizadivive/engine/printers.h"
+#include "vizadivive/engine/progress.h"
+#include "vizadivive/exports/pdf_export.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/interfaces/engine_base.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "zivurozuzidev/core/engine/printers.h"
+#include "zivurozuzidev/core/engine/progress_form.h"
+#include "zivurozuzidev/preview/dialogs/print_dialog.h"
+#include "zz_walk_steps.h"
+#include "private_config_home.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Exporting and printing from either engine's preview in the program as it
+// starts: the report's progress window shows over the preview, on the
+// screen, and its Cancel button, clicked through the window system, stops
+// the work; the file the export was writing is not left behind and the
+// print job is dropped. Meant for a real X server under a window manager
+// (see tests/CMakeLists.txt), where a window can be stacked out of sight or
+// blocked by the modal preview.
+namespace {
+
+using shelltest::AnsweringPrompts;
+using shelltest::As;
+using shelltest::WhenShown;
+
+// The sample rows of both seeds' dataset A: enough for many pages.
+QByteArray SampleRows(int count)
+{
+    QJsonArray fields;
+    for (const auto& [type, name] : {std::pair{"ftString", "name"}, {"ftInteger", "qty"}, {"ftFloat", "price"}})
+        fields.append(QJsonObject{{"type", type}, {"name", name}, {"size", 0}, {"required", false}});
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(QJsonObject{{"name", QStringLiteral("品名%1").arg(i)}, {"qty", i % 50}, {"price", i * 0.5}});
+    return "\xEF\xBB\xBF" + QJsonDocument(QJsonObject{{"AField", fields}, {"AData", rows}}).toJson();
+}
+
+
+// Whether the screen shows window where it stands: what the window system
+// has on the screen there is what the window paints.
+bool OnScreen(QWidget& window)
+{
+    if (!window.isVisible() || window.windowHandle() == nullptr || !window.windowHandle()->isExposed())
+        return false;
+    const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area = window.geometry();
+    const QImage shown = window.screen()
+                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != painted.size())
+        return false;
+    qint64 same = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            same += shown.pixel(x, y) == painted.pixel(x, y);
+    return same * 100 >= qint64(shown.width()) * shown.height() * 95;
+}
+
+// Clicks a button of a window as the window system delivers a click, so
+// that a window a modal one blocks never gets it.
+void ClickThroughWindowSystem(QWidget& button)
+{
+    QWidget* window = button.window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button.mapTo(window, button.rect().center()));
+}
+
+// What the progress window showed: whether it was on the screen, and
+// whether its Cancel button closed it.
+struct Watched {
+    bool onScreen = false;
+    bool closedByCancel = false;
+};
+
+// Once a progress window shows, waits (the work waits with it, as it runs
+// the loop this is called from) until the screen shows it, then clicks its
+// Cancel button.
+void CancelWhenOnScreen(QWidget& window, QWidget& cancel, Watched& watched)
+{
+    watched.onScreen = QTest::qWaitFor([&] { return OnScreen(window); }, 30000);
+    ClickThroughWindowSystem(cancel);
+    watched.closedByCancel = !window.isVisible();
+}
+
+// One engine's designer and preview as the test needs them.
+struct Engine {
+    const char* name;
+    // The engine's word on the program's command line and its seed.
+    QString word;
+    const char* seed;
+    // Opens the preview from the shown designer; run returns when it closed.
+    std::function<void(QWidget& designer)> preview;
+    // Runs step on the preview once it shows every page.
+    std::function<void(std::function<void(QWidget& preview)> step)> whenBuilt;
+    // Watches the next progress window.
+    std::function<void(Watched& watched)> watchProgress;
+    // Exports the preview's pages as PDF, answering the export's dialogs.
+    std::function<void(QWidget& preview)> exportPdf;
+    // Prints the preview's pages, answering the print dialog.
+    std::function<void(QWidget& preview)> print;
+    std::function<void(platform::PrinterSystem* system)> usePrinters;
+};
+
+const Engine kVizaDivive{
+    "first engine",
+    QStringLiteral("vizadivive"),
+    "test.fr3",
+    [](QWidget& designer) { QTest::keyClick(&designer, Qt::Key_P, Qt::ControlModifier); },
+    [](std::function<void(QWidget&)> step) {
+        WhenShown<vizadivive::TfrxPreviewForm>(
+            [step](vizadivive::TfrxPreviewForm& form) { step(form); },
+            [](vizadivive::TfrxPreviewForm& form) {
+                vizadivive::TfrxReport* report = form.Report();
+                return report != nullptr && !report->Engine().Running() && !form.Preview()->Running()
+                    && report->PreviewPages()->Count() > 1;
+            });
+    },
+    [](Watched& watched) {
+        WhenShown<vizadivive::TfrxProgress>(
+            [&watched](vizadivive::TfrxProgress& window) { CancelWhenOnScreen(window, *window.CancelB, watched); });
+    },
+    [](QWidget& preview) {
+        auto& form = dynamic_cast<vizadivive::TfrxPreviewForm&>(preview);
+        WhenShown<vizadivive::TfrxPDFExportDialog>(
+            [](vizadivive::TfrxPDFExportDialog& dialog) { shelltest::Click(dialog.OkB); });
+        QAction* pdf = nullptr;
+        for (QAction* action : form.ExportPopup->actions())
+            if (action->text().startsWith(QStringLiteral("PDF")))
+                pdf = action;
+        ASSERT_NE(pdf, nullptr);
+        pdf->trigger();
+    },
+    [](QWidget& preview) {
+        auto& form = dynamic_cast<vizadivive::TfrxPreviewForm&>(preview);
+        WhenShown<vizadivive::TfrxPrintDialog>(
+            [](vizadivive::TfrxPrintDialog& dialog) { shelltest::Click(dialog.OkB); });
+        shelltest::Click(form.PrintB);
+    },
+    [](platform::PrinterSystem* system) { vizadivive::frxSetPrinterSystem(system); },
+};
+
+const Engine kZivuroZuzidev{
+    "second engine",
+    QStringLiteral("zivurozuzidev"),
+    "test.rls",
+    [](QWidget& designer) { QTest::keyClick(&designer, Qt::Key_P, Qt::ControlModifier); },
+    [](std::function<void(QWidget&)> step) {
+        WhenShown<zivurozuzidev::TRMPreviewWindow>(
+            [step](zivurozuzidev::TRMPreviewWindow& window) { step(*window.Widget()); },
+            [](zivurozuzidev::TRMPreviewWindow& window) {
+                return shelltest::Built(window) && window.Viewer()->TotalPages() > 1;
+            });
+    },
+    [](Watched& watched) {
+        WhenShown<zivurozuzidev::TRMProgressForm>([&watched](zivurozuzidev::TRMProgressForm& form) {
+            CancelWhenOnScreen(*form.Widget(), *form.btnCancel->Widget(), watched);
+        });
+    },
+    [](QWidget& preview) {
+        zivurozuzidev::TRMPreview& view = *As<zivurozuzidev::TRMPreviewWindow>(&preview)->Viewer();
+        WhenShown<QMenu>([](QMenu& menu) {
+            for (QAction* action : menu.actions())
+                if (action->text().endsWith(QStringLiteral("(*.pdf)"))) {
+                    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+                    return;
+                }
+            menu.close();
+        });
+        // The arrow part at the save button's right edge opens the menu.
+        QWidget* save = view.btnSave->Widget();
+        QTest::mouseClick(save, Qt::LeftButton, {}, QPoint(save->width() - 4, save->height() / 2));
+    },
+    [](QWidget& preview) {
+        zivurozuzidev::TRMPreview& view = *As<zivurozuzidev::TRMPreviewWindow>(&preview)->Viewer();
+        WhenShown<zivurozuzidev::TRMPrintDialog>(
+            [](zivurozuzidev::TRMPrintDialog& dialog) { shelltest::Click(dialog.btnOK); });
+        shelltest::ClickToolButton(view.btnPrint);
+    },
+    [](platform::PrinterSystem* system) { zivurozuzidev::RMSetPrinterSystem(system); },
+};
+
+class OutputProgress : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::ProgramStartup(); }
+    static void TearDownTestSuite() { shell::ProgramShutdown(); }
+
+    void SetUp() override
+    {
+        configHome.Enter(dir.filePath(QStringLiteral("config")));
+        auto own = std::make_unique<AnsweringPrompts>();
+        prompts = own.get();
+        previousPrompts = platform::SetPromptService(std::move(own));
+        printers.AddA4Printer(QStringLiteral("Office"), 300);
+    }
+    void TearDown() override { platform::SetPromptService(std::move(previousPrompts)); }
+
+    // Starts the program on the engine's seed over many sample rows and runs
+    // walk on its preview once every page is built; the preview and the
+    // designer are closed afterwards.
+    void InPreview(const Engine& engine, const std::function<void(QWidget& preview)>& walk)
+    {
+        const QString path = exe + QStringLiteral("report/") + engine.word + QLatin1Char('/') + engine.seed;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        testsupport::WriteFileBytes(exe + QStringLiteral("config.ini"), "[config]\n");
+        const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/") + engine.seed;
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(seed, path));
+        ASSERT_TRUE(testsupport::WriteFileBytes(path + QStringLiteral(".data"), SampleRows(2000)));
+        engine.usePrinters(&printers);
+        const platform::TScopeExit restorePrinters([&engine] { engine.usePrinters(nullptr); });
+
+        shell::ShellServices services;
+        services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
+        services.exitProcess = [](int) {};
+        shell::TfrmMain main(shell::ShellEnvironment{exe, {engine.word, path}}, std::move(services));
+        bool walked = false;
+        WhenShown<QWidget>(
+            [&](QWidget& designer) {
+                engine.whenBuilt([&](QWidget& preview) {
+                    walked = true;
+                    walk(preview);
+                    preview.close();
+                });
+                designer.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&designer));
+                engine.preview(designer);
+                designer.close();
+            },
+            [](QWidget& window) {
+                return dynamic_cast<vizadivive::TfrxDesignerForm*>(&window) != nullptr
+                    || As<zivurozuzidev::TRMDesignerForm>(&window) != nullptr;
+            });
+        main.show();
+        main.Timer_showreportTimer();
+        EXPECT_TRUE(walked) << "no preview showed its pages";
+    }
+
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    testsupport::TPrivateConfigHome configHome;
+    testsupport::FakePrinterSystem printers;
+    AnsweringPrompts* prompts = nullptr;
+    std::unique_ptr<platform::TPromptService> previousPrompts;
+};
+
+} // namespace
+
+TEST_F(OutputProgress, ExportingShowsTheProgressWindowWhoseCancelStopsIt)
+{
+    for (const Engine* engine : {&kVizaDivive, &kZivuroZuzidev}) {
+        SCOPED_TRACE(engine->name);
+        const QString pdf = dir.filePath(QStringLiteral("out/") + engine->word + QStringLiteral(".pdf"));
+        QDir().mkpath(QFileInfo(pdf).absolutePath());
+        prompts->fileName = pdf;
+        Watched watched;
+        InPreview(*engine, [&](QWidget& preview) {
+            engine->watchProgress(watched);
+            engine->exportPdf(preview);
+        });
+        EXPECT_TRUE(watched.onScreen) << "the progress window showed over the preview";
+        EXPECT_TRUE(watched.closedByCancel);
+        EXPECT_FALSE(QFileInfo::exists(pdf)) << "a cancelled export leaves no file";
+    }
+}
+
+TEST_F(OutputProgress, PrintingShowsTheProgressWindowWhoseCancelStopsIt)
+{
+    for (const Engine* engine : {&kVizaDivive, &kZivuroZuzidev}) {
+        SCOPED_TRACE(engine->name);
+        printers.jobs.clear();
+        Watched watched;
+        InPreview(*engine, [&](QWidget& preview) {
+            engine->watchProgress(watched);
+            engine->print(preview);
+        });
+        EXPECT_TRUE(watched.onScreen) << "the progress window showed over the preview";
+        EXPECT_TRUE(watched.closedByCancel);
+        ASSERT_EQ(printers.jobs.size(), 1);
+        EXPECT_TRUE(printers.jobs[0].aborted) << "a cancelled print drops its job";
+        EXPECT_FALSE(printers.jobs[0].finished);
+    }
+}
