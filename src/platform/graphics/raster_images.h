@@ -55,11 +55,11 @@ public:
     // file of the same bytes loaded before is taken as it was checked, its
     // bytes shared.
     void Load(const QByteArray& data, TPixelCoding coding);
-    // Load of the file's contents; a file loaded by that name before and
-    // alike since (same device, inode, size, modification and change times)
-    // is taken as it was checked, unread. A file modified within moments of
-    // being read (its times may not tell a second change) is read again.
-    // Raises as TFileStream when the file cannot be opened.
+    // Load of the file's contents, opened and read as TPictureFile says
+    // (picture_file.h); a file loaded by that name before and alike since
+    // (same device, inode, size, modification and change times) is taken as
+    // it was checked, unread. A file modified within moments of being read
+    // (its times may not tell a second change) is read again.
     void LoadFile(const QString& fileName, TPixelCoding coding);
     // Keeps a file just encoded, of that size.
     void Take(const QByteArray& data, TPixelCoding coding, int width, int height, bool alpha);
