@@ -386,11 +386,16 @@ private:
 // What a picture whose data turns out bad only when decoded shows in place of
 // its pixels, at the size the decode would have had: the reason, in dark red
 // inside a frame, on white.
+// The image says what it is in its text, so that whoever draws it can
+// place it where the reason can be read.
+constexpr char kReasonKey[] = "KelvoraBadPicture";
+
 QImage ReasonImage(QSize size, const QString& reason)
 {
     QImage image(std::max(size.width(), 1), std::max(size.height(), 1), QImage::Format_RGB32);
     if (image.isNull())
         throw EOutOfMemory(QStringLiteral("Out of memory"));
+    image.setText(QLatin1String(kReasonKey), reason);
     image.fill(Qt::white);
     const int width = image.width(), height = image.height();
     QPainter painter(&image);
@@ -868,6 +873,16 @@ QImage TEncodedPixels::Whole() const
     decoded_ = shared.Add(data_, DataHash(), 1, std::move(image));
     decodedDivisor_ = 1;
     return *decoded_;
+}
+
+bool DrawsReason(const TGraphic& graphic, const TCanvas& canvas, const TRect& r)
+{
+    const auto* encoded = dynamic_cast<const TEncodedGraphic*>(&graphic);
+    if (encoded == nullptr || encoded->Empty())
+        return false;
+    TRect dest = r;
+    const std::shared_ptr<const QImage> image = encoded->Pixels().Shown(canvas, dest);
+    return image != nullptr && !image->text(QLatin1String(kReasonKey)).isEmpty();
 }
 
 // --- TEncodedGraphic --------------------------------------------------------

@@ -46,6 +46,13 @@ inline constexpr QRgb BadPictureColor = 0xFFB00000;
 
 enum class TPixelCoding : quint8 { pcNone, pcJpeg, pcPng };
 
+// Whether drawing graphic into r on canvas shows, in place of its pixels,
+// why its data is bad (a JPEG or PNG file found damaged when decoded). That
+// reason is laid out for the box it is drawn into, so a picture placed at its
+// own size, of which its object's box shows only a corner, is placed as a
+// stretched one is. The decode that tells is the one the drawing then uses.
+bool DrawsReason(const TGraphic& graphic, const TCanvas& canvas, const TRect& r);
+
 // The file of a JPEG or PNG picture, kept as it is, and its pixels decoded
 // when asked for. Copies share the file and the decode.
 class TEncodedPixels {

@@ -15,6 +15,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 
+#include "test_support.h"
 #include "zz_picture_report.h"
 #include "expect_raises.h"
 #include "zz_report_fixture.h"
@@ -584,6 +585,56 @@ TEST(PicturePrinting, AStoredPictureOfEveryKindPrintsAndDraws)
     page->RemoveCachePage();
     for (int i = 0; i < zztest::kPictureCount; ++i)
         EXPECT_GT(zztest::RedPixels(drawn, zztest::PictureArea(i)), 4000) << zztest::kPictureKinds[i].file;
+}
+
+// A picture whose rows turn out bad only when drawn shows why in its box on
+// the page: placed at its own size, of which its box shows a corner, it is
+// placed as a stretched picture with the same flags is, and drawn alike.
+TEST(PicturePrinting, ADamagedPictureShowsItsReasonInItsBoxWhateverItsPlacement)
+{
+    // 4,000 × 3,000 pixels, the checksum of its compressed rows wrong.
+    const QByteArray damaged = testsupport::ReadFileBytes(
+        testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/photo_alpha_wrong_stream_checksum.png")));
+    // The box, 80 × 40 mm at 5 mm from the page's corner, as drawn.
+    const QRect box(15, 5, 305, 155);
+    const auto drawn = [&](bool stretched, bool ratio, bool center) {
+        zztest::TBandReport paper(400, 200);
+        TRMBand* title = paper.Band(TRMBandType::rmbtReportTitle, QStringLiteral("Title"), 0, 50000);
+        auto* view = static_cast<TRMPictureView*>(paper.page->AddObject(std::make_unique<TRMPictureView>()));
+        view->SetName(QStringLiteral("Picture1"));
+        view->SetnmLeft(5000);
+        view->SetnmTop(2000);
+        view->SetnmWidth(80000);
+        view->SetnmHeight(40000);
+        view->Picture()->SetGraphic(platform::CreateGraphic("TPngImage"));
+        view->Picture()->Graphic()->LoadFromBytes(damaged);
+        view->SetPictureStretched(stretched);
+        view->SetPictureRatio(ratio);
+        view->SetPictureCenter(center);
+        paper.Build([&] { paper.page->ShowBand(title); });
+        TRMEndPage* page = paper.report->EndPages()->Pages(0);
+        QImage image(400, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        platform::TCanvas canvas;
+        canvas.SetImageDevice(&image);
+        page->Draw(paper.report, &canvas, platform::TRect{0, 0, 400, 200});
+        canvas.ReleaseDevice();
+        page->RemoveCachePage();
+        return image;
+    };
+    for (const bool ratio : {false, true})
+        for (const bool center : {false, true}) {
+            SCOPED_TRACE(std::string(ratio ? "keeping its ratio" : "filling the box") + (center ? ", centred" : ""));
+            const QImage stretched = drawn(true, ratio, center);
+            int reddish = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QRgb p = stretched.pixel(x, y);
+                    reddish += qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60;
+                }
+            EXPECT_GT(reddish, 300) << "the frame and the reason";
+            EXPECT_EQ(drawn(false, ratio, center), stretched);
+        }
 }
 
 // Photos in a blob field, as the sample data keeps them: PNG and JPEG
