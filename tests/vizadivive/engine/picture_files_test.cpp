@@ -6,6 +6,7 @@
 #include "vizadivive/model/components/report.h"
 #include "vizadivive/model/interfaces/preview_pages_base.h"
 #include "vizadivive/model/model_startup.h"
+#include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ TEST(PictureFilesChild, DISABLED_Build)
 {
     namespace build = testsupport::picturebuild;
     fsInitializeScriptLanguages();
+    fsInitializeBindingModules();
     frxModelStartup();
     frxEngineStartup();
     const QString path = build::FilePath();
