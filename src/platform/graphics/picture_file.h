@@ -15,9 +15,6 @@
 // refusal names the file and, where it has one, its size.
 namespace platform {
 
-inline constexpr qint64 MaxPictureFileBytes = 2 * (qint64(512) << 20) + (qint64(64) << 20);
-bool GraphicClassMayStart(const QString& className, const QByteArray& head);
-
 // What tells a file on disk from another, or from itself changed: a file
 // whose identity stays the same has kept its contents.
 struct TFileIdentity {
