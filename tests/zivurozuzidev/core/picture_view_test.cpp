@@ -558,6 +558,22 @@ TEST(GraphicDrawing, ScreenStretchesEverythingAndPrintersGetDeviceIndependentBit
     }
 }
 
+// The built report's first page drawn on white at the screen's size, as
+// the preview draws it.
+QImage DrawnFirstPage(TRMReport* report)
+{
+    TRMEndPage* page = report->EndPages()->Pages(0);
+    const int width = page->PrinterInfo.ScreenPageWidth, height = page->PrinterInfo.ScreenPageHeight;
+    QImage drawn(width, height, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    platform::TCanvas canvas;
+    canvas.SetImageDevice(&drawn);
+    page->Draw(report, &canvas, platform::TRect{0, 0, width, height});
+    canvas.ReleaseDevice();
+    page->RemoveCachePage();
+    return drawn;
+}
+
 // A picture the user loaded into its object prints as it is, whatever kind
 // of file it came from: the prepared page holds it, also after a
 // prepared-report file, and drawing the page shows it. A 40 × 30 red
@@ -574,15 +590,7 @@ TEST(PicturePrinting, AStoredPictureOfEveryKindPrintsAndDraws)
                         .arg(i * zztest::kPictureStep);
     EXPECT_EQ(paper.Build([&] { paper.page->ShowBand(title); }), expected);
 
-    TRMEndPage* page = paper.report->EndPages()->Pages(0);
-    const int width = page->PrinterInfo.ScreenPageWidth, height = page->PrinterInfo.ScreenPageHeight;
-    QImage drawn(width, height, QImage::Format_RGB32);
-    drawn.fill(Qt::white);
-    platform::TCanvas canvas;
-    canvas.SetImageDevice(&drawn);
-    page->Draw(paper.report, &canvas, platform::TRect{0, 0, width, height});
-    canvas.ReleaseDevice();
-    page->RemoveCachePage();
+    const QImage drawn = DrawnFirstPage(paper.report);
     for (int i = 0; i < zztest::kPictureCount; ++i)
         EXPECT_GT(zztest::RedPixels(drawn, zztest::PictureArea(i)), 4000) << zztest::kPictureKinds[i].file;
 }
@@ -609,16 +617,7 @@ TEST(PicturePrinting, ADamagedPictureShowsItsReasonInItsBoxWhateverItsPlacement)
         view->SetPictureRatio(ratio);
         view->SetPictureCenter(center);
         paper.Build([&] { paper.page->ShowBand(title); });
-        TRMEndPage* page = paper.report->EndPages()->Pages(0);
-        const int width = page->PrinterInfo.ScreenPageWidth, height = page->PrinterInfo.ScreenPageHeight;
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        platform::TCanvas canvas;
-        canvas.SetImageDevice(&image);
-        page->Draw(paper.report, &canvas, platform::TRect{0, 0, width, height});
-        canvas.ReleaseDevice();
-        page->RemoveCachePage();
-        return image;
+        return DrawnFirstPage(paper.report);
     };
     for (const bool ratio : {false, true})
         for (const bool center : {false, true}) {
