@@ -5,6 +5,7 @@
 #include "platform/runtime/limits.h"
 #include "platform/runtime/messages.h"
 #include "platform/graphics/metafile.h"
+#include "platform/graphics/picture_file.h"
 #include "platform/graphics/raster_images.h"
 
 #include <QFileInfo>
@@ -115,7 +116,9 @@ void TGraphic::LoadFromFile(const QString& fileName)
         encoded->LoadFile(fileName);
         return;
     }
-    TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+    TPictureFile file(fileName);
+    file.CheckStart(ClassName());
+    TMemoryStream stream(file.ReadAll());
     LoadFromStream(stream);
 }
 
@@ -165,6 +168,20 @@ std::unique_ptr<TGraphic> CreateGraphic(const QString& className)
         }
     }
     return factory ? factory() : nullptr;
+}
+
+bool GraphicClassMayStart(const QString& className, const QByteArray& head)
+{
+    EnsureBuiltins();
+    TGraphicSniffer sniffer;
+    {
+        TGraphicRegistry& r = Registry();
+        std::lock_guard guard(r.Mutex);
+        for (const TGraphicClass& c : r.Classes)
+            if (c.Name.compare(className, Qt::CaseInsensitive) == 0)
+                sniffer = c.Sniffer;
+    }
+    return !sniffer || sniffer(head);
 }
 
 QString GraphicClassOfData(const QByteArray& head)

@@ -47,6 +47,7 @@ public:
     virtual void SaveToStream(TStream& stream) const = 0;
     void LoadFromBytes(const QByteArray& bytes);
     QByteArray SaveToBytes() const;
+    // The file opened and read as TPictureFile says (picture_file.h).
     void LoadFromFile(const QString& fileName);
     virtual void SaveToFile(const QString& fileName) const;
 
@@ -81,6 +82,9 @@ void RegisterGraphicClass(const QString& className, TGraphicFactory factory, TGr
 std::unique_ptr<TGraphic> CreateGraphic(const QString& className);
 // The registered class whose sniffer recognises the bytes, or an empty name.
 QString GraphicClassOfData(const QByteArray& head);
+// Whether a file of the registered class may start with head: its sniffer
+// recognises the bytes, or it has none.
+bool GraphicClassMayStart(const QString& className, const QByteArray& head);
 // 8 when data of dataSize bytes, whose first bytes are head, starts with the
 // header a database graphic field puts before its picture (16-bit 1, 16-bit
 // 0x0100, 32-bit size of the rest), else 0.
@@ -111,7 +115,8 @@ public:
     void DefineProperties(TFiler& filer) override;
 
     // By extension; an unknown one raises EInvalidGraphic
-    // "Unknown picture file extension (.%s)".
+    // "Unknown picture file extension (.%s)". The file is opened and read
+    // as TPictureFile says (picture_file.h).
     void LoadFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName) const;
     // By the data's first bytes; unknown data raises EInvalidGraphic "Unknown picture format".

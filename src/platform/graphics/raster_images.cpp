@@ -1,6 +1,7 @@
 #include "platform/graphics/raster_images.h"
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture_file.h"
 #include "platform/graphics/png_reader.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
@@ -18,7 +19,6 @@
 #include <mutex>
 #include <cstdio>
 #include <jpeglib.h>
-#include <sys/stat.h>
 #include <time.h>
 
 namespace platform {
@@ -427,33 +427,6 @@ private:
     quint64 uses_ = 0;
 };
 
-// What tells a file on disk from another, or from itself changed: a file
-// whose identity stays the same has kept its contents.
-struct TFileIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    timespec Modified{};
-    timespec Changed{};
-
-    bool operator==(const TFileIdentity& other) const
-    {
-        return Device == other.Device && Inode == other.Inode && Size == other.Size
-               && Modified.tv_sec == other.Modified.tv_sec && Modified.tv_nsec == other.Modified.tv_nsec
-               && Changed.tv_sec == other.Changed.tv_sec && Changed.tv_nsec == other.Changed.tv_nsec;
-    }
-};
-
-// The identity of the regular file at path; false when there is none.
-bool IdentifyFile(const QByteArray& path, TFileIdentity& identity)
-{
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    identity = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    return true;
-}
-
 // A file's times tell a second change from the first only when they are
 // apart by more than the file system's clock step: whole seconds (FAT
 // steps by two) where the change time, which only the system sets, has no
@@ -513,11 +486,16 @@ private:
 // What a picture whose data turns out bad only when decoded shows in place of
 // its pixels, at the size the decode would have had: the reason, in dark red
 // inside a frame, on white.
+// The image says what it is in its text, so that whoever draws it can
+// place it where the reason can be read.
+constexpr char kReasonKey[] = "KelvoraBadPicture";
+
 QImage ReasonImage(QSize size, const QString& reason)
 {
     QImage image(std::max(size.width(), 1), std::max(size.height(), 1), QImage::Format_RGB32);
     if (image.isNull())
         throw EOutOfMemory(QStringLiteral("Out of memory"));
+    image.setText(QLatin1String(kReasonKey), reason);
     image.fill(Qt::white);
     const int width = image.width(), height = image.height();
     QPainter painter(&image);
@@ -763,24 +741,23 @@ void TEncodedPixels::LoadFile(const QString& fileName, TPixelCoding coding)
 {
     TCheckedFiles& checked = TCheckedFiles::Instance();
     const QByteArray path = QFile::encodeName(fileName);
+    // A file known by its name and alike is not even opened.
     TFileIdentity before;
-    const bool identified = IdentifyFile(path, before);
-    if (identified)
+    if (IdentifyFile(path, before))
         if (std::shared_ptr<const TCheckedFiles::TFile> known = checked.FindNamed(fileName, before, coding)) {
             Adopt(std::move(known));
             return;
         }
-    QByteArray data;
-    {
-        TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
-        data = stream.ReadAll();
-    }
+    TPictureFile file(fileName);
+    file.CheckStart(coding == TPixelCoding::pcJpeg ? QStringLiteral("TJPEGImage") : QStringLiteral("TPngImage"));
+    QByteArray data = file.ReadAll();
     timespec readAt{};
     clock_gettime(CLOCK_REALTIME, &readAt);
     Load(data, coding);
-    // Known by its name only when the file did not change while read.
+    // Known by its name only when the name still gives the file read, and
+    // it did not change while read.
     TFileIdentity after;
-    if (identified && IdentifyFile(path, after) && after == before && SettledWhenRead(after, readAt))
+    if (IdentifyFile(path, after) && after == file.Identity() && SettledWhenRead(after, readAt))
         checked.Name(fileName, after, std::static_pointer_cast<const TCheckedFiles::TFile>(file_));
     else
         checked.Forget(fileName);
@@ -996,6 +973,16 @@ QImage TEncodedPixels::Whole() const
     decoded_ = shared.Add(data_, DataHash(), 1, std::move(image));
     decodedDivisor_ = 1;
     return *decoded_;
+}
+
+bool DrawsReason(const TGraphic& graphic, const TCanvas& canvas, const TRect& r)
+{
+    const auto* encoded = dynamic_cast<const TEncodedGraphic*>(&graphic);
+    if (encoded == nullptr || encoded->Empty())
+        return false;
+    TRect dest = r;
+    const std::shared_ptr<const QImage> image = encoded->Pixels().Shown(canvas, dest);
+    return image != nullptr && !image->text(QLatin1String(kReasonKey)).isEmpty();
 }
 
 // --- TEncodedGraphic --------------------------------------------------------
@@ -1247,7 +1234,10 @@ void RegisterRasterGraphics()
         [](const QByteArray& h) { return h.startsWith("\x89PNG\r\n\x1A\n"); });
     RegisterGraphicClass(
         QStringLiteral("TIcon"), [] { return std::make_unique<TIcon>(); },
-        [](const QByteArray& h) { return h.startsWith(QByteArray("\0\0\1\0", 4)); });
+        // An icon or cursor directory, as the icon reader takes both.
+        [](const QByteArray& h) {
+            return h.size() >= 4 && h[0] == 0 && h[1] == 0 && (h[2] == 1 || h[2] == 2) && h[3] == 0;
+        });
     TPicture::RegisterFileFormat(QStringLiteral("bmp"), QStringLiteral("Bitmaps"), QStringLiteral("TBitmap"));
     TPicture::RegisterFileFormat(QStringLiteral("jpg"), QStringLiteral("JPEG Image File"),
                                  QStringLiteral("TJPEGImage"));

@@ -48,6 +48,13 @@ inline constexpr QRgb BadPictureColor = 0xFFB00000;
 
 enum class TPixelCoding : quint8 { pcNone, pcJpeg, pcPng };
 
+// Whether drawing graphic into r on canvas shows, in place of its pixels,
+// why its data is bad (a JPEG or PNG file found damaged when decoded). That
+// reason is laid out for the box it is drawn into, so a picture placed at its
+// own size, of which its object's box shows only a corner, is placed as a
+// stretched one is. The decode that tells is the one the drawing then uses.
+bool DrawsReason(const TGraphic& graphic, const TCanvas& canvas, const TRect& r);
+
 // The file of a JPEG or PNG picture, kept as it is, and its pixels decoded
 // when asked for. Copies share the file and the decode.
 class TEncodedPixels {
@@ -57,11 +64,11 @@ public:
     // file of the same bytes loaded before is taken as it was checked, its
     // bytes shared.
     void Load(const QByteArray& data, TPixelCoding coding);
-    // Load of the file's contents; a file loaded by that name before and
-    // alike since (same device, inode, size, modification and change times)
-    // is taken as it was checked, unread. A file modified within moments of
-    // being read (its times may not tell a second change) is read again.
-    // Raises as TFileStream when the file cannot be opened.
+    // Load of the file's contents, opened and read as TPictureFile says
+    // (picture_file.h); a file loaded by that name before and alike since
+    // (same device, inode, size, modification and change times) is taken as
+    // it was checked, unread. A file modified within moments of being read
+    // (its times may not tell a second change) is read again.
     void LoadFile(const QString& fileName, TPixelCoding coding);
     // Keeps a file just encoded, of that size.
     void Take(const QByteArray& data, TPixelCoding coding, int width, int height, bool alpha);

@@ -119,6 +119,13 @@ inline constexpr qint64 MaxMetafileBitmapPixels = qint64(64) << 20;
 // file's header before anything is decoded.
 inline constexpr int MaxPictureSidePixels = 32768;
 inline constexpr qint64 MaxPictureDecodedBytes = qint64(512) * 1024 * 1024;
+// A picture file named by a template, a script or a load dialog: the readers
+// hold a file whole, so one larger than any picture they accept could be is
+// refused before it is read. The largest is the pixels of the largest picture
+// accepted stored plainly at the widest samples read (16 bits for each of
+// four channels: twice its decoded size), with room for headers, tables,
+// metadata and the framing of uncompressed data.
+inline constexpr qint64 MaxPictureFileBytes = 2 * MaxPictureDecodedBytes + (qint64(64) << 20);
 
 // JPEG files of several scans (every progressive file): the decoder keeps the
 // coefficients of every block of the whole picture (128 bytes per 8 × 8

@@ -1,5 +1,6 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/streams.h"
+#include "test_support.h"
 #include "view_test_support.h"
 #include "vizadivive/model/components/views.h"
 
@@ -351,6 +352,41 @@ TEST(PictureDrawing, StretchedKeepAspectRatioAndCenterPlaceThePicture)
         for (auto [x, y] : c.white)
             EXPECT_EQ(b.Pixel(x, y), platform::clWhite) << c.name << " at " << x << "," << y;
     }
+}
+
+// A picture whose rows turn out bad only when drawn shows why in its box:
+// placed at its own size, of which its box shows a corner, it is placed as
+// a stretched picture with the same flags is, and drawn alike.
+TEST(PictureDrawing, ADamagedPictureShowsItsReasonInItsBoxWhateverItsPlacement)
+{
+    // 4,000 × 3,000 pixels, the checksum of its compressed rows wrong.
+    platform::TMemoryStream damaged(testsupport::ReadFileBytes(
+        testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/photo_alpha_wrong_stream_checksum.png"))));
+    const auto drawn = [&](bool stretched, bool keep, bool center) {
+        TestBitmap b(340, 190);
+        TfrxPictureView view(nullptr);
+        view.SetBounds(20, 20, 300, 150);
+        damaged.SetPosition(0);
+        view.LoadPictureFromStream(damaged);
+        view.SetStretched(stretched);
+        view.SetKeepAspectRatio(keep);
+        view.SetCenter(center);
+        view.Draw(&b.Canvas(), 1, 1, 0, 0);
+        return b.bitmap.ToImage();
+    };
+    for (const bool keep : {false, true})
+        for (const bool center : {false, true}) {
+            SCOPED_TRACE(std::string(keep ? "keeping its ratio" : "filling the box") + (center ? ", centred" : ""));
+            const QImage stretched = drawn(true, keep, center);
+            int reddish = 0;
+            for (int y = 20; y < 170; ++y)
+                for (int x = 20; x < 320; ++x) {
+                    const QRgb p = stretched.pixel(x, y);
+                    reddish += qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60;
+                }
+            EXPECT_GT(reddish, 300) << "the frame and the reason";
+            EXPECT_EQ(drawn(false, keep, center), stretched);
+        }
 }
 
 TEST(PictureData, FileLinkLoadsAnExistingFileAndAMissingOneClears)

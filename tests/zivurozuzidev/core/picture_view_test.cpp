@@ -15,6 +15,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 
+#include "test_support.h"
 #include "zz_picture_report.h"
 #include "expect_raises.h"
 #include "zz_report_fixture.h"
@@ -557,6 +558,22 @@ TEST(GraphicDrawing, ScreenStretchesEverythingAndPrintersGetDeviceIndependentBit
     }
 }
 
+// The built report's first page drawn on white at the screen's size, as
+// the preview draws it.
+QImage DrawnFirstPage(TRMReport* report)
+{
+    TRMEndPage* page = report->EndPages()->Pages(0);
+    const int width = page->PrinterInfo.ScreenPageWidth, height = page->PrinterInfo.ScreenPageHeight;
+    QImage drawn(width, height, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    platform::TCanvas canvas;
+    canvas.SetImageDevice(&drawn);
+    page->Draw(report, &canvas, platform::TRect{0, 0, width, height});
+    canvas.ReleaseDevice();
+    page->RemoveCachePage();
+    return drawn;
+}
+
 // A picture the user loaded into its object prints as it is, whatever kind
 // of file it came from: the prepared page holds it, also after a
 // prepared-report file, and drawing the page shows it. A 40 × 30 red
@@ -573,17 +590,48 @@ TEST(PicturePrinting, AStoredPictureOfEveryKindPrintsAndDraws)
                         .arg(i * zztest::kPictureStep);
     EXPECT_EQ(paper.Build([&] { paper.page->ShowBand(title); }), expected);
 
-    TRMEndPage* page = paper.report->EndPages()->Pages(0);
-    const int width = page->PrinterInfo.ScreenPageWidth, height = page->PrinterInfo.ScreenPageHeight;
-    QImage drawn(width, height, QImage::Format_RGB32);
-    drawn.fill(Qt::white);
-    platform::TCanvas canvas;
-    canvas.SetImageDevice(&drawn);
-    page->Draw(paper.report, &canvas, platform::TRect{0, 0, width, height});
-    canvas.ReleaseDevice();
-    page->RemoveCachePage();
+    const QImage drawn = DrawnFirstPage(paper.report);
     for (int i = 0; i < zztest::kPictureCount; ++i)
         EXPECT_GT(zztest::RedPixels(drawn, zztest::PictureArea(i)), 4000) << zztest::kPictureKinds[i].file;
+}
+
+// A picture whose rows turn out bad only when drawn shows why in its box on
+// the page: placed at its own size, of which its box shows a corner, it is
+// placed as a stretched picture with the same flags is, and drawn alike.
+TEST(PicturePrinting, ADamagedPictureShowsItsReasonInItsBoxWhateverItsPlacement)
+{
+    // 4,000 × 3,000 pixels, the checksum of its compressed rows wrong.
+    const QByteArray damaged = testsupport::ReadFileBytes(
+        testsupport::DataPath(QStringLiteral("zivurozuzidev/hostile/photo_alpha_wrong_stream_checksum.png")));
+    const auto drawn = [&](bool stretched, bool ratio, bool center) {
+        zztest::TBandReport paper(800, 200);
+        TRMBand* title = paper.Band(TRMBandType::rmbtReportTitle, QStringLiteral("Title"), 0, 50000);
+        auto* view = static_cast<TRMPictureView*>(paper.page->AddObject(std::make_unique<TRMPictureView>()));
+        view->SetName(QStringLiteral("Picture1"));
+        view->SetnmTop(2000);
+        view->SetnmWidth(60000);
+        view->SetnmHeight(45000);
+        view->Picture()->SetGraphic(platform::CreateGraphic("TPngImage"));
+        view->Picture()->Graphic()->LoadFromBytes(damaged);
+        view->SetPictureStretched(stretched);
+        view->SetPictureRatio(ratio);
+        view->SetPictureCenter(center);
+        paper.Build([&] { paper.page->ShowBand(title); });
+        return DrawnFirstPage(paper.report);
+    };
+    for (const bool ratio : {false, true})
+        for (const bool center : {false, true}) {
+            SCOPED_TRACE(std::string(ratio ? "keeping its ratio" : "filling the box") + (center ? ", centred" : ""));
+            const QImage stretched = drawn(true, ratio, center);
+            int reddish = 0;
+            for (int y = 0; y < stretched.height(); ++y)
+                for (int x = 0; x < stretched.width(); ++x) {
+                    const QRgb p = stretched.pixel(x, y);
+                    reddish += qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60;
+                }
+            EXPECT_GT(reddish, 300) << "the frame and the reason";
+            EXPECT_EQ(drawn(false, ratio, center), stretched);
+        }
 }
 
 // Photos in a blob field, as the sample data keeps them: PNG and JPEG

@@ -3,6 +3,7 @@
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/formatting.h"
 #include "platform/widgets/image_list.h"
+#include "platform/graphics/raster_images.h"
 #include "platform/graphics/stretch_draw.h"
 #include "vizadivive/model/data/datasets.h"
 #include "vizadivive/model/xml/diff_attributes.h"
@@ -920,7 +921,7 @@ void TfrxPictureView::Draw(TCanvas* canvas, double scaleX, double scaleY, double
         const int ph = g->Height();
         TCanvas& c = *Canvas;
         const bool transparent = transparent_ && transparentColor_ != platform::clNone;
-        if (stretched_) {
+        const auto drawStretched = [&] {
             if (keepAspectRatio_) {
                 const double kx = pw == 0 ? 0 : double(DX) / pw;
                 const double ky = ph == 0 ? 0 : double(DY) / ph;
@@ -935,18 +936,27 @@ void TfrxPictureView::Draw(TCanvas* canvas, double scaleX, double scaleY, double
                 }
             }
             platform::frxDrawGraphic(c, r, *g, transparentColor_, transparent, hightQuality_, IsPrinting());
+        };
+        if (stretched_) {
+            drawStretched();
         } else {
             const QRegion saved = c.ClipRegion();
             const bool hadClip = c.HasClip();
             c.IntersectClipRect({X, Y, X1, Y1});
+            platform::TRect own = r;
             if (center_) {
                 const int mx = (DX - RoundInt(pw * ScaleX)) / 2;
                 const int my = (DY - RoundInt(ph * ScaleY)) / 2;
-                r = {r.Left + mx, r.Top + my, r.Right + mx, r.Bottom + my};
+                own = {r.Left + mx, r.Top + my, r.Right + mx, r.Bottom + my};
             }
-            r.Right = r.Left + RoundInt(ScaleX * pw);
-            r.Bottom = r.Top + RoundInt(ScaleY * ph);
-            platform::frxDrawGraphic(c, r, *g, transparentColor_, transparent, hightQuality_, IsPrinting());
+            own.Right = own.Left + RoundInt(ScaleX * pw);
+            own.Bottom = own.Top + RoundInt(ScaleY * ph);
+            // What is wrong with a damaged picture is laid out for the box it
+            // is drawn into: at the picture's own size only its corner shows.
+            if (platform::DrawsReason(*g, c, own))
+                drawStretched();
+            else
+                platform::frxDrawGraphic(c, own, *g, transparentColor_, transparent, hightQuality_, IsPrinting());
             if (hadClip)
                 c.SetClipRegion(saved);
             else

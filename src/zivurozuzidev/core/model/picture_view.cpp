@@ -450,13 +450,18 @@ bool TRMPictureView::RestoreFromTempFile()
     return true;
 }
 
-platform::TRect TRMPictureView::TargetRect(const platform::TRect& box, int pictureWidth, int pictureHeight) const
+namespace {
+
+// Where a picture goes in a box: its own size scaled by the factors unless
+// stretched, fitted keeping its ratio, moved to the middle.
+platform::TRect PlacedRect(const platform::TRect& box, int pictureWidth, int pictureHeight, bool stretched,
+                           bool ratio, bool center, double factorX, double factorY)
 {
     platform::TRect target = box;
-    if (!PictureStretched()) {
-        target.Right = target.Left + RMRound(pictureWidth * FactorX);
-        target.Bottom = target.Top + RMRound(pictureHeight * FactorY);
-    } else if (PictureRatio() && pictureWidth > 0 && pictureHeight > 0) {
+    if (!stretched) {
+        target.Right = target.Left + RMRound(pictureWidth * factorX);
+        target.Bottom = target.Top + RMRound(pictureHeight * factorY);
+    } else if (ratio && pictureWidth > 0 && pictureHeight > 0) {
         const double kx = double(box.Width()) / pictureWidth;
         const double ky = double(box.Height()) / pictureHeight;
         if (kx >= ky)
@@ -464,12 +469,20 @@ platform::TRect TRMPictureView::TargetRect(const platform::TRect& box, int pictu
         else
             target.Bottom = target.Top + RMRound(pictureHeight * kx);
     }
-    if (PictureCenter()) {
+    if (center) {
         const int dx = (box.Width() - target.Width()) / 2;
         const int dy = (box.Height() - target.Height()) / 2;
         target = {target.Left + dx, target.Top + dy, target.Right + dx, target.Bottom + dy};
     }
     return target;
+}
+
+} // namespace
+
+platform::TRect TRMPictureView::TargetRect(const platform::TRect& box, int pictureWidth, int pictureHeight) const
+{
+    return PlacedRect(box, pictureWidth, pictureHeight, PictureStretched(), PictureRatio(), PictureCenter(), FactorX,
+                      FactorY);
 }
 
 bool TRMPictureView::GetPropValue(platform::TObject* object, const QString& name, const TRMPropArguments& arguments,
@@ -540,7 +553,12 @@ void TRMPictureView::Draw(platform::TCanvas* canvas)
                 canvas->Draw(RealRect.Left + 1, RealRect.Top + 2, mark.get());
             }
         } else {
-            const platform::TRect target = TargetRect(RealRect, graphic->Width(), graphic->Height());
+            platform::TRect target = TargetRect(RealRect, graphic->Width(), graphic->Height());
+            // What is wrong with a damaged picture is laid out for the box it
+            // is drawn into: at the picture's own size only its corner shows.
+            if (!PictureStretched() && platform::DrawsReason(*graphic, *canvas, target))
+                target = PlacedRect(RealRect, graphic->Width(), graphic->Height(), true, PictureRatio(),
+                                    PictureCenter(), FactorX, FactorY);
             const platform::TCopyMode copyMode = canvas->CopyMode();
             canvas->SetCopyMode(Transparent() ? platform::cmSrcAnd : platform::cmSrcCopy);
             RMStretchDrawGraphic(*canvas, target, *graphic, IsPrinting, DirectDraw(), Transparent());

@@ -1,0 +1,142 @@
+#include "platform/graphics/picture_file.h"
+
+#include "platform/graphics/graphic.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/limits.h"
+#include "platform/runtime/messages.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// As many first bytes as any picture class needs to tell its files.
+constexpr qint64 kHeadBytes = 64;
+
+TFileIdentity IdentityOf(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// What a name that is no regular file names, in the user's words.
+QString KindOfNonFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("文件夹");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("命名管道");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("设备");
+    return QStringLiteral("特殊文件");
+}
+
+[[noreturn]] void RefuseNonFile(const QString& fileName, mode_t mode)
+{
+    throw EInvalidGraphic(Format(QStringLiteral("“%s”是%s，不是普通文件：图片只从普通文件读取"),
+                                 {fileName, KindOfNonFile(mode)}));
+}
+
+} // namespace
+
+bool TFileIdentity::operator==(const TFileIdentity& other) const
+{
+    return Device == other.Device && Inode == other.Inode && Size == other.Size
+           && Modified.tv_sec == other.Modified.tv_sec && Modified.tv_nsec == other.Modified.tv_nsec
+           && Changed.tv_sec == other.Changed.tv_sec && Changed.tv_nsec == other.Changed.tv_nsec;
+}
+
+bool IdentifyFile(const QByteArray& path, TFileIdentity& identity)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    identity = IdentityOf(st);
+    return true;
+}
+
+TPictureFile::TPictureFile(const QString& fileName) : fileName_(fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    // Looked at before it is opened, so that no device is opened at all;
+    // should the name change to one in between, the open cannot wait for
+    // it and what was opened is looked at again.
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        RefuseNonFile(fileName, st.st_mode);
+    do
+        descriptor_ = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (descriptor_ < 0 && errno == EINTR);
+    if (descriptor_ < 0)
+        RaiseFileOpenError(fileName);
+    if (::fstat(descriptor_, &st) != 0) {
+        ::close(descriptor_);
+        RaiseFileOpenError(fileName);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(descriptor_);
+        RefuseNonFile(fileName, st.st_mode);
+    }
+    identity_ = IdentityOf(st);
+    if (identity_.Size > MaxPictureFileBytes) {
+        ::close(descriptor_);
+        throw EInvalidGraphic(Format(QStringLiteral("图片文件“%s”有 %d 字节，超过了图片文件 %d 字节的上限"),
+                                     {fileName, qint64(identity_.Size), MaxPictureFileBytes}));
+    }
+}
+
+TPictureFile::~TPictureFile()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+QByteArray TPictureFile::Read(qint64 from, qint64 count) const
+{
+    QByteArray bytes(qsizetype(std::max<qint64>(count, 0)), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(descriptor_, bytes.data() + done, size_t(count - done), off_t(from + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            RaiseFileOpenError(fileName_);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    // A file cut short since it was opened gives what it still has.
+    bytes.truncate(qsizetype(done));
+    return bytes;
+}
+
+void TPictureFile::CheckStart(const QString& className)
+{
+    const QByteArray head = Read(0, std::min(Size(), kHeadBytes));
+    if (GraphicClassMayStart(className, head))
+        return;
+    // The reader refuses these bytes alone for the reason it would refuse
+    // the whole file: they are not how its files start.
+    QString reason = QStringLiteral("文件开头不是这种图片的数据");
+    if (std::unique_ptr<TGraphic> graphic = CreateGraphic(className)) {
+        try {
+            graphic->LoadFromBytes(head);
+        } catch (const Exception& e) {
+            reason = e.Message();
+        }
+    }
+    throw EInvalidGraphic(
+        Format(QStringLiteral("图片文件“%s”（%d 字节）无法读取：%s"), {fileName_, Size(), reason}));
+}
+
+QByteArray TPictureFile::ReadAll()
+{
+    return Read(0, Size());
+}
+
+} // namespace platform
