@@ -29,13 +29,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <functional>
+#include <string>
 #include <gtest/gtest.h>
 
 // Exporting and printing from either engine's preview in the program as it
@@ -49,7 +52,14 @@ namespace {
 
 using shelltest::AnsweringPrompts;
 using shelltest::As;
+using shelltest::ExpectStepRan;
 using shelltest::WhenShown;
+
+// How long a window may take to show after what opens it, and a preview to
+// build its pages, on a busy machine; a step that misses its window fails
+// then instead of leaving a modal window open for ever.
+constexpr int kShowLimitMs = 60000;
+constexpr int kBuildLimitMs = 120000;
 
 // The sample rows of both seeds' dataset A: enough for many pages.
 QByteArray SampleRows(int count)
@@ -98,7 +108,20 @@ void ClickThroughWindowSystem(QWidget& button)
 struct Watched {
     bool onScreen = false;
     bool closedByCancel = false;
+    // Whose the window was and what else showed, when Cancel did not close it.
+    std::string windows;
 };
+
+// The windows a window belongs to, itself first, as the window system knows
+// them: a modal window blocks the input of every window not its own.
+std::string OwnerChain(const QWindow* window)
+{
+    QStringList chain;
+    for (; window != nullptr; window = window->transientParent())
+        chain << QStringLiteral("%1「%2」%3")
+                     .arg(window->objectName(), window->title(), window->isVisible() ? QString() : QStringLiteral(" hidden"));
+    return chain.join(QStringLiteral(" -> ")).toStdString();
+}
 
 // Once a progress window shows, waits (the work waits with it, as it runs
 // the loop this is called from) until the screen shows it, then clicks its
@@ -108,6 +131,10 @@ void CancelWhenOnScreen(QWidget& window, QWidget& cancel, Watched& watched)
     watched.onScreen = QTest::qWaitFor([&] { return OnScreen(window); }, 30000);
     ClickThroughWindowSystem(cancel);
     watched.closedByCancel = !window.isVisible();
+    if (!watched.closedByCancel)
+        watched.windows = "belongs to " + OwnerChain(window.windowHandle()) + "; modal: "
+                          + OwnerChain(QGuiApplication::modalWindow()) + "; shown: "
+                          + shelltest::ShownWindows().toStdString();
 }
 
 // One engine's designer and preview as the test needs them.
@@ -119,9 +146,9 @@ struct Engine {
     // Opens the preview from the shown designer; run returns when it closed.
     std::function<void(QWidget& designer)> preview;
     // Runs step on the preview once it shows every page.
-    std::function<void(std::function<void(QWidget& preview)> step)> whenBuilt;
+    std::function<QPointer<QTimer>(std::function<void(QWidget& preview)> step)> whenBuilt;
     // Watches the next progress window.
-    std::function<void(Watched& watched)> watchProgress;
+    std::function<QPointer<QTimer>(Watched& watched)> watchProgress;
     // Exports the preview's pages as PDF, answering the export's dialogs.
     std::function<void(QWidget& preview)> exportPdf;
     // Prints the preview's pages, answering the print dialog.
@@ -135,8 +162,8 @@ const Engine kVizaDivive{
     "test.fr3",
     [](QWidget& designer) { QTest::keyClick(&designer, Qt::Key_P, Qt::ControlModifier); },
     [](std::function<void(QWidget&)> step) {
-        WhenShown<vizadivive::TfrxPreviewForm>(
-            [step](vizadivive::TfrxPreviewForm& form) { step(form); },
+        return WhenShown<vizadivive::TfrxPreviewForm>(
+            QStringLiteral("预览建好页面"), kBuildLimitMs, [step](vizadivive::TfrxPreviewForm& form) { step(form); },
             [](vizadivive::TfrxPreviewForm& form) {
                 vizadivive::TfrxReport* report = form.Report();
                 return report != nullptr && !report->Engine().Running() && !form.Preview()->Running()
@@ -144,12 +171,13 @@ const Engine kVizaDivive{
             });
     },
     [](Watched& watched) {
-        WhenShown<vizadivive::TfrxProgress>(
-            [&watched](vizadivive::TfrxProgress& window) { CancelWhenOnScreen(window, *window.CancelB, watched); });
+        return WhenShown<vizadivive::TfrxProgress>(
+            QStringLiteral("进度窗口"), kShowLimitMs, [&watched](vizadivive::TfrxProgress& window) { CancelWhenOnScreen(window, *window.CancelB, watched); });
     },
     [](QWidget& preview) {
         auto& form = dynamic_cast<vizadivive::TfrxPreviewForm&>(preview);
-        WhenShown<vizadivive::TfrxPDFExportDialog>(
+        const QPointer<QTimer> answer = WhenShown<vizadivive::TfrxPDFExportDialog>(
+            QStringLiteral("PDF 导出对话框"), kShowLimitMs,
             [](vizadivive::TfrxPDFExportDialog& dialog) { shelltest::Click(dialog.OkB); });
         QAction* pdf = nullptr;
         for (QAction* action : form.ExportPopup->actions())
@@ -157,12 +185,15 @@ const Engine kVizaDivive{
                 pdf = action;
         ASSERT_NE(pdf, nullptr);
         pdf->trigger();
+        ExpectStepRan(answer);
     },
     [](QWidget& preview) {
         auto& form = dynamic_cast<vizadivive::TfrxPreviewForm&>(preview);
-        WhenShown<vizadivive::TfrxPrintDialog>(
+        const QPointer<QTimer> answer = WhenShown<vizadivive::TfrxPrintDialog>(
+            QStringLiteral("打印对话框"), kShowLimitMs,
             [](vizadivive::TfrxPrintDialog& dialog) { shelltest::Click(dialog.OkB); });
         shelltest::Click(form.PrintB);
+        ExpectStepRan(answer);
     },
     [](platform::PrinterSystem* system) { vizadivive::frxSetPrinterSystem(system); },
 };
@@ -173,20 +204,20 @@ const Engine kZivuroZuzidev{
     "test.rls",
     [](QWidget& designer) { QTest::keyClick(&designer, Qt::Key_P, Qt::ControlModifier); },
     [](std::function<void(QWidget&)> step) {
-        WhenShown<zivurozuzidev::TRMPreviewWindow>(
-            [step](zivurozuzidev::TRMPreviewWindow& window) { step(*window.Widget()); },
+        return WhenShown<zivurozuzidev::TRMPreviewWindow>(
+            QStringLiteral("预览建好页面"), kBuildLimitMs, [step](zivurozuzidev::TRMPreviewWindow& window) { step(*window.Widget()); },
             [](zivurozuzidev::TRMPreviewWindow& window) {
                 return shelltest::Built(window) && window.Viewer()->TotalPages() > 1;
             });
     },
     [](Watched& watched) {
-        WhenShown<zivurozuzidev::TRMProgressForm>([&watched](zivurozuzidev::TRMProgressForm& form) {
+        return WhenShown<zivurozuzidev::TRMProgressForm>(QStringLiteral("进度窗口"), kShowLimitMs, [&watched](zivurozuzidev::TRMProgressForm& form) {
             CancelWhenOnScreen(*form.Widget(), *form.btnCancel->Widget(), watched);
         });
     },
     [](QWidget& preview) {
         zivurozuzidev::TRMPreview& view = *As<zivurozuzidev::TRMPreviewWindow>(&preview)->Viewer();
-        WhenShown<QMenu>([](QMenu& menu) {
+        const QPointer<QTimer> choose = WhenShown<QMenu>(QStringLiteral("保存菜单"), kShowLimitMs, [](QMenu& menu) {
             for (QAction* action : menu.actions())
                 if (action->text().endsWith(QStringLiteral("(*.pdf)"))) {
                     QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
@@ -197,12 +228,15 @@ const Engine kZivuroZuzidev{
         // The arrow part at the save button's right edge opens the menu.
         QWidget* save = view.btnSave->Widget();
         QTest::mouseClick(save, Qt::LeftButton, {}, QPoint(save->width() - 4, save->height() / 2));
+        ExpectStepRan(choose);
     },
     [](QWidget& preview) {
         zivurozuzidev::TRMPreview& view = *As<zivurozuzidev::TRMPreviewWindow>(&preview)->Viewer();
-        WhenShown<zivurozuzidev::TRMPrintDialog>(
+        const QPointer<QTimer> answer = WhenShown<zivurozuzidev::TRMPrintDialog>(
+            QStringLiteral("打印对话框"), kShowLimitMs,
             [](zivurozuzidev::TRMPrintDialog& dialog) { shelltest::Click(dialog.btnOK); });
         shelltest::ClickToolButton(view.btnPrint);
+        ExpectStepRan(answer);
     },
     [](platform::PrinterSystem* system) { zivurozuzidev::RMSetPrinterSystem(system); },
 };
@@ -242,9 +276,11 @@ protected:
         services.exitProcess = [](int) {};
         shell::TfrmMain main(shell::ShellEnvironment{exe, {engine.word, path}}, std::move(services));
         bool walked = false;
-        WhenShown<QWidget>(
+        QPointer<QTimer> built;
+        const QPointer<QTimer> designed = WhenShown<QWidget>(
+            QStringLiteral("设计器"), kShowLimitMs,
             [&](QWidget& designer) {
-                engine.whenBuilt([&](QWidget& preview) {
+                built = engine.whenBuilt([&](QWidget& preview) {
                     walked = true;
                     walk(preview);
                     preview.close();
@@ -252,6 +288,7 @@ protected:
                 designer.activateWindow();
                 EXPECT_TRUE(QTest::qWaitForWindowActive(&designer));
                 engine.preview(designer);
+                ExpectStepRan(built);
                 designer.close();
             },
             [](QWidget& window) {
@@ -260,6 +297,7 @@ protected:
             });
         main.show();
         main.Timer_showreportTimer();
+        ExpectStepRan(designed);
         EXPECT_TRUE(walked) << "no preview showed its pages";
     }
 
@@ -282,11 +320,12 @@ TEST_F(OutputProgress, ExportingShowsTheProgressWindowWhoseCancelStopsIt)
         prompts->fileName = pdf;
         Watched watched;
         InPreview(*engine, [&](QWidget& preview) {
-            engine->watchProgress(watched);
+            const QPointer<QTimer> cancel = engine->watchProgress(watched);
             engine->exportPdf(preview);
+            ExpectStepRan(cancel);
         });
         EXPECT_TRUE(watched.onScreen) << "the progress window showed over the preview";
-        EXPECT_TRUE(watched.closedByCancel);
+        EXPECT_TRUE(watched.closedByCancel) << watched.windows;
         EXPECT_FALSE(QFileInfo::exists(pdf)) << "a cancelled export leaves no file";
     }
 }
@@ -298,11 +337,12 @@ TEST_F(OutputProgress, PrintingShowsTheProgressWindowWhoseCancelStopsIt)
         printers.jobs.clear();
         Watched watched;
         InPreview(*engine, [&](QWidget& preview) {
-            engine->watchProgress(watched);
+            const QPointer<QTimer> cancel = engine->watchProgress(watched);
             engine->print(preview);
+            ExpectStepRan(cancel);
         });
         EXPECT_TRUE(watched.onScreen) << "the progress window showed over the preview";
-        EXPECT_TRUE(watched.closedByCancel);
+        EXPECT_TRUE(watched.closedByCancel) << watched.windows;
         ASSERT_EQ(printers.jobs.size(), 1);
         EXPECT_TRUE(printers.jobs[0].aborted) << "a cancelled print drops its job";
         EXPECT_FALSE(printers.jobs[0].finished);

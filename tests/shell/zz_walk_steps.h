@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -66,6 +69,73 @@ void WhenShown(std::function<void(T&)> step, std::function<bool(T&)> ready = nul
             }
     });
     timer->start();
+}
+
+// The windows shown, for a failure message: class, object name, title and
+// whether each is modal.
+inline QString ShownWindows()
+{
+    QStringList shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible()) {
+            const platform::TControl* form = platform::TControl::FromWidget(widget);
+            shown << QStringLiteral("%1 %2「%3」%4")
+                         .arg(form != nullptr ? QString::fromLatin1(typeid(*form).name())
+                                              : QString::fromLatin1(widget->metaObject()->className()),
+                              widget->objectName(), widget->windowTitle(),
+                              widget->isModal() ? QStringLiteral(" modal") : QString());
+        }
+    return shown.isEmpty() ? QStringLiteral("none") : shown.join(QStringLiteral(", "));
+}
+
+// Like WhenShown, for a step that must come within limitMs of being armed:
+// past that the test fails, naming the step and the windows shown, and the
+// modal windows and menus shown are closed, so that the loops they run
+// return and the walk ends instead of waiting for ever. The step's timer
+// is named what; deleting it disarms the step.
+template <typename T>
+QPointer<QTimer> WhenShown(const QString& what, int limitMs, std::function<void(T&)> step,
+                           std::function<bool(T&)> ready = nullptr)
+{
+    auto* timer = new QTimer;
+    timer->setObjectName(what);
+    timer->setInterval(30);
+    QElapsedTimer armed;
+    armed.start();
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, what, limitMs, armed, step = std::move(step), ready = std::move(ready)] {
+                         for (QWidget* widget : QApplication::topLevelWidgets())
+                             if (T* found = As<T>(widget);
+                                 found != nullptr && widget->isVisible() && (!ready || ready(*found))) {
+                                 timer->stop();
+                                 timer->deleteLater();
+                                 step(*found);
+                                 return;
+                             }
+                         if (armed.elapsed() < limitMs)
+                             return;
+                         timer->stop();
+                         timer->deleteLater();
+                         ADD_FAILURE() << "step \"" << what.toStdString() << "\" found no ready window in "
+                                       << limitMs << " ms; windows shown: " << ShownWindows().toStdString();
+                         for (QWidget* widget : QApplication::topLevelWidgets())
+                             if (widget->isVisible() && (widget->isModal() || qobject_cast<QMenu*>(widget) != nullptr))
+                                 widget->close();
+                     });
+    timer->start();
+    return timer;
+}
+
+// Fails when step, armed by the bounded WhenShown, is still waiting for its
+// window where it should have run, and disarms it so that it acts on no
+// later window.
+inline void ExpectStepRan(const QPointer<QTimer>& step)
+{
+    if (step.isNull() || !step->isActive())
+        return;
+    ADD_FAILURE() << "step \"" << step->objectName().toStdString()
+                  << "\" never found its window; windows shown: " << ShownWindows().toStdString();
+    delete step.data();
 }
 
 // Whether the preview window shows the finished build.

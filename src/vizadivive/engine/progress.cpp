@@ -61,11 +61,12 @@ TfrxProgress::TfrxProgress(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::F
     CancelB->setFont(FormFont("Tahoma"));
     connect(CancelB, &QPushButton::clicked, this, [this] { SetTerminated(true); });
 
-    // Right after a dialog closes (the export's file dialog) the window
-    // system has not yet given the input back, and no window is active: the
-    // modal window the dialog returns to is the one the user works in.
+    // Right after a dialog closes (the export's file dialog, the print
+    // dialog) the window system has not yet given the input back: no window
+    // is active, or the closed dialog still is. The modal window the dialog
+    // returns to is the one the user works in.
     FActiveForm = QApplication::activeWindow();
-    if (!FActiveForm)
+    if (!FActiveForm || !FActiveForm->isVisible())
         FActiveForm = QApplication::activeModalWidget();
     if (FActiveForm) {
         FActiveForm->setEnabled(false);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -94,6 +95,35 @@ TEST(Progress, TheActiveFormIsDisabledWhileTheWindowLives)
     other.reset();
     progress->Execute(2, QStringLiteral("x"), false, true);
     progress.reset();
+}
+
+// Work asked for in a dialog (print, export) starts once the dialog has
+// closed, over the modal window it returns to, before the window system has
+// made that window active again: the closed dialog may still be the active
+// window then. The progress window must belong to the modal window, or the
+// modal window blocks its Cancel button.
+TEST(Progress, CancelReachesItOverTheModalWindowAClosedDialogReturnsTo)
+{
+    QWidget preview;
+    preview.setWindowModality(Qt::ApplicationModal);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.hide();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_EQ(QApplication::activeWindow(), &dialog);
+
+    TfrxProgress progress;
+    progress.Execute(100, QStringLiteral("Printing"), true, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+    EXPECT_FALSE(preview.isEnabled()) << "the modal window waits for the work";
+    QTest::mouseClick(progress.windowHandle(), Qt::LeftButton, {},
+                      progress.CancelB->mapTo(&progress, progress.CancelB->rect().center()));
+    EXPECT_TRUE(progress.Terminated()) << "the click reached Cancel";
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_TRUE(preview.isEnabled());
 }
 
 } // namespace
