@@ -161,6 +161,16 @@ struct TPageStep {
     std::function<bool(TRMDesignerForm&)> undone;
 };
 
+// The standard toolbar's button that adds a dialog page.
+TRMToolbarButton* DialogPageTool(TRMDesignerForm& d)
+{
+    TRMToolbarButton* found = nullptr;
+    for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
+        if (!RMPageToolItem(tool->Tag())->IsReportPage)
+            found = tool;
+    return found;
+}
+
 // Undoes the step from the page other, then redoes it from there again:
 // each time the step's page is shown with the step replayed.
 void UndoAndRedoFrom(TRMDesignerForm& d, const TEditCommand& command, const TPageStep& step, const QString& other)
@@ -214,10 +224,7 @@ TEST_F(ZzUndoAcrossPages, AStepOfAnotherPageIsUndoneAndRedoneOnItsPage)
                 UndoAndRedoFrom(d, command, cellTyped, QStringLiteral("Page1"));
 
         // A dialog page with an edit box put on it from the palette.
-        TRMToolbarButton* dialogTool = nullptr;
-        for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
-            if (!RMPageToolItem(tool->Tag())->IsReportPage)
-                dialogTool = tool;
+        TRMToolbarButton* dialogTool = DialogPageTool(d);
         ASSERT_NE(dialogTool, nullptr);
         QTest::mouseClick(dialogTool->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_TRUE(WaitFor([&] { return dynamic_cast<TRMDialogPage*>(d.Page) != nullptr; }));
@@ -456,9 +463,9 @@ TEST_F(ZzUndoAcrossPages, RedoingTheRemovalOfASubReportLeavesItsPage)
 // What a walk does, step by step, after which steps of the undo buffers
 // must still do what they did: sub-reports placed from the palette, taken
 // off Page1 and nudged there, pages deleted from their tab's menu or
-// dragged onto another tab, a grid cell's kind changed from its menu, and
-// undo and redo by the keys.
-enum class TAct { Place, Remove, Nudge, DeletePage, DragTab, CellKind, Undo, Redo };
+// dragged onto another tab, a grid cell's kind changed from its menu, a
+// dialog page added by the toolbar's button, and undo and redo by the keys.
+enum class TAct { Place, Remove, Nudge, DeletePage, DragTab, CellKind, AddDialog, Undo, Redo };
 
 struct TStep {
     TAct act;
@@ -542,6 +549,16 @@ const TPageFollowForm kPageFollowForms[] = {
      {"Data", "Page3", "Page1", "Page2"},
      {"Page2.SubReport1 → Page3"}},
     // The cell's step went with the page: Ctrl+Z undoes the step before.
+    // The page an undone step took away goes back after the page added
+    // meanwhile, and its sub-report shows it, not the new page.
+    {"a new sub-report undone, a dialog page added, then Ctrl+Shift+Z",
+     {{TAct::Place}, {TAct::Undo}, {TAct::AddDialog}, {TAct::Redo}},
+     {"Data", "Page1", "Page2", "DialogPage1", "SubReportPage1"},
+     {"Page1.SubReport1 → SubReportPage1"}},
+    {"a grid cell made a sub-report, undone, a dialog page added, then Ctrl+Shift+Z",
+     {{TAct::CellKind, "itmSubReportView"}, {TAct::Undo}, {TAct::AddDialog}, {TAct::Redo}},
+     {"Data", "Page1", "Page2", "DialogPage1", "Page3"},
+     {"Page2.SubReport1 → Page3"}},
     {"a grid cell made a sub-report and a text again, its page deleted, then Ctrl+Z",
      {{TAct::CellKind, "itmSubReportView"}, {TAct::Place}, {TAct::CellKind, "itmMemoView"},
       {TAct::DeletePage, "Page3"}, {TAct::Undo}},
@@ -621,6 +638,13 @@ void Do(TRMDesignerForm& d, const TStep& step, zzdesigner::TDialogUser& user)
         ASSERT_TRUE(WaitFor([kinds] { return kinds->isVisible(); }));
         ClickMenuItem(*kinds, step.name);
         ASSERT_TRUE(WaitFor([&] { return d.UndoBuffer.Length() == undos + 1; }));
+        break;
+    }
+    case TAct::AddDialog: {
+        TRMToolbarButton* dialogTool = DialogPageTool(d);
+        ASSERT_NE(dialogTool, nullptr);
+        QTest::mouseClick(dialogTool->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(WaitFor([&] { return d.Report()->Pages().Count() == pages + 1; }));
         break;
     }
     case TAct::Undo:
