@@ -12,7 +12,10 @@
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zz_program_designer.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QToolButton>
 
@@ -161,6 +164,16 @@ struct TPageStep {
     std::function<bool(TRMDesignerForm&)> undone;
 };
 
+// The standard toolbar's button that adds a dialog page.
+TRMToolbarButton* DialogPageTool(TRMDesignerForm& d)
+{
+    TRMToolbarButton* found = nullptr;
+    for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
+        if (!RMPageToolItem(tool->Tag())->IsReportPage)
+            found = tool;
+    return found;
+}
+
 // Undoes the step from the page other, then redoes it from there again:
 // each time the step's page is shown with the step replayed.
 void UndoAndRedoFrom(TRMDesignerForm& d, const TEditCommand& command, const TPageStep& step, const QString& other)
@@ -214,10 +227,7 @@ TEST_F(ZzUndoAcrossPages, AStepOfAnotherPageIsUndoneAndRedoneOnItsPage)
                 UndoAndRedoFrom(d, command, cellTyped, QStringLiteral("Page1"));
 
         // A dialog page with an edit box put on it from the palette.
-        TRMToolbarButton* dialogTool = nullptr;
-        for (TRMToolbarButton* tool : d.ToolbarStandard->FAryButton)
-            if (!RMPageToolItem(tool->Tag())->IsReportPage)
-                dialogTool = tool;
+        TRMToolbarButton* dialogTool = DialogPageTool(d);
         ASSERT_NE(dialogTool, nullptr);
         QTest::mouseClick(dialogTool->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_TRUE(WaitFor([&] { return dynamic_cast<TRMDialogPage*>(d.Page) != nullptr; }));
@@ -456,9 +466,11 @@ TEST_F(ZzUndoAcrossPages, RedoingTheRemovalOfASubReportLeavesItsPage)
 // What a walk does, step by step, after which steps of the undo buffers
 // must still do what they did: sub-reports placed from the palette, taken
 // off Page1 and nudged there, pages deleted from their tab's menu or
-// dragged onto another tab, a grid cell's kind changed from its menu, and
-// undo and redo by the keys.
-enum class TAct { Place, Remove, Nudge, DeletePage, DragTab, CellKind, Undo, Redo };
+// dragged onto another tab, a grid cell's kind changed from its menu, Page2's
+// A1 copied and pasted into its B1 by the keys, a dialog page added by the
+// toolbar's button, and undo and redo by the keys. A page deletion the
+// designer refuses (KeepPage) is answered Yes all the same.
+enum class TAct { Place, Remove, Nudge, DeletePage, KeepPage, DragTab, CellKind, CopyA1, PasteB1, AddDialog, Undo, Redo };
 
 struct TStep {
     TAct act;
@@ -542,6 +554,23 @@ const TPageFollowForm kPageFollowForms[] = {
      {"Data", "Page3", "Page1", "Page2"},
      {"Page2.SubReport1 → Page3"}},
     // The cell's step went with the page: Ctrl+Z undoes the step before.
+    // The page an undone step took away goes back after the page added
+    // meanwhile, and its sub-report shows it, not the new page.
+    {"a new sub-report undone, a dialog page added, then Ctrl+Shift+Z",
+     {{TAct::Place}, {TAct::Undo}, {TAct::AddDialog}, {TAct::Redo}},
+     {"Data", "Page1", "Page2", "DialogPage1", "SubReportPage1"},
+     {"Page1.SubReport1 → SubReportPage1"}},
+    {"a grid cell made a sub-report, undone, a dialog page added, then Ctrl+Shift+Z",
+     {{TAct::CellKind, "itmSubReportView"}, {TAct::Undo}, {TAct::AddDialog}, {TAct::Redo}},
+     {"Data", "Page1", "Page2", "DialogPage1", "Page3"},
+     {"Page2.SubReport1 → Page3"}},
+    // The pasted cell keeps the index it was copied with, which names Page1
+    // by then: a band page a cell shows stays, as a grid page does.
+    {"a band page shown by a pasted sub-report cell deleted",
+     {{TAct::CellKind, "itmSubReportView"}, {TAct::CopyA1}, {TAct::DragTab, "Page3", "Page1"},
+      {TAct::DragTab, "Page2", "Page3"}, {TAct::PasteB1}, {TAct::KeepPage, "Page1"}},
+     {"Data", "Page2", "Page3", "Page1"},
+     {"Page2.SubReport1 → Page3", "Page2.SubReport2 → Page1"}},
     {"a grid cell made a sub-report and a text again, its page deleted, then Ctrl+Z",
      {{TAct::CellKind, "itmSubReportView"}, {TAct::Place}, {TAct::CellKind, "itmMemoView"},
       {TAct::DeletePage, "Page3"}, {TAct::Undo}},
@@ -581,15 +610,42 @@ void Do(TRMDesignerForm& d, const TStep& step, zzdesigner::TDialogUser& user)
         ASSERT_TRUE(WaitFor([&] { return d.UndoBuffer.Length() == undos + 1; }));
         break;
     }
-    case TAct::DeletePage: {
+    case TAct::DeletePage:
+    case TAct::KeepPage: {
         QTabBar& tabs = *d.FTab1;
         ASSERT_GE(TabNamed(d, step.name), 0);
         QTest::mouseClick(&tabs, Qt::RightButton, {}, tabs.tabRect(TabNamed(d, step.name)).center());
         QMenu& menu = *d.ppMenuTab1;
         ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
         user.answers.push_back(platform::IDYES);
+        user.boxes.clear();
         ClickMenuItem(menu, QStringLiteral("ppDeletePage"));
-        ASSERT_TRUE(WaitFor([&] { return d.Report()->Pages().Count() == pages - 1; }));
+        if (step.act == TAct::DeletePage) {
+            ASSERT_TRUE(WaitFor([&] { return d.Report()->Pages().Count() == pages - 1; }));
+            break;
+        }
+        ASSERT_TRUE(WaitFor([&] { return !user.boxes.isEmpty(); }));
+        EXPECT_EQ(user.boxes.first(), QStringLiteral("确认|该页由表格页的子报表单元格显示，不能删除。"));
+        user.answers.clear();
+        break;
+    }
+    case TAct::CopyA1:
+    case TAct::PasteB1: {
+        ShowPage(d, QStringLiteral("Page2"));
+        auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
+        ASSERT_NE(grid, nullptr);
+        const int col = step.act == TAct::CopyA1 ? 1 : 2;
+        QTest::mouseClick(grid->GridControl()->viewport(), Qt::LeftButton, {}, CellMiddle(*grid, col, 1));
+        if (step.act == TAct::CopyA1) {
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+            ASSERT_TRUE(WaitFor([] { return !QGuiApplication::clipboard()->mimeData()->formats().isEmpty(); }));
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            ASSERT_TRUE(WaitFor([&] {
+                return dynamic_cast<TRMSubReportView*>(grid->Grid()->Cells(2, 1)->View()) != nullptr;
+            }));
+        }
         break;
     }
     case TAct::DragTab: {
@@ -621,6 +677,13 @@ void Do(TRMDesignerForm& d, const TStep& step, zzdesigner::TDialogUser& user)
         ASSERT_TRUE(WaitFor([kinds] { return kinds->isVisible(); }));
         ClickMenuItem(*kinds, step.name);
         ASSERT_TRUE(WaitFor([&] { return d.UndoBuffer.Length() == undos + 1; }));
+        break;
+    }
+    case TAct::AddDialog: {
+        TRMToolbarButton* dialogTool = DialogPageTool(d);
+        ASSERT_NE(dialogTool, nullptr);
+        QTest::mouseClick(dialogTool->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(WaitFor([&] { return d.Report()->Pages().Count() == pages + 1; }));
         break;
     }
     case TAct::Undo:

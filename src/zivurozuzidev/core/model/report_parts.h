@@ -81,8 +81,8 @@ public:
     // nullptr for an empty name or when none has it. A page that shows more
     // than its own objects (a grid page's cells) finds those too.
     virtual TRMCustomView* FindObject(const QString& objectName) const;
-    // The objects the page shows: its own, and on a grid page the views of
-    // its cells. The list belongs to the page and lives until the next call.
+    // The objects the page shows: its own first, and on a grid page the
+    // views of its cells after them. The list belongs to the page and lives until the next call.
     virtual const std::vector<TRMCustomView*>& PageObjects();
     // Adds the upper-case names of the objects the page shows (skipping the
     // unnamed ones when asked), then the page's own name.

@@ -481,11 +481,8 @@ void TRMReportPageEditor::Editor_BtnDeletePageClick(platform::TObject*)
     const bool restricted = (d.DesignerRestrictions() & RMDesignerRestrictionBit(rmdrDontDeletePage)) != 0;
     if (restricted)
         return;
-    if (pages.Count() <= 2) {
-        platform::MessageBox(QStringLiteral("报表至少要保留一个报表页，不能删除该页。"), QStringLiteral("确认"),
-                             platform::MB_OK | platform::MB_ICONINFORMATION);
+    if (d.ShownPageMustStay())
         return;
-    }
     if (platform::MessageBox(QStringLiteral("删除该页吗?"), QStringLiteral("确认"),
                              platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
         return;

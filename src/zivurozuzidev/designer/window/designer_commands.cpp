@@ -342,6 +342,9 @@ void TRMDesignerForm::AddPageByTool(int index)
     Page = page;
     FCurPage = index0;
     if (PageSetup(false)) {
+        // No step can be undone or redone while the setup is open.
+        UndoBuffer.PageAdded(index0);
+        RedoBuffer.PageAdded(index0);
         SetModified(true);
         SetCurPage(index0);
         return;
@@ -358,9 +361,12 @@ void TRMDesignerForm::AddDialogPage()
         return;
     TRMCustomPage* page = Report()->AddDialogPage();
     page->CreateName();
+    const int index = Report()->Pages().IndexOf(page);
+    UndoBuffer.PageAdded(index);
+    RedoBuffer.PageAdded(index);
     Page = page;
     SetModified(true);
-    SetCurPage(Report()->Pages().IndexOf(page));
+    SetCurPage(index);
 }
 
 void TRMDesignerForm::PageSetupCommand()

@@ -80,6 +80,12 @@ public:
             --From;
         return true;
     }
+
+    void PageAdded(int index) override
+    {
+        From = RMPageIndexAfterAdd(From, index);
+        To = RMPageIndexAfterAdd(To, index);
+    }
 };
 
 // A control the user types into or moves about in.

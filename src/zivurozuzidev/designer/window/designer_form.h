@@ -258,6 +258,10 @@ public:
     bool RMCheckBand(int bandType);
     // The first sub-report object of the report that shows page index.
     TRMSubReportView* IsSubreport(int pageIndex);
+    // Whether the shown page must stay, told to the user: the report keeps
+    // one report page, and a page a grid cell's sub-report shows stays,
+    // since the cell would show whatever page took its place.
+    bool ShownPageMustStay();
     // After the page at deletedIndex was removed: sub-reports showing it go,
     // later references move down; the undo steps follow.
     void DoAlignmentSubReports(int deletedIndex);

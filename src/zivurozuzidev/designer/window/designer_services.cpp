@@ -235,6 +235,26 @@ TRMSubReportView* TRMDesignerForm::IsSubreport(int pageIndex)
     return nullptr;
 }
 
+bool TRMDesignerForm::ShownPageMustStay()
+{
+    const auto refuse = [](const QString& why) {
+        platform::MessageBox(why, QStringLiteral("确认"), platform::MB_OK | platform::MB_ICONINFORMATION);
+        return true;
+    };
+    TRMPages& pages = Report()->Pages();
+    if (pages.Count() <= 2)
+        return refuse(QStringLiteral("报表至少要保留一个报表页，不能删除该页。"));
+    for (int p = 0; p < pages.Count(); ++p) {
+        TRMCustomPage* page = pages.Pages(p);
+        const std::vector<TRMCustomView*>& shown = page->PageObjects();
+        // The page's own objects come first, its cells' after them.
+        for (size_t i = size_t(page->Count()); i < shown.size(); ++i)
+            if (const auto* sub = dynamic_cast<const TRMSubReportView*>(shown[i]); sub != nullptr && sub->SubPage == FCurPage)
+                return refuse(QStringLiteral("该页由表格页的子报表单元格显示，不能删除。"));
+    }
+    return false;
+}
+
 void TRMDesignerForm::DoAlignmentSubReports(int deletedIndex)
 {
     TRMPages& pages = Report()->Pages();

@@ -71,6 +71,14 @@ bool TRMRemovedPages::PageDeleted(int index)
     return true;
 }
 
+void TRMRemovedPages::PageAdded(int index)
+{
+    for (const std::unique_ptr<TRMRemovedPage>& page : Pages) {
+        page->Index = RMPageIndexAfterAdd(page->Index, index);
+        RMStepPageAdded(page->Objects, index);
+    }
+}
+
 std::unique_ptr<TRMRemovedPage> RMTakePageAway(TRMDesignerForm& d, int index)
 {
     TRMPages& pages = d.Report()->Pages();

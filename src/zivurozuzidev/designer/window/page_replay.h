@@ -33,6 +33,7 @@ public:
 
     void PageMoved(int from, int to) override;
     bool PageDeleted(int index) override;
+    void PageAdded(int index) override;
 };
 
 // Shows the page of the newest undo (or redo) step and has its editor

@@ -64,6 +64,19 @@ bool RMStepPageDeleted(TRMUndoRec& rec, int index)
     return true;
 }
 
+void RMStepPageAdded(TRMUndoRec& rec, int index)
+{
+    for (TRMUndoPageRef& ref : rec.SubPages)
+        ref.Now = RMPageIndexAfterAdd(ref.Now, index);
+    if (auto* extra = dynamic_cast<TRMUndoExtra*>(rec.AddObj.get()))
+        extra->PageAdded(index);
+}
+
+int RMPageIndexAfterAdd(int index, int at)
+{
+    return index >= at ? index + 1 : index;
+}
+
 int RMPageIndexAfterMove(int index, int from, int to)
 {
     if (index == from)
@@ -168,6 +181,15 @@ void TRMUndoBuffer::PageDeleted(int index)
         ++kept;
     }
     length_ = kept;
+}
+
+void TRMUndoBuffer::PageAdded(int index)
+{
+    for (int i = 0; i < length_; ++i) {
+        TRMUndoRec& rec = records_[size_t(i)];
+        rec.Page = RMPageIndexAfterAdd(rec.Page, index);
+        RMStepPageAdded(rec, index);
+    }
 }
 
 std::vector<qint32> RMNoteObjectIds(TRMReport& report)

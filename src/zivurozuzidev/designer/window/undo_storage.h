@@ -51,6 +51,7 @@ public:
     virtual void PageMoved(int from, int to) = 0;
     // False when the data cannot be replayed without the page.
     virtual bool PageDeleted(int index) = 0;
+    virtual void PageAdded(int index) = 0;
 };
 
 struct TRMUndoRec {
@@ -77,15 +78,18 @@ void RMReleaseAction(TRMUndoRec& rec);
 // records has it show that page where the page stands now.
 void RMNoteSubPage(TRMUndoRec& rec, const TRMView& view);
 void RMFollowSubPage(const TRMUndoRec& rec, TRMView& view);
-// The step's page references and extra data follow a page move or
-// deletion; false when the step shows the deleted page (its own page is
+// The step's page references and extra data follow a page move, deletion
+// or addition; false when the step shows the deleted page (its own page is
 // the buffer's business).
 void RMStepPageMoved(TRMUndoRec& rec, int from, int to);
 bool RMStepPageDeleted(TRMUndoRec& rec, int index);
+void RMStepPageAdded(TRMUndoRec& rec, int index);
 
 // Where a page index lands when the page at from moves to to (the pages in
 // between shift by one towards from).
 int RMPageIndexAfterMove(int index, int from, int to);
+// Where a page index lands when a page is added at index at.
+int RMPageIndexAfterAdd(int index, int at);
 
 // The step's image of objects that go (a delete) or change: each object's
 // kind, class name and own record in the stream, its identifier in
@@ -126,6 +130,11 @@ public:
     // The page at index was deleted: its steps and those showing it go,
     // later pages' steps follow their page down by one.
     void PageDeleted(int index);
+    // A page was added at index. Pages a step took away stand after the
+    // last page until they come back, where a page added at the end would
+    // otherwise take their place: they and every step and reference from
+    // index on move up by one.
+    void PageAdded(int index);
 
 private:
     std::array<TRMUndoRec, kCapacity> records_;

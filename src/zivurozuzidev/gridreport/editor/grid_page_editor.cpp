@@ -634,27 +634,8 @@ void TRMGridReportPageEditor::Editor_BtnDeletePageClick(platform::TObject*)
     TRMPages& pages = d.Report()->Pages();
     if (d.DesignerRestrictions() & RMDesignerRestrictionBit(rmdrDontDeletePage))
         return;
-    const auto refuse = [](const QString& why) {
-        platform::MessageBox(why, QStringLiteral("确认"), platform::MB_OK | platform::MB_ICONINFORMATION);
-    };
-    if (pages.Count() <= 2) {
-        refuse(QStringLiteral("报表至少要保留一个报表页，不能删除该页。"));
+    if (d.ShownPageMustStay())
         return;
-    }
-    for (int p = 0; p < pages.Count(); ++p) {
-        auto* page = dynamic_cast<TRMGridReportPage*>(pages.Pages(p));
-        if (page == nullptr)
-            continue;
-        bool shown = false;
-        RMWalkTopLeftCells(*page->Grid(), [&](TRMCellInfo& cell) {
-            if (const auto* sub = dynamic_cast<const TRMSubReportView*>(cell.View()); sub != nullptr && sub->SubPage == d.FCurPage)
-                shown = true;
-        });
-        if (shown) {
-            refuse(QStringLiteral("该页由表格页的子报表单元格显示，不能删除。"));
-            return;
-        }
-    }
     if (platform::MessageBox(RMLoadStr(47005), RMLoadStr(47006), platform::MB_YESNO | platform::MB_ICONQUESTION) !=
         platform::IDYES)
         return;
