@@ -101,4 +101,24 @@ void ResetPeakMemory()
         clear.write("5");
 }
 
+
+std::optional<QList<QByteArray>> RunChildFigures(benchmark::State& state, const char* variable,
+                                                 const QStringList& arguments, const char* childBenchmark,
+                                                 const QString& resultFile)
+{
+    ChildRun run;
+    for (auto _ : state)
+        run = RunChildBenchmark(variable, arguments, childBenchmark);
+    QByteArray written;
+    QFile file(resultFile);
+    if (file.open(QIODevice::ReadOnly))
+        written = file.readAll();
+    if (!run.Exited || written.isEmpty()) {
+        state.SkipWithError("the child did not finish");
+        return std::nullopt;
+    }
+    state.counters["peak_MiB"] = run.PeakMiB;
+    return written.split(';');
+}
+
 } // namespace bench

@@ -4,7 +4,15 @@
 // and peak memory are its own: the child gets `variable`=the arguments joined
 // by ';' in its environment and runs only the benchmark `childBenchmark`,
 // with its own report sent to /dev/null.
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
+
+#include <optional>
+
+namespace benchmark {
+class State;
+}
 
 namespace bench {
 
@@ -14,6 +22,14 @@ struct ChildRun {
 };
 
 ChildRun RunChildBenchmark(const char* variable, const QStringList& arguments, const char* childBenchmark);
+
+// Runs the child for each of the state's iterations; the child writes its
+// figures, separated by ';', to `resultFile`. Gives those figures and sets the
+// counter "peak_MiB"; when the child did not finish, marks the run skipped and
+// gives nothing.
+std::optional<QList<QByteArray>> RunChildFigures(benchmark::State& state, const char* variable,
+                                                 const QStringList& arguments, const char* childBenchmark,
+                                                 const QString& resultFile);
 
 // In a child started by RunChildBenchmark, registers `childBenchmark`, which
 // hands `run` the parent's arguments; elsewhere registers nothing.

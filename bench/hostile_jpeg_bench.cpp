@@ -183,18 +183,12 @@ void BM_HostileJpeg(benchmark::State& state, const char* engine, const char* whi
     }
     file.close();
     const QString resultFile = dir.filePath(QStringLiteral("result"));
-    bench::ChildRun run;
-    for (auto _ : state)
-        run = bench::RunChildBenchmark(kChildVariable,
-                                       {QLatin1String(engine), QLatin1String(which), dir.path(), resultFile},
-                                       "BM_HostileJpegChild");
-    const QByteArray written = bench::ReadAll(resultFile);
-    if (!run.Exited || written.isEmpty()) {
-        state.SkipWithError("the child did not finish");
+    const auto run = bench::RunChildFigures(state, kChildVariable,
+                                            {QLatin1String(engine), QLatin1String(which), dir.path(), resultFile},
+                                            "BM_HostileJpegChild", resultFile);
+    if (!run)
         return;
-    }
-    const QList<QByteArray> figures = written.split(';');
-    state.counters["peak_MiB"] = run.PeakMiB;
+    const QList<QByteArray>& figures = *run;
     state.counters["file_KiB"] = double(picture.size()) / 1024.0;
     state.counters["open_s"] = figures.value(0).toDouble();
     state.counters["build_s"] = figures.value(1).toDouble();

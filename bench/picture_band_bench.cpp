@@ -148,19 +148,12 @@ void BM_PictureBand(benchmark::State& state, const char* engine, const char* whi
         return;
     }
     const QString resultFile = dir.filePath(QStringLiteral("result"));
-    bench::ChildRun run;
-    for (auto _ : state)
-        run = bench::RunChildBenchmark(
-            kChildVariable,
-            {QLatin1String(engine), name, QString::number(state.range(0)), dir.path(), resultFile},
-            "BM_PictureBandChild");
-    const QByteArray written = bench::ReadAll(resultFile);
-    if (!run.Exited || written.isEmpty()) {
-        state.SkipWithError("the child did not finish");
+    const auto run = bench::RunChildFigures(state, kChildVariable,
+                                            {QLatin1String(engine), name, QString::number(state.range(0)), dir.path(), resultFile},
+                                            "BM_PictureBandChild", resultFile);
+    if (!run)
         return;
-    }
-    const QList<QByteArray> figures = written.split(';');
-    state.counters["peak_MiB"] = run.PeakMiB;
+    const QList<QByteArray>& figures = *run;
     state.counters["build_s"] = figures.value(0).toDouble();
     state.counters["pages"] = figures.value(1).toDouble();
     state.counters["prepared_MiB"] = figures.value(2).toDouble() / 1048576.0;

@@ -230,17 +230,12 @@ void BM_ZzPictures(benchmark::State& state, const char* which)
         WriteCatalogue(dir.filePath(QStringLiteral("catalogue.db")));
     }
     const QString resultFile = dir.filePath(QStringLiteral("result"));
-    bench::ChildRun run;
-    for (auto _ : state)
-        run = bench::RunChildBenchmark(kChildVariable, {QLatin1String(which), dir.path(), resultFile},
-                                       "BM_ZzPicturesChild");
-    const QByteArray written = bench::ReadAll(resultFile);
-    if (!run.Exited || written.isEmpty()) {
-        state.SkipWithError("the child did not finish");
+    const auto run = bench::RunChildFigures(state, kChildVariable,
+                                            {QLatin1String(which), dir.path(), resultFile},
+                                            "BM_ZzPicturesChild", resultFile);
+    if (!run)
         return;
-    }
-    const QList<QByteArray> figures = written.split(';');
-    state.counters["peak_MiB"] = run.PeakMiB;
+    const QList<QByteArray>& figures = *run;
     state.counters["pages"] = figures.value(0).toDouble();
     state.counters["prepared_MiB"] = figures.value(1).toDouble() / 1048576.0;
     state.counters["pdf_MiB"] = figures.value(2).toDouble() / 1048576.0;

@@ -268,6 +268,25 @@ QMenu* ClickMenuItem(QMenu& menu, const QString& name)
     return nullptr;
 }
 
+// On the grid page shown, A1 clicked and given a kind from its context menu
+// (单元格类型 › the item `kind`).
+void ChooseCellKind(TRMDesignerForm& d, const QString& kind)
+{
+    auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
+    ASSERT_NE(grid, nullptr);
+    QWidget* cells = grid->GridControl()->viewport();
+    const QPoint at = CellMiddle(*grid, 1, 1);
+    QTest::mouseClick(cells, Qt::LeftButton, {}, at);
+    QTest::mouseClick(cells, Qt::RightButton, {}, at);
+    QMenu* menu = d.findChild<QMenu*>(QStringLiteral("FSelectionMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
+    QMenu* kinds = ClickMenuItem(*menu, QStringLiteral("itmCellType"));
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_TRUE(WaitFor([kinds] { return kinds->isVisible(); }));
+    ClickMenuItem(*kinds, kind);
+}
+
 // On the grid page, a cell turned into a sub-report from its context menu
 // (单元格类型 › 子报表) makes a page; undoing that step, from the grid page
 // or from a band page, takes the page away with it, and redoing it brings
@@ -276,20 +295,8 @@ TEST_F(ZzUndoAcrossPages, UndoingACellTurnedIntoASubReportTakesItsPageAwayAndRed
 {
     InDesigner([](TRMDesignerForm& d) {
         ShowPage(d, QStringLiteral("Page2"));
-        auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
-        ASSERT_NE(grid, nullptr);
         const int pages = d.Report()->Pages().Count();
-        QWidget* cells = grid->GridControl()->viewport();
-        const QPoint at = CellMiddle(*grid, 1, 1);
-        QTest::mouseClick(cells, Qt::LeftButton, {}, at);
-        QTest::mouseClick(cells, Qt::RightButton, {}, at);
-        QMenu* menu = d.findChild<QMenu*>(QStringLiteral("FSelectionMenu"));
-        ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
-        QMenu* kinds = ClickMenuItem(*menu, QStringLiteral("itmCellType"));
-        ASSERT_NE(kinds, nullptr);
-        ASSERT_TRUE(WaitFor([kinds] { return kinds->isVisible(); }));
-        ClickMenuItem(*kinds, QStringLiteral("itmSubReportView"));
+        ChooseCellKind(d, QStringLiteral("itmSubReportView"));
         ASSERT_TRUE(WaitFor([&] { return d.Report()->Pages().Count() == pages + 1; }));
         const QString subPage = d.Report()->Pages().Pages(pages)->Name();
         const auto a1Sub = [](TRMDesignerForm& w) {
@@ -663,19 +670,7 @@ void Do(TRMDesignerForm& d, const TStep& step, zzdesigner::TDialogUser& user)
     }
     case TAct::CellKind: {
         ShowPage(d, QStringLiteral("Page2"));
-        auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor());
-        ASSERT_NE(grid, nullptr);
-        QWidget* cells = grid->GridControl()->viewport();
-        const QPoint at = CellMiddle(*grid, 1, 1);
-        QTest::mouseClick(cells, Qt::LeftButton, {}, at);
-        QTest::mouseClick(cells, Qt::RightButton, {}, at);
-        QMenu* menu = d.findChild<QMenu*>(QStringLiteral("FSelectionMenu"));
-        ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
-        QMenu* kinds = ClickMenuItem(*menu, QStringLiteral("itmCellType"));
-        ASSERT_NE(kinds, nullptr);
-        ASSERT_TRUE(WaitFor([kinds] { return kinds->isVisible(); }));
-        ClickMenuItem(*kinds, step.name);
+        ChooseCellKind(d, step.name);
         ASSERT_TRUE(WaitFor([&] { return d.UndoBuffer.Length() == undos + 1; }));
         break;
     }
