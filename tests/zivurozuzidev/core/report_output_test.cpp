@@ -49,6 +49,11 @@ TEST_F(ReportOutput, PreparedReportFilesReplaceLoadAndAppend)
     other.LoadPreparedReport(Path("missing.rmp"));
     EXPECT_EQ(other.EndPages()->Count(), 0);
     EXPECT_TRUE(other.CanRebuild);
+    // A file refused whole leaves a built report as it was, rebuildable.
+    ASSERT_TRUE(testsupport::WriteFileBytes(Path("bad.rmp"), "not prepared pages"));
+    other.LoadPreparedReport(Path("bad.rmp"));
+    EXPECT_EQ(other.EndPages()->Count(), 0);
+    EXPECT_TRUE(other.CanRebuild);
     other.LoadPreparedReport(Path("r.rmp"));
     EXPECT_EQ(Labels(&other), QStringList({"P1", "P2", "P3"}));
     EXPECT_FALSE(other.CanRebuild);

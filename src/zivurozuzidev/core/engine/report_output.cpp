@@ -219,12 +219,12 @@ void TRMReport::LoadPreparedReport(const QString& fileName)
     bool read = false;
     ReadExistingFile(fileName, [this, &read](platform::TStream& stream) {
         read = EndPages()->LoadFromStream(&stream);
-        CanRebuild = false;
     });
     // A file refused whole (it said so) leaves the pages shown as they
     // were, and what they lost with them.
     if (!read)
         return;
+    CanRebuild = false;
     ForgetPreparedFile();
     preparedLoadErrors_ = loadErrors_.mid(before);
     loadErrors_.resize(before);
