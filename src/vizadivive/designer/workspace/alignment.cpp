@@ -118,6 +118,7 @@ void Space(const std::vector<TfrxComponent*>& sel, bool horizontal)
 
 void ChangeDrawingOrder(TfrxCustomDesigner& designer, bool toFront)
 {
+    TfrxComponent* page = designer.Page();
     if (!frxCanChangeDrawingOrder(designer))
         return;
     const std::vector<TfrxComponent*> sel = designer.SelectedObjects();
@@ -132,7 +133,6 @@ void ChangeDrawingOrder(TfrxCustomDesigner& designer, bool toFront)
             parent->MoveObjectToFront(c);
         }
     }
-    TfrxComponent* page = designer.Page();
     designer.Objects() = page->AllObjects();
     designer.SelectedObjects().assign(1, page);
     designer.SetModified(true);
@@ -168,7 +168,9 @@ bool frxAlignSelection(TfrxCustomDesigner& designer, TfrxAlignCommand command, Q
 
 bool frxCanChangeDrawingOrder(TfrxCustomDesigner& designer)
 {
-    return !designer.SelectedObjects().empty() && designer.SelectedObjects().front() != designer.Page();
+    // The code page shows no page: a selection left from the report tree is no object to reorder.
+    return designer.Page() != nullptr && !designer.SelectedObjects().empty()
+        && designer.SelectedObjects().front() != designer.Page();
 }
 
 void frxBringToFront(TfrxCustomDesigner& designer)
