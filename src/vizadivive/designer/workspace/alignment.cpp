@@ -133,7 +133,12 @@ void ChangeDrawingOrder(TfrxCustomDesigner& designer, bool toFront)
             parent->MoveObjectToFront(c);
         }
     }
-    designer.Objects() = page->AllObjects();
+    // The list keeps the report and the page after the page's objects, as the window made it.
+    std::vector<TfrxComponent*> objects = page->AllObjects();
+    for (TfrxComponent* c : designer.Objects())
+        if (c == page || c->IsReport())
+            objects.push_back(c);
+    designer.Objects() = std::move(objects);
     designer.SelectedObjects().assign(1, page);
     designer.SetModified(true);
 }

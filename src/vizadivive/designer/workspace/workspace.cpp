@@ -434,11 +434,13 @@ void TfrxDesignerWorkspace::DeleteObjects()
         return;
     // Only the shown page's own objects are deleted here. The report tree
     // selects anything (the report, a page, a page and its bands, objects of
-    // another page): the page and the report have commands of their own, and
-    // an object of another page is not the shown page's to free.
+    // another page): the page and the report, which the object list also
+    // holds, have commands of their own, and an object of another page is
+    // not the shown page's to free.
     std::vector<TfrxComponent*> doomed;
     for (TfrxComponent* c : Selection())
-        if (c != page_ && std::find(AllObjects().begin(), AllObjects().end(), c) != AllObjects().end())
+        if (c != page_ && !c->IsReport() && dynamic_cast<TfrxPage*>(c) == nullptr
+            && std::find(AllObjects().begin(), AllObjects().end(), c) != AllObjects().end())
             doomed.push_back(c);
     if (doomed.empty())
         return;
