@@ -27,7 +27,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -264,19 +263,8 @@ void RunKindChild(const QStringList& args)
     TPageFigures figures;
     if (!ShowLastPageAndScroll(report, figures).isEmpty())
         return;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                       + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    QFile result(args.value(3));
-    if (result.open(QIODevice::WriteOnly))
-        result.write(QStringLiteral("%1;%2;%3;%4;%5")
-                         .arg(figures.build)
-                         .arg(figures.last)
-                         .arg(figures.scroll)
-                         .arg(figures.again)
-                         .arg(cpu)
-                         .toUtf8());
+    bench::WriteChildFigures(args.value(3),
+                             {figures.build, figures.last, figures.scroll, figures.again, bench::CpuSeconds()});
 }
 
 void BM_SalesChartKind(benchmark::State& state)

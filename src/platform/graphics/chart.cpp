@@ -703,7 +703,11 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
         const auto outline = [&shapes](int p, const QPainterPath& path) {
             shapes[size_t(p)] = {TPointShape::Form::Outline, path.boundingRect(), path};
         };
-        const auto map = [&](double x, double y) { return chart->mapToPosition(QPointF(x, y), qs); };
+        // Positions map to the layout linearly on every axis the chart has;
+        // asking Qt Charts costs a search of its axes each time.
+        const QPointF origin = chart->mapToPosition(QPointF(0, 0), qs);
+        const QPointF unit = chart->mapToPosition(QPointF(1, 1), qs) - origin;
+        const auto map = [&](double x, double y) { return QPointF(origin.x() + x * unit.x(), origin.y() + y * unit.y()); };
         const auto kind = s.SeriesKind();
         const bool bars = IsBars(kind);
         const bool vertical = kind == TChartSeries::Kind::Bar;
@@ -759,7 +763,7 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             kind == TChartSeries::Kind::Pie ? static_cast<QPieSeries*>(qs)->slices() : QList<QPieSlice*>();
         // The slice a pie's point lies in, the slice's total and the total
         // before the point.
-        int slice = -1;
+        int slice = -1, sliceFirst = 0, sliceEnd = 0;
         double sliceSum = 0, before = 0;
         painter.save();
         // The shapes the chart paints have hard edges: a shape painted over
@@ -790,6 +794,8 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                         end = firsts[size_t(slice + 1)];
                     for (int k = p; k < end; ++k)
                         sliceSum += s.Points(k).isNull ? 0.0 : s.Points(k).value;
+                    sliceFirst = p;
+                    sliceEnd = end;
                 }
             }
             if (point.isNull && kind != TChartSeries::Kind::Pie)
@@ -833,10 +839,14 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             }
             case TChartSeries::Kind::Pie: {
                 auto* pie = static_cast<QPieSeries*>(qs);
-                const double value = point.isNull ? 0.0 : point.value;
-                const double share = sliceSum != 0 ? before / sliceSum : 0, width = sliceSum != 0 ? value / sliceSum : 0;
+                // The points of a merged slice, under a pixel each, are found
+                // as its first.
+                const bool merged = sliceEnd - sliceFirst > 1;
+                const double value = merged ? sliceSum : point.isNull ? 0.0 : point.value;
+                const double share = sliceSum != 0 && !merged ? before / sliceSum : 0;
+                const double width = sliceSum != 0 ? value / sliceSum : 0;
                 before += value;
-                if (slice >= slices.size())
+                if (slice >= slices.size() || (merged && p != sliceFirst))
                     break;
                 const QPieSlice* qslice = slices.at(slice);
                 const QRectF plot = chart->plotArea();
@@ -870,6 +880,9 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 break;
             }
             case TChartSeries::Kind::Arrow: {
+                // An arrow painted over by one just like it is found as that one.
+                if (!paint)
+                    break;
                 const QPointF a = map(x, point.value);
                 const QPointF b = map(point.x1, point.y1);
                 QPainterPath path(a);
@@ -877,8 +890,6 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 QPainterPathStroker stroker;
                 stroker.setWidth(6);
                 outline(p, stroker.createStroke(path));
-                if (!paint)
-                    break;
                 painter.setPen(QPen(color, std::max(2.0, hairline)));
                 painter.drawLine(a, b);
                 const QLineF line(b, a);
