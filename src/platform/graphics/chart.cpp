@@ -648,6 +648,14 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 PointsThatShow(s, kind == TChartSeries::Kind::Point, w + 1, h + 1, pixel);
             s.RefillQtSeries(qs, colors[i], shown);
         }
+        if (auto* pie = qobject_cast<QPieSeries*>(qs)) {
+            // Qt Charts washes a slice a few pixels wide out to white under a
+            // black border: such a slice is bordered in its own colour.
+            const double radius = std::min(plot.width(), plot.height()) / 2 * pie->pieSize();
+            for (QPieSlice* slice : pie->slices())
+                if (slice->angleSpan() * M_PI / 180 * radius < 3)
+                    slice->setBorderColor(slice->color());
+        }
         if (IsBars(kind)) {
             auto* bars = static_cast<QAbstractBarSeries*>(qs);
             QBarSet* set = bars->barSets().at(0);
