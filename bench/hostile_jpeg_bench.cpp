@@ -161,14 +161,8 @@ void RunChild(const QStringList& args)
     if (!picture.open(QIODevice::ReadOnly))
         return;
     const TFigures figures = args.value(0) == u"zz" ? RunZz(folder, picture.readAll()) : RunFrx(folder);
-    QFile result(args.value(3));
-    if (result.open(QIODevice::WriteOnly))
-        result.write(QStringLiteral("%1;%2;%3;%4")
-                         .arg(figures.OpenSeconds)
-                         .arg(figures.BuildSeconds)
-                         .arg(figures.DrawSeconds)
-                         .arg(figures.Refused ? 1 : 0)
-                         .toUtf8());
+    bench::WriteChildFigures(args.value(3), {figures.OpenSeconds, figures.BuildSeconds, figures.DrawSeconds,
+                                             figures.Refused ? 1.0 : 0.0});
 }
 
 void BM_HostileJpeg(benchmark::State& state, const char* engine, const char* which)
