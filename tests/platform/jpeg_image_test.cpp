@@ -92,12 +92,36 @@ TEST(JpegImage, DamagedFilesRaiseTheGraphicError)
     }
 }
 
+// A progressive photograph of 24 megapixels as a camera's is shaped: ramps
+// under fine noise, in colour with halved chroma, of ten scans.
+QByteArray ProgressivePhoto24()
+{
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    quint32 noise = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = int((noise >> 16) & 15);
+            line[x] = qRgb((x * 255 / image.width() + grain) & 255, (y * 255 / image.height() + grain) & 255,
+                           (128 + ((x / 9 + y / 7) % 64) + grain) & 255);
+        }
+    }
+    TJPEGImage jpeg;
+    jpeg.SetProgressiveEncoding(true);
+    jpeg.SetImage(image);
+    return jpeg.SaveToBytes();
+}
+
 // Files whose decode would hold every block's coefficients or walk every
 // block again for each of many scans, far past what their bytes justify:
 // refused when loaded, saying what they would cost; the files at the bounds
-// and ordinary progressive ones load.
+// and ordinary progressive ones load. The work of a decode is weighed by
+// its coding: an arithmetic-coded scan costs half as much again as a
+// Huffman-coded one, a restart at every block doubles a Huffman-coded scan.
 TEST(JpegImage, FilesCostlierThanTheirBytesAreRefused)
 {
+    using testsupport::ArithmeticScansJpeg;
     using testsupport::ManyScansJpeg;
     using testsupport::ZeroProgressiveJpeg;
     TJPEGImage photo;
@@ -107,6 +131,8 @@ TEST(JpegImage, FilesCostlierThanTheirBytesAreRefused)
         for (int x = 0; x < large.width(); ++x)
             large.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
     photo.SetImage(large);
+    const QByteArray photo24 = ProgressivePhoto24();
+    ASSERT_GE(photo24.count(QByteArray("\xFF\xDA", 2)), 10) << "a camera's progressive file has ten scans or more";
     const struct {
         const char* name;
         QByteArray file;
@@ -119,19 +145,31 @@ TEST(JpegImage, FilesCostlierThanTheirBytesAreRefused)
          "11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 769 MB 内存，770 KB 的文件最多只能用 192 MB"},
         {"grey, 11585 px square, 500 scans of end-of-band runs", ManyScansJpeg(11585, 11585, 500, false),
          "11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 257 MB 内存，93 KB 的文件最多只能用 192 MB"},
-        {"grey, what any file may hold", ZeroProgressiveJpeg(12288, 8192, 1), nullptr},
+        {"grey, the coefficients any file may hold, in bytes too few for their work",
+         ZeroProgressiveJpeg(12288, 8192, 1), "12288 × 8192 像素、分多遍扫描的 JPEG 图片，193 KB 的文件解码过于费时"},
+        {"grey, the coefficients any file may hold, in bytes enough", ZeroProgressiveJpeg(12288, 8192, 1, 400'000),
+         nullptr},
         {"grey, a row of blocks more", ZeroProgressiveJpeg(12288, 8200, 1),
          "12288 × 8200 像素、分多遍扫描的 JPEG 图片解码需要 193 MB 内存，193 KB 的文件最多只能用 192 MB"},
         {"grey, 11585 px square, a byte short of the file it needs", ZeroProgressiveJpeg(11585, 11585, 1, 8'398'403),
          "11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 257 MB 内存，8202 KB 的文件最多只能用 256 MB"},
         {"past the picture limits", ZeroProgressiveJpeg(32768, 32768, 1), "32768 × 32768 像素的图片过大"},
         {"8192 px square, 200 scans", ManyScansJpeg(8192, 8192, 200, false),
-         "8192 × 8192 像素的 JPEG 图片扫描超过 128 遍，解码过于费时"},
-        {"1024 px square, as many scans as its blocks allow", ManyScansJpeg(1024, 1024, 8192, false), nullptr},
-        {"1024 px square, a scan more", ManyScansJpeg(1024, 1024, 8193, false),
-         "1024 × 1024 像素的 JPEG 图片扫描超过 8192 遍，解码过于费时"},
+         "8192 × 8192 像素、分多遍扫描的 JPEG 图片，20 KB 的文件解码过于费时"},
+        {"10,000 px square, 85 arithmetic-coded scans in 1 KB", ArithmeticScansJpeg(10000, 10000, 84),
+         "10000 × 10000 像素、分多遍扫描的 JPEG 图片，2 KB 的文件解码过于费时"},
+        {"its Huffman-coded twin", ManyScansJpeg(10000, 10000, 84, true),
+         "10000 × 10000 像素、分多遍扫描的 JPEG 图片，203 KB 的文件解码过于费时"},
+        {"1024 px square, 400 Huffman-coded scans", ManyScansJpeg(1024, 1024, 400, true), nullptr},
+        {"the same arithmetic-coded", ArithmeticScansJpeg(1024, 1024, 400),
+         "1024 × 1024 像素的 JPEG 图片扫描超过 345 遍，5 KB 的文件解码过于费时"},
+        {"the same Huffman-coded with a restart at every block", ManyScansJpeg(1024, 1024, 400, true, 1),
+         "1024 × 1024 像素的 JPEG 图片扫描超过 268 遍，8 KB 的文件解码过于费时"},
+        {"the same Huffman-coded with a restart at every eighth block", ManyScansJpeg(1024, 1024, 400, true, 8),
+         nullptr},
         {"64 px square, 2,000 scans", ManyScansJpeg(64, 64, 2000, true), nullptr},
         {"a progressive photograph of 6 megapixels", photo.SaveToBytes(), nullptr},
+        {"a progressive photograph of 24 megapixels", photo24, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +224,7 @@ TEST(JpegImage, DISABLED_LoadChild)
     if (refused)
         file = testsupport::ZeroProgressiveJpeg(11585, 11585, 4);
     else if (which == u"floor")
-        file = testsupport::ZeroProgressiveJpeg(12288, 8192, 1);
+        file = testsupport::ZeroProgressiveJpeg(12288, 8192, 1, 400'000);
     else if (which == u"due")
         file = testsupport::ZeroProgressiveJpeg(11585, 11585, 1, 8'398'404);
     else
@@ -203,7 +241,7 @@ TEST(JpegImage, DISABLED_LoadChild)
 
 // The coefficients a progressive file's load holds stay within what its
 // bytes justify: a 1 MB CMYK file of 11,585 px square costs nothing beyond
-// being refused (1 GB before), one at the floor holds 192 MiB, one of
+// being refused (1 GB before), one of 400 KB at the floor holds 192 MiB, one of
 // 8 MB its 257 MiB.
 TEST(JpegImage, ALoadHoldsWhatTheFileJustifies)
 {

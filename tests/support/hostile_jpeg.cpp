@@ -64,14 +64,15 @@ private:
     int count_ = 0;
 };
 
-// The quantization table of ones and the frame of a progressive picture.
-QByteArray ProgressiveFrame(int width, int height, int components)
+// The quantization table of ones and the frame of a progressive picture,
+// Huffman-coded (0xC2) or arithmetic-coded (0xCA).
+QByteArray ProgressiveFrame(int width, int height, int components, quint8 marker = 0xC2)
 {
     QByteArray out = Segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
     QByteArray frame = Bytes({8}) + Big16(height) + Big16(width) + Bytes({components});
     for (int i = 0; i < components; ++i)
         frame += Bytes({i + 1, 0x11, 0});
-    return out + Segment(0xC2, frame);
+    return out + Segment(marker, frame);
 }
 
 // A Huffman table of class (0 DC, 1 AC) and id 0 whose one code, a single
@@ -105,14 +106,21 @@ public:
 
 } // namespace
 
-QByteArray ManyScansJpeg(int width, int height, int scans, bool withDcScan)
+// The restart interval's segment; none for 0.
+QByteArray RestartInterval(int interval)
+{
+    return interval == 0 ? QByteArray() : Segment(0xDD, Big16(interval));
+}
+
+QByteArray ManyScansJpeg(int width, int height, int scans, bool withDcScan, int restartInterval)
 {
     const qint64 blocks = Blocks(width, height);
     QByteArray out("\xFF\xD8", 2);
-    out += ProgressiveFrame(width, height, 1);
+    out += ProgressiveFrame(width, height, 1, 0xC2);
     // Symbol 0 of the DC table: no difference; symbol 0xE0 of the AC table:
     // a run of end-of-bands whose length follows in 14 bits.
     out += Segment(0xC4, OneCodeTable(0, 0x00) + OneCodeTable(1, 0xE0));
+    out += RestartInterval(restartInterval);
     if (withDcScan) {
         BitWriter dc;
         for (qint64 i = 0; i < blocks; ++i)
@@ -127,6 +135,21 @@ QByteArray ManyScansJpeg(int width, int height, int scans, bool withDcScan)
             ac.Put(true);
     }
     const QByteArray scan = Segment(0xDA, Bytes({1, 1, 0x00, 1, 63, 0})) + ac.Finish();
+    for (int i = 0; i < scans; ++i)
+        out += scan;
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray ArithmeticScansJpeg(int width, int height, int scans, int restartInterval)
+{
+    QByteArray out("\xFF\xD8", 2);
+    out += ProgressiveFrame(width, height, 1, 0xCA);
+    // Conditioning of the DC statistics (bounds 0 and 1), then of the AC
+    // ones (5), as an encoder writes them by default.
+    out += Segment(0xCC, Bytes({0x00, 0x10})) + RestartInterval(restartInterval);
+    out += Segment(0xDA, Bytes({1, 1, 0x00, 0, 0, 0})) + Bytes({0x4B, 0xC6});
+    out += Segment(0xCC, Bytes({0x10, 0x05}));
+    const QByteArray scan = Segment(0xDA, Bytes({1, 1, 0x00, 1, 63, 0})) + Bytes({0xA5, 0xE3});
     for (int i = 0; i < scans; ++i)
         out += scan;
     return out + QByteArray("\xFF\xD9", 2);

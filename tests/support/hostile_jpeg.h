@@ -13,8 +13,14 @@ namespace testsupport {
 // A grey progressive JPEG of width × height pixels whose scans are only
 // end-of-band runs of 32,767 blocks (a few bytes each, however large the
 // picture): an all-zero DC scan when withDcScan, then scans repeated AC
-// scans (1..63). A decoder walks every block once per scan.
-QByteArray ManyScansJpeg(int width, int height, int scans, bool withDcScan);
+// scans (1..63). A decoder walks every block once per scan, and makes up a
+// restart at every restartInterval blocks (none when 0), as the file has no
+// restart marker.
+QByteArray ManyScansJpeg(int width, int height, int scans, bool withDcScan, int restartInterval = 0);
+
+// The same in arithmetic coding, always with its DC scan: two bytes a scan,
+// as the coder's statistics learn that every block ends at once.
+QByteArray ArithmeticScansJpeg(int width, int height, int scans, int restartInterval = 0);
 
 // A progressive JPEG of width × height pixels in components components (1
 // grey, 3 colour, 4 CMYK), each at full resolution, of one DC scan whose

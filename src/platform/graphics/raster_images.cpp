@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <map>
@@ -30,9 +31,11 @@ struct TJpegError {
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
     // A file refused for what its decode would cost, not for bad data: the
-    // scan at which the blocks walked passed MaxJpegScanBlocks, or the
-    // coefficients the decoder would have held; the picture's size.
-    int ScansRefused;
+    // scans walked before the work passed what the file's bytes allow (-1:
+    // the blocks it would hold passed it before any), or the coefficients
+    // the decoder would have held; the picture's size.
+    bool WorkRefused;
+    int ScansWalked;
     qint64 CoefficientBytesRefused;
     int Width;
     int Height;
@@ -47,31 +50,65 @@ void JpegErrorExit(j_common_ptr info)
 
 void JpegSilence(j_common_ptr, int) {}
 
-// The blocks the scans of one decode walk, counted as the decoder starts
-// each scan: it walks every block of the scan's components however few
-// bytes the scan has.
-struct TJpegScans {
+// The work of a decode in quarters of a block walked by a Huffman-coded
+// scan, as measured on libjpeg: an arithmetic-coded block costs half as much
+// again; a restart (one per MCU at an interval of 1, marker or not) as much
+// as a block, an arithmetic-coded one four, as it starts the statistics of
+// every component of the scan afresh; a block whose coefficients a decode of
+// several scans holds 32 blocks walked, as it is cleared, touched by the
+// scans and turned into pixels at the end.
+// TEMPORARY: moved to limits.h at the end.
+inline constexpr qint64 JpegDecodeWorkAllowance = qint64(8) << 20;
+inline constexpr qint64 JpegDecodeWorkPerFileByte = 128;
+inline constexpr qint64 MaxJpegDecodeWork = qint64(256) << 20;
+constexpr qint64 kHuffmanBlockWork = 4;
+constexpr qint64 kArithmeticBlockWork = 6;
+constexpr qint64 kHuffmanRestartWork = 4;
+constexpr qint64 kArithmeticRestartWork = 16;
+constexpr qint64 kHeldBlockWork = 128;
+
+qint64 JpegWorkAllowed(qint64 fileBytes)
+{
+    return 4 * std::min(MaxJpegDecodeWork, JpegDecodeWorkAllowance + fileBytes * JpegDecodeWorkPerFileByte);
+}
+
+// The work of one decode, counted as the decoder starts each scan: it walks
+// every block of the scan's components however few bytes the scan has. It
+// starts at the work of the coefficients held.
+struct TJpegWork {
     // First, so that the decoder's pointer to it leads here.
     jpeg_progress_mgr Manager;
     TJpegError* Error;
     int Scan;
-    qint64 Blocks;
+    qint64 Work;
+    qint64 Allowed;
 };
+
+// Refuses the file through error's jump once work passes what it allows.
+void CheckJpegWork(j_decompress_ptr info, const TJpegWork& work)
+{
+    if (work.Work <= work.Allowed)
+        return;
+    work.Error->WorkRefused = true;
+    work.Error->ScansWalked = work.Scan;
+    work.Error->Width = int(info->image_width);
+    work.Error->Height = int(info->image_height);
+    std::longjmp(work.Error->Jump, 1);
+}
 
 void JpegCountScans(j_common_ptr common)
 {
     const auto info = reinterpret_cast<j_decompress_ptr>(common);
-    auto* scans = reinterpret_cast<TJpegScans*>(common->progress);
-    if (info->input_scan_number == scans->Scan)
+    auto* work = reinterpret_cast<TJpegWork*>(common->progress);
+    if (info->input_scan_number == work->Scan)
         return;
-    scans->Scan = info->input_scan_number;
-    scans->Blocks += qint64(info->MCUs_per_row) * info->MCU_rows_in_scan * info->blocks_in_MCU;
-    if (scans->Blocks > MaxJpegScanBlocks) {
-        scans->Error->ScansRefused = scans->Scan;
-        scans->Error->Width = int(info->image_width);
-        scans->Error->Height = int(info->image_height);
-        std::longjmp(scans->Error->Jump, 1);
-    }
+    const qint64 mcus = qint64(info->MCUs_per_row) * info->MCU_rows_in_scan;
+    const qint64 blocks = mcus * info->blocks_in_MCU;
+    const qint64 restarts = info->restart_interval == 0 ? 0 : mcus / info->restart_interval;
+    work->Work += info->arith_code ? blocks * kArithmeticBlockWork + restarts * kArithmeticRestartWork
+                                   : blocks * kHuffmanBlockWork + restarts * kHuffmanRestartWork;
+    CheckJpegWork(info, *work);
+    work->Scan = info->input_scan_number;
 }
 
 // The bytes a decode holds for the coefficients of every block: a file of
@@ -98,11 +135,12 @@ qint64 JpegCoefficientBytesAllowed(qint64 fileBytes)
                     std::max(MaxJpegCoefficientBytes, fileBytes * MaxJpegCoefficientBytesPerFileByte));
 }
 
-// Reads the header of data into info, made here, watching the decode's
-// scans through scans when given; a file whose decode would hold more
-// coefficients than its size allows is refused through error's jump, as
+// Reads the header of data into info, made here, and starts work with the
+// coefficients the decode would hold; the decode's scans add theirs through
+// libjpeg's progress calls. A file whose decode would hold more coefficients
+// or do more work than its size allows is refused through error's jump, as
 // libjpeg's own errors are.
-void ReadJpegStart(jpeg_decompress_struct& info, TJpegError& error, const QByteArray& data, TJpegScans* scans)
+void ReadJpegStart(jpeg_decompress_struct& info, TJpegError& error, const QByteArray& data, TJpegWork& work)
 {
     info.err = jpeg_std_error(&error.Manager);
     error.Manager.error_exit = JpegErrorExit;
@@ -118,11 +156,14 @@ void ReadJpegStart(jpeg_decompress_struct& info, TJpegError& error, const QByteA
         error.Height = int(info.image_height);
         std::longjmp(error.Jump, 1);
     }
-    if (scans != nullptr) {
-        scans->Manager.progress_monitor = JpegCountScans;
-        scans->Error = &error;
-        info.progress = &scans->Manager;
-    }
+    work.Error = &error;
+    work.Allowed = JpegWorkAllowed(data.size());
+    work.Work = held / qint64(sizeof(JBLOCK)) * kHeldBlockWork;
+    work.Scan = -1;
+    CheckJpegWork(&info, work);
+    work.Scan = 0;
+    work.Manager.progress_monitor = JpegCountScans;
+    info.progress = &work.Manager;
 }
 
 // What is wrong with a JPEG file, in the user's words, from libjpeg's message.
@@ -157,11 +198,20 @@ QString JpegReason(const char* message)
 bool JpegFailed(const TJpegError& error, qint64 fileBytes, char* message)
 {
     const auto megabytes = [](qint64 bytes) { return (bytes + (1 << 20) - 1) >> 20; };
-    if (error.ScansRefused > 0)
-        throw EInvalidGraphic(QStringLiteral("%1 × %2 像素的 JPEG 图片扫描超过 %3 遍，解码过于费时")
+    if (error.WorkRefused) {
+        const qint64 kilobytes = (fileBytes + 1023) / 1024;
+        if (error.ScansWalked <= 0)
+            throw EInvalidGraphic(QStringLiteral("%1 × %2 像素%3的 JPEG 图片，%4 KB 的文件解码过于费时")
+                                      .arg(error.Width)
+                                      .arg(error.Height)
+                                      .arg(error.ScansWalked < 0 ? QStringLiteral("、分多遍扫描") : QString())
+                                      .arg(kilobytes));
+        throw EInvalidGraphic(QStringLiteral("%1 × %2 像素的 JPEG 图片扫描超过 %3 遍，%4 KB 的文件解码过于费时")
                                   .arg(error.Width)
                                   .arg(error.Height)
-                                  .arg(error.ScansRefused - 1));
+                                  .arg(error.ScansWalked)
+                                  .arg(kilobytes));
+    }
     if (error.CoefficientBytesRefused > 0) {
         // A picture past the limits is said to be too large, as any is.
         CheckPictureSize(error.Width, error.Height);
@@ -185,16 +235,17 @@ bool JpegFailed(const TJpegError& error, qint64 fileBytes, char* message)
 
 // Reads the header only, giving the size a decode at 1/divisor has; false
 // on bad data. Raises EInvalidGraphic for a file whose decode would hold too
-// many coefficients.
+// many coefficients, or whose held coefficients alone are too much work.
 bool ReadJpegHeader(const QByteArray& data, int& width, int& height, char* message, int divisor = 1)
 {
     jpeg_decompress_struct info{};
     TJpegError error{};
+    TJpegWork work{};
     if (setjmp(error.Jump)) {
         jpeg_destroy_decompress(&info);
         return JpegFailed(error, data.size(), message);
     }
-    ReadJpegStart(info, error, data, nullptr);
+    ReadJpegStart(info, error, data, work);
     info.scale_num = 1;
     info.scale_denom = unsigned(divisor);
     jpeg_calc_output_dimensions(&info);
@@ -208,19 +259,22 @@ bool ReadJpegHeader(const QByteArray& data, int& width, int& height, char* messa
 // sized from the header, or from the part of the decode at origin; without
 // an image the data is only checked. Reading stops after the image's last
 // row. Raises EInvalidGraphic for a file whose decode would hold too many
-// coefficients or walk too many blocks.
+// coefficients or do too much work.
+std::atomic<qint64> jpegDecodes{0};
+
 bool DecodeJpeg(const QByteArray& data, int divisor, QImage* image, char* message, QPoint origin = {})
 {
+    jpegDecodes.fetch_add(1, std::memory_order_relaxed);
     jpeg_decompress_struct info{};
     TJpegError error{};
-    TJpegScans scans{};
+    TJpegWork work{};
     unsigned char* row = nullptr;
     if (setjmp(error.Jump)) {
         jpeg_destroy_decompress(&info);
         std::free(row);
         return JpegFailed(error, data.size(), message);
     }
-    ReadJpegStart(info, error, data, &scans);
+    ReadJpegStart(info, error, data, work);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     info.scale_num = 1;
@@ -647,6 +701,11 @@ QImage OpaqueOnWhite(const QImage& image)
 
 } // namespace
 
+qint64 JpegDecodesMade()
+{
+    return jpegDecodes.load(std::memory_order_relaxed);
+}
+
 QRect ShownPixels(const TRect& r, int width, int height, const TRect& visible)
 {
     const QRect whole(0, 0, width, height);
@@ -694,6 +753,7 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
     const bool decoded = TSharedDecodes::Instance().Holds(data, hash);
     int w = 0, h = 0;
     bool alpha = false;
+    QImage eighth;
     if (coding == TPixelCoding::pcJpeg) {
         char message[JMSG_LENGTH_MAX] = {};
         if (!ReadJpegHeader(data, w, h, message))
@@ -702,9 +762,20 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
             JpegFailure(QStringLiteral("图片的宽或高为零"));
         CheckPictureSize(w, h);
         // Check the data whole now, so bad data is reported by the load and
-        // not by a later draw; the eighth-size decode reads every block.
-        if (!decoded && !DecodeJpeg(data, 8, nullptr, message))
-            JpegFailure(message);
+        // not by a later draw; the eighth-size decode reads every block. Of
+        // a picture too large to be drawn whole it is what drawing it into
+        // any box up to an eighth of its size takes (a designer's, a
+        // preview's), so it is kept, within the budget, and not done again.
+        if (!decoded) {
+            if (ReducedSide(w, 1) * h * 4 > WholePictureBytes
+                && TSharedDecodes::Instance().Fits(ReducedSide(w, 8) * ReducedSide(h, 8) * 4)) {
+                eighth = QImage(int(ReducedSide(w, 8)), int(ReducedSide(h, 8)), QImage::Format_RGB32);
+                if (eighth.isNull())
+                    throw EOutOfMemory(QStringLiteral("Out of memory"));
+            }
+            if (!DecodeJpeg(data, 8, eighth.isNull() ? nullptr : &eighth, message))
+                JpegFailure(message);
+        }
     } else if (coding == TPixelCoding::pcPng) {
         // A size past the limits is called too large, before libpng
         // refuses it as damaged.
@@ -735,6 +806,10 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
         throw EInvalidGraphic(QStringLiteral("Unknown picture format"));
     }
     Adopt(checked.Add(TCheckedFiles::TFile{data, coding, w, h, alpha, hash}));
+    if (!eighth.isNull()) {
+        decoded_ = TSharedDecodes::Instance().Add(data_, hash, 8, std::move(eighth));
+        decodedDivisor_ = 8;
+    }
 }
 
 void TEncodedPixels::LoadFile(const QString& fileName, TPixelCoding coding)
@@ -911,6 +986,11 @@ std::shared_ptr<const QImage> TEncodedPixels::DecodedPart(const QRect& part, qin
         const QRect r = aligned(d);
         return ReducedSide(r.width(), d) * ReducedSide(r.height(), d) * 4;
     };
+    // The whole picture decoded at that scale or finer serves any part.
+    if (decoded_ != nullptr && decodedDivisor_ <= divisor) {
+        read = whole;
+        return decoded_;
+    }
     if (part_ != nullptr && partDivisor_ == divisor && partRead_ == aligned(divisor)) {
         read = partRead_;
         return part_;

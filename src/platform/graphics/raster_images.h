@@ -10,8 +10,8 @@
 //
 // A JPEG or PNG file is checked when it is loaded (a JPEG decoded whole at an
 // eighth of its size, and refused, then and at every decode, when its decode
-// would hold more coefficients than its size allows or its scans would walk
-// more blocks than MaxJpegScanBlocks; a PNG read through a row at a time, or,
+// would hold more coefficients or do more work, counted in blocks walked,
+// than its size allows (limits.h); a PNG read through a row at a time, or,
 // where its pixels far outnumber its bytes, checked by its chunks, their
 // checksums and the length its compressed rows inflate to, and read through
 // only where these are not sound). Damage only a decode finds (a PNG's row filters or
@@ -23,7 +23,9 @@
 // picture drawn at its own size into a small box: the box's pixels). One decode serves every picture of the same bytes
 // while any of them holds it, and the most recently drawn a while after
 // (MaxRetainedDecodesBytes); the decodes held stay within
-// MaxDecodedPicturesBytes (limits.h). A file loaded again while a picture
+// MaxDecodedPicturesBytes (limits.h). The eighth-size decode that checks a
+// picture too large to be drawn whole is kept as its decode at that scale,
+// and a whole decode serves the parts of it. A file loaded again while a picture
 // holds it (or soon after the last let it go), or one that has a decode, is
 // not checked again, and the loads of one file share its bytes. A file
 // loaded by its name is not even read again while its name, device, inode,
@@ -37,6 +39,10 @@ namespace platform {
 QRect ShownPixels(const TRect& r, int width, int height, const TRect& visible);
 // The box within r that the pixels part of such an image cover.
 TRect PartBox(const TRect& r, int width, int height, const QRect& part);
+
+// The JPEG decodes the process has made: each a pass over a file's scans,
+// to check it or for its pixels.
+qint64 JpegDecodesMade();
 
 // Pictures up to this decoded size are drawn whole; larger ones at the size
 // of the box they are drawn into.
