@@ -411,7 +411,7 @@ class Program:
         return gdb(["-ex", "bt", self.exe, os.path.join(self.bindir, cores[0])])
 
     def stacks_of_live(self):
-        return gdb(["-ex", "thread apply all bt", "-p", str(self.pid)])
+        return gdb(["-ex", "thread 1", "-ex", "bt", "-ex", "thread apply all bt", "-p", str(self.pid)])
 
     def stop(self):
         if self.child.poll() is None:
