@@ -592,9 +592,12 @@ def start_x(display):
         if server.poll() is not None:
             raise SystemExit(f"Xvfb {display} did not start")
         time.sleep(0.1)
-    wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=display), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    return [wm, server]
+    return [start_wm(display), server]
+
+
+def start_wm(display):
+    return subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=display), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
 
 
 def one_run(args, xs, header, actions_left, rng, replay_lines, out):
@@ -686,8 +689,14 @@ def main():
     os.environ["DISPLAY"] = display
     try:
         xs = XServer(display)
-        while not xs.wm_running():
+        # A server the walk started gets its window manager now; one it was given has it already.
+        while helpers and not xs.wm_running():
+            if helpers[0].poll() is not None:
+                helpers[0] = start_wm(display)
             time.sleep(0.1)
+        if not xs.wm_running():
+            print(f"no window manager runs on {display}: the walk needs one (scripts/xvfb_wm_test.sh starts openbox)")
+            return 1
         sandbox = private_mounts_work()
         if not sandbox:
             print("note: no private mount namespace here, so the program's file dialogs can reach the whole disk")
