@@ -16,7 +16,8 @@ program's event loop has read everything before it. A window that does not answe
 CPU, or while it spends next to none for 120 s (blocked, so no busy machine explains it), is a hang; an end by a
 signal is a crash. Either prints the seed, the actions and the program's stacks (gdb on the core, or on the live
 process for a hang) and makes the exit status 1. A dialog that keeps the input for 25 actions is sent Escape, then
-closed through the window manager, then Return, so a walk never stays in a file or print dialog.
+closed through the window manager, then Return, so a walk never stays in a file or print dialog (half of them are
+first sent Return, so their OK is walked too).
 
 A walk with --minutes goes on after a crash with a new run (the program started afresh, the template as it was),
 a run every --run-actions actions; --actions N stops after N actions and at the first fault. Every run's actions are
@@ -551,7 +552,10 @@ class Walk:
             self.in_window = active.wid
             over = self.count - DIALOG_ACTIONS
             if over > 0:
-                if over <= 2:
+                if over == 1:
+                    # Half the dialogs are left by their default button, so what they do on OK is walked too.
+                    return f"key {rng.choice(['Return', 'Escape'])}  # {DIALOG_ACTIONS} actions in {active.title!r}"
+                if over == 2:
                     return f"key Escape  # {DIALOG_ACTIONS} actions in {active.title!r}"
                 if over == 3:
                     return f"close  # {active.title!r}"
