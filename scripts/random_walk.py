@@ -168,6 +168,7 @@ class XServer:
         x.XFlush.argtypes = [ctypes.c_void_p]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        x.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
         # Windows come and go under the walk: an error about a window that is gone is no reason to stop.
         self._errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
         x.XSetErrorHandler(self._errors)
@@ -180,6 +181,10 @@ class XServer:
         # A ping's answer goes to the root window, for clients that listen to the structure of the root (as the
         # toolkit sends it) or of its children (as the convention says).
         x.XSelectInput(self.d, self.root, STRUCTURE_NOTIFY | SUBSTRUCTURE_NOTIFY)
+        # A key held down while a loaded machine keeps xdotool from releasing it must not repeat: a replay would
+        # type something else.
+        x.XAutoRepeatOff(self.d)
+        x.XFlush(self.d)
         self.serial = 0
 
     def atom(self, name):
@@ -234,8 +239,11 @@ class XServer:
             self.x.XFree(children)
             for wid in tops:
                 g = self.geometry(wid)
+                # Tooltips come after a pause of the pointer, so a walk that looked at them would depend on time.
                 if (g and g[0].override_redirect and g[0].map_state == IS_VIEWABLE and g[0].width > 8
-                        and g[0].height > 8 and (self.prop(wid, "_NET_WM_PID") or [None])[0] == pid):
+                        and g[0].height > 8 and (self.prop(wid, "_NET_WM_PID") or [None])[0] == pid
+                        and self.atom("_NET_WM_WINDOW_TYPE_TOOLTIP") not in (self.prop(wid, "_NET_WM_WINDOW_TYPE",
+                                                                                       "ATOM") or [])):
                     found.append(Window(wid, g[1], g[2], g[0].width, g[0].height, self.title(wid), True))
         return found
 
@@ -471,16 +479,22 @@ class Walker:
             self.xdotool(*[a for m in mods for a in ("keydown", m)], "mousemove", w[2], w[3], "click", w[1],
                          *[a for m in mods for a in ("keyup", m)])
         elif w[0] == "dbl":
-            self.xdotool("mousemove", w[1], w[2], "click", "--repeat", "2", "--delay", "60", "1")
+            # Both presses at once, so a loaded machine cannot stretch them past the double-click interval.
+            self.xdotool("mousemove", w[1], w[2], "click", "--repeat", "2", "--delay", "0", "1")
         elif w[0] == "drag":
             x1, y1, x2, y2 = map(int, w[1:5])
             self.xdotool("mousemove", str(x1), str(y1), "mousedown", "1", "mousemove", str((x1 + x2) // 2),
                          str((y1 + y2) // 2), "mousemove", str(x2), str(y2), "mouseup", "1")
-        elif w[0] in ("close", "activate"):
-            windows = [v for v in self.windows() if not v.popup]
-            target = self.active(windows) if w[0] == "close" else (windows[-1] if windows else None)
+        elif w[0] == "close":
+            target = self.active([v for v in self.windows() if not v.popup])
             if target:
-                (self.xs.close if w[0] == "close" else self.xs.activate)(target.wid)
+                self.xs.close(target.wid)
+        elif w[0] == "activate":
+            # The topmost window that is not the active one.
+            active = self.xs.active()
+            windows = [v for v in self.windows() if not v.popup and v.wid != active]
+            if windows:
+                self.xs.activate(windows[-1].wid)
         self.settle()
 
     def state(self):
@@ -489,29 +503,34 @@ class Walker:
 
     def settle(self, shown=False):
         """Waits until the program has answered a ping twice with no change in its windows between (and, with
-        shown, until one of its windows is active); a program that stops answering is a hang."""
-        last = None
-        since, cpu0 = None, 0.0
+        shown, until one of its windows is active); a program that stops answering, or starts and shows nothing,
+        is a hang."""
+        last, quiet = None, None
         while not self.program.ended():
-            target = self.active(self.windows())
+            tops = [w for w in self.windows() if not w.popup]
+            target = self.active(tops)
             wid = target.wid if target else self.xs.any_window_of(self.program.pid)
-            if wid and self.xs.ping(wid, 0.5):
-                since = None
+            answered = bool(wid) and self.xs.ping(wid, 0.5)
+            if answered:
                 now = self.state()
                 if now == last and (not shown or target):
                     return
                 last = now
+                if not shown or target:
+                    quiet = None
+                    continue
+                if tops:
+                    self.xs.activate(tops[-1].wid)
+            time.sleep(0.1 if not answered else 0.05)
+            if quiet is None:
+                quiet = time.monotonic(), cpu_seconds(self.program.pid)
                 continue
-            if not wid:
-                time.sleep(0.1)
-            if since is None:
-                since, cpu0 = time.monotonic(), cpu_seconds(self.program.pid)
-                continue
-            used, waited = cpu_seconds(self.program.pid) - cpu0, time.monotonic() - since
+            used, waited = cpu_seconds(self.program.pid) - quiet[1], time.monotonic() - quiet[0]
+            what = "no window shown" if answered else "no answer"
             if used >= HANG_CPU_SECONDS:
-                raise Fault(f"no answer while the program spent {used:.0f} s of CPU")
+                raise Fault(f"{what} while the program spent {used:.0f} s of CPU")
             if waited >= HANG_IDLE_SECONDS and used < IDLE_CPU_SECONDS:
-                raise Fault(f"no answer for {waited:.0f} s while the program spent {used:.1f} s of CPU (blocked)")
+                raise Fault(f"{what} for {waited:.0f} s while the program spent {used:.1f} s of CPU (blocked)")
 
 
 class Walk:
