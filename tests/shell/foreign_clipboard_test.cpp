@@ -7,6 +7,7 @@
 #include "vizadivive/model/components/report.h"
 #include "zivurozuzidev/designer/window/standard_toolbar.h"
 #include "zz_program_designer.h"
+#include "outside_clipboard.h"
 #include "private_config_home.h"
 
 #include <QAction>
@@ -89,23 +90,6 @@ QByteArray ReadClipboard(const QString& target)
     return reader.readAllStandardOutput();
 }
 
-bool CanTest(QString& why)
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        why = QStringLiteral("needs a real X server");
-    else if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-        why = QStringLiteral("xclip is not installed");
-    return why.isEmpty();
-}
-
-const QByteArray kTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
-<TfrxReport Version="5.6.1" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;&#13;&#10;end.">
-  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
-    <TfrxMemoView Name="Memo1" Left="96" Top="40" Width="200" Height="20" Text="x"/>
-  </TfrxReportPage>
-</TfrxReport>
-)";
-
 class ForeignClipboard : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { shell::ProgramStartup(); }
@@ -113,11 +97,11 @@ protected:
 
     void SetUp() override
     {
-        if (QString why; !CanTest(why))
+        if (QString why; !shelltest::CanUseOutsideClipboard(why))
             GTEST_SKIP() << why.toStdString();
         configHome.Enter(dir.filePath(QStringLiteral("config")));
         const QString path = dir.filePath(QStringLiteral("t.fr3"));
-        ASSERT_TRUE(testsupport::WriteFileBytes(path, kTemplate));
+        ASSERT_TRUE(testsupport::WriteFileBytes(path, shelltest::kOneMemoTemplate));
         report = std::make_unique<TfrxReport>(nullptr);
         ASSERT_TRUE(report->LoadFromFile(path));
         report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
@@ -211,7 +195,7 @@ class ZzForeignClipboard : public shelltest::TZzProgramDesigner {
 protected:
     void SetUp() override
     {
-        if (QString why; !CanTest(why))
+        if (QString why; !shelltest::CanUseOutsideClipboard(why))
             GTEST_SKIP() << why.toStdString();
         TZzProgramDesigner::SetUp();
     }
