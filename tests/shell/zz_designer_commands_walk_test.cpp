@@ -617,8 +617,6 @@ TEST_F(ZzEveryCommandWalk, EveryMenuCommandOnEveryTabAndSelectionLeavesTheDesign
                     QAction* action = d.findChild<QAction*>(name);
                     if (action == nullptr || !walked(action) || !action->isEnabled())
                         continue;
-                    if (qEnvironmentVariableIsSet("WALK_TRACE"))
-                        fprintf(stderr, "WALK %s %s\n", qPrintable(where), qPrintable(name));
                     action->trigger();
                     QApplication::processEvents();
                     const QStringList found = Faults(d);
