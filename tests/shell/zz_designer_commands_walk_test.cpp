@@ -463,6 +463,8 @@ enum class TPick { Nothing, One, Several, Outside };
 bool Pick(TRMDesignerForm& d, TPick pick, const QString& outside)
 {
     if (auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor())) {
+        if (grid->Grid()->ColCount() < 3 || grid->Grid()->RowCount() < 3)
+            return false;
         QWidget* cells = grid->GridControl()->viewport();
         QTest::mouseClick(cells, Qt::LeftButton, {}, pages::CellMiddle(*grid, 1, 1));
         if (pick == TPick::Several)
@@ -533,9 +535,11 @@ TEST_F(ZzEveryCommandWalk, EveryMenuCommandOnEveryTabAndSelectionLeavesTheDesign
                 editTool = tool;
         }
         ASSERT_NE(editTool, nullptr);
-        QTest::mouseClick(editTool, Qt::LeftButton);
-        pages::ClickOnSurface(d, QPoint(40, 32));
-        ASSERT_EQ(d.Page->Count(), 1);
+        for (const QPoint at : {QPoint(40, 32), QPoint(40, 72)}) {
+            QTest::mouseClick(editTool, Qt::LeftButton);
+            pages::ClickOnSurface(d, at);
+        }
+        ASSERT_EQ(d.Page->Count(), 2);
 
         const struct {
             QString tab; // its text; the script's is empty
@@ -592,9 +596,24 @@ TEST_F(ZzEveryCommandWalk, EveryMenuCommandOnEveryTabAndSelectionLeavesTheDesign
                 for (QAction* a : d.findChildren<QAction*>())
                     if (walked(a) && !names.contains(a->objectName()))
                         names << a->objectName();
+                // What the pick needs, taken by a command before, is brought
+                // back by the designer's own undo.
+                const auto ready = [&] {
+                    for (int undo = 0;; ++undo) {
+                        if (show() && Pick(d, pick, outside))
+                            return true;
+                        QAction* back = d.findChild<QAction*>(QStringLiteral("actUndo"));
+                        if (undo == 8 || back == nullptr || !back->isEnabled())
+                            return false;
+                        back->trigger();
+                        QApplication::processEvents();
+                    }
+                };
                 for (const QString& name : names) {
-                    if (!show() || !Pick(d, pick, outside))
-                        break; // what the pick needs is gone
+                    if (!ready()) {
+                        faults << where + QStringLiteral(": cannot pick again before ") + name;
+                        break;
+                    }
                     QAction* action = d.findChild<QAction*>(name);
                     if (action == nullptr || !walked(action) || !action->isEnabled())
                         continue;
