@@ -737,8 +737,25 @@ void TfrxChartView::Draw(platform::TCanvas* canvas, double scaleX, double scaleY
                     return;
                 }
                 part = QRect(QPoint(int(std::floor((left - X) * fx)), int(std::floor((top - Y) * fy))),
-                             QPoint(int(std::ceil((right - X) * fx)) - 1, int(std::ceil((bottom - Y) * fy)) - 1))
-                       & QRect(0, 0, w, h);
+                             QPoint(int(std::ceil((right - X) * fx)) - 1, int(std::ceil((bottom - Y) * fy)) - 1));
+                // In strips of whole 1,024-pixel steps and, where they are
+                // small enough, the chart's whole height: a scroll step then
+                // mostly shows a part already drawn.
+                const auto strip = [](int from, int to) {
+                    return std::pair{from / 1024 * 1024, (to / 1024 + 1) * 1024 - 1};
+                };
+                const auto [x0, x1] = strip(part.left(), part.right());
+                part.setLeft(x0);
+                part.setRight(x1);
+                if (qint64(part.width()) * h <= platform::TCustomChart::kKeptPicturePixels) {
+                    part.setTop(0);
+                    part.setBottom(h - 1);
+                } else if (qint64(part.width()) * 1024 <= platform::TCustomChart::kKeptPicturePixels) {
+                    const auto [y0, y1] = strip(part.top(), part.bottom());
+                    part.setTop(y0);
+                    part.setBottom(y1);
+                }
+                part &= QRect(0, 0, w, h);
                 dest = {X + Nearest(part.left() / fx), Y + Nearest(part.top() / fy),
                         X + Nearest((part.right() + 1) / fx), Y + Nearest((part.bottom() + 1) / fy)};
             }
