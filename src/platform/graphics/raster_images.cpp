@@ -986,7 +986,13 @@ std::shared_ptr<const QImage> TEncodedPixels::DecodedPart(const QRect& part, qin
         const QRect r = aligned(d);
         return ReducedSide(r.width(), d) * ReducedSide(r.height(), d) * 4;
     };
+    TSharedDecodes& shared = TSharedDecodes::Instance();
     // The whole picture decoded at that scale or finer serves any part.
+    if (decoded_ == nullptr || decodedDivisor_ > divisor)
+        if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), divisor)) {
+            decoded_ = found;
+            decodedDivisor_ = divisor;
+        }
     if (decoded_ != nullptr && decodedDivisor_ <= divisor) {
         read = whole;
         return decoded_;
@@ -995,7 +1001,6 @@ std::shared_ptr<const QImage> TEncodedPixels::DecodedPart(const QRect& part, qin
         read = partRead_;
         return part_;
     }
-    TSharedDecodes& shared = TSharedDecodes::Instance();
     if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), divisor, aligned(divisor))) {
         part_ = found;
         partDivisor_ = divisor;
