@@ -57,10 +57,6 @@ void JpegSilence(j_common_ptr, int) {}
 // every component of the scan afresh; a block whose coefficients a decode of
 // several scans holds 32 blocks walked, as it is cleared, touched by the
 // scans and turned into pixels at the end.
-// TEMPORARY: moved to limits.h at the end.
-inline constexpr qint64 JpegDecodeWorkAllowance = qint64(8) << 20;
-inline constexpr qint64 JpegDecodeWorkPerFileByte = 128;
-inline constexpr qint64 MaxJpegDecodeWork = qint64(256) << 20;
 constexpr qint64 kHuffmanBlockWork = 4;
 constexpr qint64 kArithmeticBlockWork = 6;
 constexpr qint64 kHuffmanRestartWork = 4;
