@@ -8,6 +8,7 @@
 // a descending order without top N; at 20,000 rows (goal: each under 2 s)
 // and at 300,000 (goal: under 10 s). The machine is shared: read the
 // figures beside the load average.
+#include "child_process.h"
 #include "orders_report.h"
 #include "platform/data/sqlite_query.h"
 #include "preview_floor.h"
@@ -17,6 +18,7 @@
 #include "shell/vizadivive_report.h"
 #include "vizadivive/engine/preview.h"
 #include "vizadivive/engine/preview_form.h"
+#include "vizadivive/model/components/pages.h"
 #include "vizadivive/model/components/report.h"
 #include "vizadivive/objects/chart_view.h"
 
@@ -152,6 +154,42 @@ double UntilPaintedAndIdle(PaintCount& count, Step step)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// What showing the template's preview took: building, then the last page
+// and two scroll steps up, each until painted and idle.
+struct TPageFigures {
+    double build = 0, last = 0, scroll = 0, again = 0;
+    int pages = 0;
+};
+
+// Opens the preview of the report, measures and closes it; a fault says why not.
+QString ShowLastPageAndScroll(TfrxReport& report, TPageFigures& figures)
+{
+    QElapsedTimer timer;
+    timer.start();
+    report.ShowReport();
+    auto* form = dynamic_cast<TfrxPreviewForm*>(report.PreviewForm());
+    if (form == nullptr)
+        return QStringLiteral("no preview window");
+    TfrxPreview* preview = form->Preview();
+    form->resize(1000, 800);
+    while (preview->Running() || preview->PageCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    figures.build = double(timer.nsecsElapsed()) / 1e9;
+    figures.pages = preview->PageCount();
+    QWidget* area = preview->Workspace()->viewport();
+    PaintCount count;
+    area->installEventFilter(&count);
+    figures.last = UntilPaintedAndIdle(count, [preview] { preview->Last(); });
+    QScrollBar* bar = preview->Workspace()->verticalScrollBar();
+    figures.scroll = UntilPaintedAndIdle(count, [bar] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); });
+    figures.again = UntilPaintedAndIdle(count, [bar] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); });
+    area->removeEventFilter(&count);
+    delete form;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return {};
+}
+
 void BM_SalesChartPage(benchmark::State& state)
 {
     if (!bench::WidgetApplication()) {
@@ -161,47 +199,24 @@ void BM_SalesChartPage(benchmark::State& state)
     bench::StartReportModules();
     const int rows = int(state.range(0));
     const auto mode = TChartMode(state.range(1));
-    double build = 0, last = 0, scroll = 0, again = 0;
-    int pages = 0;
+    TPageFigures figures;
     for (auto _ : state) {
         TSalesSetup setup;
         if (const QString fault = setup.Open(rows, mode); !fault.isEmpty()) {
             state.SkipWithError(fault.toStdString().c_str());
             return;
         }
-        TfrxReport& report = setup.port->Report();
-        QElapsedTimer timer;
-        timer.start();
-        report.ShowReport();
-        auto* form = dynamic_cast<TfrxPreviewForm*>(report.PreviewForm());
-        if (form == nullptr) {
-            state.SkipWithError("no preview window");
+        if (const QString fault = ShowLastPageAndScroll(setup.port->Report(), figures); !fault.isEmpty()) {
+            state.SkipWithError(fault.toStdString().c_str());
             return;
         }
-        TfrxPreview* preview = form->Preview();
-        form->resize(1000, 800);
-        while (preview->Running() || preview->PageCount() == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        build = double(timer.nsecsElapsed()) / 1e9;
-        pages = preview->PageCount();
-        QWidget* area = preview->Workspace()->viewport();
-        PaintCount count;
-        area->installEventFilter(&count);
-        last = UntilPaintedAndIdle(count, [preview] { preview->Last(); });
-        QScrollBar* bar = preview->Workspace()->verticalScrollBar();
-        scroll = UntilPaintedAndIdle(count, [bar] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); });
-        again = UntilPaintedAndIdle(count, [bar] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); });
-        area->removeEventFilter(&count);
-        state.SetIterationTime(last + scroll);
-        delete form;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.SetIterationTime(figures.last + figures.scroll);
     }
-    state.counters["build_s"] = build;
-    state.counters["last_page_s"] = last;
-    state.counters["scroll_s"] = scroll;
-    state.counters["scroll_again_s"] = again;
-    state.counters["pages"] = pages;
+    state.counters["build_s"] = figures.build;
+    state.counters["last_page_s"] = figures.last;
+    state.counters["scroll_s"] = figures.scroll;
+    state.counters["scroll_again_s"] = figures.again;
+    state.counters["pages"] = figures.pages;
 }
 BENCHMARK(BM_SalesChartPage)
     ->ArgNames({"rows", "mode"})
@@ -214,5 +229,71 @@ BENCHMARK(BM_SalesChartPage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The same preview, each case in a child process that reports its own CPU
+// time and peak: the chart's series turned into each kind the chart draws
+// (one point a row, no top N), and the bar chart 20,000 units wide on a
+// page 5.4 m wide. Goal: the last page and each scroll step under 2 s.
+// What the parent hands to a child: "rows;kind;wide;result file".
+const char* const kKindChildVariable = "KELVORA_SALES_CHART_KIND_CHILD";
+
+void RunKindChild(const QStringList& args)
+{
+    if (!bench::WidgetApplication())
+        return;
+    bench::StartReportModules();
+    TSalesSetup setup;
+    if (!setup.Open(args.value(0).toInt(), TChartMode::Neither).isEmpty())
+        return;
+    TfrxReport& report = setup.port->Report();
+    auto* chart = dynamic_cast<TfrxChartView*>(report.FindObject(QStringLiteral("Chart1")));
+    TfrxSeriesItem saved;
+    saved.Assign(chart->SeriesData()->Series(0));
+    chart->ClearSeries();
+    if (chart->AddSeries(TfrxChartSeries(args.value(1).toInt())) == nullptr)
+        return;
+    chart->SeriesData()->Series(0)->Assign(&saved);
+    if (args.value(2) == u"1") {
+        auto* page = dynamic_cast<TfrxReportPage*>(report.FindObject(QStringLiteral("Page1")));
+        if (page == nullptr)
+            return;
+        page->SetPaperWidth(5400);
+        chart->SetWidth(20000);
+    }
+    TPageFigures figures;
+    if (!ShowLastPageAndScroll(report, figures).isEmpty())
+        return;
+    bench::WriteChildFigures(args.value(3),
+                             {figures.build, figures.last, figures.scroll, figures.again, bench::CpuSeconds()});
+}
+
+void BM_SalesChartKind(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString resultFile = folder.filePath(QStringLiteral("result"));
+    const auto run = bench::RunChildFigures(
+        state, kKindChildVariable,
+        {QString::number(state.range(0)), QString::number(state.range(1)), QString::number(state.range(2)),
+         resultFile},
+        "BM_SalesChartKindChild", resultFile);
+    if (!run)
+        return;
+    const QList<QByteArray>& figures = *run;
+    state.counters["build_s"] = figures.value(0).toDouble();
+    state.counters["last_page_s"] = figures.value(1).toDouble();
+    state.counters["scroll_s"] = figures.value(2).toDouble();
+    state.counters["scroll_again_s"] = figures.value(3).toDouble();
+    state.counters["cpu_s"] = figures.value(4).toDouble();
+}
+BENCHMARK(BM_SalesChartKind)
+    ->ArgNames({"rows", "kind", "wide"})
+    ->ArgsProduct({{20000}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0}})
+    ->Args({300000, int(TfrxChartSeries::csBar), 0})
+    ->Args({300000, int(TfrxChartSeries::csPie), 0})
+    ->Args({80000, int(TfrxChartSeries::csBar), 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+const bool kindChildRegistered = bench::RegisterChildBenchmark(kKindChildVariable, "BM_SalesChartKindChild", RunKindChild);
 
 } // namespace

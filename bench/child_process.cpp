@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -119,6 +120,28 @@ std::optional<QList<QByteArray>> RunChildFigures(benchmark::State& state, const 
     }
     state.counters["peak_MiB"] = run.PeakMiB;
     return written.split(';');
+}
+
+} // namespace bench
+
+namespace bench {
+
+void WriteChildFigures(const QString& resultFile, std::initializer_list<double> figures)
+{
+    QStringList texts;
+    for (const double figure : figures)
+        texts << QString::number(figure, 'g', 10);
+    QFile result(resultFile);
+    if (result.open(QIODevice::WriteOnly))
+        result.write(texts.join(QLatin1Char(';')).toUtf8());
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace bench

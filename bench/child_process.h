@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 
 namespace benchmark {
@@ -34,6 +35,13 @@ std::optional<QList<QByteArray>> RunChildFigures(benchmark::State& state, const 
 // In a child started by RunChildBenchmark, registers `childBenchmark`, which
 // hands `run` the parent's arguments; elsewhere registers nothing.
 bool RegisterChildBenchmark(const char* variable, const char* childBenchmark, void (*run)(const QStringList&));
+
+// In a child, writes its figures, separated by ';', to the result file the
+// parent reads through RunChildFigures.
+void WriteChildFigures(const QString& resultFile, std::initializer_list<double> figures);
+
+// The seconds of CPU this process has used, in user and system mode.
+double CpuSeconds();
 
 // Kibibytes of a line of /proc/self/status ("VmRSS", "VmHWM"), or of another
 // file of the same form ("/proc/self/smaps_rollup"); 0 when absent.

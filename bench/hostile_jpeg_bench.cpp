@@ -175,15 +175,8 @@ void RunChild(const QStringList& args)
     const qint64 before = platform::JpegDecodesMade();
     TFigures figures = args.value(0) == u"zz" ? RunZz(folder, picture.readAll()) : RunFrx(folder);
     figures.Decodes = platform::JpegDecodesMade() - before;
-    QFile result(args.value(3));
-    if (result.open(QIODevice::WriteOnly))
-        result.write(QStringLiteral("%1;%2;%3;%4;%5")
-                         .arg(figures.OpenSeconds)
-                         .arg(figures.BuildSeconds)
-                         .arg(figures.DrawSeconds)
-                         .arg(figures.Refused ? 1 : 0)
-                         .arg(figures.Decodes)
-                         .toUtf8());
+    bench::WriteChildFigures(args.value(3), {figures.OpenSeconds, figures.BuildSeconds, figures.DrawSeconds,
+                                             figures.Refused ? 1.0 : 0.0, double(figures.Decodes)});
 }
 
 void BM_HostileJpeg(benchmark::State& state, const char* engine, const char* which)

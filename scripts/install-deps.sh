@@ -29,6 +29,8 @@ packages=(
   openbox x11-utils
   # typing Chinese into the walked program (xdotool type drops it)
   xclip
+  # the stacks of a program the random walk (scripts/random_walk.py) crashed or hung
+  gdb
   # a private print server with a PDF queue for the printing tests
   cups-daemon cups-client printer-driver-cups-pdf
 )

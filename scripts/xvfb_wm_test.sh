@@ -10,8 +10,13 @@ if [ "${1:-}" = "--inside" ]; then
   wm=$!
   trap 'kill "$wm" 2>/dev/null || true' EXIT
   # The window manager is up once it names its window on the root window.
+  # One that ended before that (seen on a loaded machine) is started again.
   for _ in $(seq 600); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    if ! kill -0 "$wm" 2>/dev/null; then
+      openbox >/dev/null 2>&1 &
+      wm=$!
+    fi
     sleep 0.1
   done
   "$@"

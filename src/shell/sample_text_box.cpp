@@ -38,7 +38,7 @@ QString Count(qsizetype n)
 
 } // namespace
 
-TSampleTextBox::TSampleTextBox(const TUserTexts& texts, QWidget* parent) : QPlainTextEdit(parent), texts_(texts)
+TSampleTextBox::TSampleTextBox(const TUserTexts& texts, QWidget* parent) : TPlainTextBox(parent), texts_(texts)
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
 }
@@ -102,14 +102,14 @@ void TSampleTextBox::UndoReplacement()
 }
 
 // The text a paste would make is measured before the box takes it: one that
-// the box cannot show is kept instead of being inserted.
+// the box cannot show is kept instead of being inserted. The clipboard is
+// read once, and the box inserts what was read.
 void TSampleTextBox::insertFromMimeData(const QMimeData* source)
 {
-    if (source == nullptr || !source->hasText()) {
-        QPlainTextEdit::insertFromMimeData(source);
+    const std::unique_ptr<QMimeData> data = platform::PastedData(source, false);
+    if (data == nullptr)
         return;
-    }
-    const QString pasted = source->text();
+    const QString pasted = data->text();
     if (keeping_) {
         PasteWhole(pasted);
         return;
@@ -118,7 +118,7 @@ void TSampleTextBox::insertFromMimeData(const QMimeData* source)
     const QString current = toPlainText();
     const QString result = current.left(cursor.selectionStart()) + pasted + current.mid(cursor.selectionEnd());
     if (Shows(result))
-        QPlainTextEdit::insertFromMimeData(source);
+        TPlainTextBox::insertFromMimeData(data.get());
     else
         Replace(result);
 }
@@ -133,6 +133,12 @@ void TSampleTextBox::PasteWhole(const QString& text)
     Replace(text);
     if (!keeping_)
         moveCursor(QTextCursor::End);
+}
+
+void TSampleTextBox::PasteClipboardWhole()
+{
+    if (const std::unique_ptr<QMimeData> data = platform::PastedData(QApplication::clipboard()->mimeData(), false))
+        PasteWhole(data->text());
 }
 
 void TSampleTextBox::CopyWhole() const
@@ -152,8 +158,7 @@ void TSampleTextBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
-        if (const QMimeData* data = QApplication::clipboard()->mimeData(); data != nullptr && data->hasText())
-            PasteWhole(data->text());
+        PasteClipboardWhole();
     } else if (event->matches(QKeySequence::Copy)) {
         CopyWhole();
     } else if (event->matches(QKeySequence::Cut)) {
@@ -196,10 +201,7 @@ void TSampleTextBox::contextMenuEvent(QContextMenuEvent* event)
     QAction* paste = menu.addAction(texts_.Text(QStringLiteral("ini_Paste")));
     paste->setObjectName(QStringLiteral("PasteMI"));
     paste->setEnabled(data != nullptr && data->hasText());
-    connect(paste, &QAction::triggered, this, [this] {
-        if (const QMimeData* clip = QApplication::clipboard()->mimeData(); clip != nullptr && clip->hasText())
-            PasteWhole(clip->text());
-    });
+    connect(paste, &QAction::triggered, this, [this] { PasteClipboardWhole(); });
     QAction* copy = menu.addAction(texts_.Text(QStringLiteral("ini_CopyAll")));
     copy->setObjectName(QStringLiteral("CopyMI"));
     connect(copy, &QAction::triggered, this, [this] { CopyWhole(); });

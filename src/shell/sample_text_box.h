@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "platform/widgets/text_boxes.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,7 +22,7 @@ class TUserTexts;
 // own undo history cannot hold it: the box keeps the last whole text that
 // such an edit replaced, and Ctrl+Z (or Undo in the context menu) brings it
 // back once the history of what was typed since is used up.
-class TSampleTextBox : public QPlainTextEdit {
+class TSampleTextBox : public platform::TPlainTextBox {
 public:
     static constexpr qsizetype MaxShownLineLength = 20000;
     static constexpr qsizetype MaxShownLength = 2000000;
@@ -54,6 +55,8 @@ private:
     bool UndoesReplacement() const;
     void UndoReplacement();
     void PasteWhole(const QString& text);
+    // Replaces the kept text by the clipboard's, read once.
+    void PasteClipboardWhole();
     void CopyWhole() const;
 
     const TUserTexts& texts_;

@@ -1,6 +1,7 @@
 #include "platform/graphics/chart.h"
 
 #include <QImage>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -187,3 +188,163 @@ TEST(ChartRender, DrawingAgainGivesTheSamePictureUntilSomethingChanges)
 }
 
 } // namespace
+
+namespace {
+
+// One series of the kind, count points long, on a white chart without
+// walls. Values wander and repeat, so that many points fall on one pixel;
+// the kinds the chart paints repeat their shapes every 50 points.
+std::unique_ptr<TChart> KindChart(TChartSeries::Kind kind, int count)
+{
+    auto chart = std::make_unique<TChart>(nullptr);
+    chart->SetColor(clWhite);
+    chart->SetView3DWalls(false);
+    TChartSeries* series = nullptr;
+    switch (kind) {
+    case TChartSeries::Kind::Line: series = new TLineSeries(nullptr); break;
+    case TChartSeries::Kind::FastLine: series = new TFastLineSeries(nullptr); break;
+    case TChartSeries::Kind::Area: series = new TAreaSeries(nullptr); break;
+    case TChartSeries::Kind::Point: series = new TPointSeries(nullptr); break;
+    case TChartSeries::Kind::Pie: series = new TPieSeries(nullptr); break;
+    case TChartSeries::Kind::Gantt: series = new TGanttSeries(nullptr); break;
+    case TChartSeries::Kind::Arrow: series = new TArrowSeries(nullptr); break;
+    case TChartSeries::Kind::Bubble: series = new TBubbleSeries(nullptr); break;
+    case TChartSeries::Kind::Shape: series = new TChartShape(nullptr); break;
+    case TChartSeries::Kind::Bar: series = new TBarSeries(nullptr); break;
+    case TChartSeries::Kind::HorizBar: series = new THorizBarSeries(nullptr); break;
+    }
+    series->SetName(QStringLiteral("Series1"));
+    chart->AddSeries(series);
+    for (int i = 0; i < count; ++i) {
+        const double value = 5 + 4 * std::sin(i / 40.0) + (i * 7919 % 13) / 6.0;
+        const int k = i % 50;
+        const QString label = QStringLiteral("p%1").arg(i);
+        switch (kind) {
+        case TChartSeries::Kind::Gantt: static_cast<TGanttSeries*>(series)->AddGantt(k, k + 3, k % 7, label); break;
+        case TChartSeries::Kind::Arrow:
+            static_cast<TArrowSeries*>(series)->AddArrow(k, k % 9, k + 4, k % 5, label, clTeeColor);
+            break;
+        case TChartSeries::Kind::Bubble:
+            static_cast<TBubbleSeries*>(series)->AddBubble(k, k % 11, 1 + k % 3, label, clTeeColor);
+            break;
+        case TChartSeries::Kind::Shape: series->AddXY(k % 2 == 0 ? k : k + 5, k % 7, label, clTeeColor); break;
+        case TChartSeries::Kind::Point: series->Add(int(value * 2) / 2.0, label, clTeeColor); break;
+        default: series->Add(value, label, clTeeColor); break;
+        }
+    }
+    return chart;
+}
+
+// Pixels of a and b whose colours differ by more than a faint edge's shade.
+int PlainlyDifferentPixels(const QImage& a, const QImage& b)
+{
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue()),
+                          std::abs(p.alpha() - q.alpha())})
+                > 96)
+                ++different;
+        }
+    return different;
+}
+
+const TChartSeries::Kind kEveryKind[] = {
+    TChartSeries::Kind::Line,  TChartSeries::Kind::FastLine, TChartSeries::Kind::Area,
+    TChartSeries::Kind::Point, TChartSeries::Kind::Pie,      TChartSeries::Kind::Gantt,
+    TChartSeries::Kind::Arrow, TChartSeries::Kind::Bubble,   TChartSeries::Kind::Shape,
+    TChartSeries::Kind::Bar,   TChartSeries::Kind::HorizBar,
+};
+
+} // namespace
+
+// A series of more points than its pixels tell apart reaches the drawing as
+// what shows of it: the picture is the one every point drawn gives.
+TEST(ChartRender, EachKindDrawsWhatDrawingEveryPointDraws)
+{
+    struct Case {
+        TChartSeries::Kind kind;
+        int count;
+        // Lines and markers Qt Charts draws over each other shade their
+        // antialiased edges a little more than the points that show do.
+        bool shadedEdges;
+    };
+    // 1,000 points on 150 pixels; a pie of slices a few pixels wide; bars
+    // wide enough for Qt Charts to draw them.
+    const Case cases[] = {
+        {TChartSeries::Kind::Line, 1000, true},    {TChartSeries::Kind::FastLine, 1000, true},
+        {TChartSeries::Kind::Area, 1000, true},    {TChartSeries::Kind::Point, 1000, true},
+        {TChartSeries::Kind::Pie, 40, false},      {TChartSeries::Kind::Gantt, 1000, false},
+        {TChartSeries::Kind::Arrow, 1000, false},  {TChartSeries::Kind::Bubble, 1000, false},
+        {TChartSeries::Kind::Shape, 1000, false},  {TChartSeries::Kind::Bar, 12, false},
+        {TChartSeries::Kind::HorizBar, 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const std::unique_ptr<TChart> reduced = KindChart(c.kind, c.count);
+        const std::unique_ptr<TChart> every = KindChart(c.kind, c.count);
+        every->SetReducePoints(false);
+        const QImage shown = reduced->Render(300, 200, 0.5, 0.5);
+        const QImage whole = every->Render(300, 200, 0.5, 0.5);
+        if (c.count >= 1000) {
+            EXPECT_LT(reduced->DrawnPoints(), every->DrawnPoints() / 2);
+        }
+        EXPECT_LE(PlainlyDifferentPixels(shown, whole), c.shadedEdges ? shown.width() * shown.height() / 100 : 0);
+    }
+}
+
+// However many points, the drawing is handed a number bounded by the pixels.
+TEST(ChartRender, PointsHandedToTheDrawingAreBoundedByThePixels)
+{
+    const int w = 344, h = 204;
+    for (const TChartSeries::Kind kind : kEveryKind) {
+        SCOPED_TRACE(int(kind));
+        const std::unique_ptr<TChart> chart = KindChart(kind, 100000);
+        chart->Render(w, h, 1, 1);
+        EXPECT_GT(chart->DrawnPoints(), 0);
+        // Four per pixel column; a pie's pixels round its rim and its legend's rows.
+        EXPECT_LE(chart->DrawnPoints(), kind == TChartSeries::Kind::Point ? 4 * w * 12 : 4 * (w + 1) + 8);
+    }
+}
+
+// Bars narrower than a pixel or two show their series' colour, as high as
+// they reach: half the bars at 8, half at 2, in red.
+TEST(ChartRender, NarrowBarsShowTheirSeriesColourAsHighAsTheyReach)
+{
+    for (const int count : {40, 200, 2000, 20000}) {
+        SCOPED_TRACE(count);
+        TChart chart(nullptr);
+        chart.SetColor(clWhite);
+        chart.SetView3DWalls(false);
+        auto* bars = new TBarSeries(nullptr);
+        bars->SetSeriesColor(clRed);
+        chart.AddSeries(bars);
+        for (int i = 0; i < count; ++i)
+            bars->Add(i < count / 2 ? 8 : 2, QStringLiteral("b%1").arg(i), clTeeColor);
+        const QImage picture = chart.Render(344, 204, 1, 1);
+        const QRect plot = chart.PlotArea().toAlignedRect();
+        int red[2] = {0, 0};
+        for (int y = plot.top(); y < plot.bottom(); ++y)
+            for (int x = plot.left(); x < plot.right(); ++x)
+                if (picture.pixelColor(x, y) == QColor(Qt::red))
+                    ++red[x < plot.center().x() ? 0 : 1];
+        const double half = plot.width() / 2.0 * plot.height();
+        // Bars drawn one by one keep a black border around the red.
+        EXPECT_GE(red[0], 0.15 * half);
+        EXPECT_GE(red[1], 0.15 * half / 4);
+        EXPECT_NEAR(double(red[0]) / std::max(red[1], 1), 4.0, 1.0);
+    }
+}
+
+// A chart too large to keep whole is drawn by the part that shows, as that
+// part of the whole picture.
+TEST(ChartRender, APartOfAWideChartIsThatPartOfTheWholePicture)
+{
+    const std::unique_ptr<TChart> chart = KindChart(TChartSeries::Kind::Bar, 12000);
+    const QImage whole = chart->Render(3000, 200, 1, 1);
+    for (const QRect part : {QRect(0, 0, 700, 200), QRect(1234, 17, 500, 150), QRect(2500, 0, 500, 200)}) {
+        SCOPED_TRACE(part.x());
+        EXPECT_EQ(chart->Render(3000, 200, 1, 1, part), whole.copy(part));
+    }
+}

@@ -95,7 +95,7 @@ TEST(MetafileReader, OldStyleBitsTakeTheirSizeFromTheSuggestedExtent)
     EXPECT_EQ(d.Log(), QStringList{"Ellipse 100,50 900,450 pen 0/0/000000 brush 0/00ffff"});
     EXPECT_EQ(d.states[0].transform.map(QPoint(900, 450)), QPoint(90, 45));
     testsupport::ExpectRaises<EInvalidGraphic>([] { ReadMetafileBits(QByteArray(8, '\0') + "no metafile"); },
-                                               "Invalid metafile");
+                                               "图元文件无效");
 }
 
 TEST(MetafileReader, BytesThatAreNoMetafileRaiseTheGraphicError)
@@ -103,7 +103,7 @@ TEST(MetafileReader, BytesThatAreNoMetafileRaiseTheGraphicError)
     const QByteArray inputs[] = {QByteArray(), QByteArray("GIF89a"), QByteArray(200, '\0'),
                                  Fixture("placeable.wmf").left(21), Fixture("transform.emf").left(87)};
     for (const QByteArray& bytes : inputs)
-        testsupport::ExpectRaises<EInvalidGraphic>([&] { ParseMetafile(bytes); }, "Invalid metafile");
+        testsupport::ExpectRaises<EInvalidGraphic>([&] { ParseMetafile(bytes); }, "图元文件无效");
     // Recognising a file needs only its first bytes; reading it needs the whole header.
     EXPECT_FALSE(LooksLikeMetafile(inputs[2]));
     EXPECT_TRUE(LooksLikeMetafile(Fixture("transform.emf").left(44)));

@@ -156,7 +156,7 @@ TEST(MetafilePicture, PictureRecognisesMetafilesByContent)
     }
     TMetafile metafile;
     testsupport::ExpectRaises<EInvalidGraphic>([&] { metafile.LoadFromBytes("not a metafile at all"); },
-                                               "Invalid metafile");
+                                               "图元文件无效");
     EXPECT_TRUE(metafile.Empty());
 }
 

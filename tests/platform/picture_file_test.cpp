@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // A picture file is opened only when it is a regular file, and opening it
 // never waits; a file larger than any picture, or whose first bytes are not
@@ -107,8 +109,8 @@ TEST(PictureFile, AFileThatDoesNotStartAsItsKindIsRefusedByItsReadersWords)
         {"words.png", text, "PNG 图片无效：不是 PNG 文件"},
         {"words.jpg", text, "JPEG 图片无效：不是 JPEG 文件"},
         {"words.bmp", text, "位图无效：不是 BMP 文件"},
-        {"words.ico", text, "ICO image is not valid"},
-        {"words.emf", text, "Invalid metafile"},
+        {"words.ico", text, "ICO 图片无效：图标目录无效"},
+        {"words.emf", text, "图元文件无效"},
         {"empty.png", QByteArray(), "PNG 图片无效：文件不完整"},
         {"sample.png", Encoded(sample, "PNG"), ""},
         {"sample.jpg", Encoded(sample, "JPEG"), ""},
@@ -139,6 +141,134 @@ TEST(PictureFile, AFileThatDoesNotStartAsItsKindIsRefusedByItsReadersWords)
         ADD_FAILURE() << "loaded";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("无法打开文件“%1”").arg(dir.filePath(QStringLiteral("missing.png"))));
+    }
+}
+
+// Bytes this thread has read from files so far.
+qint64 BytesReadByThisThread()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+QByteArray Le16(quint32 v)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = char(v & 0xFF);
+    bytes[1] = char(v >> 8 & 0xFF);
+    return bytes;
+}
+
+QByteArray Le32(quint32 v)
+{
+    return Le16(v & 0xFFFF) + Le16(v >> 16);
+}
+
+// A BMP file's headers for a picture of that size at 24 bits a pixel.
+QByteArray BitmapHeader(qint32 width, qint32 height)
+{
+    return "BM" + Le32(0) + Le32(0) + Le32(54) + Le32(40) + Le32(quint32(width)) + Le32(quint32(height)) + Le16(1)
+           + Le16(24) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0);
+}
+
+// A picture file is read as far as its format declares: whatever follows
+// the picture (the zeros of a file made as large as the limit allows) is
+// never read, and a header that declares more than the file holds refuses
+// the file before its body is read. Each refusal names the file, in the
+// user's words. The files are sparse: gigabytes of them take no disk.
+TEST(PictureFile, OnlyWhatThePicturesFormatDeclaresIsRead)
+{
+    QImage sample(40, 30, QImage::Format_RGB32);
+    sample.fill(qRgb(200, 0, 0));
+    const QByteArray png = Encoded(sample, "PNG");
+    const QByteArray jpeg = Encoded(sample, "JPEG");
+    const QByteArray bmp = Encoded(sample, "BMP");
+    const QByteArray ico = Encoded(sample, "ICO");
+    const QByteArray pngHead = png.left(33);
+    // An EMF header record of 88 bytes; a placeable WMF header and the
+    // standard header after it.
+    const QByteArray emf = Le32(1) + Le32(88) + QByteArray(32, '\0') + Le32(0x464D4520) + Le32(0x10000) + Le32(88)
+                     + Le32(1) + QByteArray(32, '\0');
+    const QByteArray wmf = Le32(0x9AC6CDD7) + Le16(0) + Le16(0) + Le16(0) + Le16(1000) + Le16(1000) + Le16(1440)
+                           + Le32(0) + Le16(0) + Le16(1) + Le16(9) + Le16(0x300) + Le32(1000) + Le16(0) + Le32(0)
+                           + Le16(0);
+    constexpr qint64 GiB = qint64(1) << 30;
+    enum TForm { File, Fifo, Folder, Device };
+    const struct {
+        const char* file;
+        TForm form;
+        QByteArray bytes;
+        // The size the file is made up to with zeros.
+        qint64 size;
+        // What the load says, "%1" standing for the file's path and "%2" for
+        // its size; empty when the picture loads, and then the bytes it keeps.
+        const char* message;
+        qint64 kept;
+    } cases[] = {
+        {"png then zeros.png", File, png, GiB, "", png.size()},
+        {"jpeg then zeros.jpg", File, jpeg, GiB, "", jpeg.size()},
+        {"bitmap then zeros.bmp", File, bmp, GiB, "", bmp.size()},
+        {"icon then zeros.ico", File, ico, GiB, "", ico.size()},
+        {"png chunk past the end.png", File, pngHead + QByteArray::fromHex("7ffffff0") + "IDAT", 1 << 20,
+         "图片文件“%1”（%2 字节）无法读取：PNG 图片无效：文件不完整：数据块“IDAT”有 2147483632 字节，文件只剩 1048531 字节",
+         0},
+        {"bitmap header past the end.bmp", File, BitmapHeader(10000, 10000), 100 << 20,
+         "图片文件“%1”（%2 字节）无法读取：位图无效：像素数据不完整：文件头要 300000054 字节，文件只有 104857600 字节", 0},
+        {"bitmap header then zeros.bmp", File, "BM", GiB, "图片文件“%1”（%2 字节）无法读取：位图无效：文件头无效", 0},
+        {"icon header then zeros.ico", File, QByteArray::fromHex("000001000100"), GiB,
+         "图片文件“%1”（%2 字节）无法读取：ICO 图片无效：图像数据损坏", 0},
+        {"icon past the end.ico", File,
+         QByteArray::fromHex("000001000100") + QByteArray(8, '\0') + Le32(1 << 30) + Le32(22), 1 << 20,
+         "图片文件“%1”（%2 字节）无法读取：ICO 图片无效：文件不完整：第 1 个图像到第 1073741846 字节为止，文件只有 "
+         "1048576 字节",
+         0},
+        // A metafile shows what comes before its damage: here, nothing.
+        {"emf header then zeros.emf", File, emf, GiB, "", emf.size()},
+        {"wmf header then zeros.wmf", File, wmf, GiB, "", wmf.size()},
+        {"fifo.png", Fifo, {}, 0, "“%1”是命名管道，不是普通文件：图片只从普通文件读取", 0},
+        {"folder.bmp", Folder, {}, 0, "“%1”是文件夹，不是普通文件：图片只从普通文件读取", 0},
+        {"zero.ico", Device, {}, 0, "“%1”是设备，不是普通文件：图片只从普通文件读取", 0},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        const QByteArray name = QFile::encodeName(path);
+        switch (c.form) {
+        case File:
+            ASSERT_TRUE(testsupport::WriteFileBytes(path, c.bytes));
+            ASSERT_TRUE(QFile::resize(path, c.size));
+            break;
+        case Fifo: ASSERT_EQ(::mkfifo(name.constData(), 0600), 0); break;
+        case Folder: ASSERT_TRUE(QDir().mkdir(path)); break;
+        case Device: ASSERT_EQ(::symlink("/dev/zero", name.constData()), 0); break;
+        }
+        TPicture picture;
+        const qint64 before = BytesReadByThisThread();
+        QString said;
+        try {
+            picture.LoadFromFile(path);
+        } catch (const EInvalidGraphic& e) {
+            said = e.Message();
+        }
+        // The picture's bytes and a few pages of its structure, however
+        // large the file.
+        EXPECT_LE(BytesReadByThisThread() - before, 256 * 1024);
+        EXPECT_EQ(said, QString::fromUtf8(c.message)
+                            .replace(QLatin1String("%1"), path)
+                            .replace(QLatin1String("%2"), QString::number(c.size)));
+        if (*c.message == 0) {
+            ASSERT_NE(picture.Graphic(), nullptr);
+            if (picture.Graphic()->ClassName() != u"TMetafile") {
+                EXPECT_EQ(picture.Width(), 40);
+            }
+            EXPECT_EQ(picture.Graphic()->SaveToBytes().size(), c.kept);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
@@ -15,6 +17,7 @@
 #include "zivurozuzidev/preview/controls/dock_sites.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
+#include "zz_page_walk_steps.h"
 #include "zz_prepared_texts.h"
 #include "zz_walk_steps.h"
 
@@ -406,4 +409,204 @@ TEST_F(ZzDesignerCommandsWalk, OptionsScriptErrorOpenRecentNewFromTemplateAndSav
     TRMReport made(nullptr);
     ASSERT_TRUE(made.LoadFromFile(newPath));
     EXPECT_EQ(MemoText(made, "Memo_name"), QStringLiteral("模板里的名称"));
+}
+
+namespace {
+
+namespace pages = shelltest::pages;
+
+class ZzEveryCommandWalk : public shelltest::TZzSeedDesignerOnX {};
+
+// What is wrong with the designer after a command, empty when nothing is:
+// it is up, has the script tab and one tab a page, shows on a page tab a page
+// of its report, and counts as selected the objects of that page that are.
+QStringList Faults(TRMDesignerForm& d)
+{
+    QStringList faults;
+    if (!d.isVisible())
+        faults << QStringLiteral("the window closed");
+    const TRMPages& all = d.Report()->Pages();
+    if (d.FTab1->count() != all.Count() + 1)
+        faults << QStringLiteral("%1 tabs for %2 pages").arg(d.FTab1->count()).arg(all.Count());
+    const int tab = d.FTab1->currentIndex();
+    if (tab > 0 && (d.Page == nullptr || tab > all.Count() || all.Pages(tab - 1) != d.Page))
+        faults << QStringLiteral("tab %1 shows another page").arg(tab);
+    if (tab > 0 && d.Page != nullptr && dynamic_cast<TRMGridReportPage*>(d.Page) == nullptr) {
+        int selected = 0;
+        for (int i = 0; i < d.Page->Count(); ++i)
+            if (auto* view = dynamic_cast<TRMView*>(d.Page->Objects(i)); view != nullptr && view->Selected)
+                ++selected;
+        if (selected != d.SelNum)
+            faults << QStringLiteral("%1 selected, %2 counted").arg(selected).arg(d.SelNum);
+    }
+    return faults;
+}
+
+// The first object of the shown page that is no band, and whose middle lies
+// in the page's surface; null when there is none.
+TRMView* FirstObject(TRMDesignerForm& d)
+{
+    for (int i = 0; d.Page != nullptr && i < d.Page->Count(); ++i)
+        if (auto* view = dynamic_cast<TRMView*>(d.Page->Objects(i));
+            view != nullptr && dynamic_cast<TRMCustomBandView*>(view) == nullptr)
+            return view;
+    return nullptr;
+}
+
+// The selection a row makes on the shown page, as the user makes it.
+enum class TPick { Nothing, One, Several, Outside };
+
+// Makes the pick on the shown page: on a page of objects a click on an
+// object, or on the empty place far right, Ctrl+A for several; on a grid page
+// a click on A1, or A1 to B2 with Shift. False when the page has nothing to
+// pick.
+bool Pick(TRMDesignerForm& d, TPick pick, const QString& outside)
+{
+    if (auto* grid = dynamic_cast<TRMGridReportPageEditor*>(d.PageEditor())) {
+        QWidget* cells = grid->GridControl()->viewport();
+        QTest::mouseClick(cells, Qt::LeftButton, {}, pages::CellMiddle(*grid, 1, 1));
+        if (pick == TPick::Several)
+            QTest::mouseClick(cells, Qt::LeftButton, Qt::ShiftModifier, pages::CellMiddle(*grid, 2, 2));
+        return true;
+    }
+    if (pages::BandEditor(d) == nullptr || d.FTab1->currentIndex() < 2)
+        return pick == TPick::Nothing;
+    TRMReportPageEditor& editor = *pages::BandEditor(d);
+    switch (pick) {
+    case TPick::Nothing:
+        pages::ClickOnSurface(d, QPoint(editor.FWorkSpace->width() - 4, editor.FWorkSpace->height() - 4));
+        return true;
+    case TPick::One:
+        if (TRMView* view = FirstObject(d)) {
+            pages::ClickOnSurface(d, pages::Middle(*view));
+            return d.SelNum == 1;
+        }
+        return false;
+    case TPick::Several:
+        editor.FWorkSpace->setFocus();
+        QTest::keyClick(editor.FWorkSpace, Qt::Key_A, Qt::ControlModifier);
+        return d.SelNum > 1;
+    case TPick::Outside:
+        if (TRMView* view = pages::Object(d, outside); view != nullptr && d.Page->IndexOf(outside) >= 0) {
+            pages::ClickOnSurface(d, pages::Middle(*view));
+            return d.SelNum == 1;
+        }
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+// Every item of the designer's menus (the window's and the page editor's) and
+// every other action of the window, on the tab of each kind of page: the
+// script, the data page, the seed's band page Page1 with a text box left below
+// every band, its grid page Page2, a dialog page the toolbar adds with a
+// control, and the grid page a sub-report shows; with nothing, one and
+// several objects or cells selected. Dialogs a command opens are cancelled and
+// windows it shows closed; after each command the designer is up and whole.
+// Commands that open or make another report, close the window or delete pages
+// have their own walks; the pick is made again before each command.
+TEST_F(ZzEveryCommandWalk, EveryMenuCommandOnEveryTabAndSelectionLeavesTheDesignerWhole)
+{
+    InDesigner([](TRMDesignerForm& d) {
+        // The pages and objects the walk needs besides the seed's.
+        const QString subPage = pages::PlaceSubReport(d);
+        ASSERT_FALSE(subPage.isEmpty());
+        pages::ShowPage(d, QStringLiteral("Page1"));
+        auto* memoTool = pages::BandEditor(d)->FToolbarComponent->findChild<QToolButton*>(QStringLiteral("btnMemo"));
+        ASSERT_NE(memoTool, nullptr);
+        const int before = d.Page->Count();
+        QTest::mouseClick(memoTool, Qt::LeftButton);
+        pages::ClickOnSurface(d, QPoint(420, 470));
+        ASSERT_EQ(d.Page->Count(), before + 1);
+        const QString outside = d.Page->Objects(d.Page->Count() - 1)->Name();
+        TRMToolbarButton* dialogTool = pages::DialogPageTool(d);
+        ASSERT_NE(dialogTool, nullptr);
+        QTest::mouseClick(dialogTool->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(pages::WaitFor([&] { return dynamic_cast<TRMDialogPage*>(d.Page) != nullptr; }));
+        const QString dialog = d.Page->Name();
+        QToolButton* editTool = nullptr;
+        for (QToolButton* tool : pages::BandEditor(d)->FToolbarComponent->ObjectButtons()) {
+            const TRMAddInObjectInfo* entry = RMAddInObjectItem(tool->property("tag").toInt() - 100);
+            if (entry != nullptr && entry->ClassRef != nullptr && entry->ClassRef->ClassName == "TRMEditControl")
+                editTool = tool;
+        }
+        ASSERT_NE(editTool, nullptr);
+        QTest::mouseClick(editTool, Qt::LeftButton);
+        pages::ClickOnSurface(d, QPoint(40, 32));
+        ASSERT_EQ(d.Page->Count(), 1);
+
+        const struct {
+            QString tab; // its text; the script's is empty
+            std::vector<TPick> picks;
+        } tabs[] = {
+            {QString(), {TPick::Nothing}},
+            {d.FTab1->tabText(1), {TPick::Nothing}},
+            {QStringLiteral("Page1"), {TPick::Nothing, TPick::One, TPick::Several, TPick::Outside}},
+            {QStringLiteral("Page2"), {TPick::One, TPick::Several}},
+            {dialog, {TPick::Nothing, TPick::One, TPick::Several}},
+            {subPage, {TPick::One}},
+        };
+        // Not walked here: what replaces the report or closes the window
+        // (their own walks above), page deletion (its own walks), the
+        // preview and printing (the preview walks) and the help file (the
+        // desktop's viewer).
+        const QStringList skipped = {"padFileNew", "padFileOpen", "padFileExit", "padPreview",
+                                     "padPrint",   "ppDeletePage", "padHelp"};
+        const auto walked = [&skipped](QAction* a) {
+            return !a->isSeparator() && a->menu() == nullptr && a->isVisible() && !a->objectName().isEmpty()
+                && !a->objectName().startsWith(QLatin1String("qt_")) && !a->objectName().startsWith(QLatin1String("itmFileFile"))
+                && !skipped.contains(a->objectName());
+        };
+        // Windows a command shows besides the designer are closed as they
+        // come; a menu it opens too.
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&d] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != &d && w->isVisible() && w != QApplication::activeModalWidget() && !w->isModal()
+                    && qobject_cast<QMainWindow*>(w) == nullptr)
+                    w->close();
+            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != &d)
+                modal->close();
+        });
+        closer.start();
+        QStringList faults;
+        for (const auto& tab : tabs)
+            for (const TPick pick : tab.picks) {
+                const QString where = QStringLiteral("%1 pick %2").arg(tab.tab).arg(int(pick));
+                const auto show = [&] {
+                    for (int i = 0; i < d.FTab1->count(); ++i)
+                        if (i == 0 ? tab.tab.isEmpty() : d.FTab1->tabText(i) == tab.tab) {
+                            QTest::mouseClick(d.FTab1, Qt::LeftButton, {}, d.FTab1->tabRect(i).center());
+                            return d.FTab1->currentIndex() == i;
+                        }
+                    return false;
+                };
+                if (!show()) {
+                    faults << where + QStringLiteral(": no tab");
+                    continue;
+                }
+                QStringList names;
+                for (QAction* a : d.findChildren<QAction*>())
+                    if (walked(a) && !names.contains(a->objectName()))
+                        names << a->objectName();
+                for (const QString& name : names) {
+                    if (!show() || !Pick(d, pick, outside))
+                        break; // what the pick needs is gone
+                    QAction* action = d.findChild<QAction*>(name);
+                    if (action == nullptr || !walked(action) || !action->isEnabled())
+                        continue;
+                    action->trigger();
+                    QApplication::processEvents();
+                    const QStringList found = Faults(d);
+                    if (!found.isEmpty())
+                        faults << where + u' ' + name + QStringLiteral(": ") + found.join(QStringLiteral("; "));
+                }
+            }
+        closer.stop();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        EXPECT_TRUE(d.isVisible());
+    });
 }

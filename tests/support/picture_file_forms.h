@@ -1,6 +1,7 @@
 #pragma once
 
 #include "child_peak.h"
+#include "platform/runtime/limits.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,7 +22,8 @@
 // take, each laid out in a folder under a picture's name: a picture, and
 // names that no reader may open or read whole. Before they were refused a
 // FIFO held the build in its open for ever and a file of gigabytes was read
-// whole before anything looked at its first bytes.
+// whole before anything looked at its first bytes; a picture followed by a
+// gigabyte of zeros was read, kept and copied whole.
 namespace testsupport {
 
 struct TPictureFileForm {
@@ -44,6 +46,7 @@ inline constexpr TPictureFileForm kPictureFileForms[] = {
      "图片文件“%1”有 1572864000 字节，超过了图片文件 1140850688 字节的上限", true},
     {"a file of 1 GiB that is no picture", "zeros.png",
      "图片文件“%1”（1073741824 字节）无法读取：PNG 图片无效：不是 PNG 文件", true},
+    {"a PNG file followed by zeros up to the limit", "capped.png", "", true},
 };
 inline constexpr int kPictureFileFormCount = int(std::size(kPictureFileForms));
 
@@ -72,6 +75,8 @@ inline void LayPictureFileForms(const QString& folder)
     const QDir dir(folder);
     const auto path = [&](const char* file) { return QFile::encodeName(dir.filePath(QString::fromUtf8(file))); };
     ASSERT_TRUE(PictureFileFormPixels().save(dir.filePath(QStringLiteral("picture.png")), "PNG"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("picture.png")), dir.filePath(QStringLiteral("capped.png"))));
+    ASSERT_TRUE(QFile::resize(dir.filePath(QStringLiteral("capped.png")), platform::MaxPictureFileBytes));
     ASSERT_EQ(::mkfifo(path("fifo.png").constData(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/zero", path("zero.png").constData()), 0);
     ASSERT_TRUE(dir.mkdir(QStringLiteral("folder.png")));

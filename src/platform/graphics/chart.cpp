@@ -7,6 +7,7 @@
 
 #include <QAbstractBarSeries>
 #include <QApplication>
+#include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -15,13 +16,19 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QHash>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
 #include <QSet>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
 #include <QXYSeries>
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <unordered_set>
 
 namespace platform {
 
@@ -198,18 +205,23 @@ QString PointLabel(const TChartSeries& series, int index)
 // Qt Charts labels no category narrower than a pixel or two and draws such
 // bars as slivers, yet it keeps a label and an item for every bar, and
 // adding n labels to its category axis costs n² comparisons. So a bar series
-// with far more points than its axis has room for reaches Qt Charts as two
-// bars per unit of the axis' length, each run's lowest and highest value:
-// the value axis spans the same, and no category label shows either way.
+// with more points than its axis has units reaches Qt Charts as two bars
+// per unit of the axis' length (at most kBarRuns pairs), each run's
+// lowest and highest value: the value axis spans the same, and no category
+// label shows either way. The chart paints such bars itself, a column per
+// pixel (see PaintBarColumns).
 constexpr qsizetype kBarsDrawnOneByOne = 2000;
+constexpr qsizetype kBarRuns = 1000;
 
 // The bars of a series that Qt Charts is given, and the category labels
 // they take; empty when every point is a bar of its own. step is the width
-// of one point in categories.
+// of one point in categories; hideLabels says that the categories given are
+// wide enough for labels that the points' own categories leave out.
 struct TShownBars {
     std::vector<int> points;
     QStringList labels;
     double step = 1;
+    bool hideLabels = false;
 };
 
 // The first label of each set of scripts found in labels, and the first
@@ -249,9 +261,11 @@ TShownBars ShownBars(const TChartSeries& series, double axisLength)
     static_assert(QChar::ScriptCount <= 256, "a script is kept in a byte");
     TShownBars shown;
     const qsizetype count = series.Count();
-    const qsizetype runs = qsizetype(std::ceil(std::clamp(axisLength, 1.0, 1.0e5)));
-    if (count <= std::max(kBarsDrawnOneByOne, 4 * runs))
+    const double length = std::clamp(axisLength, 1.0, 1.0e5);
+    if (count <= std::max(kBarsDrawnOneByOne, qsizetype(std::ceil(length))))
         return shown;
+    const qsizetype runs = std::min(kBarRuns, qsizetype(std::ceil(length)));
+    shown.hideLabels = double(runs) < length;
     const auto value = [&series](qsizetype index) {
         const TChartPoint& p = series.Points(int(index));
         return p.isNull ? 0.0 : p.value;
@@ -306,6 +320,12 @@ int Nearest(double value)
     return int(RoundTiesToEven(std::clamp(value, -1e9, 1e9)));
 }
 
+// The pixel a position in pixels lies in.
+int PixelOf(double value)
+{
+    return std::isfinite(value) ? int(std::floor(std::clamp(value, -1e9, 1e9))) : 0;
+}
+
 double PointX(const TChartPoint& p, int index)
 {
     return p.hasX ? p.x : double(index);
@@ -332,7 +352,7 @@ bool TCustomChart::TPointShape::Contains(QPointF pos) const
     return false;
 }
 
-QByteArray TCustomChart::RenderKey(double width, double height, double scaleX, double scaleY)
+QByteArray TCustomChart::RenderKey(double width, double height, double scaleX, double scaleY, QRect part)
 {
     // What the picture is made of: the chart's and its series' properties as
     // they stream, the points of each series and the size.
@@ -340,16 +360,158 @@ QByteArray TCustomChart::RenderKey(double width, double height, double scaleX, d
     writer.WriteComponent(*this);
     QByteArray key = writer.Bytes();
     QDataStream out(&key, QIODevice::Append);
-    out << width << height << scaleX << scaleY;
+    out << width << height << scaleX << scaleY << part << reducePoints_;
     for (const TChartSeries* s : series_)
         out << s->PointsRevision();
     return key;
 }
 
-QImage TCustomChart::Render(double width, double height, double scaleX, double scaleY)
+namespace {
+
+bool IsBars(TChartSeries::Kind kind)
+{
+    return kind == TChartSeries::Kind::Bar || kind == TChartSeries::Kind::HorizBar;
+}
+
+bool IsXY(TChartSeries::Kind kind)
+{
+    return kind == TChartSeries::Kind::Line || kind == TChartSeries::Kind::FastLine
+           || kind == TChartSeries::Kind::Area || kind == TChartSeries::Kind::Point;
+}
+
+// The points with the lowest and highest X and value, in order: what a line
+// or scatter series needs to span the axes it will have.
+std::vector<int> ExtremePoints(const TChartSeries& series)
+{
+    int found[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < series.Count(); ++i) {
+        const TChartPoint& p = series.Points(i);
+        if (p.isNull)
+            continue;
+        const double x = PointX(p, i);
+        const auto at = [&series](int k) { return PointX(series.Points(k), k); };
+        if (found[0] < 0) {
+            std::fill(std::begin(found), std::end(found), i);
+            continue;
+        }
+        if (x < at(found[0]))
+            found[0] = i;
+        if (x > at(found[1]))
+            found[1] = i;
+        if (p.value < series.Points(found[2]).value)
+            found[2] = i;
+        if (p.value > series.Points(found[3]).value)
+            found[3] = i;
+    }
+    std::vector<int> points(std::begin(found), std::end(found));
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (!points.empty() && points.front() < 0)
+        points.clear();
+    return points;
+}
+
+// The points of a line or area series that show at a pixel column's width:
+// of each run of points in one column, the first, the lowest, the highest
+// and the last. A scatter series keeps the last point drawn in each pixel,
+// which lies on top of the others there. column and row give a point's
+// pixel; the extremes stay, so the axes span the same.
+std::vector<int> PointsThatShow(const TChartSeries& series, bool scatter, int columns, int rows,
+                                const std::function<QPoint(double, double)>& pixel)
+{
+    std::vector<int> kept = ExtremePoints(series);
+    if (scatter) {
+        std::vector<bool> taken(size_t(columns) * size_t(rows));
+        for (int i = series.Count(); i-- > 0;) {
+            const TChartPoint& p = series.Points(i);
+            if (p.isNull)
+                continue;
+            const QPoint at = pixel(PointX(p, i), p.value);
+            const size_t cell = size_t(std::clamp(at.y(), 0, rows - 1)) * size_t(columns)
+                                + size_t(std::clamp(at.x(), 0, columns - 1));
+            if (!taken[cell]) {
+                taken[cell] = true;
+                kept.push_back(i);
+            }
+        }
+    } else {
+        int column = 0, first = -1, last = -1, low = -1, high = -1;
+        const auto close = [&] {
+            if (first >= 0)
+                kept.insert(kept.end(), {first, low, high, last});
+        };
+        for (int i = 0; i < series.Count(); ++i) {
+            const TChartPoint& p = series.Points(i);
+            if (p.isNull)
+                continue;
+            const QPoint at = pixel(PointX(p, i), p.value);
+            if (first < 0 || at.x() != column) {
+                close();
+                column = at.x();
+                first = low = high = i;
+            }
+            last = i;
+            if (p.value < series.Points(low).value)
+                low = i;
+            if (p.value > series.Points(high).value)
+                high = i;
+        }
+        close();
+    }
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    return kept;
+}
+
+// The first point of each slice a pie is given: each of the first legendRoom
+// points, which the legend may name, is a slice of its own, and so is each
+// point whose arc is a pixel or more at radius pixels; runs of narrower ones
+// become one slice each, a pixel wide.
+std::vector<int> PieSlicesThatShow(const TChartSeries& series, double radius, int legendRoom)
+{
+    const auto value = [&series](int i) { return series.Points(i).isNull ? 0.0 : series.Points(i).value; };
+    double sum = 0;
+    for (int i = 0; i < series.Count(); ++i)
+        sum += value(i);
+    std::vector<int> firsts;
+    const auto arc = [&](int i) { return sum != 0 ? std::abs(value(i) / sum) * 2 * M_PI * radius : 0.0; };
+    for (int i = 0; i < series.Count();) {
+        firsts.push_back(i);
+        double width = arc(i);
+        ++i;
+        if (i - 1 < legendRoom)
+            continue;
+        while (width < 1 && i < series.Count() && i >= legendRoom && arc(i) < 1)
+            width += arc(i++);
+    }
+    return firsts;
+}
+
+// A shape painted for a point, in whole pixels, with its colour: a later
+// shape of the same key covers an earlier one.
+struct TShapeKey {
+    std::array<int, 7> values;
+    bool operator==(const TShapeKey&) const = default;
+};
+
+struct TShapeKeyHash {
+    size_t operator()(const TShapeKey& key) const
+    {
+        size_t h = 0;
+        for (const int v : key.values)
+            h = h * 1000003u ^ size_t(uint(v));
+        return h;
+    }
+};
+
+} // namespace
+
+QImage TCustomChart::Render(double width, double height, double scaleX, double scaleY, QRect part)
 {
     const int w = std::max(1, Nearest(width * scaleX));
     const int h = std::max(1, Nearest(height * scaleY));
+    const QRect whole(0, 0, w, h);
+    part = part.isValid() && part.intersects(whole) ? part & whole : whole;
     // Qt Charts draws through the widgets' graphics scene, which needs the
     // widgets application; a program without one gets a blank picture.
     const bool drawable =
@@ -358,18 +520,19 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     // picture it got last, with the points' shapes of that drawing, as long
     // as nothing it was made of changed; small pictures only are kept.
     QByteArray key;
-    if (drawable && qint64(w) * h <= kKeptPicturePixels) {
-        key = RenderKey(width, height, scaleX, scaleY);
+    if (drawable && qint64(part.width()) * part.height() <= kKeptPicturePixels) {
+        key = RenderKey(width, height, scaleX, scaleY, part);
         if (key == renderedKey_)
             return rendered_;
     }
     renderedKey_.clear();
     rendered_ = QImage();
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     shapes_.assign(series_.size(), {});
     shapeOwners_.assign(series_.begin(), series_.end());
     plotArea_ = QRectF();
+    drawnPoints_ = 0;
     if (!drawable)
         return image;
 
@@ -393,11 +556,18 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     chart->legend()->setVisible(legend_.Visible());
     chart->legend()->setAlignment(Qt::AlignRight);
 
+    // Pixels per unit of the layout.
+    const double px = double(w) / width, py = double(h) / height;
     std::vector<QAbstractSeries*> drawn(series_.size(), nullptr);
     std::vector<TColor> colors(series_.size());
     std::vector<TShownBars> shownBars(series_.size());
+    std::vector<std::vector<int>> shownSlices(series_.size());
+    // The line and scatter series given their extremes only, until the axes
+    // tell which of their points show.
+    std::vector<bool> reducedLater(series_.size(), false);
     const TChartSeries* categories = nullptr;
     QStringList categoryLabels;
+    bool hideCategoryLabels = false;
     bool anyAxes = false;
     for (size_t i = 0; i < series_.size(); ++i) {
         const TChartSeries& s = *series_[i];
@@ -405,17 +575,31 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
         if (!s.Active())
             continue;
         const auto kind = s.SeriesKind();
-        const bool bars = kind == TChartSeries::Kind::Bar || kind == TChartSeries::Kind::HorizBar;
-        if (bars)
+        std::vector<int> shown;
+        if (IsBars(kind) && reducePoints_) {
             shownBars[i] = ShownBars(s, kind == TChartSeries::Kind::Bar ? width : height);
-        std::unique_ptr<QAbstractSeries> qs = s.CreateQtSeries(colors[i], shownBars[i].points);
+            shown = shownBars[i].points;
+        } else if (kind == TChartSeries::Kind::Pie && reducePoints_) {
+            // The legend lists slices in rows of at least ten units.
+            const int legendRoom = legend_.Visible() ? int(height / 10) + 2 : 0;
+            shownSlices[i] = PieSlicesThatShow(s, std::min(w, h) / 2.0, legendRoom);
+            if (qsizetype(shownSlices[i].size()) < s.Count())
+                shown = shownSlices[i];
+            else
+                shownSlices[i].clear();
+        } else if (IsXY(kind) && reducePoints_ && s.Count() > 4 * w) {
+            shown = ExtremePoints(s);
+            reducedLater[i] = !shown.empty();
+        }
+        std::unique_ptr<QAbstractSeries> qs = s.CreateQtSeries(colors[i], shown);
         drawn[i] = qs.get();
         chart->addSeries(qs.release());
         if (kind != TChartSeries::Kind::Pie)
             anyAxes = true;
-        if (categories == nullptr && bars) {
+        if (categories == nullptr && IsBars(kind)) {
             categories = &s;
             categoryLabels = shownBars[i].points.empty() ? ChartCategoryLabels(s) : shownBars[i].labels;
+            hideCategoryLabels = shownBars[i].hideLabels;
         }
     }
     if (anyAxes) {
@@ -425,6 +609,8 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 if (auto* cat = qobject_cast<QBarCategoryAxis*>(axis)) {
                     cat->clear();
                     cat->append(categoryLabels);
+                    if (hideCategoryLabels)
+                        cat->setLabelsBrush(Qt::transparent);
                 }
             }
         }
@@ -438,12 +624,73 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     chart->setGeometry(QRectF(0, 0, width, height));
     chart->layout()->activate();
     plotArea_ = chart->plotArea();
+    const QRectF plot(plotArea_.left() * px, plotArea_.top() * py, plotArea_.width() * px, plotArea_.height() * py);
+
+    // Bars narrower than two pixels, which Qt Charts washes out to nothing,
+    // are painted by the chart a pixel column at a time; Qt Charts keeps
+    // their legend entry.
+    std::vector<bool> barColumns(series_.size(), false);
+    for (size_t i = 0; i < series_.size(); ++i) {
+        QAbstractSeries* qs = drawn[i];
+        if (qs == nullptr)
+            continue;
+        const TChartSeries& s = *series_[i];
+        const auto kind = s.SeriesKind();
+        if (reducedLater[i]) {
+            // The axes span the same with every point: which of them show
+            // follows from where they fall.
+            const QPointF origin = chart->mapToPosition(QPointF(0, 0), qs);
+            const QPointF unit = chart->mapToPosition(QPointF(1, 1), qs) - origin;
+            const auto pixel = [&](double x, double y) {
+                return QPoint(PixelOf((origin.x() + x * unit.x()) * px), PixelOf((origin.y() + y * unit.y()) * py));
+            };
+            const std::vector<int> shown =
+                PointsThatShow(s, kind == TChartSeries::Kind::Point, w + 1, h + 1, pixel);
+            s.RefillQtSeries(qs, colors[i], shown);
+        }
+        if (auto* pie = qobject_cast<QPieSeries*>(qs)) {
+            // Qt Charts washes a slice a few pixels wide out to white under a
+            // black border: such a slice is bordered in its own colour.
+            const double radius = std::min(plot.width(), plot.height()) / 2 * pie->pieSize();
+            for (QPieSlice* slice : pie->slices())
+                if (slice->angleSpan() * M_PI / 180 * radius < 3)
+                    slice->setBorderColor(slice->color());
+        }
+        if (IsBars(kind)) {
+            auto* bars = static_cast<QAbstractBarSeries*>(qs);
+            QBarSet* set = bars->barSets().at(0);
+            const double along = kind == TChartSeries::Kind::Bar ? plot.width() : plot.height();
+            const bool narrow = set->count() > 0 && along / set->count() * bars->barWidth() < 2;
+            if (reducePoints_ && (narrow || !shownBars[i].points.empty())) {
+                barColumns[i] = true;
+                const QPen pen = set->pen();
+                const QBrush brush = set->brush();
+                set->setColor(Qt::transparent);
+                set->setBorderColor(Qt::transparent);
+                for (QLegendMarker* marker : chart->legend()->markers(qs)) {
+                    marker->setPen(pen);
+                    marker->setBrush(brush);
+                }
+            }
+        }
+        if (auto* xy = qobject_cast<QXYSeries*>(qs))
+            drawnPoints_ += xy->count();
+        else if (auto* area = qobject_cast<QAreaSeries*>(qs))
+            drawnPoints_ += area->upperSeries()->count();
+        else if (auto* pie = qobject_cast<QPieSeries*>(qs))
+            drawnPoints_ += pie->count();
+        else if (auto* bars = qobject_cast<QAbstractBarSeries*>(qs); bars != nullptr && !barColumns[i])
+            drawnPoints_ += bars->barSets().at(0)->count();
+    }
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    scene.render(&painter, QRectF(0, 0, w, h), QRectF(0, 0, width, height), Qt::IgnoreAspectRatio);
-    painter.scale(double(w) / width, double(h) / height);
+    scene.render(&painter, QRectF(QPointF(0, 0), part.size()),
+                 QRectF(part.x() / px, part.y() / py, part.width() / px, part.height() / py), Qt::IgnoreAspectRatio);
+    painter.translate(-part.topLeft());
+    const QTransform pixels = painter.transform();
+    painter.scale(px, py);
 
     // The points' shapes, the bars with colours of their own, and the kinds
     // Qt Charts has no series for.
@@ -464,12 +711,76 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
         const auto outline = [&shapes](int p, const QPainterPath& path) {
             shapes[size_t(p)] = {TPointShape::Form::Outline, path.boundingRect(), path};
         };
-        const auto map = [&](double x, double y) { return chart->mapToPosition(QPointF(x, y), qs); };
+        // Positions map to the layout linearly on every axis the chart has;
+        // asking Qt Charts costs a search of its axes each time.
+        const QPointF origin = chart->mapToPosition(QPointF(0, 0), qs);
+        const QPointF unit = chart->mapToPosition(QPointF(1, 1), qs) - origin;
+        const auto map = [&](double x, double y) { return QPointF(origin.x() + x * unit.x(), origin.y() + y * unit.y()); };
         const auto kind = s.SeriesKind();
-        const bool bars = kind == TChartSeries::Kind::Bar || kind == TChartSeries::Kind::HorizBar;
+        const bool bars = IsBars(kind);
+        const bool vertical = kind == TChartSeries::Kind::Bar;
+        // Per pixel column along a bar axis, the lowest and highest value
+        // and the point whose bar reaches farthest.
+        struct TColumn {
+            double low = 0, high = 0;
+            int farthest = -1;
+        };
+        std::vector<TColumn> columns(barColumns[i] ? size_t(std::ceil(vertical ? plot.right() : plot.bottom())) + 1 : 0);
+        // Which points the chart paints: the last of those painted alike.
+        std::vector<bool> painted;
+        if (!bars && kind != TChartSeries::Kind::Pie && !IsXY(kind)) {
+            painted.assign(size_t(s.Count()), !reducePoints_);
+            std::unordered_set<TShapeKey, TShapeKeyHash> seen;
+            const auto whole = [&](QPointF at) { return QPoint(Nearest(at.x() * px), Nearest(at.y() * py)); };
+            for (int p = s.Count(); reducePoints_ && p-- > 0;) {
+                const TChartPoint& point = s.Points(p);
+                if (point.isNull)
+                    continue;
+                const double x = PointX(point, p);
+                TShapeKey key{{int(point.color), 0, 0, 0, 0, 0, 0}};
+                QPoint a, b, c;
+                switch (kind) {
+                case TChartSeries::Kind::Gantt:
+                    a = whole(map(x, point.value + 0.3));
+                    b = whole(map(point.x1, point.value - 0.3));
+                    if (point.nextTask >= 0 && point.nextTask < s.Count() && point.nextTask != p)
+                        c = whole(map(s.Points(point.nextTask).x, s.Points(point.nextTask).value));
+                    else
+                        c = QPoint(INT_MIN, INT_MIN);
+                    break;
+                case TChartSeries::Kind::Arrow:
+                    a = whole(map(x, point.value));
+                    b = whole(map(point.x1, point.y1));
+                    break;
+                case TChartSeries::Kind::Bubble:
+                    a = whole(map(x, point.value));
+                    b = QPoint(Nearest(std::abs(map(x, point.value + point.x1).y() - map(x, point.value).y()) * py), 0);
+                    break;
+                default:
+                    if (p + 1 >= s.Count() || p % 2 != 0)
+                        continue;
+                    a = whole(map(x, point.value));
+                    b = whole(map(PointX(s.Points(p + 1), p + 1), s.Points(p + 1).value));
+                    break;
+                }
+                key.values = {int(point.color), a.x(), a.y(), b.x(), b.y(), c.x(), c.y()};
+                painted[size_t(p)] = seen.insert(key).second;
+            }
+        }
         const QList<QPieSlice*> slices =
             kind == TChartSeries::Kind::Pie ? static_cast<QPieSeries*>(qs)->slices() : QList<QPieSlice*>();
+        // The slice a pie's point lies in, the slice's total and the total
+        // before the point.
+        int slice = -1, sliceFirst = 0, sliceEnd = 0;
+        double sliceSum = 0, before = 0;
         painter.save();
+        // The shapes the chart paints have hard edges: a shape painted over
+        // one just like it then leaves the picture as it was, so only the
+        // last of them needs painting.
+        // Lines thinner than a pixel would be shaded by their width instead.
+        const double hairline = std::max(1.0, 1.0 / std::min(px, py));
+        if (!painted.empty())
+            painter.setRenderHint(QPainter::Antialiasing, false);
         if (bars) {
             // Qt Charts keeps its bars inside the plot area.
             painter.setClipRect(chart->plotArea());
@@ -477,22 +788,58 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
         }
         for (int p = 0; p < s.Count(); ++p) {
             const TChartPoint& point = s.Points(p);
+            if (kind == TChartSeries::Kind::Pie) {
+                const std::vector<int>& firsts = shownSlices[i];
+                const bool starts = firsts.empty() || std::binary_search(firsts.begin(), firsts.end(), p);
+                if (starts) {
+                    ++slice;
+                    before = 0;
+                    sliceSum = 0;
+                    int end = s.Count();
+                    if (firsts.empty())
+                        end = p + 1;
+                    else if (size_t(slice + 1) < firsts.size())
+                        end = firsts[size_t(slice + 1)];
+                    for (int k = p; k < end; ++k)
+                        sliceSum += s.Points(k).isNull ? 0.0 : s.Points(k).value;
+                    sliceFirst = p;
+                    sliceEnd = end;
+                }
+            }
             if (point.isNull && kind != TChartSeries::Kind::Pie)
                 continue;
             const double x = PointX(point, p);
             const QColor color = ColorOf(point, colors[i]);
+            const bool paint = painted.empty() || painted[size_t(p)];
+            if (paint && !painted.empty())
+                ++drawnPoints_;
             switch (kind) {
             case TChartSeries::Kind::Bar:
             case TChartSeries::Kind::HorizBar: {
-                const double step = shownBars[i].step;
+                const double step = shownBars[i].points.empty() ? 1 : shownBars[i].step;
                 const double at = (p + 0.5) * step - 0.5;
                 const double half = static_cast<QAbstractBarSeries*>(qs)->barWidth() / 2 * step;
-                const QPointF a = kind == TChartSeries::Kind::Bar ? map(at - half, 0) : map(0, at - half);
-                const QPointF b = kind == TChartSeries::Kind::Bar ? map(at + half, point.value)
-                                                                  : map(point.value, at + half);
+                const QPointF a = vertical ? map(at - half, 0) : map(0, at - half);
+                const QPointF b = vertical ? map(at + half, point.value) : map(point.value, at + half);
                 const QRectF bar = QRectF(a, b).normalized();
                 box(p, bar);
-                if (point.color != clTeeColor) {
+                if (barColumns[i]) {
+                    const double from = vertical ? bar.left() * px : bar.top() * py;
+                    const double to = vertical ? bar.right() * px : bar.bottom() * py;
+                    const int first = std::clamp(int(std::floor(from)), 0, int(columns.size()) - 1);
+                    const int last = std::clamp(std::max(first, int(std::ceil(to)) - 1), 0, int(columns.size()) - 1);
+                    for (int c = first; c <= last; ++c) {
+                        TColumn& column = columns[size_t(c)];
+                        if (column.farthest < 0) {
+                            column = {point.value, point.value, p};
+                            continue;
+                        }
+                        column.low = std::min(column.low, point.value);
+                        column.high = std::max(column.high, point.value);
+                        if (std::abs(point.value) > std::abs(s.Points(column.farthest).value))
+                            column.farthest = p;
+                    }
+                } else if (point.color != clTeeColor) {
                     painter.setBrush(color);
                     painter.drawRect(bar);
                 }
@@ -500,18 +847,26 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             }
             case TChartSeries::Kind::Pie: {
                 auto* pie = static_cast<QPieSeries*>(qs);
-                if (p >= slices.size())
+                // The points of a merged slice, under a pixel each, are found
+                // as its first.
+                const bool merged = sliceEnd - sliceFirst > 1;
+                const double value = merged ? sliceSum : point.isNull ? 0.0 : point.value;
+                const double share = sliceSum != 0 && !merged ? before / sliceSum : 0;
+                const double width = sliceSum != 0 ? value / sliceSum : 0;
+                before += value;
+                if (slice >= slices.size() || (merged && p != sliceFirst))
                     break;
-                const QPieSlice* slice = slices.at(p);
+                const QPieSlice* qslice = slices.at(slice);
                 const QRectF plot = chart->plotArea();
                 const double radius = std::min(plot.width(), plot.height()) / 2 * pie->pieSize();
                 const QPointF centre(plot.left() + plot.width() * pie->horizontalPosition(),
                                      plot.top() + plot.height() * pie->verticalPosition());
                 const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-                if (slice->angleSpan() <= 0)
+                const double span = qslice->angleSpan() * width;
+                if (span <= 0)
                     break;
                 QPainterPath path(centre);
-                path.arcTo(box, 90 - slice->startAngle(), -slice->angleSpan());
+                path.arcTo(box, 90 - qslice->startAngle() - qslice->angleSpan() * share, -span);
                 path.closeSubpath();
                 outline(p, path);
                 break;
@@ -520,10 +875,12 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 const QPointF a = map(x, point.value + 0.3);
                 const QPointF b = map(point.x1, point.value - 0.3);
                 const QRectF bar = QRectF(a, b).normalized();
-                painter.fillRect(bar, color);
-                painter.setPen(Qt::black);
-                painter.drawRect(bar);
                 box(p, bar);
+                if (!paint)
+                    break;
+                painter.fillRect(bar, color);
+                painter.setPen(QPen(Qt::black, hairline));
+                painter.drawRect(bar);
                 if (point.nextTask >= 0 && point.nextTask < s.Count() && point.nextTask != p) {
                     const TChartPoint& next = s.Points(point.nextTask);
                     painter.drawLine(QPointF(bar.right(), bar.center().y()), map(next.x, next.value));
@@ -531,9 +888,17 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 break;
             }
             case TChartSeries::Kind::Arrow: {
+                // An arrow painted over by one just like it is found as that one.
+                if (!paint)
+                    break;
                 const QPointF a = map(x, point.value);
                 const QPointF b = map(point.x1, point.y1);
-                painter.setPen(QPen(color, 2));
+                QPainterPath path(a);
+                path.lineTo(b);
+                QPainterPathStroker stroker;
+                stroker.setWidth(6);
+                outline(p, stroker.createStroke(path));
+                painter.setPen(QPen(color, std::max(2.0, hairline)));
                 painter.drawLine(a, b);
                 const QLineF line(b, a);
                 QLineF head1 = line;
@@ -544,20 +909,17 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 head2.setAngle(line.angle() - 25);
                 painter.drawLine(head1);
                 painter.drawLine(head2);
-                QPainterPath path(a);
-                path.lineTo(b);
-                QPainterPathStroker stroker;
-                stroker.setWidth(6);
-                outline(p, stroker.createStroke(path));
                 break;
             }
             case TChartSeries::Kind::Bubble: {
                 const QPointF c = map(x, point.value);
                 const double r = std::abs(map(x, point.value + point.x1).y() - c.y());
-                painter.setPen(Qt::black);
+                circle(p, c, std::max(r, 3.0));
+                if (!paint)
+                    break;
+                painter.setPen(QPen(Qt::black, hairline));
                 painter.setBrush(color);
                 painter.drawEllipse(c, r, r);
-                circle(p, c, std::max(r, 3.0));
                 break;
             }
             case TChartSeries::Kind::Shape: {
@@ -565,13 +927,34 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                     break;
                 const TChartPoint& other = s.Points(p + 1);
                 const QRectF shape = QRectF(map(x, point.value), map(PointX(other, p + 1), other.value)).normalized();
-                painter.setPen(Qt::black);
+                box(p, shape);
+                if (!paint)
+                    break;
+                painter.setPen(QPen(Qt::black, hairline));
                 painter.setBrush(ColorToQColor(colors[i]));
                 painter.drawRect(shape);
-                box(p, shape);
                 break;
             }
             default: circle(p, map(x, point.value), 5); break;
+            }
+        }
+        if (barColumns[i]) {
+            // Each column from the axis to its farthest value, in the colour
+            // of the bar that reaches there.
+            painter.setTransform(pixels);
+            painter.setPen(Qt::NoPen);
+            const auto along = [&](double value) {
+                return vertical ? map(0, value).y() * py : map(value, 0).x() * px;
+            };
+            for (size_t c = 0; c < columns.size(); ++c) {
+                const TColumn& column = columns[c];
+                if (column.farthest < 0)
+                    continue;
+                const double a = along(std::min(0.0, column.low)), b = along(std::max(0.0, column.high));
+                const double from = std::min(a, b), to = std::max(a, b);
+                painter.fillRect(vertical ? QRectF(double(c), from, 1, to - from) : QRectF(from, double(c), to - from, 1),
+                                 ColorOf(s.Points(column.farthest), colors[i]));
+                ++drawnPoints_;
             }
         }
         painter.restore();

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 #include <QStringList>
 #include <vector>
 
@@ -64,23 +65,33 @@ public:
 
     // Draws the chart laid out in width by height units into an image of
     // nearest(width × scaleX) by nearest(height × scaleY) pixels, scaled as
-    // a whole (text included). The shapes of the points drawn are kept in
-    // the same units. Drawing the same chart again at the same size gives
-    // the same picture without drawing.
-    QImage Render(double width, double height, double scaleX, double scaleY);
+    // a whole (text included); when part lies in that picture, only that
+    // part of it, in its pixels. The shapes of the points drawn are kept in
+    // the units of the layout. Drawing the same chart again at the same size
+    // gives the same picture without drawing.
+    QImage Render(double width, double height, double scaleX, double scaleY, QRect part = {});
+    // Whether a series of more points than its pixels can tell apart reaches
+    // the drawing as what shows of it (the default), or point by point, as
+    // the picture it is measured against.
+    void SetReducePoints(bool value) { reducePoints_ = value; }
+    // The points, bars, slices and painted shapes the last Render handed to
+    // the drawing.
+    qsizetype DrawnPoints() const { return drawnPoints_; }
     // The index of the point of the series under pos (in the units of the
     // last Render), or -1.
     int Clicked(int seriesIndex, QPointF pos) const;
     // Where the last Render put the plot (axes and walls), in its units.
     QRectF PlotArea() const { return plotArea_; }
 
+    // A picture of up to this many pixels is kept for the next drawing; a
+    // larger one is best asked for by the part that shows.
+    static constexpr qint64 kKeptPicturePixels = qint64(1) << 21;
+
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    // A picture of up to this many pixels is kept for the next drawing.
-    static constexpr qint64 kKeptPicturePixels = qint64(1) << 21;
-    QByteArray RenderKey(double width, double height, double scaleX, double scaleY);
+    QByteArray RenderKey(double width, double height, double scaleX, double scaleY, QRect part);
 
     // Where a point was drawn: a box, a circle (in its box), another
     // outline, or nothing (a null point). Boxes and circles, the shapes of
@@ -98,6 +109,8 @@ private:
     std::vector<std::vector<TPointShape>> shapes_;
     std::vector<const TChartSeries*> shapeOwners_;
     QRectF plotArea_;
+    bool reducePoints_ = true;
+    qsizetype drawnPoints_ = 0;
     // The last picture kept, and what it was made of.
     QByteArray renderedKey_;
     QImage rendered_;

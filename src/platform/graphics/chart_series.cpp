@@ -10,6 +10,8 @@
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QScatterSeries>
+#include <QHash>
+#include <QVariant>
 #include <algorithm>
 #include <atomic>
 
@@ -332,12 +334,61 @@ double PointX(const TChartPoint& p, size_t index)
 
 } // namespace
 
-std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color, std::span<const int> shownBars) const
+namespace {
+
+// The points named (every point when none are), in order, as a line, area
+// or scatter series holds them: null points are left out.
+void FillXYSeries(QXYSeries& xy, const std::vector<TChartPoint>& points, TColor own, std::span<const int> shown)
+{
+    QList<QPointF> positions;
+    QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> configurations;
+    const auto add = [&](size_t i) {
+        const TChartPoint& p = points[i];
+        if (p.isNull)
+            return;
+        if (p.color != clTeeColor)
+            configurations[int(positions.size())][QXYSeries::PointConfiguration::Color] = PointColor(p, own);
+        positions.append(QPointF(PointX(p, i), p.value));
+    };
+    if (shown.empty()) {
+        positions.reserve(qsizetype(points.size()));
+        for (size_t i = 0; i < points.size(); ++i)
+            add(i);
+    } else {
+        positions.reserve(qsizetype(shown.size()));
+        for (const int i : shown)
+            add(size_t(i));
+    }
+    xy.replace(positions);
+    xy.setPointsConfiguration(configurations);
+}
+
+QXYSeries* XYOf(QAbstractSeries* series)
+{
+    if (auto* area = qobject_cast<QAreaSeries*>(series))
+        return area->upperSeries();
+    return qobject_cast<QXYSeries*>(series);
+}
+
+} // namespace
+
+TColor TChartSeries::OwnColor(TColor color) const
+{
+    return seriesColor_ != clTeeColor ? seriesColor_ : (color != clTeeColor ? color : clRed);
+}
+
+void TChartSeries::RefillQtSeries(QAbstractSeries* series, TColor color, std::span<const int> shown) const
+{
+    if (QXYSeries* xy = XYOf(series))
+        FillXYSeries(*xy, points_, OwnColor(color), shown);
+}
+
+std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color, std::span<const int> shown) const
 {
     // The legend names a series by its title, or by its own name without one:
     // an empty entry would show a colour without a word.
     const QString title = title_.isEmpty() ? Name() : title_;
-    const TColor own = seriesColor_ != clTeeColor ? seriesColor_ : (color != clTeeColor ? color : clRed);
+    const TColor own = OwnColor(color);
     std::unique_ptr<QAbstractSeries> series;
     switch (SeriesKind()) {
     case Kind::Bar:
@@ -354,9 +405,9 @@ std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color, std:
         set->setColor(ColorToQColor(own));
         set->setBorderColor(Qt::black);
         const auto append = [set](const TChartPoint& p) { set->append(p.isNull ? 0 : p.value); };
-        if (shownBars.empty())
+        if (shown.empty())
             std::for_each(points_.begin(), points_.end(), append);
-        for (const int index : shownBars)
+        for (const int index : shown)
             append(points_[size_t(index)]);
         bars->append(set);
         series = std::move(bars);
@@ -364,11 +415,25 @@ std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color, std:
     }
     case Kind::Pie: {
         auto pie = std::make_unique<QPieSeries>();
-        // Slices without a colour of their own take the palette's, one each.
-        for (size_t i = 0; i < points_.size(); ++i) {
-            const TChartPoint& p = points_[i];
-            QPieSlice* slice = pie->append(p.label, p.isNull ? 0 : p.value);
-            slice->setColor(PointColor(p, seriesColor_ != clTeeColor ? seriesColor_ : ChartPaletteColor(i)));
+        // Slices without a colour of their own take the palette's, one each;
+        // a slice of several points takes the colour of the largest.
+        const auto colorOf = [this](size_t i) {
+            return PointColor(points_[i], seriesColor_ != clTeeColor ? seriesColor_ : ChartPaletteColor(i));
+        };
+        const auto valueOf = [this](size_t i) { return points_[i].isNull ? 0.0 : points_[i].value; };
+        const size_t slices = shown.empty() ? points_.size() : shown.size();
+        for (size_t k = 0; k < slices; ++k) {
+            const size_t from = shown.empty() ? k : size_t(shown[k]);
+            const size_t to = shown.empty() ? k + 1 : (k + 1 < shown.size() ? size_t(shown[k + 1]) : points_.size());
+            double sum = 0;
+            size_t largest = from;
+            for (size_t i = from; i < to; ++i) {
+                sum += valueOf(i);
+                if (valueOf(i) > valueOf(largest))
+                    largest = i;
+            }
+            QPieSlice* slice = pie->append(points_[from].label, sum);
+            slice->setColor(colorOf(largest));
             slice->setBorderColor(Qt::black);
             slice->setLabelVisible(marks_.Visible());
         }
@@ -379,23 +444,37 @@ std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color, std:
     case Kind::Arrow:
     case Kind::Bubble:
     case Kind::Shape: {
-        // The chart paints these; the placeholder spans their extent.
-        auto extent = std::make_unique<QScatterSeries>();
+        // The chart paints these; the placeholder spans the box of their
+        // positions, which two of its corners give the axes.
+        double left = 0, right = 0, bottom = 0, top = 0;
+        bool any = false;
+        const auto cover = [&](double x, double y) {
+            left = any ? std::min(left, x) : x;
+            right = any ? std::max(right, x) : x;
+            bottom = any ? std::min(bottom, y) : y;
+            top = any ? std::max(top, y) : y;
+            any = true;
+        };
         for (size_t i = 0; i < points_.size(); ++i) {
             const TChartPoint& p = points_[i];
             if (p.isNull)
                 continue;
             const double x = PointX(p, i);
-            extent->append(x, p.value);
+            cover(x, p.value);
             if (SeriesKind() == Kind::Gantt) {
-                extent->append(p.x1, p.value - 0.5);
-                extent->append(p.x1, p.value + 0.5);
+                cover(p.x1, p.value - 0.5);
+                cover(p.x1, p.value + 0.5);
             } else if (SeriesKind() == Kind::Arrow) {
-                extent->append(p.x1, p.y1);
+                cover(p.x1, p.y1);
             } else if (SeriesKind() == Kind::Bubble) {
-                extent->append(x - p.x1, p.value - p.x1);
-                extent->append(x + p.x1, p.value + p.x1);
+                cover(x - p.x1, p.value - p.x1);
+                cover(x + p.x1, p.value + p.x1);
             }
+        }
+        auto extent = std::make_unique<QScatterSeries>();
+        if (any) {
+            extent->append(left, bottom);
+            extent->append(right, top);
         }
         extent->setColor(Qt::transparent);
         extent->setBorderColor(Qt::transparent);
@@ -414,14 +493,7 @@ std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color, std:
             xy = std::make_unique<QLineSeries>();
         }
         xy->setColor(ColorToQColor(own));
-        for (size_t i = 0; i < points_.size(); ++i) {
-            const TChartPoint& p = points_[i];
-            if (p.isNull)
-                continue;
-            xy->append(PointX(p, i), p.value);
-            if (p.color != clTeeColor)
-                xy->setPointConfiguration(xy->count() - 1, QXYSeries::PointConfiguration::Color, PointColor(p, own));
-        }
+        FillXYSeries(*xy, points_, own, shown);
         xy->setPointLabelsVisible(marks_.Visible());
         if (SeriesKind() == Kind::Area) {
             // The area series draws its upper line, which it takes over.

@@ -162,16 +162,24 @@ public:
     virtual Kind SeriesKind() const { return Kind::Line; }
     // The points as a Qt Charts series of the series' kind, titled; color is
     // the colour the series draws in when its own is automatic. Bars come in
-    // that colour, their own colours left to the chart; shownBars, when not
-    // empty, names the points that become bars, in order. Kinds the chart
-    // paints itself come as an invisible scatter series over the positions
-    // they cover.
-    std::unique_ptr<QAbstractSeries> CreateQtSeries(TColor color = clTeeColor, std::span<const int> shownBars = {}) const;
+    // that colour, their own colours left to the chart. shown, when not
+    // empty, names the points the series is made of, in order: the bars, the
+    // points of a line, an area or a scatter series, or for a pie the first
+    // point of each slice, a slice holding the points up to the next one's
+    // first. Kinds the chart paints itself come as an invisible scatter
+    // series over the corners of the box their positions cover.
+    std::unique_ptr<QAbstractSeries> CreateQtSeries(TColor color = clTeeColor, std::span<const int> shown = {}) const;
+    // Gives the line, area or scatter series made by CreateQtSeries the
+    // points named by shown instead of those it holds.
+    void RefillQtSeries(QAbstractSeries* series, TColor color, std::span<const int> shown) const;
 
 protected:
     void PointsChanged();
 
 private:
+    // The colour the series draws in, given the chart's choice for it.
+    TColor OwnColor(TColor color) const;
+
     std::vector<TChartPoint> points_;
     quint64 pointsRevision_;
     bool active_ = true;

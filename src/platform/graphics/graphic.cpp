@@ -117,9 +117,12 @@ void TGraphic::LoadFromFile(const QString& fileName)
         return;
     }
     TPictureFile file(fileName);
-    file.CheckStart(ClassName());
-    TMemoryStream stream(file.ReadAll());
-    LoadFromStream(stream);
+    TMemoryStream stream(file.ReadPicture(ClassName()));
+    try {
+        LoadFromStream(stream);
+    } catch (const EInvalidGraphic& e) {
+        file.Refuse(e.Message());
+    }
 }
 
 void TGraphic::SaveToFile(const QString& fileName) const

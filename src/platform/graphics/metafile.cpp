@@ -12,8 +12,6 @@ namespace platform {
 
 namespace {
 
-const QString kInvalidMetafile = QStringLiteral("Invalid metafile");
-
 int PixelsToHiMetric(int pixels)
 {
     return int(std::lround(pixels * 2540.0 / 96));
@@ -211,7 +209,7 @@ void TMetafile::ReadData(TStream& stream)
 {
     const quint32 size = stream.ReadUInt32();
     if (size < 4)
-        throw EInvalidGraphic(kInvalidMetafile);
+        throw EInvalidGraphic(QString::fromUtf8(metafile::SInvalidMetafile));
     // ReadBytes checks the length against what the stream holds.
     LoadBytes(stream.ReadBytes(qint64(size) - 4));
 }

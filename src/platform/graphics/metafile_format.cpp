@@ -8,8 +8,6 @@ namespace platform::metafile {
 
 namespace {
 
-const QString kInvalidMetafile = QStringLiteral("Invalid metafile");
-
 template <typename T>
 T Le(const char* p)
 {
@@ -49,7 +47,7 @@ void ParseEmf(const QByteArray& bytes, TParsedMetafile& out)
     const char* p = bytes.constData();
     const quint32 headerSize = Le<quint32>(p + 4);
     if (headerSize < 88 || headerSize % 4 != 0 || headerSize > quint32(bytes.size()))
-        throw EInvalidGraphic(kInvalidMetafile);
+        throw EInvalidGraphic(QString::fromUtf8(SInvalidMetafile));
     // Held to ±2^28 like every coordinate, so their extents never overflow.
     auto c = [&](int at) { return std::clamp(Le<qint32>(p + at), -(1 << 28), 1 << 28); };
     out.bounds = QRect(QPoint(c(8), c(12)), QPoint(c(16), c(20)));
@@ -130,7 +128,7 @@ bool LooksLikeMetafile(const QByteArray& bytes)
 TParsedMetafile ParseMetafile(const QByteArray& bytes)
 {
     if (bytes.size() > std::numeric_limits<qint32>::max() / 2)
-        throw EInvalidGraphic(kInvalidMetafile);
+        throw EInvalidGraphic(QString::fromUtf8(SInvalidMetafile));
     TParsedMetafile out;
     if (IsEmfHeader(bytes)) {
         ParseEmf(bytes, out);
@@ -155,7 +153,7 @@ TParsedMetafile ParseMetafile(const QByteArray& bytes)
         ParseWmf(bytes, 0, out);
         return out;
     }
-    throw EInvalidGraphic(kInvalidMetafile);
+    throw EInvalidGraphic(QString::fromUtf8(SInvalidMetafile));
 }
 
 TRecordData::TRecordData(const QByteArray& bytes, const TRawRecord& record)

@@ -24,6 +24,9 @@ namespace metafile {
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7u;
 constexpr quint32 kEmfSignature = 0x464D4520u;
 
+// What a reader says of bytes that are no metafile it can read.
+inline constexpr char SInvalidMetafile[] = "图元文件无效";
+
 enum class TFormat { Emf, PlaceableWmf, Wmf };
 
 // One record: its type (EMF iType or WMF function number) and where its
@@ -53,7 +56,7 @@ struct TParsedMetafile {
     QSize pixelSize;
 };
 
-// Splits bytes into records; raises EInvalidGraphic ("Invalid metafile") for
+// Splits bytes into records; raises EInvalidGraphic ("图元文件无效") for
 // bytes that start like no metafile. The records refer into the same bytes.
 TParsedMetafile ParseMetafile(const QByteArray& bytes);
 

@@ -1565,14 +1565,14 @@ TDrawing ReadDrawing(const QByteArray& bytes, const TParsedMetafile& parsed)
 TDrawing ReadMetafileBits(const QByteArray& payload)
 {
     if (payload.size() < 8)
-        throw EInvalidGraphic(QStringLiteral("Invalid metafile"));
+        throw EInvalidGraphic(QString::fromUtf8(SInvalidMetafile));
     const int mapMode = qFromLittleEndian<qint16>(payload.constData());
     const int xExt = qFromLittleEndian<qint16>(payload.constData() + 2);
     const int yExt = qFromLittleEndian<qint16>(payload.constData() + 4);
     const QByteArray wmfBytes = payload.mid(8);
     const TParsedMetafile parsed = ParseMetafile(wmfBytes);
     if (parsed.format != TFormat::Wmf)
-        throw EInvalidGraphic(QStringLiteral("Invalid metafile"));
+        throw EInvalidGraphic(QString::fromUtf8(SInvalidMetafile));
     TInterpreter interpreter(wmfBytes, parsed);
     interpreter.SetOldStyleFrame(mapMode, std::abs(xExt), std::abs(yExt));
     return interpreter.Run();

@@ -115,6 +115,22 @@ QByteArray TPictureFile::Read(qint64 from, qint64 count) const
     return bytes;
 }
 
+QByteArrayView TPictureFile::Bytes(qint64 at, qint64 count)
+{
+    // Small reads of a structure's headers come out of one read of a page.
+    constexpr qint64 kWindowBytes = 4096;
+    at = std::clamp<qint64>(at, 0, Size());
+    count = std::clamp<qint64>(count, 0, Size() - at);
+    if (at < windowAt_ || at + count > windowAt_ + window_.size())
+        window_ = Read(windowAt_ = at, std::min(std::max(count, kWindowBytes), Size() - at));
+    return QByteArrayView(window_).sliced(at - windowAt_, std::min<qint64>(count, window_.size() - (at - windowAt_)));
+}
+
+void TPictureFile::Refuse(const QString& reason) const
+{
+    throw EInvalidGraphic(Format(QStringLiteral("图片文件“%s”（%d 字节）无法读取：%s"), {fileName_, Size(), reason}));
+}
+
 void TPictureFile::CheckStart(const QString& className)
 {
     const QByteArray head = Read(0, std::min(Size(), kHeadBytes));
@@ -130,13 +146,20 @@ void TPictureFile::CheckStart(const QString& className)
             reason = e.Message();
         }
     }
-    throw EInvalidGraphic(
-        Format(QStringLiteral("图片文件“%s”（%d 字节）无法读取：%s"), {fileName_, Size(), reason}));
+    Refuse(reason);
 }
 
-QByteArray TPictureFile::ReadAll()
+QByteArray TPictureFile::ReadPicture(const QString& className)
 {
-    return Read(0, Size());
+    CheckStart(className);
+    qint64 extent = 0;
+    try {
+        extent = PictureExtent(className, *this);
+    } catch (const EInvalidGraphic& e) {
+        Refuse(e.Message());
+    }
+    window_.clear();
+    return Read(0, extent);
 }
 
 } // namespace platform

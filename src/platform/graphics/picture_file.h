@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/picture_extent.h"
+
 #include <QByteArray>
 #include <QString>
 #include <sys/types.h>
@@ -11,8 +13,10 @@
 // never ends, so a FIFO, a device or a folder is refused at once. A file
 // larger than any picture the readers accept (MaxPictureFileBytes) is
 // refused before a byte of it is read, and one whose first bytes are not
-// those of the kind of picture asked for before the rest is read. Each
-// refusal names the file and, where it has one, its size.
+// those of the kind of picture asked for before the rest is read. Of the
+// rest, only as much is read as the picture's format declares
+// (picture_extent.h). Each refusal names the file and, where it has one, its
+// size.
 namespace platform {
 
 // What tells a file on disk from another, or from itself changed: a file
@@ -31,35 +35,44 @@ struct TFileIdentity {
 // only looks at the file, never opens it.
 bool IdentifyFile(const QByteArray& path, TFileIdentity& identity);
 
-class TPictureFile {
+class TPictureFile : public TByteSource {
 public:
     // Raises EFOpenError "无法打开文件“%s”" when there is no file to open,
     // and EInvalidGraphic naming the file when it is no regular file or is
     // larger than MaxPictureFileBytes.
     explicit TPictureFile(const QString& fileName);
-    ~TPictureFile();
+    ~TPictureFile() override;
     TPictureFile(const TPictureFile&) = delete;
     TPictureFile& operator=(const TPictureFile&) = delete;
 
     const QString& FileName() const { return fileName_; }
     // The file opened, as it was when opened.
     const TFileIdentity& Identity() const { return identity_; }
-    qint64 Size() const { return identity_.Size; }
+    qint64 Size() const override { return identity_.Size; }
+    QByteArrayView Bytes(qint64 at, qint64 count) override;
 
-    // Raises EInvalidGraphic naming the file and its size unless its first
-    // bytes are those of the files of the graphic class className (a class
-    // that does not tell its files by their first bytes takes any); the
-    // reason given is the class's reader's own for those bytes.
-    void CheckStart(const QString& className);
-    // The whole file (as many bytes as it had when opened, at most).
-    QByteArray ReadAll();
+    // The bytes of the picture of the graphic class className that the file
+    // holds, from its start to the end its format declares. Raises
+    // EInvalidGraphic naming the file and its size unless its first bytes
+    // are those of the files of that class (a class that does not tell its
+    // files by their first bytes takes any), the reason given being the
+    // class's reader's own for those bytes; and when its header declares
+    // more than the file holds.
+    QByteArray ReadPicture(const QString& className);
+    // Raises EInvalidGraphic naming the file and its size, for the reason
+    // its reader gave.
+    [[noreturn]] void Refuse(const QString& reason) const;
 
 private:
+    void CheckStart(const QString& className);
     QByteArray Read(qint64 from, qint64 count) const;
 
     QString fileName_;
     int descriptor_ = -1;
     TFileIdentity identity_;
+    // The bytes last read for walking the file's structure, and their place.
+    QByteArray window_;
+    qint64 windowAt_ = 0;
 };
 
 } // namespace platform

@@ -820,11 +820,15 @@ void TEncodedPixels::LoadFile(const QString& fileName, TPixelCoding coding)
             return;
         }
     TPictureFile file(fileName);
-    file.CheckStart(coding == TPixelCoding::pcJpeg ? QStringLiteral("TJPEGImage") : QStringLiteral("TPngImage"));
-    QByteArray data = file.ReadAll();
+    const QByteArray data =
+        file.ReadPicture(coding == TPixelCoding::pcJpeg ? QStringLiteral("TJPEGImage") : QStringLiteral("TPngImage"));
     timespec readAt{};
     clock_gettime(CLOCK_REALTIME, &readAt);
-    Load(data, coding);
+    try {
+        Load(data, coding);
+    } catch (const EInvalidGraphic& e) {
+        file.Refuse(e.Message());
+    }
     // Known by its name only when the name still gives the file read, and
     // it did not change while read.
     TFileIdentity after;
@@ -1275,11 +1279,11 @@ void TIcon::LoadFromStream(TStream& stream)
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (!size.isValid())
-        throw EInvalidGraphic(QStringLiteral("ICO image is not valid"));
+        throw EInvalidGraphic(StandardMessage(SInvalidPicture, {QStringLiteral("ICO"), QStringLiteral("图标目录无效")}));
     CheckPictureSize(size.width(), size.height());
     QImage image = reader.read();
     if (image.isNull())
-        throw EInvalidGraphic(QStringLiteral("ICO image is not valid"));
+        throw EInvalidGraphic(StandardMessage(SInvalidPicture, {QStringLiteral("ICO"), QStringLiteral("图像数据损坏")}));
     image_ = std::move(image).convertToFormat(QImage::Format_ARGB32);
     KeepOriginal(bytes);
     Changed();
@@ -1298,7 +1302,7 @@ void TIcon::SaveToStream(TStream& stream) const
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "ICO");
     if (!writer.write(image_))
-        throw EInvalidGraphic(QStringLiteral("ICO image is not valid"));
+        throw EInvalidGraphic(QStringLiteral("无法把图片写成 ICO 图标"));
     stream.WriteBuffer(buffer.data());
 }
 

@@ -150,6 +150,12 @@ QByteArray TStream::ReadBytes(qint64 n)
 
 QByteArray TStream::ReadAll()
 {
+    // A memory stream read whole gives its own bytes, shared, so that what
+    // a reader keeps of a file it loads through one is held once.
+    if (auto* memory = dynamic_cast<TCustomMemoryStream*>(this); memory != nullptr && Position() == 0) {
+        Seek(0, soEnd);
+        return memory->Bytes();
+    }
     return ReadBytes(Remaining());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/widgets/forms.h"
 #include "platform/graphics/graphic.h"
 #include "platform/widgets/image_list.h"
+#include "platform/widgets/text_boxes.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -648,7 +649,7 @@ const TClassInfo& TMemo::StaticClassInfo()
 }
 
 TCustomMemo::TCustomMemo(TComponent* owner)
-    : TCustomEdit(owner, new QPlainTextEdit, 0), lines_(std::make_unique<TStringList>())
+    : TCustomEdit(owner, new platform::TPlainTextBox, 0), lines_(std::make_unique<TStringList>())
 {
     auto* w = static_cast<QPlainTextEdit*>(Widget());
     lines_->OnChange = [this](TObject*) { LinesChanged(); };

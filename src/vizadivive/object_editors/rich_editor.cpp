@@ -162,7 +162,7 @@ private:
 // --- the editing control ----------------------------------------------------------------
 
 TRxUnicodeRichEdit::TRxUnicodeRichEdit(QWidget* parent)
-    : QTextEdit(parent), control_(std::make_unique<TEditorControl>(this))
+    : TRichTextBox(parent), control_(std::make_unique<TEditorControl>(this))
 {
     setObjectName(QStringLiteral("RichEdit1"));
     control_->SetUndoLimit(100);
@@ -268,15 +268,17 @@ void TRxUnicodeRichEdit::inputMethodEvent(QInputMethodEvent* event)
     control_->SetNextUndoName(TUndoName::unUnknown);
 }
 
+// The control is asked about the text that is inserted: the clipboard is
+// read once, before it is asked.
 void TRxUnicodeRichEdit::insertFromMimeData(const QMimeData* source)
 {
     const TUndoName kind = inserting_;
     inserting_ = TUndoName::unPaste;
+    const std::unique_ptr<QMimeData> data = platform::PastedData(source, acceptRichText());
     const QTextCursor cursor = textCursor();
-    if (source == nullptr
-        || !Ask(kind, source->text(), cursor.selectionStart(), cursor.selectionEnd()))
+    if (data == nullptr || !Ask(kind, data->text(), cursor.selectionStart(), cursor.selectionEnd()))
         return;
-    QTextEdit::insertFromMimeData(source);
+    TRichTextBox::insertFromMimeData(data.get());
     control_->SetNextUndoName(TUndoName::unUnknown);
 }
 

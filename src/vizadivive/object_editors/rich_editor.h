@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/widgets/text_boxes.h"
 #include "vizadivive/designer/inspector/component_editors.h"
 #include "vizadivive/designer/dialogs/editor_dialog_support.h"
 #include "vizadivive/objects/rich_edit.h"
@@ -29,7 +30,7 @@ class TfrxFontComboBox;
 // text), and names the undo step it makes; a click on a link is told to the
 // control. A change of the text, its formats or the selection repaints all
 // the text shown, so that a line's underline shows wherever its font draws it.
-class TRxUnicodeRichEdit : public QTextEdit {
+class TRxUnicodeRichEdit : public platform::TRichTextBox {
 public:
     explicit TRxUnicodeRichEdit(QWidget* parent);
     ~TRxUnicodeRichEdit() override;

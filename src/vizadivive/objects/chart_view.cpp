@@ -722,8 +722,28 @@ void TfrxChartView::Draw(platform::TCanvas* canvas, double scaleX, double scaleY
             sy *= shrink;
         }
         if (Width() > 0 && Height() > 0 && X1 > X && Y1 > Y) {
-            const QImage image = chart_->Render(Width(), Height(), sx, sy);
-            canvas->DrawAlpha(platform::TRect{X, Y, X1, Y1}, image);
+            // A picture too large to keep (a chart metres wide) is drawn by
+            // the part that shows, which a repaint finds kept.
+            const int w = std::max(1, Nearest(Width() * sx)), h = std::max(1, Nearest(Height() * sy));
+            QRect part;
+            platform::TRect dest{X, Y, X1, Y1};
+            if (qint64(w) * h > platform::TCustomChart::kKeptPicturePixels) {
+                const platform::TRect seen = canvas->VisibleRect();
+                const double fx = double(w) / (X1 - X), fy = double(h) / (Y1 - Y);
+                const int left = std::max(X, seen.Left), top = std::max(Y, seen.Top);
+                const int right = std::min(X1, seen.Right), bottom = std::min(Y1, seen.Bottom);
+                if (right <= left || bottom <= top) {
+                    DrawFrame();
+                    return;
+                }
+                part = QRect(QPoint(int(std::floor((left - X) * fx)), int(std::floor((top - Y) * fy))),
+                             QPoint(int(std::ceil((right - X) * fx)) - 1, int(std::ceil((bottom - Y) * fy)) - 1))
+                       & QRect(0, 0, w, h);
+                dest = {X + Nearest(part.left() / fx), Y + Nearest(part.top() / fy),
+                        X + Nearest((part.right() + 1) / fx), Y + Nearest((part.bottom() + 1) / fy)};
+            }
+            const QImage image = chart_->Render(Width(), Height(), sx, sy, part);
+            canvas->DrawAlpha(dest, image);
         }
     } catch (...) {
         DrawFrame();

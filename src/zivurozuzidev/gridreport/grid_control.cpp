@@ -50,7 +50,7 @@ QFont RMGridWidgetFont(const platform::TFont& font)
 
 // --- the in-place editor -------------------------------------------------------
 
-TRMInplaceEdit::TRMInplaceEdit(TRMGridControl* grid) : QPlainTextEdit(grid->viewport()), grid_(grid)
+TRMInplaceEdit::TRMInplaceEdit(TRMGridControl* grid) : TPlainTextBox(grid->viewport()), grid_(grid)
 {
     setObjectName(QStringLiteral("InplaceEditor"));
     setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/canvas.h"
+#include "platform/widgets/text_boxes.h"
 #include "zivurozuzidev/gridreport/model/grid.h"
 #include "zivurozuzidev/gridreport/model/grid_geometry.h"
 
@@ -47,7 +48,7 @@ enum class TRMGridState : quint8 {
 // frame, no horizontal scrolling, out of the tab chain. Keys that move
 // between cells go to the control; typing is refused while the control
 // refuses modification.
-class TRMInplaceEdit : public QPlainTextEdit {
+class TRMInplaceEdit : public platform::TPlainTextBox {
     Q_OBJECT
 public:
     explicit TRMInplaceEdit(TRMGridControl* grid);

@@ -14,6 +14,7 @@
 #include "vizadivive/designer/inspector/report_property_editors.h"
 #include "vizadivive/designer/dialogs/report_wizard.h"
 #include "vizadivive/designer/code/syntax_memo.h"
+#include "vizadivive/designer/trees/report_tree.h"
 #include "vizadivive/designer/workspace/undo_buffer.h"
 #include "vizadivive/engine/dialog_controls.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -44,6 +45,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 #include <typeinfo>
 #include <gtest/gtest.h>
@@ -103,6 +105,43 @@ void ClickButton(QWidget& w, const char* name)
     QTest::mouseClick(b, Qt::LeftButton, {}, radio ? QPoint(8, b->height() / 2) : b->rect().center());
 }
 
+bool Holds(const std::vector<TfrxComponent*>& list, const TfrxComponent* c)
+{
+    return std::find(list.begin(), list.end(), c) != list.end();
+}
+
+// What is wrong with the window after a command, empty when nothing is: it is
+// up, has the code tab and one tab a page, shows a page of its report or the
+// code, lists exactly the shown page's objects and selects nothing the report
+// no longer holds. Nothing freed is looked at: pointers are only compared.
+QStringList Faults(TfrxDesignerForm& form, TfrxReport& report)
+{
+    QStringList faults;
+    if (!form.isVisible())
+        faults << QStringLiteral("the window closed");
+    if (form.Tabs()->count() != report.PagesCount() + 1)
+        faults << QStringLiteral("%1 tabs for %2 pages").arg(form.Tabs()->count()).arg(report.PagesCount());
+    const std::vector<TfrxComponent*> all = report.AllObjects();
+    TfrxComponent* page = form.Page();
+    if (page != nullptr && page->Parent() != &report)
+        faults << QStringLiteral("shows a page the report does not hold");
+    if (page != nullptr) {
+        // The list holds the report and the page after the page's objects.
+        std::vector<TfrxComponent*> listed = form.Objects();
+        std::vector<TfrxComponent*> onPage = page->AllObjects();
+        onPage.push_back(&report);
+        onPage.push_back(page);
+        std::sort(listed.begin(), listed.end());
+        std::sort(onPage.begin(), onPage.end());
+        if (listed != onPage)
+            faults << QStringLiteral("lists %1 objects, the page holds %2").arg(listed.size()).arg(onPage.size());
+    }
+    for (TfrxComponent* c : form.SelectedObjects())
+        if (c != &report && !Holds(all, c))
+            faults << QStringLiteral("selects an object the report no longer holds");
+    return faults;
+}
+
 class DesignerCommands : public ::testing::Test {
 public:
     static void SetUpTestSuite()
@@ -129,11 +168,11 @@ public:
         platform::SetPromptService(std::move(previousPrompts));
     }
 
-    // A designer window on a fresh copy of the page template.
-    TfrxDesignerForm& Open()
+    // A designer window on a fresh copy of the page template, or of the named one.
+    TfrxDesignerForm& Open(const char* fixture = "page.fr3")
     {
         const QString path = dir.filePath(QStringLiteral("page%1.fr3").arg(reports.size()));
-        auto report = designertest::LoadPageCopy(path, dir);
+        auto report = designertest::LoadPageCopy(path, dir, fixture);
         EXPECT_TRUE(report);
         auto form = designertest::ShowDesignerForm(report.get());
         QApplication::setActiveWindow(form.get());
@@ -158,6 +197,49 @@ public:
     {
         QTabBar* tabs = Form(i).Tabs();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+    QTreeWidget* Tree(int i = 0) { return Form(i).ReportTree()->findChild<QTreeWidget*>(QStringLiteral("Tree")); }
+    // Clicks the report tree's node of the object (the report's is "Report")
+    // with the keys held; false when the tree shows no such node.
+    bool TreeClick(const QString& name, Qt::KeyboardModifiers mods = {})
+    {
+        QTreeWidget* tree = Tree();
+        const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        if (found.isEmpty())
+            return false;
+        tree->scrollToItem(found.front());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, mods, tree->visualItemRect(found.front()).center());
+        return true;
+    }
+    // Shows the tab of the named page, or the code tab for an empty name;
+    // false when the report holds no such page.
+    bool ShowPageTab(const QString& page)
+    {
+        if (page.isEmpty()) {
+            ShowTab(0);
+            return Form().Page() == nullptr;
+        }
+        for (int i = 0; i < Report().PagesCount(); ++i)
+            if (Report().Pages(i)->Name() == page) {
+                ShowTab(i + 1);
+                return Form().Page() == Report().Pages(i);
+            }
+        return false;
+    }
+    // Selects in the report tree as a user does: the first node clicked, the
+    // others Ctrl+clicked, "+Down" pressing Shift+Down there. False when a
+    // node is gone.
+    bool SelectInTree(const QStringList& nodes)
+    {
+        for (const QString& node : nodes) {
+            if (node == QLatin1String("+Down")) {
+                Tree()->setFocus();
+                QTest::keyClick(Tree(), Qt::Key_Down, Qt::ShiftModifier);
+            } else if (!TreeClick(node, &node == &nodes.front() ? Qt::NoModifier : Qt::ControlModifier)) {
+                return false;
+            }
+        }
+        return true;
     }
     void AddDialogPage()
     {
@@ -1132,3 +1214,164 @@ TEST_F(DesignerCommands, TheCodePageLeavesNoSelectionOnThePageBehindIt)
     ASSERT_NE(fontName, nullptr);
     EXPECT_EQ(fontName->currentText(), dynamic_cast<TfrxMemoView*>(memo)->Font()->Name());
 }
+
+namespace {
+
+// The report tree selects what the page never does: a page with its first
+// band (Shift+Down from the page), the report with the data page, a child
+// before or after its band, objects of two pages. Delete there (the tree
+// hands any Delete, Ctrl+Delete too, to the page) deletes the shown page's
+// objects among them with their children, never a page or the report, and
+// leaves the rest of the selection behind.
+TEST_F(DesignerCommands, DeleteInTheReportTreeDeletesOnlyTheShownPagesObjects)
+{
+    const struct {
+        const char* what;
+        QStringList nodes;
+        QStringList gone;
+    } cases[] = {
+        {"a page and its first band", {"Page1", "+Down"}, {"ReportTitle1", "Memo1"}},
+        {"the report and the data page", {"Report", "Data"}, {}},
+        {"the report and the shown page", {"Report", "Page1"}, {}},
+        {"a child, then its band", {"Memo2", "MasterData1"}, {"MasterData1", "Memo2", "Memo3", "Subreport1"}},
+        {"a band, then its child", {"MasterData1", "Memo2"}, {"MasterData1", "Memo2", "Memo3", "Subreport1"}},
+        {"a band and a child of another band", {"ReportTitle1", "Memo4"}, {"ReportTitle1", "Memo1", "Memo4"}},
+        {"a data band with its header and footer", {"Header1", "MasterData1", "Footer1"},
+         {"Header1", "Memo5", "MasterData1", "Memo2", "Memo3", "Subreport1", "Footer1", "Memo6"}},
+        {"an object of the shown page and one of another", {"Memo1", "Memo7"}, {"Memo1"}},
+        {"an object outside any band and the page", {"Loose1", "Page1"}, {"Loose1"}},
+    };
+    const QStringList names = {"Data",                  "Page1", "ReportTitle1", "Memo1",       "Header1",
+                               "Memo5",   "MasterData1", "Memo2", "Memo3",        "Subreport1",  "Footer1",
+                               "Memo6",   "PageFooter1", "Memo4", "Loose1",       "DialogPage1", "Button1",
+                               "Edit1",   "Page2",       "MasterData2", "Memo7"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        TfrxDesignerForm& form = Open("pages_of_every_kind.fr3");
+        ASSERT_TRUE(SelectInTree(c.nodes));
+        ASSERT_GT(form.SelectedObjects().size(), 1u);
+        QTest::keyClick(Tree(), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(Faults(form, Report()), QStringList());
+        EXPECT_EQ(Report().PagesCount(), 4);
+        EXPECT_EQ(form.Page(), Find("Page1"));
+        for (const QString& name : names)
+            EXPECT_EQ(Report().FindObject(name) == nullptr, c.gone.contains(name)) << name.toStdString();
+    }
+}
+
+// On the code tab the report tree may still select objects of a page. No
+// command acts on them there: the drawing-order commands are disabled, and
+// run anyway they change nothing.
+TEST_F(DesignerCommands, OnTheCodeTabTheDrawingOrderOfWhatTheTreeSelectedStays)
+{
+    TfrxDesignerForm& form = Open("pages_of_every_kind.fr3");
+    ShowTab(0);
+    ASSERT_EQ(form.Page(), nullptr);
+    ASSERT_TRUE(TreeClick(QStringLiteral("Memo3")));
+    ASSERT_EQ(form.SelectedObjects(), std::vector<TfrxComponent*>{Find("Memo3")});
+    const std::vector<TfrxComponent*> order = Find("MasterData1")->Objects();
+    for (const char* command : {"BringToFrontCmd", "SendToBackCmd", "DeleteCmd"}) {
+        SCOPED_TRACE(command);
+        EXPECT_FALSE(form.Action(QString::fromLatin1(command))->isEnabled());
+        EXPECT_TRUE(form.Commands().Execute(QString::fromLatin1(command)));
+        EXPECT_EQ(Find("MasterData1")->Objects(), order);
+        EXPECT_EQ(form.Page(), nullptr);
+        EXPECT_EQ(Faults(form, Report()), QStringList());
+    }
+    EXPECT_FALSE(form.Modified());
+}
+
+// Every action of the window (its menus', toolbars', pop-up menu's and keys')
+// triggered on every tab (the code, the data page, a page of bands holding
+// an object outside any band and a sub-report, a dialog page, the
+// sub-report's page) with nothing, one and several objects selected in the
+// report tree, and with mixes only the tree makes (a page with its band, the
+// report with a page, objects of two pages). Windows a command opens are
+// closed as they show; after each command the window is up and whole. The
+// tab and selection are made again before each command, on a new window when
+// a command took the page away.
+TEST_F(DesignerCommands, EveryActionOnEveryTabAndSelectionLeavesTheWindowWhole)
+{
+    const struct {
+        const char* page; // the code tab when empty
+        std::vector<QStringList> selections;
+    } tabs[] = {
+        {"", {{}, {"Memo1"}, {"Memo2", "Memo3"}, {"Report", "Data"}}},
+        {"Data", {{}, {"Data", "+Down"}, {"Report", "Data"}}},
+        {"Page1",
+         {{},
+          {"Memo1"},
+          {"Memo2", "Memo3", "Header1"},
+          {"ReportTitle1", "Memo4"},
+          {"Page1", "+Down"},
+          {"Report", "Page1"},
+          {"Loose1"},
+          {"Memo2", "MasterData1"},
+          {"Subreport1"},
+          {"Memo1", "Memo7"}}},
+        {"DialogPage1", {{}, {"Button1"}, {"Button1", "Edit1"}, {"DialogPage1", "+Down"}}},
+        {"Page2", {{}, {"Memo7"}, {"MasterData2", "Memo7"}}},
+    };
+    // Left out: closing the window (a row of its own above), running the
+    // script (a step run waits at its first line for the user) and the help
+    // file (the desktop's viewer).
+    const QStringList skipped = {"ExitCmd",       "ExitMI",         "RunScriptKey",   "StepScriptKey",
+                                 "RunToCursorKey", "EvaluateKey",   "HelpContentsCmd", "HelpContentsMI"};
+    QStringList actions;
+    for (QAction* a : Open("pages_of_every_kind.fr3").findChildren<QAction*>())
+        if (!a->isSeparator() && a->menu() == nullptr && !a->objectName().isEmpty()
+            && !a->objectName().startsWith(QLatin1String("qt_")) && !skipped.contains(a->objectName())
+            && !actions.contains(a->objectName()))
+            actions << a->objectName();
+    ASSERT_GT(actions.size(), 40) << actions.join(u' ').toStdString();
+    QStringList faults;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        else if (QWidget* preview = reports.empty() ? nullptr : Report().PreviewForm();
+                 preview != nullptr && preview->isVisible() && !Report().Engine().Running())
+            preview->close();
+    });
+    closer.start();
+    for (const auto& tab : tabs)
+        for (const QStringList& selection : tab.selections) {
+            const QString where = QStringLiteral("%1 [%2]").arg(QLatin1String(tab.page), selection.join(u','));
+            bool fresh = false;
+            const auto start = [&] {
+                TearDown();
+                SetUp();
+                Open("pages_of_every_kind.fr3");
+                Report().SetShowProgress(false);
+                fresh = true;
+            };
+            start();
+            for (const QString& name : actions) {
+                if (!ShowPageTab(QLatin1String(tab.page)) || !SelectInTree(selection)) {
+                    if (fresh)
+                        faults << where + QStringLiteral(": cannot show the tab or select");
+                    start();
+                    if (!ShowPageTab(QLatin1String(tab.page)) || !SelectInTree(selection))
+                        break;
+                }
+                fresh = false;
+                QAction* action = Form().findChild<QAction*>(name);
+                if (action == nullptr)
+                    continue;
+                action->trigger();
+                QCoreApplication::processEvents();
+                const QStringList found = Faults(Form(), Report());
+                if (!found.isEmpty()) {
+                    faults << where + u' ' + name + QStringLiteral(": ") + found.join(QStringLiteral("; "));
+                    start();
+                }
+            }
+        }
+    closer.stop();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+} // namespace

@@ -32,13 +32,15 @@ inline void StartDesignerWindowModules()
     vizadivive::frxDesignerFormStartup();
 }
 
-// A fresh copy of the sample page template at `path`, writable so the window
-// may save over it, loaded into a new report that keeps its designer settings
-// in `dir`. Null (with the failure recorded) when the copy or the load fails.
-inline std::unique_ptr<vizadivive::TfrxReport> LoadPageCopy(const QString& path, const QTemporaryDir& dir)
+// A fresh copy of a template of the designer's test data (the sample page
+// unless named) at `path`, writable so the window may save over it, loaded
+// into a new report that keeps its designer settings in `dir`. Null (with the
+// failure recorded) when the copy or the load fails.
+inline std::unique_ptr<vizadivive::TfrxReport> LoadPageCopy(const QString& path, const QTemporaryDir& dir,
+                                                            const char* fixture = "page.fr3")
 {
     QFile::remove(path);
-    if (!QFile::copy(testsupport::DataPath(QStringLiteral("vizadivive/designer/page.fr3")), path)) {
+    if (!QFile::copy(testsupport::DataPath(QStringLiteral("vizadivive/designer/") + QLatin1String(fixture)), path)) {
         ADD_FAILURE() << "cannot copy the page template to " << path.toStdString();
         return nullptr;
     }

@@ -333,6 +333,38 @@ TEST(BandPrinting, ABandWithOutlineTextAddsAnOutlineLine)
     }
 }
 
+// A sub-report object on the report's page that runs its second page, a
+// page of 400 × 400 screen pixels added for it.
+TRMReportPage* AddSubReport(TBandReport& r, TRMSubReportType kind, qint32 left, qint32 top)
+{
+    auto* sub = static_cast<TRMSubReportView*>(r.page->AddObject(std::make_unique<TRMSubReportView>()));
+    sub->SetName(QStringLiteral("Sub"));
+    sub->SetSubReportType(kind);
+    sub->SubPage = 1;
+    sub->SetnmLeft(left);
+    sub->SetnmTop(top);
+    sub->SetnmWidth(50000);
+    sub->SetnmHeight(5000);
+    auto* inner = static_cast<TRMReportPage*>(r.report->Pages().Add(
+        std::make_unique<TRMReportPage>(r.report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    inner->SetScreenPageSize(400, 400);
+    return inner;
+}
+
+// Builds the report's page and the sub-report's inner page beside it, as
+// the driver does; the dump after a prepared-report file must be the same.
+QString BuildWithSubReport(TBandReport& r, TRMReportPage* inner)
+{
+    r.page->PreparePage();
+    inner->PreparePage();
+    r.page->BuildPage();
+    inner->UnpreparePage();
+    r.page->UnpreparePage();
+    const QString dump = zztest::DumpPreparedPages(r.report);
+    EXPECT_EQ(zztest::DumpAfterFileRoundTrip(r.report), dump);
+    return dump;
+}
+
 // A band runs page 2 of the report in its sub-report object: a child one
 // prints into the band's own prepared page where the object stands and the
 // next band starts below the lowest of them; a stretchable one makes the
@@ -345,20 +377,10 @@ TEST(BandPrinting, SubReportsPrintWhereTheirObjectStandsAndPushTheBandsBelow)
         TRMBand* title = r.Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 0, 20000);
         TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Host"), 30000, 10000);
         band->SetStretched(kind == TRMSubReportType::rmstStretcheable);
-        auto* sub = static_cast<TRMSubReportView*>(r.page->AddObject(std::make_unique<TRMSubReportView>()));
-        sub->SetName(QStringLiteral("Sub"));
-        sub->SetSubReportType(kind);
-        sub->SubPage = 1;
-        sub->SetnmLeft(5000);
-        sub->SetnmTop(32000);
-        sub->SetnmWidth(50000);
-        sub->SetnmHeight(5000);
+        TRMReportPage* inner = AddSubReport(r, kind, 5000, 32000);
         TRMBand* next = r.Band(Kind::rmbtReportSummary, QStringLiteral("Next"), 50000, 5000);
         r.Memo(QStringLiteral("After"), 0, 50000, 10000, 5000, QStringLiteral("After"));
 
-        auto* inner = static_cast<TRMReportPage*>(r.report->Pages().Add(
-            std::make_unique<TRMReportPage>(r.report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
-        inner->SetScreenPageSize(400, 400);
         auto* innerTitle = static_cast<TRMBand*>(inner->AddObject(RMNewBand(Kind::rmbtReportTitle)));
         innerTitle->SetnmHeight(15000);
         auto* text = static_cast<TRMMemoView*>(inner->AddObject(std::make_unique<TRMMemoView>()));
@@ -378,13 +400,7 @@ TEST(BandPrinting, SubReportsPrintWhereTheirObjectStandsAndPushTheBandsBelow)
             r.page->ShowBand(band);
             r.page->ShowBand(next);
         };
-        r.page->PreparePage();
-        inner->PreparePage();
-        r.page->BuildPage();
-        inner->UnpreparePage();
-        r.page->UnpreparePage();
-        const QString dump = zztest::DumpPreparedPages(r.report);
-        EXPECT_EQ(zztest::DumpAfterFileRoundTrip(r.report), dump);
+        const QString dump = BuildWithSubReport(r, inner);
         // The inner page starts at the object's place: 20000 + 2000 down and
         // 5000 across. A child one goes on to its title's end 15000 lower;
         // a stretchable one makes the band reach its memo's bottom.
@@ -393,6 +409,50 @@ TEST(BandPrinting, SubReportsPrintWhereTheirObjectStandsAndPushTheBandsBelow)
                                        "TRMMemoView After 0 %1 10000 5000 After\n")
                             .arg(kind == TRMSubReportType::rmstChild ? 37000 : 36000));
     }
+}
+
+// A child sub-report in a data band near the page's foot whose band does
+// not fit in the room left: it goes on at the top of the next page, after
+// the page footer closed this one, and nothing of it prints past the
+// footer's top into the bottom margin.
+TEST(BandPrinting, AChildSubReportThatDoesNotFitGoesOnOnTheNextPage)
+{
+    TBandReport r;
+    TRMBand* title = r.Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 0, 20000);
+    TRMBand* host = r.Band(Kind::rmbtMasterData, QStringLiteral("Host"), 30000, 10000);
+    r.Memo(QStringLiteral("Row"), 0, 30000, 10000, 5000, QStringLiteral("[N]"));
+    r.Band(Kind::rmbtPageFooter, QStringLiteral("Footer"), 60000, 10000);
+    r.Memo(QStringLiteral("Foot"), 0, 60000, 10000, 5000, QStringLiteral("Foot"));
+    TRMReportPage* inner = AddSubReport(r, TRMSubReportType::rmstChild, 20000, 32000);
+    auto* grid = static_cast<TRMBand*>(inner->AddObject(RMNewBand(Kind::rmbtReportTitle)));
+    grid->SetnmHeight(30000);
+    auto* cell = static_cast<TRMMemoView*>(inner->AddObject(std::make_unique<TRMMemoView>()));
+    cell->SetName(QStringLiteral("Cell"));
+    cell->SetnmWidth(10000);
+    cell->SetnmHeight(30000);
+    cell->Memo()->SetText(QStringLiteral("Cell[N]"));
+
+    r.report->OnManualBuild = [&](TRMReportPage* building) {
+        if (building == inner) {
+            inner->ShowBand(grid);
+            return;
+        }
+        r.page->ShowBand(title);
+        r.Records(host, 3);
+    };
+    const QString dump = BuildWithSubReport(r, inner);
+    // The page is 105834 high and its footer 10000: records 1 and 2 with
+    // their cells fill the first page down to 84000; the third record still
+    // fits there, its cell goes on at the top of the second page.
+    EXPECT_EQ(dump, QStringLiteral("page 1\n"
+                                   "TRMMemoView Row 0 20000 10000 5000 1\n"
+                                   "TRMMemoView Cell 20000 22000 10000 30000 Cell1\n"
+                                   "TRMMemoView Row 0 52000 10000 5000 2\n"
+                                   "TRMMemoView Cell 20000 54000 10000 30000 Cell2\n"
+                                   "TRMMemoView Row 0 84000 10000 5000 3\n"
+                                   "TRMMemoView Foot 0 95834 10000 5000 Foot\n"
+                                   "page 2\n"
+                                   "TRMMemoView Cell 20000 0 10000 30000 Cell3\n"));
 }
 
 // The first pass of a two-pass build writes nothing; a calculating memo in

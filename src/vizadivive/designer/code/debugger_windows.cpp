@@ -1,6 +1,7 @@
 #include "vizadivive/designer/code/debugger_windows.h"
 
 #include "platform/runtime/exceptions.h"
+#include "platform/widgets/text_boxes.h"
 #include "vizadivive/model/texts/resources.h"
 #include "vizadivive/script/script.h"
 
@@ -49,7 +50,7 @@ TfrxEvaluateForm::TfrxEvaluateForm(QWidget* owner)
       label1_(new QLabel(this)),
       expressionE_(new QLineEdit(this)),
       label2_(new QLabel(this)),
-      resultM_(new QPlainTextEdit(this)),
+      resultM_(new platform::TPlainTextBox(this)),
       okB_(new QPushButton(this)),
       cancelB_(new QPushButton(this))
 {

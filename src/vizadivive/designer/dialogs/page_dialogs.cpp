@@ -2,6 +2,7 @@
 
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/string_list.h"
+#include "platform/widgets/text_boxes.h"
 #include "vizadivive/designer/dialogs/appearance_dialogs.h"
 #include "vizadivive/designer/window/designer_prompts.h"
 #include "vizadivive/designer/window/designer_units.h"
@@ -209,7 +210,7 @@ TfrxPageEditorForm::TfrxPageEditorForm(QWidget* owner)
     upDown1_->findChild<QLineEdit*>()->setObjectName(QStringLiteral("ColumnsNumberE"));
     upDown1_->findChild<QLineEdit*>()->setReadOnly(true);
     columnWidthE_ = NamedEdit("ColumnWidthE", columnsGB);
-    columnPositionsM_ = new QPlainTextEdit(columnsGB);
+    columnPositionsM_ = new platform::TPlainTextBox(columnsGB);
     columnPositionsM_->setObjectName(QStringLiteral("ColumnPositionsM"));
     columnsGrid->addWidget(frxNamedLabel("Label8", frxKeyText(2718, "Number"), columnsGB), 0, 0);
     columnsGrid->addWidget(upDown1_, 0, 1);

@@ -5,6 +5,7 @@
 #include "platform/graphics/graphic.h"
 #include "platform/runtime/ini_files.h"
 #include "platform/runtime/string_list.h"
+#include "platform/widgets/text_boxes.h"
 #include "vizadivive/designer/dialogs/appearance_dialogs.h"
 #include "vizadivive/designer/trees/data_tree.h"
 #include "vizadivive/designer/window/designer_component.h"
@@ -93,7 +94,7 @@ std::unique_ptr<TfrxEmbeddedDataTree> frxEmbedDataTree(TfrxReport* report, TfrxE
 
 // --- expression ----------------------------------------------------------
 
-TfrxExpressionMemo::TfrxExpressionMemo(QWidget* parent) : QPlainTextEdit(parent)
+TfrxExpressionMemo::TfrxExpressionMemo(QWidget* parent) : TPlainTextBox(parent)
 {
     setObjectName(QStringLiteral("ExprMemo"));
 }
@@ -131,7 +132,7 @@ void TfrxExpressionMemo::insertFromMimeData(const QMimeData* source)
         InsertFieldName();
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    TPlainTextBox::insertFromMimeData(source);
 }
 
 namespace {
@@ -299,7 +300,7 @@ TfrxReportEditorForm::TfrxReportEditorForm(QWidget* owner)
     auto* descriptionGrid = new QGridLayout(descriptionTS);
     nameE_ = NamedEdit("NameE", descriptionTS);
     authorE_ = NamedEdit("AuthorE", descriptionTS);
-    descriptionE_ = new QPlainTextEdit(descriptionTS);
+    descriptionE_ = new platform::TPlainTextBox(descriptionTS);
     descriptionE_->setObjectName(QStringLiteral("DescriptionE"));
     pictureImg_ = frxNamedLabel("PictureImg", QString(), descriptionTS);
     pictureImg_->setFixedSize(64, 64);

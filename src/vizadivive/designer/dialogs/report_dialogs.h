@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/widgets/text_boxes.h"
 #include "vizadivive/designer/dialogs/connections_editor.h"
 #include "vizadivive/designer/dialogs/editor_dialog_support.h"
 
@@ -62,7 +63,7 @@ std::unique_ptr<TfrxEmbeddedDataTree> frxEmbedDataTree(TfrxReport* report, TfrxE
                                                        int hintPanelHeight);
 
 // A one-line memo that takes names dropped from the data tree at the caret.
-class TfrxExpressionMemo : public QPlainTextEdit {
+class TfrxExpressionMemo : public platform::TPlainTextBox {
 public:
     explicit TfrxExpressionMemo(QWidget* parent = nullptr);
     TfrxEmbeddedDataTree* Tree = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/graphics/graphic.h"
 #include "platform/runtime/ini_files.h"
 #include "platform/runtime/string_list.h"
+#include "platform/widgets/text_boxes.h"
 #include "vizadivive/designer/dialogs/appearance_dialogs.h"
 #include "vizadivive/designer/window/designer_docking.h"
 #include "vizadivive/designer/window/designer_prompts.h"
@@ -110,7 +111,7 @@ TfrxStringsEditorForm::TfrxStringsEditorForm(QWidget* owner)
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar"));
     AddResultButtons(*this, *bar);
-    memo_ = new QPlainTextEdit(this);
+    memo_ = new platform::TPlainTextBox(this);
     memo_->setObjectName(QStringLiteral("Memo"));
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->installEventFilter(this);
@@ -754,7 +755,7 @@ TfrxMemoEditorForm::TfrxMemoEditorForm(QWidget* owner)
     QWidget* textTS = tab("TextTS", 3905, "Text");
     formatTS_ = tab("FormatTS", 3906, "Format");
     highlightTS_ = tab("HighlightTS", 3907, "Highlight");
-    edit_ = new QPlainTextEdit(textTS);
+    edit_ = new platform::TPlainTextBox(textTS);
     edit_->setObjectName(QStringLiteral("Memo"));
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

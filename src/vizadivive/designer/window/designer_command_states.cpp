@@ -61,7 +61,8 @@ TfrxCommandStates frxCommandStates(const TfrxCommandSituation& s)
     enabled.insert(QStringLiteral("FillEditB"), Has(f, "Fill"));
 
     // Commands.
-    const bool objectsChosen = count > 0 && f != s.Page;
+    // The code page shows no objects, whatever the report tree left selected.
+    const bool objectsChosen = design && count > 0 && f != s.Page;
     enabled.insert(QStringLiteral("UndoCmd"), code ? s.CodeCanUndo : s.UndoCount > 1);
     enabled.insert(QStringLiteral("RedoCmd"), s.RedoCount > 0 && design);
     enabled.insert(QStringLiteral("CutCmd"), objectsChosen || code);
@@ -85,7 +86,7 @@ TfrxCommandStates frxCommandStates(const TfrxCommandSituation& s)
                    Is<TfrxReportPage>(s.Page) && frxDesignerAllows(drDontChangePageOptions));
     for (const char* name : {"ScaleCB", "HandToolB", "ZoomToolB", "TextToolB"})
         enabled.insert(QLatin1String(name), Is<TfrxReportPage>(s.Page));
-    const bool oneObject = count == 1 && !Is<TfrxPage>(f);
+    const bool oneObject = design && count == 1 && !Is<TfrxPage>(f) && !f->IsReport();
     enabled.insert(QStringLiteral("SelectAllOfTypeCmd"), oneObject);
     enabled.insert(QStringLiteral("SelectAllOfTypeOnPageMI"), oneObject);
 

@@ -171,6 +171,13 @@ bool TfrxDesignerCommands::Execute(const QString& actionName)
          }},
     };
     if (const Command command = commands.value(actionName)) {
+        // A key or menu item whose state fell behind a change nobody
+        // announced (a selection made in the report tree, the page switched
+        // under it) asks again: a command the window now refuses does nothing.
+        if (!frxCommandStates(Situation()).IsEnabled(actionName)) {
+            RefreshCommandStates();
+            return true;
+        }
         command(*this);
         return true;
     }
@@ -482,10 +489,8 @@ void TfrxDesignerCommands::BuildAlignToolbar(QToolBar& bar)
     }
 }
 
-void TfrxDesignerCommands::RefreshCommandStates()
+TfrxCommandSituation TfrxDesignerCommands::Situation() const
 {
-    if (!form_.Workspace())
-        return;
     TfrxCommandSituation situation;
     situation.Report = form_.FReport();
     situation.Page = form_.Page();
@@ -496,6 +501,14 @@ void TfrxDesignerCommands::RefreshCommandStates()
     situation.CodeCanUndo = form_.CodeWindow()->UndoCount() > 0;
     situation.ClipboardHasDesignerContent = form_.Clipboard()->PasteAvailable();
     situation.Modified = form_.Modified();
+    return situation;
+}
+
+void TfrxDesignerCommands::RefreshCommandStates()
+{
+    if (!form_.Workspace())
+        return;
+    const TfrxCommandSituation situation = Situation();
     ShowSelectionFormatting(situation.Selected);
     const TfrxCommandStates states = frxCommandStates(situation);
     for (auto it = states.Enabled.cbegin(); it != states.Enabled.cend(); ++it) {

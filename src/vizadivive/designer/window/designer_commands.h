@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vizadivive/designer/window/designer_command_states.h"
+
 #include <QHash>
 #include <QKeySequence>
 #include <QString>
@@ -59,6 +61,8 @@ public:
     void MovePageTab(int from, int to);
 
 private:
+    // The state of the window the rules of the commands read.
+    TfrxCommandSituation Situation() const;
     // With one object selected the formatting controls show its font,
     // alignment, style and frame; otherwise the boxes are empty and the
     // buttons released.

@@ -118,6 +118,7 @@ void Space(const std::vector<TfrxComponent*>& sel, bool horizontal)
 
 void ChangeDrawingOrder(TfrxCustomDesigner& designer, bool toFront)
 {
+    TfrxComponent* page = designer.Page();
     if (!frxCanChangeDrawingOrder(designer))
         return;
     const std::vector<TfrxComponent*> sel = designer.SelectedObjects();
@@ -132,8 +133,12 @@ void ChangeDrawingOrder(TfrxCustomDesigner& designer, bool toFront)
             parent->MoveObjectToFront(c);
         }
     }
-    TfrxComponent* page = designer.Page();
-    designer.Objects() = page->AllObjects();
+    // The list keeps the report and the page after the page's objects, as the window made it.
+    std::vector<TfrxComponent*> objects = page->AllObjects();
+    for (TfrxComponent* c : designer.Objects())
+        if (c == page || c->IsReport())
+            objects.push_back(c);
+    designer.Objects() = std::move(objects);
     designer.SelectedObjects().assign(1, page);
     designer.SetModified(true);
 }
@@ -168,7 +173,9 @@ bool frxAlignSelection(TfrxCustomDesigner& designer, TfrxAlignCommand command, Q
 
 bool frxCanChangeDrawingOrder(TfrxCustomDesigner& designer)
 {
-    return !designer.SelectedObjects().empty() && designer.SelectedObjects().front() != designer.Page();
+    // The code page shows no page: a selection left from the report tree is no object to reorder.
+    return designer.Page() != nullptr && !designer.SelectedObjects().empty()
+        && designer.SelectedObjects().front() != designer.Page();
 }
 
 void frxBringToFront(TfrxCustomDesigner& designer)

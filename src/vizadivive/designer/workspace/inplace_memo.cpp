@@ -11,7 +11,7 @@
 
 namespace vizadivive {
 
-TInplaceMemo::TInplaceMemo(TfrxDesignerWorkspace* designer) : QPlainTextEdit(designer), designer_(designer)
+TInplaceMemo::TInplaceMemo(TfrxDesignerWorkspace* designer) : TPlainTextBox(designer), designer_(designer)
 {
     setObjectName(QStringLiteral("TInplaceMemo"));
     setLineWrapMode(QPlainTextEdit::NoWrap);

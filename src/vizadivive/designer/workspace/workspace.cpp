@@ -432,7 +432,18 @@ void TfrxDesignerWorkspace::DeleteObjects()
 {
     if (SelectedObjectCount() == 0)
         return;
-    const std::vector<TfrxComponent*> doomed = Selection();
+    // Only the shown page's own objects are deleted here. The report tree
+    // selects anything (the report, a page, a page and its bands, objects of
+    // another page): the page and the report, which the object list also
+    // holds, have commands of their own, and an object of another page is
+    // not the shown page's to free.
+    std::vector<TfrxComponent*> doomed;
+    for (TfrxComponent* c : Selection())
+        if (c != page_ && !c->IsReport() && dynamic_cast<TfrxPage*>(c) == nullptr
+            && std::find(AllObjects().begin(), AllObjects().end(), c) != AllObjects().end())
+            doomed.push_back(c);
+    if (doomed.empty())
+        return;
     // Refused whole before anything is freed, so the lists and undo stay in step.
     for (TfrxComponent* c : doomed)
         if ((c->Restrictions() & rfDontDelete) == 0 && c->IsAncestor())
@@ -441,8 +452,15 @@ void TfrxDesignerWorkspace::DeleteObjects()
     auto remove = [](std::vector<TfrxComponent*>& list, TfrxComponent* c) {
         list.erase(std::remove(list.begin(), list.end(), c), list.end());
     };
+    // What else was selected goes out of the selection: it is not on the page the user deletes from.
+    Selection().erase(std::remove_if(Selection().begin(), Selection().end(),
+                                     [&doomed](TfrxComponent* c) {
+                                         return std::find(doomed.begin(), doomed.end(), c) == doomed.end();
+                                     }),
+                      Selection().end());
     for (TfrxComponent* c : doomed) {
-        if ((c->Restrictions() & rfDontDelete) != 0 || !IsSelected(c))
+        // Gone already with an ancestor deleted before it.
+        if (!IsSelected(c) || (c->Restrictions() & rfDontDelete) != 0)
             continue;
         // Every descendant goes with it, so neither list keeps a freed object.
         for (TfrxComponent* child : c->AllObjects()) {

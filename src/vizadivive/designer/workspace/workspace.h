@@ -2,6 +2,7 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/widgets/cursors.h"
+#include "platform/widgets/text_boxes.h"
 #include "vizadivive/model/components/component.h"
 
 #include <QImage>
@@ -81,7 +82,7 @@ private:
 };
 
 // The borderless text box that opens over a text object.
-class TInplaceMemo : public QPlainTextEdit {
+class TInplaceMemo : public platform::TPlainTextBox {
 public:
     explicit TInplaceMemo(TfrxDesignerWorkspace* designer);
 

@@ -113,7 +113,7 @@ QStringList DataBandEntries()
 
 } // namespace
 
-TWordWrapEdit::TWordWrapEdit(QWidget* parent) : QPlainTextEdit(parent)
+TWordWrapEdit::TWordWrapEdit(QWidget* parent) : TPlainTextBox(parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

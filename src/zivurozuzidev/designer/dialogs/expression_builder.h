@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/widgets/text_boxes.h"
 
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -34,7 +35,7 @@ struct TRMFunctionDesc;
 
 // A single-line expression edit that wraps a long text over several lines.
 // A pasted line break stays in the text until the builder is confirmed.
-class TWordWrapEdit : public QPlainTextEdit {
+class TWordWrapEdit : public platform::TPlainTextBox {
 public:
     explicit TWordWrapEdit(QWidget* parent = nullptr);
 };

@@ -6,6 +6,7 @@
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/text_boxes.h"
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
@@ -75,7 +76,7 @@ TRMEditorForm::TRMEditorForm(QWidget* parent)
     btnSpan = AddButton(ToolBar2, "btnSpan", QStringLiteral("删除线"));
     btnSup = AddButton(ToolBar2, "btnSup", QStringLiteral("上标"));
     btnSub = AddButton(ToolBar2, "btnSub", QStringLiteral("下标"));
-    FMemo = new QPlainTextEdit(this);
+    FMemo = new platform::TPlainTextBox(this);
     FMemo->setObjectName(QStringLiteral("FMemo"));
     FMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -5,6 +5,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/text_boxes.h"
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
@@ -73,7 +74,7 @@ TRMReportProperty::TRMReportProperty(QWidget* parent) : QDialog(parent)
     edtAuthor = RMNamed(new QLineEdit(group), QStringLiteral("edtAuthor"));
     edtCompany = RMNamed(new QLineEdit(group), QStringLiteral("edtCompany"));
     edtCopyRight = RMNamed(new QLineEdit(group), QStringLiteral("edtCopyRight"));
-    memComment = RMNamed(new QPlainTextEdit(group), QStringLiteral("memComment"));
+    memComment = RMNamed(new platform::TPlainTextBox(group), QStringLiteral("memComment"));
     memComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     form->addRow(RMNamed(new QLabel(QStringLiteral("标题:"), group), QStringLiteral("lblTitle")), edtTitle);
     form->addRow(RMNamed(new QLabel(QStringLiteral("作者:"), group), QStringLiteral("lblAuthor")), edtAuthor);
@@ -247,7 +248,7 @@ TRMTemplNewForm::TRMTemplNewForm(QWidget* parent)
     setObjectName(QStringLiteral("RMTemplNewForm"));
     setWindowTitle(QStringLiteral("新建报表模板"));
     SetDialogFont(*this);
-    Memo1 = RMNamed(new QPlainTextEdit(this), QStringLiteral("Memo1"));
+    Memo1 = RMNamed(new platform::TPlainTextBox(this), QStringLiteral("Memo1"));
     auto* group = RMNamed(new QGroupBox(QStringLiteral("图标"), this), QStringLiteral("GroupBox2"));
     auto* panel = RMNamed(new QWidget(group), QStringLiteral("Panel1"));
     panel->setFixedSize(88, 89);

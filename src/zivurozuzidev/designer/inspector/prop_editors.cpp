@@ -10,6 +10,7 @@
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/shortcuts.h"
+#include "platform/widgets/text_boxes.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/views.h"
@@ -1077,7 +1078,7 @@ void TRMStringsPropEditor::Edit()
 }
 
 TRMStringsEditorDlg::TRMStringsEditorDlg(QWidget* parent)
-    : QDialog(parent), lbLineCount(new QLabel(this)), memMain(new QPlainTextEdit(this)),
+    : QDialog(parent), lbLineCount(new QLabel(this)), memMain(new platform::TPlainTextBox(this)),
       lines_(std::make_unique<platform::TStringList>())
 {
     setObjectName(QStringLiteral("RMStringsEditorDlg"));

@@ -5,6 +5,7 @@
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/text_boxes.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
@@ -105,7 +106,7 @@ TRMTemplForm::TRMTemplForm(QWidget* parent) : QDialog(parent)
     grpPreview = new QGroupBox(RMLoadStr(45781), this);
     grpPreview->setObjectName(QStringLiteral("grpPreview"));
     auto* preview = new QVBoxLayout(grpPreview);
-    memDescription = new QPlainTextEdit(grpPreview);
+    memDescription = new platform::TPlainTextBox(grpPreview);
     memDescription->setObjectName(QStringLiteral("memDescription"));
     memDescription->setReadOnly(true);
     memDescription->setFrameShape(QFrame::NoFrame);

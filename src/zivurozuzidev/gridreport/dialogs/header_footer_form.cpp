@@ -5,6 +5,7 @@
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/text_boxes.h"
 #include "zivurozuzidev/core/model/caption_messages.h"
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/memo_view.h"
@@ -27,7 +28,7 @@ namespace {
 
 QPlainTextEdit* MakeMemo(QWidget* page, const char* name, const QRect& geometry)
 {
-    auto* memo = RMMakeControl<QPlainTextEdit>(page, name, geometry);
+    auto* memo = RMMakeControl<platform::TPlainTextBox>(page, name, geometry);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -5,6 +5,7 @@
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/save_dialogs.h"
+#include "platform/widgets/text_boxes.h"
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/objects/barcode/bar2d_view.h"
@@ -118,7 +119,7 @@ TRM2DBarCodeForm::TRM2DBarCodeForm(QWidget* parent)
     maxiPane_->hide();
 
     lblCode = RMMakeControl<QLabel>(this, "lblCode", QRect(8, 126, 200, 16));
-    memCode = RMMakeControl<QPlainTextEdit>(this, "memCode", QRect(8, 144, 320, 112));
+    memCode = RMMakeControl<platform::TPlainTextBox>(this, "memCode", QRect(8, 144, 320, 112));
     memCode->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memCode->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memCode->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -5,6 +5,7 @@
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/text_boxes.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/dictionary.h"
 #include "zivurozuzidev/core/model/report.h"
@@ -228,7 +229,7 @@ TfrmRMDBFilter::TfrmRMDBFilter(TRMReport* report, TRMDBDataSet* dataset, QWidget
     btnCancel = RMMakeControl<QPushButton>(Panel1, "btnCancel", QRect(630, 8, 75, 25), 47001);
     for (QPushButton* button : {btnAddOne, btnOK, btnCancel})
         button->setAutoDefault(false);
-    Memo1 = RMMakeControl<QPlainTextEdit>(this, "Memo1", QRect(0, 293, 717, 80));
+    Memo1 = RMMakeControl<platform::TPlainTextBox>(this, "Memo1", QRect(0, 293, 717, 80));
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
