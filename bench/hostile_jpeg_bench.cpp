@@ -14,14 +14,21 @@
 //              all-zero scan (1.05 MB);
 //   colour:    the same in three components (787 KB);
 //   scans:     8,192 px square, grey, 200 scans of end-of-band runs (20 KB):
-//              coefficients within the bound, scans past it;
-//   edge:      4,096 px square, grey, 512 scans of end-of-band runs: as many
-//              blocks walked as any decode may walk, the slowest accepted;
+//              coefficients within the bound, their work past it;
+//   arith:     10,000 px square, grey, a DC and 84 AC scans, arithmetic-coded
+//              (1 KB): 133 Mi blocks walked, refused before any;
+//   huffman:   the same Huffman-coded (203 KB);
+//   edge:      2,048 px square, grey, a DC and 110 AC scans of end-of-band
+//              runs: about as much work as a small file may take, the slowest
+//              small file accepted;
 //   floor:     12,288 × 8,192, grey, progressive, one all-zero scan
-//              (193 KB): as many coefficients as any file may hold;
-//   photo:     an ordinary progressive photograph of 24 megapixels.
+//              (400 KB with comments): as many coefficients as any file may
+//              hold;
+//   photo:     an ordinary progressive photograph of 24 megapixels;
+//   photo48:   one of 48 megapixels.
 // Counters: the child's peak, the seconds of opening, building and drawing,
-// and whether the picture was refused (what the user was told).
+// the JPEG decodes made in all, and whether the picture was refused (what
+// the user was told).
 #include "child_process.h"
 #include "grainy_photo.h"
 #include "hostile_jpeg.h"
@@ -64,13 +71,17 @@ QByteArray MakePicture(const QString& which)
         return testsupport::ZeroProgressiveJpeg(11585, 11585, 3);
     if (which == u"scans")
         return testsupport::ManyScansJpeg(8192, 8192, 200, false);
+    if (which == u"arith")
+        return testsupport::ArithmeticScansJpeg(10000, 10000, 84);
+    if (which == u"huffman")
+        return testsupport::ManyScansJpeg(10000, 10000, 84, true);
     if (which == u"edge")
-        return testsupport::ManyScansJpeg(4096, 4096, 512, false);
+        return testsupport::ManyScansJpeg(2048, 2048, 110, true);
     if (which == u"floor")
-        return testsupport::ZeroProgressiveJpeg(12288, 8192, 1);
+        return testsupport::ZeroProgressiveJpeg(12288, 8192, 1, 400'000);
     platform::TJPEGImage jpeg;
     jpeg.SetProgressiveEncoding(true);
-    jpeg.SetImage(bench::GrainyPhoto(6000, 4000));
+    jpeg.SetImage(which == u"photo48" ? bench::GrainyPhoto(8000, 6000) : bench::GrainyPhoto(6000, 4000));
     return jpeg.SaveToBytes();
 }
 
@@ -78,6 +89,7 @@ struct TFigures {
     double OpenSeconds = 0;
     double BuildSeconds = 0;
     double DrawSeconds = 0;
+    qint64 Decodes = 0;
     bool Refused = false;
 };
 
@@ -160,9 +172,11 @@ void RunChild(const QStringList& args)
     QFile picture(folder.filePath(QStringLiteral("picture.jpg")));
     if (!picture.open(QIODevice::ReadOnly))
         return;
-    const TFigures figures = args.value(0) == u"zz" ? RunZz(folder, picture.readAll()) : RunFrx(folder);
+    const qint64 before = platform::JpegDecodesMade();
+    TFigures figures = args.value(0) == u"zz" ? RunZz(folder, picture.readAll()) : RunFrx(folder);
+    figures.Decodes = platform::JpegDecodesMade() - before;
     bench::WriteChildFigures(args.value(3), {figures.OpenSeconds, figures.BuildSeconds, figures.DrawSeconds,
-                                             figures.Refused ? 1.0 : 0.0});
+                                             figures.Refused ? 1.0 : 0.0, double(figures.Decodes)});
 }
 
 void BM_HostileJpeg(benchmark::State& state, const char* engine, const char* which)
@@ -188,6 +202,7 @@ void BM_HostileJpeg(benchmark::State& state, const char* engine, const char* whi
     state.counters["build_s"] = figures.value(1).toDouble();
     state.counters["draw_s"] = figures.value(2).toDouble();
     state.counters["refused"] = figures.value(3).toDouble();
+    state.counters["decodes"] = figures.value(4).toDouble();
 }
 #define HOSTILE_JPEG(which)                                                                                            \
     BENCHMARK_CAPTURE(BM_HostileJpeg, zz_##which, "zz", #which)->Unit(benchmark::kSecond)->Iterations(1);              \
@@ -197,9 +212,12 @@ HOSTILE_JPEG(scans2000);
 HOSTILE_JPEG(cmyk);
 HOSTILE_JPEG(colour);
 HOSTILE_JPEG(scans);
+HOSTILE_JPEG(arith);
+HOSTILE_JPEG(huffman);
 HOSTILE_JPEG(edge);
 HOSTILE_JPEG(floor);
 HOSTILE_JPEG(photo);
+HOSTILE_JPEG(photo48);
 
 const bool childRegistered = bench::RegisterChildBenchmark(kChildVariable, "BM_HostileJpegChild", RunChild);
 

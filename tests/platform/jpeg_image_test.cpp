@@ -214,6 +214,43 @@ TEST(JpegImage, DecodesForDrawingRefuseCostlyFiles)
     }
 }
 
+// A picture too large to be drawn whole (its scans, progressive, are walked
+// whatever the size it is drawn at) is decoded once: the decode that checks
+// it at its load is the one every drawing into a box up to an eighth of its
+// size takes, whole or in part, and so do the copies loaded again from its
+// bytes, as a preview loads those of its pages.
+TEST(JpegImage, ALargePicturesLoadCheckIsTheDecodeItsDrawingsTake)
+{
+    // A size of its own, so that no earlier load of the process knows it.
+    const QByteArray file = testsupport::ZeroProgressiveJpeg(5007, 5000, 1);
+    const qint64 before = JpegDecodesMade();
+    TJPEGImage loaded;
+    loaded.LoadFromBytes(file);
+    EXPECT_EQ(JpegDecodesMade() - before, 1) << "the load's check";
+    TBitmap screen;
+    screen.SetSize(400, 300);
+    const struct {
+        const char* name;
+        bool copy;
+        TRect box;
+    } drawings[] = {
+        {"whole, into 190 × 150 px", false, TRect{10, 10, 200, 160}},
+        {"partly outside the canvas", false, TRect{-100, -80, 300, 250}},
+        {"a copy loaded again, whole", true, TRect{10, 10, 200, 160}},
+        {"a copy loaded again, partly outside the canvas", true, TRect{250, 200, 600, 500}},
+    };
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.name);
+        TJPEGImage copy;
+        if (d.copy)
+            copy.LoadFromBytes(file);
+        (d.copy ? copy : loaded).Draw(*screen.Canvas(), d.box);
+        EXPECT_EQ(JpegDecodesMade() - before, 1);
+    }
+    // An all-zero picture is mid-grey where it was drawn.
+    EXPECT_NEAR(qGreen(screen.ToImage().pixel(100, 100)), 128, 2);
+}
+
 // Run by ALoadHoldsWhatTheFileJustifies only: loads the file the parent
 // names, or for the reference an ordinary small one.
 TEST(JpegImage, DISABLED_LoadChild)

@@ -36,8 +36,8 @@ std::unique_ptr<platform::TJPEGImage> UncheckedJpeg(const QByteArray& file);
 
 // The files both engines' hostile-input tables give a picture object: a
 // CMYK progressive file of 1 MB whose decode would hold 1 GB of
-// coefficients; 4,096 px square of 600 scans, past the blocks any decode may
-// walk while its coefficients (32 MiB) are within bounds; and an ordinary
+// coefficients; 4,096 px square of 600 scans (21 KB), past the work its
+// bytes allow while its coefficients (32 MiB) are within bounds; and an ordinary
 // progressive picture of 2,000 × 1,500 px, which opens and draws.
 QByteArray HostileCmykJpeg();
 QByteArray HostileManyScansJpeg();

@@ -57,10 +57,6 @@ void JpegSilence(j_common_ptr, int) {}
 // every component of the scan afresh; a block whose coefficients a decode of
 // several scans holds 32 blocks walked, as it is cleared, touched by the
 // scans and turned into pixels at the end.
-// TEMPORARY: moved to limits.h at the end.
-inline constexpr qint64 JpegDecodeWorkAllowance = qint64(8) << 20;
-inline constexpr qint64 JpegDecodeWorkPerFileByte = 128;
-inline constexpr qint64 MaxJpegDecodeWork = qint64(256) << 20;
 constexpr qint64 kHuffmanBlockWork = 4;
 constexpr qint64 kArithmeticBlockWork = 6;
 constexpr qint64 kHuffmanRestartWork = 4;
@@ -990,7 +986,13 @@ std::shared_ptr<const QImage> TEncodedPixels::DecodedPart(const QRect& part, qin
         const QRect r = aligned(d);
         return ReducedSide(r.width(), d) * ReducedSide(r.height(), d) * 4;
     };
+    TSharedDecodes& shared = TSharedDecodes::Instance();
     // The whole picture decoded at that scale or finer serves any part.
+    if (decoded_ == nullptr || decodedDivisor_ > divisor)
+        if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), divisor)) {
+            decoded_ = found;
+            decodedDivisor_ = divisor;
+        }
     if (decoded_ != nullptr && decodedDivisor_ <= divisor) {
         read = whole;
         return decoded_;
@@ -999,7 +1001,6 @@ std::shared_ptr<const QImage> TEncodedPixels::DecodedPart(const QRect& part, qin
         read = partRead_;
         return part_;
     }
-    TSharedDecodes& shared = TSharedDecodes::Instance();
     if (std::shared_ptr<const QImage> found = shared.Find(data_, DataHash(), divisor, aligned(divisor))) {
         part_ = found;
         partDivisor_ = divisor;

@@ -129,19 +129,30 @@ inline constexpr qint64 MaxPictureFileBytes = 2 * MaxPictureDecodedBytes + (qint
 
 // JPEG files of several scans (every progressive file): the decoder keeps the
 // coefficients of every block of the whole picture (128 bytes per 8 × 8
-// block of each component) whatever size it is drawn at, and walks every
-// block of a scan's components for each scan, however few bytes the scan
-// has. Held coefficients: any file may take MaxJpegCoefficientBytes, a larger
-// file this many times its own size, never more than a picture may decode
-// to; a 24-megapixel photograph takes 72 MB, while an all-zero 1 MB file of
-// 11,585 pixels square in four components asked for 1 GB. Blocks walked by
-// the scans of one decode: an ordinary progressive file walks each block
-// five to ten times, while files of hundreds of scans of a few bytes each
-// walked the largest picture's blocks for minutes (about 8 ns a block). A
-// file past either is refused, naming what it would cost.
+// block of each component) whatever size it is drawn at. Held coefficients:
+// any file may take MaxJpegCoefficientBytes, a larger file this many times
+// its own size, never more than a picture may decode to; a 24-megapixel
+// photograph takes 72 MB, while an all-zero 1 MB file of 11,585 pixels
+// square in four components asked for 1 GB. A file past it is refused,
+// naming what it would hold.
 inline constexpr qint64 MaxJpegCoefficientBytes = qint64(192) << 20;
 inline constexpr qint64 MaxJpegCoefficientBytesPerFileByte = 32;
-inline constexpr qint64 MaxJpegScanBlocks = qint64(128) << 20;
+
+// The work of one JPEG decode, in blocks walked by a Huffman-coded scan: a
+// scan walks every block of its components however few bytes it has (an
+// arithmetic-coded scan learns until a block costs it no bit at all), and a
+// restart marker the file leaves out is made up without a byte.
+// raster_images.cpp weighs an arithmetic-coded block, each restart and each
+// block whose coefficients a decode of several scans holds against it. Any
+// file may take the allowance, each byte of it this many blocks more, never
+// more than the most: an ordinary progressive photograph of 24 megapixels
+// and 1 MB takes 20 Mi, while a 1 KB file of 85 arithmetic-coded scans over
+// 10,000 pixels square asked for 238 Mi (4 to 5 s at each decode). A file
+// past it is refused, before any block is decoded when the coefficients it
+// would hold are already too much.
+inline constexpr qint64 JpegDecodeWorkAllowance = qint64(8) << 20;
+inline constexpr qint64 JpegDecodeWorkPerFileByte = 128;
+inline constexpr qint64 MaxJpegDecodeWork = qint64(256) << 20;
 
 // Decoded raster pictures held at once by the process (every copy of one
 // picture shares a decode): a report of many large photographs stays within

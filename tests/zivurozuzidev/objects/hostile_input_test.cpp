@@ -160,9 +160,9 @@ const HostileFile kFiles[] = {
      0, 0, 0, 0, nullptr, false, false, HostileCmykJpeg, true},
     // Its coefficients (32 MiB) are held while its scans are walked.
     {"embedded JPEG of many scans", 3,
-     "对象“Picture1”（TRMPictureView），第 1 页，位置 866：4096 × 4096 像素的 JPEG 图片扫描超过 512 遍，解码过于费时", 32,
+     "对象“Picture1”（TRMPictureView），第 1 页，位置 866：4096 × 4096 像素的 JPEG 图片扫描超过 10 遍，21 KB 的文件解码过于费时", 32,
      0, 0, 0, nullptr, false, false, HostileManyScansJpeg},
-    {"JPEG of many scans by name", 3, "对象: Picture1\r\r4096 × 4096 像素的 JPEG 图片扫描超过 512 遍，解码过于费时", 32,
+    {"JPEG of many scans by name", 3, "对象: Picture1\r\r4096 × 4096 像素的 JPEG 图片扫描超过 10 遍，21 KB 的文件解码过于费时", 32,
      0, 0, 0, nullptr, false, false, HostileManyScansJpeg, true},
     {"embedded progressive photograph", 3, nullptr, 0, 0, 0, 0, nullptr, false, false, ProgressivePhotoJpeg},
 };
