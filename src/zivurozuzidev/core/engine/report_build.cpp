@@ -74,6 +74,14 @@ bool NamesTotalPages(const QByteArray& definition)
     return upper.contains(name) || upper.contains(wide);
 }
 
+bool HasReportPage(TRMPages& pages)
+{
+    for (int i = 0; i < pages.Count(); ++i)
+        if (pages.Pages(i)->IsReportPage())
+            return true;
+    return false;
+}
+
 QString FailureText(const std::exception& failure)
 {
     if (const auto* e = dynamic_cast<const platform::Exception*>(&failure))
@@ -165,6 +173,13 @@ bool TRMReport::PrepareReport()
             if (report != this && report->OnBeginDoc)
                 report->OnBeginDoc(report);
         }
+
+        // Dialog and data pages alone build nothing: the preview would stay
+        // empty and an export write nothing, without a word.
+        if (std::none_of(kept.begin(), kept.end(), [](const KeptDefinition& definition) {
+                return HasReportPage(definition.report->Pages());
+            }))
+            throw platform::Exception(QStringLiteral("报表没有报表页，生成不出任何页。"));
 
         if (compressLevel_ != TRMCompressionLevel::rmzcNone && NeedsUncompressedPages(pages_))
             compressLevel_ = TRMCompressionLevel::rmzcNone;
