@@ -1,4 +1,6 @@
 // Canvases over devices without pixels: a painter on a page image (printer
+
+#include "child_peak.h"
 // kind) and a PDF writer, checked by the PDF tools.
 #include "platform/graphics/canvas.h"
 
@@ -62,11 +64,11 @@ TEST(CanvasDevices, PdfOutputKeepsTextAsTextAndPassesTheChecker)
     }
     QProcess check;
     check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
-    ASSERT_TRUE(check.waitForFinished(60000));
+    ASSERT_TRUE(testsupport::WaitForExit(check, 60));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(testsupport::WaitForExit(text, 60));
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Kelvora canvas"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("报表"))) << out.toStdString();

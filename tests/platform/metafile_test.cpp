@@ -2,6 +2,7 @@
 // bitmaps against their goldens, recording and playing back, byte-for-byte
 // keeping of loaded files, text runs, the stretch and transparent drawing
 // routines, and other programs reading what we write.
+#include "child_peak.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/exceptions.h"
@@ -593,7 +594,7 @@ TEST_F(OutsideReaders, LibreOfficeReadsChineseTextOfOurWmf)
     ASSERT_TRUE(convert.finished);
     QProcess text;
     text.start(pdftotext, {dir.filePath(QStringLiteral("chinese.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(testsupport::WaitForExit(text, 60));
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("中文报表")))
         << convert.messages.toStdString();
 }
@@ -614,7 +615,7 @@ TEST_F(OutsideReaders, Wmf2svgPlacesOurShapesAndText)
     convert.start(wmf2svg,
                   {QStringLiteral("-o"), dir.filePath(QStringLiteral("ours.svg")),
                    dir.filePath(QStringLiteral("ours.wmf"))});
-    ASSERT_TRUE(convert.waitForFinished(60000));
+    ASSERT_TRUE(testsupport::WaitForExit(convert, 60));
     EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
     const QString svg = QString::fromUtf8(testsupport::ReadFileBytes(dir.filePath(QStringLiteral("ours.svg"))));
     auto number = [&](const QString& pattern) {

@@ -54,9 +54,9 @@ testsupport::ChildRun RunForm(int index, const QString& folder)
     QProcessEnvironment env;
     env.insert(QLatin1String(kFormVariable), QString::number(index));
     env.insert(QLatin1String(kFolderVariable), folder);
-    // Far beyond a busy machine's slowest load of a small file.
+    // Far beyond the processor time a small file's load takes.
     return testsupport::RunTestInChild(QStringLiteral("PictureFileChild.DISABLED_Load"), env,
-                                       QStringLiteral("message"), 60'000);
+                                       QStringLiteral("message"), 60);
 }
 
 TEST(PictureFile, OnlyRegularFilesOfAPicturesSizeAndStartAreRead)

@@ -1,4 +1,6 @@
 #include "platform/print/paper_table.h"
+
+#include "child_peak.h"
 #include "platform/print/printer_system.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,7 @@ QString RunTool(const QString& program, const QStringList& arguments, int* exitC
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(60000);
+    testsupport::WaitForExit(process, 60);
     if (exitCode)
         *exitCode = process.exitCode();
     return QString::fromUtf8(process.readAllStandardOutput());

@@ -1,5 +1,6 @@
 #include "band_designer.h"
 #include "barcode_reader.h"
+#include "child_peak.h"
 #include "platform/runtime/streams.h"
 #include "vizadivive/designer/dialogs/text_dialogs.h"
 #include "vizadivive/designer/inspector/component_editors.h"
@@ -476,7 +477,7 @@ TEST_F(BarcodeDesigner, ExportedPdfScans)
     render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
                                               QStringLiteral("-singlefile"), filter->FileName,
                                               dir.filePath(QStringLiteral("page"))});
-    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_TRUE(testsupport::WaitForExit(render, 60));
     const QString png = dir.filePath(QStringLiteral("page.png"));
     const auto code128 = testsupport::ReadBarcodesFromFile(png, QStringLiteral("Code128"));
     ASSERT_EQ(code128.size(), 1u);

@@ -1,4 +1,5 @@
 #include "band_designer.h"
+#include "child_peak.h"
 #include "vizadivive/designer/window/designer_form.h"
 #include "vizadivive/designer/workspace/designer_workspace.h"
 #include "vizadivive/designer/inspector/inspector.h"
@@ -370,7 +371,7 @@ TEST_F(ChartDesigner, APdfExportDrawsTheChartAsAPicture)
     const auto run = [](const QString& program, const QStringList& arguments) {
         QProcess process;
         process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+        EXPECT_TRUE(testsupport::WaitForExit(process, 60)) << program.toStdString();
         EXPECT_EQ(process.exitCode(), 0) << program.toStdString();
         return QString::fromUtf8(process.readAllStandardOutput());
     };

@@ -1,4 +1,6 @@
 #include "platform/data/sqlite_query.h"
+
+#include "child_peak.h"
 #include "platform/runtime/streams.h"
 #include "shell/program_startup.h"
 #include "vizadivive/designer/window/designer_form.h"
@@ -86,7 +88,7 @@ QString RunTool(const QString& program, const QStringList& args, int* exitCode =
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(60000);
+    testsupport::WaitForExit(p, 60);
     if (exitCode != nullptr)
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput());

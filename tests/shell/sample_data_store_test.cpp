@@ -325,7 +325,7 @@ TEST(SampleDataStoreMillionRows, AMillionRowsAreStoredInASmallMultipleOfTheirTex
         QProcessEnvironment env;
         env.insert(QStringLiteral("KELVORA_SAMPLE_ROWS"), QString::number(rows));
         const testsupport::ChildRun child = testsupport::RunTestInChild(
-            QStringLiteral("SampleDataStoreTest.DISABLED_MillionRowsChild"), env, QStringLiteral("rows"), 600'000);
+            QStringLiteral("SampleDataStoreTest.DISABLED_MillionRowsChild"), env, QStringLiteral("rows"), 600);
         EXPECT_TRUE(child.finished) << child.output.right(3000).toStdString();
         *stored = child.text;
         return child.peakMiB;

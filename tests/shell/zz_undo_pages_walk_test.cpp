@@ -318,8 +318,26 @@ TEST_F(ZzUndoAcrossPages, RedoingTheRemovalOfASubReportLeavesItsPage)
 // dragged onto another tab, a grid cell's kind changed from its menu, Page2's
 // A1 copied and pasted into its B1 by the keys, a dialog page added by the
 // toolbar's button, and undo and redo by the keys. A page deletion the
-// designer refuses (KeepPage) is answered Yes all the same.
-enum class TAct { Place, Remove, Nudge, DeletePage, KeepPage, DragTab, CellKind, CopyA1, PasteB1, AddDialog, Undo, Redo };
+// designer refuses, from the tab's menu (KeepPage) or from the toolbar with
+// the page shown (KeepPageByToolbar), is answered Yes all the same.
+enum class TAct {
+    Place,
+    Remove,
+    Nudge,
+    DeletePage,
+    KeepPage,
+    KeepPageByToolbar,
+    DragTab,
+    CellKind,
+    CopyA1,
+    PasteB1,
+    AddDialog,
+    Undo,
+    Redo
+};
+
+const char* const kShownByCell = "该页由表格页的子报表单元格显示，不能删除。";
+const char* const kLastReportPage = "报表至少要保留一个报表页，不能删除该页。";
 
 struct TStep {
     TAct act;
@@ -329,6 +347,8 @@ struct TStep {
     QString onto = {};
     // Place: where on Page1.
     QPoint at = QPoint(160, 460);
+    // KeepPage, KeepPageByToolbar: why the designer refuses.
+    const char* refusal = kShownByCell;
 };
 
 // The report's pages in order.
@@ -420,6 +440,18 @@ const TPageFollowForm kPageFollowForms[] = {
       {TAct::DragTab, "Page2", "Page3"}, {TAct::PasteB1}, {TAct::KeepPage, "Page1"}},
      {"Data", "Page2", "Page3", "Page1"},
      {"Page2.SubReport1 → Page3", "Page2.SubReport2 → Page1"}},
+    // A dialog page builds no page: the last report page stays beside it,
+    // in either page editor, while the dialog page itself still goes.
+    {"the last band page beside a dialog page deleted",
+     {{TAct::AddDialog}, {TAct::DeletePage, "Page2"}, {TAct::KeepPage, "Page1", {}, {}, kLastReportPage},
+      {TAct::KeepPageByToolbar, "Page1", {}, {}, kLastReportPage}},
+     {"Data", "Page1", "DialogPage1"},
+     {}},
+    {"the last grid page beside a dialog page deleted, then the dialog page",
+     {{TAct::DeletePage, "Page1"}, {TAct::AddDialog}, {TAct::KeepPageByToolbar, "Page2", {}, {}, kLastReportPage},
+      {TAct::KeepPage, "Page2", {}, {}, kLastReportPage}, {TAct::DeletePage, "DialogPage1"}},
+     {"Data", "Page2"},
+     {}},
     {"a grid cell made a sub-report and a text again, its page deleted, then Ctrl+Z",
      {{TAct::CellKind, "itmSubReportView"}, {TAct::Place}, {TAct::CellKind, "itmMemoView"},
       {TAct::DeletePage, "Page3"}, {TAct::Undo}},
@@ -460,21 +492,30 @@ void Do(TRMDesignerForm& d, const TStep& step, zzdesigner::TDialogUser& user)
         break;
     }
     case TAct::DeletePage:
-    case TAct::KeepPage: {
-        QTabBar& tabs = *d.FTab1;
-        ASSERT_GE(TabNamed(d, step.name), 0);
-        QTest::mouseClick(&tabs, Qt::RightButton, {}, tabs.tabRect(TabNamed(d, step.name)).center());
-        QMenu& menu = *d.ppMenuTab1;
-        ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
+    case TAct::KeepPage:
+    case TAct::KeepPageByToolbar: {
         user.answers.push_back(platform::IDYES);
         user.boxes.clear();
-        ClickMenuItem(menu, QStringLiteral("ppDeletePage"));
+        if (step.act == TAct::KeepPageByToolbar) {
+            ShowPage(d, step.name);
+            TRMToolbarButton& button = *d.ToolbarStandard->btnDeletePage;
+            ASSERT_TRUE(button.Enabled());
+            QTest::mouseClick(button.Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        } else {
+            QTabBar& tabs = *d.FTab1;
+            ASSERT_GE(TabNamed(d, step.name), 0);
+            QTest::mouseClick(&tabs, Qt::RightButton, {}, tabs.tabRect(TabNamed(d, step.name)).center());
+            QMenu& menu = *d.ppMenuTab1;
+            ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
+            ClickMenuItem(menu, QStringLiteral("ppDeletePage"));
+        }
         if (step.act == TAct::DeletePage) {
             ASSERT_TRUE(WaitFor([&] { return d.Report()->Pages().Count() == pages - 1; }));
             break;
         }
         ASSERT_TRUE(WaitFor([&] { return !user.boxes.isEmpty(); }));
-        EXPECT_EQ(user.boxes.first(), QStringLiteral("确认|该页由表格页的子报表单元格显示，不能删除。"));
+        EXPECT_EQ(user.boxes.first(), QStringLiteral("确认|") + QString::fromUtf8(step.refusal));
+        EXPECT_EQ(d.Report()->Pages().Count(), pages);
         user.answers.clear();
         break;
     }

@@ -1,5 +1,7 @@
 #include "barcode_reader.h"
 
+#include "child_peak.h"
+
 #include <QDir>
 #include <QPainter>
 #include <QProcess>
@@ -32,7 +34,7 @@ std::vector<std::vector<DecodedBarcode>> ReadFiles(const QStringList& paths, con
     arguments << paths;
     QProcess reader;
     reader.start(QStringLiteral("ZXingReader"), arguments);
-    if (!reader.waitForFinished(120000) || reader.exitStatus() != QProcess::NormalExit) {
+    if (!testsupport::WaitForExit(reader, 120) || reader.exitStatus() != QProcess::NormalExit) {
         ADD_FAILURE() << "ZXingReader did not run on " << paths.join(u' ').toStdString();
         return found;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -22,7 +23,7 @@ inline constexpr bool kAddressSanitizer = false;
 #endif
 
 struct ChildResult {
-    // Ended by itself within the time, with exit code 0.
+    // Ended by itself within its processor time, with exit code 0.
     bool finished = false;
     QString output;
     // What the child wrote with WritePeakMemory; 0 when it wrote nothing.
@@ -31,9 +32,9 @@ struct ChildResult {
 
 // Runs the test named by filter (a disabled one is run all the same) in a
 // child with the variables of env added; dir is where the child writes its
-// peak.
+// peak; the child may use cpuSeconds of processor time (WaitForExit).
 ChildResult RunTestInChild(const QString& filter, const QProcessEnvironment& env, const QDir& dir,
-                           int timeoutMs = 120'000);
+                           int cpuSeconds = 120);
 
 // The same in a folder of its own, which the child finds in the variable
 // KELVORA_CHILD_DIR; what the child left in the folder's file named file
@@ -42,7 +43,14 @@ struct ChildRun : ChildResult {
     QString text;
 };
 ChildRun RunTestInChild(const QString& filter, const QProcessEnvironment& env, const QString& file,
-                        int timeoutMs = 120'000);
+                        int cpuSeconds = 120);
+
+// Waits for a started process to end, however long a busy machine makes it
+// wait, and kills it once it has used cpuSeconds of processor time (all its
+// threads together): only a process that really works too long is stopped,
+// and one that waits without working is left to the test runner's limit.
+// True when it ended by itself.
+bool WaitForExit(QProcess& process, int cpuSeconds);
 
 // In the child: its highest resident size so far into dir's file "peak".
 void WritePeakMemory(const QDir& dir);

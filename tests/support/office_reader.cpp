@@ -1,5 +1,7 @@
 #include "office_reader.h"
 
+#include "child_peak.h"
+
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
@@ -27,7 +29,7 @@ OfficeRun OfficeConvert(const QString& profile, const QString& format, const QSt
     QProcess process;
     StartOfficeConversion(process, profile, format, outFolder, files);
     OfficeRun run;
-    run.finished = process.waitForFinished(180000);
+    run.finished = testsupport::WaitForExit(process, 180);
     if (!run.finished)
         process.kill();
     run.messages = QString::fromUtf8(process.readAllStandardError());
@@ -64,7 +66,7 @@ QString Poppler(const char* tool, const QStringList& arguments)
 {
     QProcess process;
     process.start(QStandardPaths::findExecutable(QLatin1String(tool)), arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!testsupport::WaitForExit(process, 60) || process.exitCode() != 0)
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
 }

@@ -138,8 +138,8 @@ inline void CheckEveryForm(const QString& childFilter)
             env.insert(QLatin1String(kFormVariable), QString::number(i));
             env.insert(QLatin1String(kFolderVariable), dir.path());
             env.insert(QLatin1String(kScriptVariable), QString::number(int(script)));
-            // Far beyond a busy machine's slowest build of one page.
-            const ChildRun run = RunTestInChild(childFilter, env, QStringLiteral("result"), 60'000);
+            // Far beyond the processor time one page's build takes.
+            const ChildRun run = RunTestInChild(childFilter, env, QStringLiteral("result"), 60);
             ASSERT_TRUE(run.finished) << run.output.right(3000).toStdString();
             const qsizetype lineEnd = run.text.indexOf(u'\n');
             const int red = run.text.left(lineEnd).toInt();

@@ -1,5 +1,6 @@
 #include "spreadsheet_reader.h"
 
+#include "child_peak.h"
 #include "office_reader.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ SsconvertRun Run(const QStringList& arguments)
     SsconvertRun run;
     QProcess process;
     process.start(QStringLiteral("ssconvert"), arguments);
-    if (!process.waitForFinished(120000)) {
+    if (!testsupport::WaitForExit(process, 120)) {
         process.kill();
         run.messages = QStringLiteral("ssconvert did not finish");
         return run;
@@ -81,7 +82,7 @@ SsconvertRun CalcSheetsToCsv(const QString& workbook)
     StartOfficeConversion(process, profile.path(),
                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
                           out.path(), {workbook});
-    if (!process.waitForFinished(300000)) {
+    if (!testsupport::WaitForExit(process, 300)) {
         process.kill();
         run.messages = QStringLiteral("soffice did not finish");
         return run;

@@ -1,6 +1,7 @@
 #include "platform/graphics/colors.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
+#include "child_peak.h"
 #include "print_prompts_fake.h"
 #include "printer_system_fake.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -52,7 +53,7 @@ QString RunTool(const QString& program, const QStringList& arguments, int* exitC
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(60000);
+    testsupport::WaitForExit(process, 60);
     if (exitCode)
         *exitCode = process.exitCode();
     return QString::fromUtf8(process.readAllStandardOutput());

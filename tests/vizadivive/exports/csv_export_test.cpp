@@ -1,5 +1,6 @@
 #include "vizadivive/exports/csv_export.h"
 
+#include "child_peak.h"
 #include "export_harness.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/streams.h"
@@ -175,7 +176,7 @@ TEST(CsvExport, OutsideReadersAcceptTheFile)
                                      "print(sorted(set(len(r) for r in rows)))\n"
                                      "print('|'.join(rows[0]+rows[1]+rows[2]))\n"),
                       csv->FileName, encoding});
-        ASSERT_TRUE(python.waitForFinished(30000));
+        ASSERT_TRUE(testsupport::WaitForExit(python, 30));
         EXPECT_EQ(QString::fromUtf8(python.readAllStandardError()), QString());
         EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
                   QStringLiteral("[3]\n发票 \"2026\"|||货品1|1,25|合计|货品2|1,50|\n"));
@@ -183,7 +184,7 @@ TEST(CsvExport, OutsideReadersAcceptTheFile)
         iconv.start(QStringLiteral("iconv"),
                     {QStringLiteral("-f"), utf8 ? QStringLiteral("UTF-8") : QStringLiteral("GBK"), QStringLiteral("-t"),
                      QStringLiteral("UTF-8"), csv->FileName});
-        ASSERT_TRUE(iconv.waitForFinished(30000));
+        ASSERT_TRUE(testsupport::WaitForExit(iconv, 30));
         EXPECT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
     }
 }

@@ -6,6 +6,7 @@
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
 
+#include "child_peak.h"
 #include "export_harness.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/widgets/dialogs.h"
@@ -166,13 +167,13 @@ TEST_F(ExportDriver, PdfOfPreparedPagesHasTheirTextPageByPage)
     ASSERT_TRUE(Export(*pdf)) << report->Errors().join(QLatin1Char('\n')).toStdString();
     QProcess check;
     check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf->FileName});
-    ASSERT_TRUE(check.waitForFinished(60000));
+    ASSERT_TRUE(testsupport::WaitForExit(check, 60));
     EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
     const auto pageText = [&](int page) {
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                                  QString::number(page), pdf->FileName, QStringLiteral("-")});
-        text.waitForFinished(60000);
+        testsupport::WaitForExit(text, 60);
         return QString::fromUtf8(text.readAllStandardOutput());
     };
     const QString first = pageText(1);
@@ -354,7 +355,7 @@ TEST_F(ExportDriver, ThePreviewsExportMenuWritesHtml)
     for (const QString& file : {html.FileName, dir.filePath(QStringLiteral("html/orders.files/2.html"))}) {
         QProcess tidy;
         tidy.start(QStringLiteral("tidy"), {QStringLiteral("-e"), QStringLiteral("-q"), file});
-        ASSERT_TRUE(tidy.waitForFinished(60000));
+        ASSERT_TRUE(testsupport::WaitForExit(tidy, 60));
         EXPECT_LT(tidy.exitCode(), 2) << tidy.readAllStandardError().toStdString();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "child_peak.h"
+
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/exceptions.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -169,7 +171,7 @@ inline Tool RunTool(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(60000);
+    testsupport::WaitForExit(p, 60);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }

@@ -417,7 +417,7 @@ QString RunTool(const QString& program, const QStringList& arguments, int* exitC
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    process.waitForFinished(60'000);
+    testsupport::WaitForExit(process, 60);
     *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return QString::fromUtf8(process.readAll());
 }

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/html_export.h"
 
+#include "child_peak.h"
 #include "export_harness.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/widgets/dialogs.h"
@@ -48,7 +49,7 @@ QJsonObject Parse(const QString& fileName)
     QProcess python;
     python.start(QStringLiteral("python3"),
                  {DataPath(QStringLiteral("vizadivive/exports/html_cells.py")), fileName});
-    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_TRUE(testsupport::WaitForExit(python, 60));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
@@ -58,7 +59,7 @@ QStringList TidyComplaints(const QString& fileName)
 {
     QProcess tidy;
     tidy.start(QStringLiteral("tidy"), {QStringLiteral("-e"), QStringLiteral("-q"), fileName});
-    EXPECT_TRUE(tidy.waitForFinished(60000));
+    EXPECT_TRUE(testsupport::WaitForExit(tidy, 60));
     QStringList complaints;
     for (const QString& line : QString::fromUtf8(tidy.readAllStandardError()).split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty() && !line.contains(QStringLiteral("lacks \"summary\" attribute")))

@@ -4,6 +4,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/graphics/metafile.h"
 #include "platform/runtime/streams.h"
+#include "child_peak.h"
 #include "office_reader.h"
 #include "test_support.h"
 
@@ -370,7 +371,7 @@ TEST(ImageConverter, MetafilesReadBackByOutsideReaders)
     QProcess svg;
     svg.start(wmf2svg, {QStringLiteral("-o"), dir.filePath(QStringLiteral("shapes.svg")),
                         dir.filePath(QStringLiteral("shapes-wmf.wmf"))});
-    ASSERT_TRUE(svg.waitForFinished(60000));
+    ASSERT_TRUE(testsupport::WaitForExit(svg, 60));
     EXPECT_EQ(svg.exitCode(), 0) << svg.readAllStandardError().toStdString();
     const QString text = QString::fromUtf8(testsupport::ReadFileBytes(dir.filePath(QStringLiteral("shapes.svg"))));
     EXPECT_TRUE(text.contains(QStringLiteral("<rect")) && text.contains(QStringLiteral("fill:red"))) << text.toStdString();

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/pdf_export.h"
 
+#include "child_peak.h"
 #include "export_harness.h"
 #include "platform/graphics/font_resolver.h"
 
@@ -33,7 +34,7 @@ QString RunTool(const QString& program, const QStringList& args, int* exitCode =
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(60000);
+    testsupport::WaitForExit(p, 60);
     if (exitCode != nullptr)
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
@@ -164,7 +165,7 @@ TEST_P(PdfExportChangedFont, EmbedsItOrSetsItsTextInTheNextFace)
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(test->test_suite_name()),
                                                              QString::fromUtf8(test->name()))});
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(testsupport::WaitForExit(child, 120));
     const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     ASSERT_EQ(child.exitCode(), 0) << output.toStdString();

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/pdf_export.h"
 
+#include "child_peak.h"
 #include "export_harness.h"
 #include "golden_image.h"
 #include "platform/graphics/bitmap.h"
@@ -145,7 +146,7 @@ TEST_P(PdfGolden, PageRenderedAt96Dpi)
     render.start(QStringLiteral("pdftoppm"),
                  {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                   pdf->FileName, dir.filePath("page")});
-    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_TRUE(testsupport::WaitForExit(render, 60));
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     const QImage image(dir.filePath(QStringLiteral("page.png")));
     ASSERT_EQ(image.size(), QSize(g.width, g.height));

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/pdf_export.h"
 
+#include "child_peak.h"
 #include "export_harness.h"
 #include "platform/widgets/dialogs.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -52,7 +53,7 @@ QString RunTool(const QString& program, const QStringList& args, int* exitCode =
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(60000);
+    testsupport::WaitForExit(p, 60);
     if (exitCode != nullptr)
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/rtf_export.h"
 
+#include "child_peak.h"
 #include "export_harness.h"
 #include "office_reader.h"
 #include "test_support.h"
@@ -586,7 +587,7 @@ TEST(RtfExport, LibreOfficeReadsEveryDocument)
         runs.push_back(std::move(run));
     }
     for (auto& run : runs)
-        ASSERT_TRUE(run->waitForFinished(300000));
+        ASSERT_TRUE(testsupport::WaitForExit(*run, 300));
     const auto reading = [&dir](const QString& base) {
         const QString out = dir.filePath(QStringLiteral("out/") + base);
         return Reading{QString::fromUtf8(testsupport::ReadFileBytes(out + QLatin1String(".txt"))).remove(QChar(0xFEFF)),

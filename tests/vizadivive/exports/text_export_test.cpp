@@ -1,5 +1,6 @@
 #include "vizadivive/exports/text_export.h"
 
+#include "child_peak.h"
 #include "export_harness.h"
 #include "platform/runtime/streams.h"
 #include "vizadivive/model/components/views.h"
@@ -155,7 +156,7 @@ TEST(TextExport, FramedChineseTextStaysValidGbk)
     iconv.start(QStringLiteral("iconv"),
                 {QStringLiteral("-f"), QStringLiteral("GBK"), QStringLiteral("-t"), QStringLiteral("UTF-8"),
                  text->FileName});
-    ASSERT_TRUE(iconv.waitForFinished(30000));
+    ASSERT_TRUE(testsupport::WaitForExit(iconv, 30));
     EXPECT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(iconv.readAllStandardOutput()).contains(QStringLiteral("客户")));
 }

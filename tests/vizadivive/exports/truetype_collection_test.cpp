@@ -1,5 +1,6 @@
 #include "vizadivive/exports/truetype_collection.h"
 
+#include "child_peak.h"
 #include "expect_raises.h"
 #include "platform/graphics/font_resolver.h"
 #include "test_support.h"
@@ -72,7 +73,7 @@ QString FontToolsPython()
     for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
         QProcess p;
         p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import fontTools")});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        if (testsupport::WaitForExit(p, 30) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
             return candidate;
     }
     return {};
@@ -96,7 +97,7 @@ QString CheckWithFontTools(const QString& original, int face, const QByteArray& 
     p.start(python,
             {DataPath(QStringLiteral("vizadivive/exports/check_subset.py")), original, QString::number(face), path,
              ids.join(QLatin1Char(','))});
-    p.waitForFinished(300000);
+    testsupport::WaitForExit(p, 300);
     const QString output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     return p.exitCode() == 0 ? QString() : output;
 }

@@ -2,6 +2,7 @@
 #include "platform/graphics/colors.h"
 #include "zivurozuzidev/core/engine/printers.h"
 
+#include "child_peak.h"
 #include "golden_image.h"
 #include "printer_system_fake.h"
 
@@ -26,7 +27,7 @@ Tool RunTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000))
+    if (!testsupport::WaitForExit(process, 60))
         return {-1, {}};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
 }

@@ -530,6 +530,38 @@ private:
     std::unique_ptr<platform::TButton> button_;
 };
 
+// Dialog and data pages build no page: a report left without a report page
+// says so, in a box when it shows its errors, instead of an empty preview
+// and exports that write nothing.
+TEST_F(ReportBuild, AReportWithoutAReportPageSaysItBuildsNoPage)
+{
+    const QString told = QStringLiteral("报表没有报表页，生成不出任何页。");
+    const std::vector<std::function<void()>> forms = {
+        [] {},
+        [this] { report->Pages().Add(std::make_unique<TRMDialogPage>(report)); },
+        [this] {
+            report->Pages().Add(std::make_unique<TRMDataPage>(report));
+            report->Pages().Add(std::make_unique<TRMDialogPage>(report));
+        },
+    };
+    for (size_t i = 0; i < forms.size(); ++i) {
+        SCOPED_TRACE(i);
+        report->Pages().Clear();
+        forms[i]();
+        prompts.recorder->boxes.clear();
+        report->SetShowErrorMsg(true);
+        EXPECT_FALSE(report->PrepareReport());
+        EXPECT_EQ(report->ErrorMsg(), told);
+        EXPECT_EQ(report->EndPages()->Count(), 0);
+        EXPECT_EQ(prompts.recorder->boxes,
+                  QStringList{QStringLiteral("错误|%1|%2").arg(told).arg(platform::MB_OK | platform::MB_ICONERROR)});
+    }
+    // A report page beside them builds as ever.
+    AddPage(QStringLiteral("Memo1"), QStringLiteral("原文"));
+    EXPECT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
+    EXPECT_EQ(report->EndPages()->Count(), 1);
+}
+
 TEST_F(ReportBuild, ADialogPageAnsweredWithCancelBuildsNoPages)
 {
     RMRegisterControl(RMViewClass<TBuildTestButton>(), QString(), 0);

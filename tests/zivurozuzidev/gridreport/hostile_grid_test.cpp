@@ -63,7 +63,7 @@ testsupport::ChildRun Build(const char* file)
     QProcessEnvironment env;
     env.insert(QLatin1String(kCaseVariable), QLatin1String(file));
     return testsupport::RunTestInChild(QStringLiteral("ZzHostileGridChild.DISABLED_Build"), env,
-                                       QStringLiteral("told"), 60'000);
+                                       QStringLiteral("told"), 60);
 }
 
 // Ten thousand nested brackets in a cell: refused within seconds, in an

@@ -138,13 +138,15 @@ TEST_F(DialogFile, ClosingTheFormStopsTheReport)
 
 namespace {
 
-// A dialog page built in code, with a script, for the script cases.
+// A dialog page built in code, with a script, for the script cases; a
+// report page beside it, as every report that builds has one.
 class DialogScript : public DialogFile {
 protected:
     DialogScript()
     {
         dialog = report->Pages().Add(std::make_unique<TRMDialogPage>(report));
         dialog->SetName(QStringLiteral("DialogPage1"));
+        report->AddReportPage();
     }
     template <class T>
     T* Put(const QString& name, int left, int top)

@@ -389,9 +389,9 @@ testsupport::ChildResult RunInChild(const HostileFile& c, const QDir& dir)
     if (c.photoWidth > 0) {
         EXPECT_TRUE(testsupport::WritePhotoPng(dir.filePath(QStringLiteral("photo.png")), c.photoWidth, c.photoHeight));
     }
-    // Each file ends within seconds; before its mend, one hung and others
-    // took minutes.
-    return testsupport::RunTestInChild(QStringLiteral("ZzHostileInputChild.DISABLED_Run"), env, dir, 60'000);
+    // Each file ends within seconds of processor time; before its mend, one
+    // never ended and others took minutes.
+    return testsupport::RunTestInChild(QStringLiteral("ZzHostileInputChild.DISABLED_Run"), env, dir, 60);
 }
 
 class ZzHostileInput : public ::testing::TestWithParam<HostileFile> {

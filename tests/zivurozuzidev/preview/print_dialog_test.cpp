@@ -3,6 +3,7 @@
 #include "zivurozuzidev/preview/controls/spin_controls.h"
 #include "zivurozuzidev/preview/dialogs/print_dialog.h"
 
+#include "child_peak.h"
 #include "dialog_harness.h"
 #include "test_support.h"
 
@@ -301,7 +302,7 @@ TEST(PrintDialogQueue, TheLabelsShowWhatTheSpoolerSays)
     for (;;) {
         QProcess listing;
         listing.start("lpstat", {"-o", "KelvoraPDF"});
-        ASSERT_TRUE(listing.waitForFinished(30000));
+        ASSERT_TRUE(testsupport::WaitForExit(listing, 30));
         if (listing.readAllStandardOutput().trimmed().isEmpty())
             break;
         ASSERT_FALSE(emptied.hasExpired()) << "the queue KelvoraPDF did not empty";
@@ -314,7 +315,7 @@ TEST(PrintDialogQueue, TheLabelsShowWhatTheSpoolerSays)
     testsupport::WriteFileBytes(document, "held\n");
     QProcess submit;
     submit.start("lp", {"-d", "KelvoraPDF", "-H", "hold", "-t", "kelvora-held", document});
-    ASSERT_TRUE(submit.waitForFinished(30000));
+    ASSERT_TRUE(testsupport::WaitForExit(submit, 30));
     ASSERT_EQ(submit.exitCode(), 0) << submit.readAllStandardError().toStdString();
     const QString jobId = QString::fromUtf8(submit.readAllStandardOutput()).section(' ', 3, 3);
 

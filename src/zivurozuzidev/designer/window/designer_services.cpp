@@ -242,7 +242,14 @@ bool TRMDesignerForm::ShownPageMustStay()
         return true;
     };
     TRMPages& pages = Report()->Pages();
-    if (pages.Count() <= 2)
+    // Dialog pages and the data page build no page of their own: without a
+    // report page the template previews and exports nothing.
+    int reportPages = 0;
+    for (int p = 0; p < pages.Count(); ++p)
+        if (pages.Pages(p)->IsReportPage())
+            ++reportPages;
+    const bool shownIsReportPage = FCurPage >= 0 && FCurPage < pages.Count() && pages.Pages(FCurPage)->IsReportPage();
+    if (pages.Count() <= 2 || (shownIsReportPage && reportPages <= 1))
         return refuse(QStringLiteral("报表至少要保留一个报表页，不能删除该页。"));
     for (int p = 0; p < pages.Count(); ++p) {
         TRMCustomPage* page = pages.Pages(p);

@@ -3,6 +3,7 @@
 #include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/preview/exports/html_export.h"
 
+#include "child_peak.h"
 #include "export_pages.h"
 #include "zz_report_fixture.h"
 
@@ -117,7 +118,7 @@ void ExpectOnlyOwnMarkup(const QString& fileName)
     }
     QProcess tidy;
     tidy.start(QStringLiteral("tidy"), {QStringLiteral("-e"), QStringLiteral("-q"), fileName});
-    ASSERT_TRUE(tidy.waitForFinished(60000));
+    ASSERT_TRUE(testsupport::WaitForExit(tidy, 60));
     EXPECT_LT(tidy.exitCode(), 2) << tidy.readAllStandardError().toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/preview/exports/tiff_export.h"
 
+#include "child_peak.h"
 #include "export_pages.h"
 
 #include <QDir>
@@ -54,7 +55,7 @@ void ExpectLibtiffReads(const QString& file)
     for (const char* tool : {"tiffinfo", "tiffdump"}) {
         QProcess process;
         process.start(QString::fromLatin1(tool), {file});
-        ASSERT_TRUE(process.waitForFinished(60000)) << tool;
+        ASSERT_TRUE(testsupport::WaitForExit(process, 60)) << tool;
         EXPECT_EQ(process.exitCode(), 0) << tool;
         EXPECT_EQ(process.readAllStandardError(), QByteArray()) << tool;
     }

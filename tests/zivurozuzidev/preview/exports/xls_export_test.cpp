@@ -6,6 +6,7 @@
 #include "zivurozuzidev/preview/exports/text_export.h"
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
+#include "child_peak.h"
 #include "export_pages.h"
 #include "spreadsheet_reader.h"
 #include "zz_orders_report.h"
@@ -339,7 +340,7 @@ TEST_F(XlsExport, TheScreensResolutionChangesNoByte)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=XlsExport.TheScreensResolutionChangesNoByte")});
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(testsupport::WaitForExit(child, 120));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
     const QByteArray childBytes = zztest::ReadAll(Target(QStringLiteral("child.xls.144")));
     ASSERT_FALSE(childBytes.isEmpty()) << "the child's screen had 144 pixels per inch";
