@@ -157,15 +157,38 @@ TEST(PictureLimits, PngsPastTheToolkitsDecodingCapLoad)
     EXPECT_EQ(image.Height(), height);
 }
 
+// A name is refused for what it names before its extension is looked at,
+// as a name with a known extension is: each message is Chinese and names
+// the file.
 TEST(PictureLoading, UnknownExtensionAndContentRaise)
 {
-    TPicture picture;
-    try {
-        picture.LoadFromFile(QStringLiteral("/nonexistent/picture.xyz"));
-        FAIL();
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unknown picture file extension (.xyz)"));
+    QTemporaryDir dir;
+    const QString unknown = dir.filePath(QStringLiteral("picture.xyz"));
+    QFile file(unknown);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    const struct {
+        QString name;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("/nonexistent/picture.xyz"), QStringLiteral("无法打开文件“/nonexistent/picture.xyz”")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("“/dev/zero”是设备，不是普通文件：图片只从普通文件读取")},
+        {dir.path(), QStringLiteral("“%1”是文件夹，不是普通文件：图片只从普通文件读取").arg(dir.path())},
+        {unknown, QStringLiteral("图片文件“%1”的扩展名“.xyz”不是能读取的图片格式").arg(unknown)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TPicture picture;
+        try {
+            picture.LoadFromFile(c.name);
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(picture.Graphic(), nullptr);
     }
+    TPicture picture;
     TMemoryStream junk;
     junk.WriteBuffer(QByteArray("not a picture"));
     junk.SetPosition(0);

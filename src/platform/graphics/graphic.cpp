@@ -314,8 +314,12 @@ void TPicture::LoadFromFile(const QString& fileName)
     const QString ext = QFileInfo(fileName).suffix();
     const QString className = FileFormatClass(ext);
     std::unique_ptr<TGraphic> graphic = className.isEmpty() ? nullptr : CreateGraphic(className);
-    if (graphic == nullptr)
-        throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
+    if (graphic == nullptr) {
+        // What the name names is said first, as for a known extension: a
+        // missing file, a device, a FIFO or a folder is refused as such.
+        const TPictureFile file(fileName);
+        throw EInvalidGraphic(QStringLiteral("图片文件“%1”的扩展名“.%2”不是能读取的图片格式").arg(fileName, ext));
+    }
     graphic->LoadFromFile(fileName);
     SetGraphic(std::move(graphic));
 }

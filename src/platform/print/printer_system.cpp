@@ -230,12 +230,18 @@ public:
                 return nullptr;
             }
         } else {
+            // The painter lives on from page to page: what the last page moved,
+            // clipped or chose must not carry over, or every page would start
+            // where the one before left the origin.
+            painter_.restore();
             printer_.setPageLayout(full);
             if (!printer_.newPage()) {
                 error_ = QStringLiteral("Cannot start a page");
+                painter_.save();
                 return nullptr;
             }
         }
+        painter_.save();
         return &painter_;
     }
 
@@ -248,6 +254,7 @@ public:
                 error_ = QStringLiteral("The job has no pages");
             return false;
         }
+        painter_.restore();
         if (!painter_.end()) {
             error_ = QStringLiteral("Cannot write \"%1\"").arg(printer_.outputFileName());
             return false;
@@ -274,6 +281,7 @@ public:
         if (!painter_.isActive())
             return;
         printer_.abort();
+        painter_.restore();
         painter_.end();
         // Only a file this job began to write is taken away again.
         if (!spool_)

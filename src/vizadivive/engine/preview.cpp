@@ -385,7 +385,8 @@ void TfrxPreviewWorkspace::mouseReleaseEvent(QMouseEvent* event)
     if (!isThumbnail_)
         preview_->FireClick();
     down_ = false;
-    if (pageList_.Count() == 0 || locked_ || previewPages_ == nullptr)
+    // A click on an object may rebuild or add pages: not under a search.
+    if (pageList_.Count() == 0 || locked_ || previewPages_ == nullptr || preview_->Searching())
         return;
     const QPoint p = event->position().toPoint();
     const int x = rtlLanguage_ ? viewport()->width() - (offset_.x() + p.x()) : p.x() + offset_.x();
@@ -439,7 +440,7 @@ void TfrxPreviewWorkspace::keyPressEvent(QKeyEvent* event)
         TfrxScrollWin::keyPressEvent(event);
 }
 
-void TfrxPreviewWorkspace::FindInPages()
+void TfrxPreviewWorkspace::FindInPages(const std::function<bool()>& goOn)
 {
     TfrxPreviewSearch& search = frxPreviewSearch();
     search.found = false;
@@ -483,6 +484,8 @@ void TfrxPreviewWorkspace::FindInPages()
         }
         search.lastRecord = -1;
         ++lastFoundPage_;
+        if (!goOn())
+            return;
     }
     frxModelPrompts().InfoMessage(frxResources().Get(QStringLiteral("clStrNotFound")));
 }
@@ -1192,7 +1195,7 @@ void TfrxPreview::SetOutlineColor(platform::TColor value)
 void TfrxPreview::RefreshReport()
 {
     TfrxReport* report = OwnReport();
-    if (report == nullptr)
+    if (report == nullptr || searching_)
         return;
     const int horz = workspace_->HorzPosition();
     const int vert = workspace_->VertPosition();
@@ -1303,6 +1306,10 @@ bool TfrxPreview::Running() const
 
 void TfrxPreview::Cancel()
 {
+    if (searching_) {
+        stopSearch_ = true;
+        return;
+    }
     if (Running()) {
         if (TfrxReport* report = OwnReport())
             report->SetTerminated(true);
@@ -1324,7 +1331,7 @@ bool TfrxPreview::RunCommand(const std::function<void()>& command)
 
 void TfrxPreview::Print()
 {
-    if (running_ || PreviewPages() == nullptr)
+    if (running_ || searching_ || PreviewPages() == nullptr)
         return;
     const platform::TScopeExit unlock([this] { Unlock(); });
     PreviewPages()->SetCurPreviewPage(pageNo_);
@@ -1333,7 +1340,7 @@ void TfrxPreview::Print()
 
 void TfrxPreview::Export(TfrxCustomExportFilter* filter)
 {
-    if (running_ || PreviewPages() == nullptr || filter == nullptr)
+    if (running_ || searching_ || PreviewPages() == nullptr || filter == nullptr)
         return;
     const platform::TScopeExit unlock([this] { Unlock(); });
     PreviewPages()->SetCurPreviewPage(pageNo_);
@@ -1342,7 +1349,7 @@ void TfrxPreview::Export(TfrxCustomExportFilter* filter)
 
 void TfrxPreview::SaveToFile()
 {
-    if (running_ || PreviewPages() == nullptr)
+    if (running_ || searching_ || PreviewPages() == nullptr)
         return;
     const QString plain = frxResources().Get(QStringLiteral("clFP3files")) + QStringLiteral(" (*.fp3)|*.fp3");
     const bool compressorKnown = frxRegisteredCompressorClass() != nullptr;
@@ -1366,7 +1373,7 @@ void TfrxPreview::SaveToFile()
 
 void TfrxPreview::SaveToFile(const QString& fileName)
 {
-    if (running_ || PreviewPages() == nullptr)
+    if (running_ || searching_ || PreviewPages() == nullptr)
         return;
     Lock();
     const platform::TScopeExit unlock([this] { Unlock(); });
@@ -1376,7 +1383,7 @@ void TfrxPreview::SaveToFile(const QString& fileName)
 
 void TfrxPreview::LoadFromFile()
 {
-    if (running_ || PreviewPages() == nullptr)
+    if (running_ || searching_ || PreviewPages() == nullptr)
         return;
     platform::TOpenDialog dialog(nullptr);
     dialog.SetFilter(frxResources().Get(QStringLiteral("clFP3files")) + QStringLiteral(" (*.fp3)|*.fp3"));
@@ -1398,7 +1405,7 @@ void TfrxPreview::LoadFromFile()
 
 void TfrxPreview::LoadFromFile(const QString& fileName)
 {
-    if (running_ || PreviewPages() == nullptr)
+    if (running_ || searching_ || PreviewPages() == nullptr)
         return;
     Lock();
     const platform::TScopeExit done([this] {
@@ -1412,7 +1419,7 @@ void TfrxPreview::LoadFromFile(const QString& fileName)
 
 void TfrxPreview::LoadFromStream(platform::TStream& stream)
 {
-    if (running_ || PreviewPages() == nullptr)
+    if (running_ || searching_ || PreviewPages() == nullptr)
         return;
     Lock();
     const platform::TScopeExit done([this] {
@@ -1448,7 +1455,7 @@ void TfrxPreview::Clear()
 
 void TfrxPreview::AddPage()
 {
-    if (running_ || PreviewPages() == nullptr)
+    if (running_ || searching_ || PreviewPages() == nullptr)
         return;
     PreviewPages()->AddEmptyPage(pageNo_ - 1);
     UpdatePages();
@@ -1457,7 +1464,7 @@ void TfrxPreview::AddPage()
 
 void TfrxPreview::DeletePage()
 {
-    if (running_ || PreviewPages() == nullptr)
+    if (running_ || searching_ || PreviewPages() == nullptr)
         return;
     PreviewPages()->DeletePage(pageNo_ - 1);
     if (pageNo_ >= PageCount())
@@ -1508,7 +1515,7 @@ void FlattenPreparedPage(TfrxReportPage& page)
 void TfrxPreview::Edit()
 {
     TfrxCustomPreviewPages* store = PreviewPages();
-    if (running_ || store == nullptr)
+    if (running_ || searching_ || store == nullptr)
         return;
     TfrxComponent* prepared = store->GetPage(pageNo_ - 1);
     if (prepared == nullptr)
@@ -1541,7 +1548,7 @@ void TfrxPreview::Edit()
 void TfrxPreview::ShowTemplate()
 {
     auto* store = dynamic_cast<TfrxPreviewPages*>(PreviewPages());
-    if (running_ || store == nullptr)
+    if (running_ || searching_ || store == nullptr)
         return;
     TfrxReport temporary(nullptr);
     // The pages are only lent: they leave the report before it goes, also
@@ -1560,7 +1567,7 @@ void TfrxPreview::ShowTemplate()
 void TfrxPreview::PageSetupDlg()
 {
     TfrxReport* report = OwnReport();
-    if (running_ || report == nullptr || PreviewPages() == nullptr)
+    if (running_ || searching_ || report == nullptr || PreviewPages() == nullptr)
         return;
     auto* page = dynamic_cast<TfrxReportPage*>(PreviewPages()->GetPage(pageNo_ - 1));
     if (page == nullptr)
@@ -1625,12 +1632,33 @@ void TfrxPreview::MouseWheelScroll(int delta, bool horizontal, bool zoom)
 
 void TfrxPreview::SearchFrom()
 {
-    workspace_->FindInPages();
+    if (searching_)
+        return;
+    // A search through thousands of pages takes long: the window answers
+    // between pages, so that Esc and its close stop the search as they stop
+    // a build, and its commands wait meanwhile.
+    searching_ = true;
+    stopSearch_ = false;
+    if (OnStateChanged)
+        OnStateChanged();
+    {
+        const platform::TScopeExit done([this] {
+            searching_ = false;
+            if (OnStateChanged)
+                OnStateChanged();
+        });
+        workspace_->FindInPages([this] {
+            platform::ProcessMessages();
+            return !stopSearch_ && !platform::Terminated();
+        });
+    }
     allowF3_ = true;
 }
 
 void TfrxPreview::Find()
 {
+    if (searching_)
+        return;
     TfrxSearchDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -1650,6 +1678,8 @@ void TfrxPreview::FindNext()
 
 bool TfrxPreview::FindText(const QString& text, bool fromTop, bool caseSensitive)
 {
+    if (searching_)
+        return false;
     TfrxPreviewSearch& search = frxPreviewSearch();
     search.text = text;
     search.caseSensitive = caseSensitive;

@@ -110,7 +110,9 @@ public:
     void UpdateScrollBars();
     // Draws the pages, or only the frame of the current page.
     void DrawPages(bool framesOnly);
-    void FindInPages();
+    // Searches on from LastFoundPage; goOn is asked after each page without
+    // the text, and the search ends there, silently, when it answers false.
+    void FindInPages(const std::function<bool()>& goOn);
 
     std::function<void(QMouseEvent*)> OnMouseDown;
     std::function<void()> OnDblClick;
@@ -220,6 +222,12 @@ public:
     // A build runs: the report prepares, its script included, or the
     // engine reports its pages.
     bool Running() const;
+    // A search goes through the pages, letting the window answer between
+    // them.
+    bool Searching() const { return searching_; }
+    // A build or a search is on the stack: the window's commands wait, and
+    // Cancel (Esc, the window's close) stops it.
+    bool Busy() const { return Running() || searching_; }
     bool EachReportInTab() const { return eachReportInTab_; }
     void SetEachReportInTab(bool value) { eachReportInTab_ = value; }
     bool OutlineVisible() const;
@@ -324,6 +332,8 @@ private:
     int savedPageNo_ = -1;
     bool refreshing_ = false;
     bool running_ = false;
+    bool searching_ = false;
+    bool stopSearch_ = false;
     QSplitter* splitter_;
     TfrxPreviewWorkspace* thumbnail_;
     qint64 tick_ = 0;

@@ -199,7 +199,7 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QMainWindow(parent)
     };
     FPreview->OnStateChanged = [this] {
         // Closed from the event loop, after the build has left the stack.
-        if (closeWhenStopped_ && !FPreview->Running())
+        if (closeWhenStopped_ && !FPreview->Busy())
             QTimer::singleShot(0, this, [this] { close(); });
         UpdateControls();
         UpdateZoomText();
@@ -402,7 +402,7 @@ void TfrxPreviewForm::FillRightMenu()
 void TfrxPreviewForm::UpdateControls()
 {
     TfrxReport* report = Report();
-    const bool running = FPreview->Running();
+    const bool running = FPreview->Busy();
     const bool pages = !running && FPreview->PageCount() > 0;
     for (QToolButton* button : {PrintB, SaveB, PdfB, FindB, PageSettingsB}) {
         button->setEnabled(pages);
@@ -480,7 +480,7 @@ void TfrxPreviewForm::PageEClick()
 
 void TfrxPreviewForm::CancelBClick()
 {
-    if (FPreview->Running())
+    if (FPreview->Busy())
         FPreview->Cancel();
     else
         close();
@@ -558,9 +558,10 @@ void TfrxPreviewForm::ShowModeless(bool ownTaskbarButton)
 
 void TfrxPreviewForm::closeEvent(QCloseEvent* event)
 {
-    // A build on the stack (an endless script among them) would run on
-    // behind a closed window: it is cancelled, and the window goes after it.
-    if (FPreview->Running()) {
+    // A build or a search on the stack (an endless script among them) would
+    // run on behind a closed window: it is cancelled, and the window goes
+    // after it.
+    if (FPreview->Busy()) {
         closeWhenStopped_ = true;
         FPreview->Cancel();
         event->ignore();

@@ -87,7 +87,7 @@ bool RMTextMatches(const QString& text, const QString& needle, bool wholeWords)
 void TRMVirtualPreview::Print()
 {
     TRMReport* report = FReport;
-    if (report == nullptr || EndPages() == nullptr || FPrepareReportFlag || !HasPrinter(*report))
+    if (report == nullptr || EndPages() == nullptr || FPrepareReportFlag || FSearching || !HasPrinter(*report))
         return;
     QString pageNumbers;
     int copies = 1;
@@ -108,7 +108,7 @@ void TRMVirtualPreview::Print()
 void TRMVirtualPreview::PrintCurrentPage()
 {
     TRMReport* report = FReport;
-    if (report == nullptr || EndPages() == nullptr || FPrepareReportFlag || !HasPrinter(*report))
+    if (report == nullptr || EndPages() == nullptr || FPrepareReportFlag || FSearching || !HasPrinter(*report))
         return;
     FPaintAllowed = false;
     const platform::TScopeExit redraw([this] { RedrawAll(false); });
@@ -187,7 +187,7 @@ void TRMVirtualPreview::DlgPageSetup()
 
 void TRMVirtualPreview::Find()
 {
-    if (FReport == nullptr || FPrepareReportFlag)
+    if (FReport == nullptr || FPrepareReportFlag || FSearching)
         return;
     TRMPreviewSearchForm form(this);
     form.chkCaseSensitive->setChecked(CaseSensitive);
@@ -211,38 +211,55 @@ void TRMVirtualPreview::Find()
 void TRMVirtualPreview::FindNext()
 {
     StrFound = false;
-    TRMEndPages* pages = EndPages();
-    if (pages == nullptr || FPrepareReportFlag || FindStr.isEmpty())
+    if (EndPages() == nullptr || FPrepareReportFlag || FSearching || FindStr.isEmpty())
         return;
     const QString needle = CaseSensitive ? FindStr : platform::AnsiUpperCase(FindStr);
-    while (LastFoundPage < FTotalPages && LastFoundPage < pages->Count()) {
-        TRMEndPage* page = pages->Pages(LastFoundPage);
-        // The page recorded at 100 %: its text runs are numbered in drawing
-        // order, which stays the same for the page, so a search goes on
-        // after the run it found last.
-        platform::TMetafile metafile;
-        {
-            platform::TMetafileCanvas canvas(&metafile, 0);
-            page->Draw(FReport, &canvas,
-                       platform::TRect{0, 0, page->PrinterInfo.ScreenPageWidth, page->PrinterInfo.ScreenPageHeight});
-        }
-        for (const platform::TTextRun& run : metafile.TextRuns()) {
-            if (run.record < LastFoundObject)
-                continue;
-            if (RMTextMatches(CaseSensitive ? run.text : platform::AnsiUpperCase(run.text), needle, Wholewords)) {
-                StrFound = true;
-                StrBounds = run.bounds;
-                LastFoundObject = run.record + 1;
-                break;
+    // A search through thousands of pages takes long: the window answers
+    // between pages, so that Esc and its close stop the search as they stop
+    // a build, and its commands wait meanwhile. What the window did may have
+    // taken the pages away, so they are looked up again at each page.
+    FSearching = true;
+    FStopSearch = false;
+    UpdateControls(FReport);
+    {
+        const platform::TScopeExit done([this] {
+            FSearching = false;
+            UpdateControls(FReport);
+        });
+        for (TRMEndPages* pages = EndPages();
+             pages != nullptr && LastFoundPage < FTotalPages && LastFoundPage < pages->Count(); pages = EndPages()) {
+            TRMEndPage* page = pages->Pages(LastFoundPage);
+            // The page recorded at 100 %: its text runs are numbered in drawing
+            // order, which stays the same for the page, so a search goes on
+            // after the run it found last.
+            platform::TMetafile metafile;
+            {
+                platform::TMetafileCanvas canvas(&metafile, 0);
+                page->Draw(FReport, &canvas,
+                           platform::TRect{0, 0, page->PrinterInfo.ScreenPageWidth, page->PrinterInfo.ScreenPageHeight});
             }
+            for (const platform::TTextRun& run : metafile.TextRuns()) {
+                if (run.record < LastFoundObject)
+                    continue;
+                if (RMTextMatches(CaseSensitive ? run.text : platform::AnsiUpperCase(run.text), needle, Wholewords)) {
+                    StrFound = true;
+                    StrBounds = run.bounds;
+                    LastFoundObject = run.record + 1;
+                    break;
+                }
+            }
+            if (StrFound)
+                break;
+            page->RemoveCachePage();
+            LastFoundObject = 0;
+            ++LastFoundPage;
+            platform::ProcessMessages();
+            if (FStopSearch || platform::Terminated())
+                break;
         }
-        if (StrFound)
-            break;
-        page->RemoveCachePage();
-        LastFoundObject = 0;
-        ++LastFoundPage;
     }
-    if (!StrFound)
+    TRMEndPages* pages = EndPages();
+    if (!StrFound || pages == nullptr || LastFoundPage >= pages->Count())
         return;
 
     SetCurPage(LastFoundPage + 1);
@@ -276,7 +293,7 @@ void TRMVirtualPreview::LoadFromFile(const QString& fileName)
 void TRMVirtualPreview::LoadFromFiles(const QStringList& fileNames)
 {
     TRMReport* report = FReport;
-    if (report == nullptr || EndPages() == nullptr || FPrepareReportFlag || fileNames.isEmpty())
+    if (report == nullptr || EndPages() == nullptr || FPrepareReportFlag || FSearching || fileNames.isEmpty())
         return;
     FPaintAllowed = false;
     const platform::TScopeExit reconnect([this, report] { Connect(report); });
@@ -292,7 +309,7 @@ void TRMVirtualPreview::LoadFromFiles(const QStringList& fileNames)
 void TRMVirtualPreview::SaveToFile(const QString& fileName, int filterIndex)
 {
     TRMReport* report = FReport;
-    if (report == nullptr || EndPages() == nullptr || FPrepareReportFlag)
+    if (report == nullptr || EndPages() == nullptr || FPrepareReportFlag || FSearching)
         return;
     FPaintAllowed = false;
     const platform::TScopeExit redraw([this, report] {
@@ -320,7 +337,7 @@ void TRMVirtualPreview::SaveToFile(const QString& fileName, int filterIndex)
 
 void TRMVirtualPreview::ExportToFile(TRMExportFilter* filter, const QString& fileName)
 {
-    if (FReport == nullptr || filter == nullptr || FPrepareReportFlag)
+    if (FReport == nullptr || filter == nullptr || FPrepareReportFlag || FSearching)
         return;
     FPaintAllowed = false;
     const platform::TScopeExit redraw([this] { RedrawAll(false); });
@@ -329,7 +346,7 @@ void TRMVirtualPreview::ExportToFile(TRMExportFilter* filter, const QString& fil
 
 void TRMVirtualPreview::ExportToXlsFile()
 {
-    if (FReport == nullptr || FPrepareReportFlag || !FReport->CanExport())
+    if (FReport == nullptr || FPrepareReportFlag || FSearching || !FReport->CanExport())
         return;
     TRMExportFilter* filter = nullptr;
     for (int i = 0; i < RMExportFilterCount() && filter == nullptr; ++i)
@@ -355,7 +372,7 @@ void TRMVirtualPreview::ExportToXlsFile()
 void TRMVirtualPreview::AddPage()
 {
     TRMEndPages* pages = EndPages();
-    if (pages == nullptr || FPrepareReportFlag || pages->Count() == 0)
+    if (pages == nullptr || FPrepareReportFlag || FSearching || pages->Count() == 0)
         return;
     pages->InsertFromEndPage(pages->Count(), pages->Pages(pages->Count() - 1));
     FTotalPages = pages->Count();
@@ -365,7 +382,7 @@ void TRMVirtualPreview::AddPage()
 void TRMVirtualPreview::InsertPageBefore()
 {
     TRMEndPages* pages = EndPages();
-    if (pages == nullptr || FPrepareReportFlag || pages->Count() == 0)
+    if (pages == nullptr || FPrepareReportFlag || FSearching || pages->Count() == 0)
         return;
     const int page = std::clamp(std::min(FCurPage, FTotalPages), 1, pages->Count());
     pages->InsertFromEndPage(page - 1, pages->Pages(page - 1));
@@ -377,7 +394,7 @@ void TRMVirtualPreview::InsertPageBefore()
 void TRMVirtualPreview::InsertPageAfter()
 {
     TRMEndPages* pages = EndPages();
-    if (pages == nullptr || FPrepareReportFlag || pages->Count() == 0)
+    if (pages == nullptr || FPrepareReportFlag || FSearching || pages->Count() == 0)
         return;
     if (FCurPage > FTotalPages || FCurPage < 1) {
         AddPage();
@@ -392,7 +409,7 @@ void TRMVirtualPreview::InsertPageAfter()
 void TRMVirtualPreview::DeletePage(int pageIndex)
 {
     TRMEndPages* pages = EndPages();
-    if (pages == nullptr || FPrepareReportFlag || pageIndex < 0 || pageIndex >= pages->Count() || pages->Count() < 2)
+    if (pages == nullptr || FPrepareReportFlag || FSearching || pageIndex < 0 || pageIndex >= pages->Count() || pages->Count() < 2)
         return;
     if (platform::MessageBox(RMLoadStr(47005), RMLoadStr(47006), platform::MB_YESNO | platform::MB_ICONQUESTION)
         != platform::IDYES)
@@ -406,7 +423,7 @@ void TRMVirtualPreview::DeletePage(int pageIndex)
 bool TRMVirtualPreview::EditPage(int pageIndex)
 {
     TRMReport* report = FReport;
-    if (!CanModify() || FPrepareReportFlag || pageIndex < 0 || pageIndex >= FTotalPages)
+    if (!CanModify() || FPrepareReportFlag || FSearching || pageIndex < 0 || pageIndex >= FTotalPages)
         return false;
     FPaintAllowed = false;
     const platform::TScopeExit redraw([this, report] {
@@ -420,7 +437,7 @@ bool TRMVirtualPreview::EditPage(int pageIndex)
 void TRMVirtualPreview::DesignReport()
 {
     TRMReport* report = FReport;
-    if (!RMDesignerClass() || report == nullptr || FPrepareReportFlag || !report->CanRebuild
+    if (!RMDesignerClass() || report == nullptr || FPrepareReportFlag || FSearching || !report->CanRebuild
         || dynamic_cast<TRMCompositeReport*>(report) != nullptr)
         return;
     FPaintAllowed = false;

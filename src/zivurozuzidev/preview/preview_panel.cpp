@@ -422,7 +422,7 @@ void TRMPreview::UpdateControls(TRMReport* report)
     TRMVirtualPreview::UpdateControls(report);
     if (ToolbarStand == nullptr || report == nullptr)
         return;
-    const bool building = PrepareReportFlag();
+    const bool building = PrepareReportFlag() || Searching();
     BtnExit->SetCaption(building ? QStringLiteral("取消") : QString());
     BtnExit->SetImageIndex(building ? -1 : 14);
     Dock971->setVisible(true);
@@ -703,6 +703,11 @@ void TRMPreview::BorderClick()
 
 void TRMPreview::ExitClick()
 {
+    // Esc during a search stops the search; the window stays.
+    if (Searching()) {
+        StopSearch();
+        return;
+    }
     if (Report() != nullptr && Building()) {
         // The build stops at its next check; a window of the report's own
         // closes once it has returned.
@@ -796,7 +801,7 @@ bool TRMPreview::DoKeyDownEvent(int key, Qt::KeyboardModifiers shift)
         break;
     case Qt::Key_F3:
         handled = !ctrl;
-        if (!ctrl && !FindStr.isEmpty()) {
+        if (!ctrl && !FindStr.isEmpty() && !Searching()) {
             if (CurPage() != LastFoundPage + 1) {
                 LastFoundPage = std::max(CurPage() - 1, 0);
                 LastFoundObject = 0;

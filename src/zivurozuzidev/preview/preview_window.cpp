@@ -33,7 +33,7 @@ public:
     void UpdateControls(TRMReport* report) override
     {
         TRMPreview::UpdateControls(report);
-        if (!PrepareReportFlag() && OnBuildDone)
+        if (!PrepareReportFlag() && !Searching() && OnBuildDone)
             OnBuildDone();
     }
     void BuildEnd(TRMReport* report, bool threadPrepare) override
@@ -108,15 +108,21 @@ private:
 
 } // namespace
 
-// Holds back a close of the window while the report builds into it: the
-// build is told to stop, and the window closes once it has.
+// Holds back a close of the window while the report builds into it or a
+// search goes through its pages: the work is told to stop, and the window
+// closes once it has.
 class TRMPreviewWindow::TCloseGuard : public QObject {
 public:
     explicit TCloseGuard(TRMPreviewWindow& window) : window_(window) {}
 
-    // True when the close waits for the build.
+    // True when the close waits for the build or a search.
     bool Hold()
     {
+        if (window_.FViewer->Searching()) {
+            window_.closePending_ = true;
+            window_.FViewer->StopSearch();
+            return true;
+        }
         if (!window_.FViewer->Building())
             return false;
         window_.closePending_ = true;

@@ -647,7 +647,7 @@ void TRMVirtualPreview::BuildEnd(TRMReport* report, bool threadPrepare)
 
 void TRMVirtualPreview::RefreshReport()
 {
-    if (FReport == nullptr || !FReport->CanRebuild)
+    if (FReport == nullptr || !FReport->CanRebuild || FSearching)
         return;
     TRMReport* report = FReport;
     FPaintAllowed = false;

@@ -163,6 +163,10 @@ public:
     // runs before the build reaches the preview, and a script that never
     // ends is stopped only through this.
     bool Building() const;
+    // A search goes through the pages, letting the window answer between
+    // them; StopSearch ends it after the page it is on.
+    bool Searching() const { return FSearching; }
+    void StopSearch() { FStopSearch = true; }
     // True when a designer could edit the prepared pages.
     bool CanModify() const;
     int Columns() const { return FColumns; }
@@ -305,6 +309,8 @@ private:
         QString Title, Author, Company, CopyRight, Comment;
     } FSaveReportInfo;
     bool FPrepareReportFlag = false;
+    bool FSearching = false;
+    bool FStopSearch = false;
     int FColumns = 1;
     int FKWheel = 20;
     QPointer<QWidget> FParentForm;

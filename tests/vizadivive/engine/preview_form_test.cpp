@@ -8,6 +8,7 @@
 #include "vizadivive/engine/preview_form.h"
 #include "vizadivive/engine/preview_pages.h"
 #include "vizadivive/engine/print_dialog.h"
+#include "vizadivive/engine/search_dialog.h"
 #include "vizadivive/engine/printers.h"
 #include "vizadivive/model/components/bands.h"
 #include "vizadivive/model/interfaces/designer_base.h"
@@ -23,12 +24,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -262,6 +265,69 @@ TEST_F(PreviewFormTest, WhileBuildingPageOneShowsAndEscapeCancels)
     EXPECT_LT(Form()->Preview()->PageCount(), 400) << "Escape cancelled the build";
     EXPECT_EQ(Form()->CancelB->text(), QStringLiteral("关闭(&X)"));
     EXPECT_TRUE(Form()->PrintB->isEnabled());
+}
+
+// A search for a text no page holds goes through every page. Esc or the
+// window's close, coming while it runs, stops it where it is, without the
+// not-found message, as they stop a build: Esc leaves the window open, the
+// close closes it once the search has stopped.
+TEST_F(PreviewFormTest, EscapeOrCloseStopsASearchThroughManyPages)
+{
+    class InfoPrompts : public TfrxModelPrompts {
+    public:
+        QStringList infos;
+        InfoPrompts() { frxSetModelPrompts(this); }
+        ~InfoPrompts() override { frxSetModelPrompts(nullptr); }
+        void InfoMessage(const QString& text) override { infos << text; }
+    };
+    const struct {
+        const char* name;
+        bool close;
+    } cases[] = {{"Esc", false}, {"close", true}};
+    constexpr int kPages = 200;
+    report->PreviewOptions()->Buttons = 4095;
+    data->SetRowCount(kPages);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InfoPrompts prompts;
+        TfrxPreviewForm* form = ShowBuilt();
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->Preview()->PageCount(), kPages);
+        const QPointer<TfrxPreviewForm> shown(form);
+        bool interrupted = false;
+        // Answers the search dialog; the interruption comes at the first
+        // turn of the event loop after the dialog's, which only a search
+        // that lets the window answer runs.
+        QTimer::singleShot(0, form, [&] {
+            auto* dialog = dynamic_cast<TfrxSearchDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->TextE->setText(QStringLiteral("pear"));
+            dialog->TopCB->setChecked(true);
+            QTimer::singleShot(0, form, [&] {
+                interrupted = true;
+                if (c.close)
+                    shown->close();
+                else
+                    QTest::keyClick(shown, Qt::Key_Escape);
+            });
+            QTest::mouseClick(dialog->OkB, Qt::LeftButton);
+        });
+        QTest::keyClick(form, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(interrupted) << "the window answered during the search";
+        EXPECT_EQ(prompts.infos, QStringList()) << "a stopped search says nothing";
+        EXPECT_FALSE(form->Preview()->FindTextFound());
+        EXPECT_LT(form->Preview()->Workspace()->LastFoundPage(), kPages / 2) << "the search stopped where it was";
+        EXPECT_FALSE(form->Preview()->Busy());
+        if (c.close) {
+            WaitFor([&] { return shown.isNull() || !shown->isVisible(); });
+            EXPECT_TRUE(shown.isNull() || !shown->isVisible()) << "the close came after the search";
+        } else {
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->CancelB->text(), QStringLiteral("关闭(&X)"));
+            EXPECT_TRUE(form->FindB->isEnabled());
+        }
+        delete shown.data();
+    }
 }
 
 // The designer as the preview opens it: it shows the report it was given to

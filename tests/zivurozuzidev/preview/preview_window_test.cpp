@@ -1,5 +1,6 @@
 #include "platform/runtime/ini_files.h"
 #include "platform/widgets/dialogs.h"
+#include "dialog_harness.h"
 #include "preview_fixture.h"
 #include "printer_system_fake.h"
 #include "zivurozuzidev/core/engine/export_filter.h"
@@ -13,6 +14,8 @@
 #include "zivurozuzidev/preview/preview_window.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -121,6 +124,53 @@ TEST_F(PreviewWindow, TheKeysNavigateAndScroll)
     // Esc closes the window.
     Key(Qt::Key_Escape);
     EXPECT_FALSE(window->Widget()->isVisible());
+}
+
+// A search for a text no page holds goes through every page. Esc or the
+// window's close, coming while it runs, stops it where it is: Esc leaves
+// the window open, the close closes it once the search has stopped.
+TEST_F(PreviewWindow, EscOrCloseStopsASearchThroughManyPages)
+{
+    constexpr int kPages = 200;
+    AddA4Pages(kPages - report->EndPages()->Count());
+    const struct {
+        const char* name;
+        bool close;
+    } cases[] = {{"Esc", false}, {"close", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRMPreview& view = Open();
+        ASSERT_EQ(view.TotalPages(), kPages);
+        const QPointer<QWidget> shown(window->Widget());
+        bool interrupted = false;
+        // Answers the search dialog; the interruption comes at the first
+        // turn of the event loop after the dialog's, which only a search
+        // that lets the window answer runs.
+        zztest::WhenShown([&](QDialog& d) {
+            zztest::Find<QLineEdit>(d, "edtSearchTxt")->setText(QStringLiteral("pear"));
+            zztest::Find<QRadioButton>(d, "rdbFromFirst")->setChecked(true);
+            QTimer::singleShot(0, shown, [&] {
+                interrupted = true;
+                if (c.close)
+                    shown->close();
+                else
+                    Key(Qt::Key_Escape);
+            });
+            zztest::Click(d, "btnOK");
+        });
+        Key(Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(interrupted) << "the window answered during the search";
+        EXPECT_FALSE(view.StrFound);
+        EXPECT_LT(view.LastFoundPage, kPages / 2) << "the search stopped where it was";
+        EXPECT_FALSE(view.Searching());
+        if (c.close) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, 20000));
+        } else {
+            EXPECT_TRUE(shown->isVisible());
+            EXPECT_TRUE(view.btnFind->Enabled());
+        }
+        window.reset();
+    }
 }
 
 // Typed zooms: a number with or without "%", anything else 100, and within

@@ -789,10 +789,8 @@ void TRMCustomPrinter::NewPage()
         FStartPage = false;
         return;
     }
-    // A printer draws from the corner of its printable area; layout moves
-    // the paper's corner out by the gutters.
-    const platform::TRect gutters = PageGutters();
-    painter->translate(gutters.Left, gutters.Top);
+    // The job's origin is the paper's corner, and pages are laid out from
+    // it: the printer's unprintable margins move nothing.
     TRMPrinterCanvas* canvas = Canvas();
     canvas->SetDpi(ppi.x(), ppi.y());
     canvas->SetPainterDevice(painter, platform::TCanvasKind::ckPrinter);
