@@ -114,10 +114,9 @@ public:
     void Assign(const TPersistent* source) override;
     void DefineProperties(TFiler& filer) override;
 
-    // By extension. The file is opened and read as TPictureFile says
-    // (picture_file.h), and refused as it says before its extension is
-    // looked at; an unknown extension then raises EInvalidGraphic naming
-    // the file and the extension.
+    // By extension, after the file is opened and checked as TPictureFile
+    // says (picture_file.h); an unknown extension then raises
+    // EInvalidGraphic naming the file and the extension.
     void LoadFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName) const;
     // By the data's first bytes; unknown data raises EInvalidGraphic "Unknown picture format".
