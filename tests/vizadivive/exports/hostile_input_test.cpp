@@ -262,12 +262,12 @@ const HostileCase kCases[] = {
      "Picture1.Picture.PropData: 11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 "
      "192 MB"},
     {"a CMYK JPEG of 1 MB by name", NothingBuilt, nullptr, 0,
-     "Picture1: 11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 192 MB",
+     "picture.jpg”（1049934 字节）无法读取：11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 192 MB",
      nullptr, 0, HostileCmykJpeg, true},
     {"an embedded JPEG of many scans", NothingBuilt, nullptr, 32, nullptr, nullptr, 0, HostileManyScansJpeg, false,
      "Picture1.Picture.PropData: 4096 × 4096 像素的 JPEG 图片扫描超过 10 遍，21 KB 的文件解码过于费时"},
     {"a JPEG of many scans by name", NothingBuilt, nullptr, 32,
-     "Picture1: 4096 × 4096 像素的 JPEG 图片扫描超过 10 遍，21 KB 的文件解码过于费时", nullptr, 0, HostileManyScansJpeg, true},
+     "picture.jpg”（21126 字节）无法读取：4096 × 4096 像素的 JPEG 图片扫描超过 10 遍，21 KB 的文件解码过于费时", nullptr, 0, HostileManyScansJpeg, true},
     // Made, encoded and drawn whole: 12 MB each.
     {"an embedded progressive photograph", NothingBuilt, nullptr, 64, nullptr, nullptr, 0, ProgressivePhotoJpeg},
 };

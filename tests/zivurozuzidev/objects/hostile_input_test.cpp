@@ -155,14 +155,14 @@ const HostileFile kFiles[] = {
      "1026 MB 内存，1026 KB 的文件最多只能用 192 MB",
      0, 0, 0, 0, nullptr, false, false, HostileCmykJpeg},
     {"CMYK JPEG by name", 3,
-     "对象: Picture1\r\r11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 "
+     "对象: Picture1\r\r图片文件“picture.jpg”（1049934 字节）无法读取：11585 × 11585 像素、分多遍扫描的 JPEG 图片解码需要 1026 MB 内存，1026 KB 的文件最多只能用 "
      "192 MB",
      0, 0, 0, 0, nullptr, false, false, HostileCmykJpeg, true},
     // Its coefficients (32 MiB) are held while its scans are walked.
     {"embedded JPEG of many scans", 3,
      "对象“Picture1”（TRMPictureView），第 1 页，位置 866：4096 × 4096 像素的 JPEG 图片扫描超过 10 遍，21 KB 的文件解码过于费时", 32,
      0, 0, 0, nullptr, false, false, HostileManyScansJpeg},
-    {"JPEG of many scans by name", 3, "对象: Picture1\r\r4096 × 4096 像素的 JPEG 图片扫描超过 10 遍，21 KB 的文件解码过于费时", 32,
+    {"JPEG of many scans by name", 3, "对象: Picture1\r\r图片文件“picture.jpg”（21126 字节）无法读取：4096 × 4096 像素的 JPEG 图片扫描超过 10 遍，21 KB 的文件解码过于费时", 32,
      0, 0, 0, nullptr, false, false, HostileManyScansJpeg, true},
     {"embedded progressive photograph", 3, nullptr, 0, 0, 0, 0, nullptr, false, false, ProgressivePhotoJpeg},
 };

@@ -437,10 +437,18 @@ void TfrxDesignerWorkspace::DeleteObjects()
     // another page): the page and the report, which the object list also
     // holds, have commands of their own, and an object of another page is
     // not the shown page's to free.
+    // An object placed inside another (a cross-tab's sample cell) is not in
+    // the object list, but its parents lead to the shown page.
+    auto onShownPage = [this](const TfrxComponent* c) {
+        for (const TfrxComponent* p = c->Parent(); p != nullptr; p = p->Parent())
+            if (p == page_)
+                return true;
+        return false;
+    };
     std::vector<TfrxComponent*> doomed;
     for (TfrxComponent* c : Selection())
         if (c != page_ && !c->IsReport() && dynamic_cast<TfrxPage*>(c) == nullptr
-            && std::find(AllObjects().begin(), AllObjects().end(), c) != AllObjects().end())
+            && (std::find(AllObjects().begin(), AllObjects().end(), c) != AllObjects().end() || onShownPage(c)))
             doomed.push_back(c);
     if (doomed.empty())
         return;
