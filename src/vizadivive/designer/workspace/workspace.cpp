@@ -438,17 +438,16 @@ void TfrxDesignerWorkspace::DeleteObjects()
     // holds, have commands of their own, and an object of another page is
     // not the shown page's to free.
     // An object placed inside another (a cross-tab's sample cell) is not in
-    // the object list, but its parents lead to the shown page.
-    auto onShownPage = [this](const TfrxComponent* c) {
+    // the object list: what is refused is an object whose page is another.
+    auto onOtherPage = [this](const TfrxComponent* c) {
         for (const TfrxComponent* p = c->Parent(); p != nullptr; p = p->Parent())
-            if (p == page_)
-                return true;
+            if (dynamic_cast<const TfrxPage*>(p) != nullptr)
+                return p != page_;
         return false;
     };
     std::vector<TfrxComponent*> doomed;
     for (TfrxComponent* c : Selection())
-        if (c != page_ && !c->IsReport() && dynamic_cast<TfrxPage*>(c) == nullptr
-            && (std::find(AllObjects().begin(), AllObjects().end(), c) != AllObjects().end() || onShownPage(c)))
+        if (c != page_ && !c->IsReport() && dynamic_cast<TfrxPage*>(c) == nullptr && !onOtherPage(c))
             doomed.push_back(c);
     if (doomed.empty())
         return;
