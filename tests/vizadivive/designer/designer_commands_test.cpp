@@ -110,6 +110,23 @@ bool Holds(const std::vector<TfrxComponent*>& list, const TfrxComponent* c)
     return std::find(list.begin(), list.end(), c) != list.end();
 }
 
+// The page menu's items between the editor's separator and the clipboard
+// items: those the component editor of the selection put in.
+QStringList EditorItems(const QMenu& popup)
+{
+    QStringList texts;
+    bool inside = false;
+    for (QAction* a : popup.actions()) {
+        if (a->objectName() == QLatin1String("SepMI8"))
+            break;
+        if (inside && !a->isSeparator())
+            texts << a->text();
+        if (a->objectName() == QLatin1String("SepMI12"))
+            inside = true;
+    }
+    return texts;
+}
+
 // What is wrong with the window after a command, empty when nothing is: it is
 // up, has the code tab and one tab a page, shows a page of its report or the
 // code, lists exactly the shown page's objects and selects nothing the report
@@ -662,28 +679,14 @@ TEST_F(DesignerCommands, ThePageMenuTakesTheComponentEditorsItemsAfresh)
     frxStandardEditorsStartup();
     TfrxDesignerForm& form = Open();
     QMenu* popup = form.PagePopup();
-    // The items between the editor's separator and the clipboard items.
-    const auto editorItems = [popup] {
-        QStringList texts;
-        bool inside = false;
-        for (QAction* a : popup->actions()) {
-            if (a->objectName() == QLatin1String("SepMI8"))
-                break;
-            if (inside && !a->isSeparator())
-                texts << a->text();
-            if (a->objectName() == QLatin1String("SepMI12"))
-                inside = true;
-        }
-        return texts;
-    };
     Select({Find("Memo1")});
     form.Commands().PreparePagePopup(*popup);
-    const QStringList first = editorItems();
+    const QStringList first = EditorItems(*popup);
     const QString wordWrap = frxResources().Get(QStringLiteral("mvWWrap"));
     ASSERT_TRUE(first.contains(wordWrap));
     EXPECT_TRUE(form.findChild<QAction*>(QStringLiteral("EditMI1"))->isEnabled());
     form.Commands().PreparePagePopup(*popup);
-    EXPECT_EQ(editorItems(), first);
+    EXPECT_EQ(EditorItems(*popup), first);
 
     const bool wrapped = dynamic_cast<TfrxMemoView*>(Find("Memo1"))->WordWrap();
     for (QAction* a : popup->actions())
@@ -691,6 +694,50 @@ TEST_F(DesignerCommands, ThePageMenuTakesTheComponentEditorsItemsAfresh)
             a->trigger();
     EXPECT_NE(dynamic_cast<TfrxMemoView*>(Find("Memo1"))->WordWrap(), wrapped);
     EXPECT_TRUE(form.Modified());
+}
+
+// The page menu is shared by the report tree and the workspace. Opened from
+// the tree on a band, it holds the band's items; once the band is cut, a
+// right click on the empty page must open it for the page, not keep the
+// items of the freed band (choosing one ran its editor on freed memory).
+TEST_F(DesignerCommands, ThePageMenuOfAWorkspaceClickIsFilledForThatClick)
+{
+    frxStandardEditorsStartup();
+    TfrxDesignerForm& form = Open();
+    QMenu* popup = form.PagePopup();
+    QAction* addChild = form.findChild<QAction*>(QStringLiteral("AddChildMI"));
+    ASSERT_NE(addChild, nullptr);
+
+    QTreeWidget* tree = Tree();
+    ASSERT_TRUE(TreeClick(QStringLiteral("PageFooter1")));
+    const QList<QTreeWidgetItem*> band =
+        tree->findItems(QStringLiteral("PageFooter1"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(band.size(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(band.front()).center());
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_TRUE(addChild->isVisible());
+    const QStringList bandItems = EditorItems(*popup);
+    EXPECT_FALSE(bandItems.isEmpty());
+    popup->close();
+
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier);
+    ASSERT_EQ(Find("PageFooter1"), nullptr);
+
+    // A spot of the page below every band.
+    double bottom = 0;
+    for (TfrxComponent* c : form.Page()->AllObjects())
+        bottom = std::max(bottom, c->AbsTop() + c->Height());
+    TfrxDesignerWorkspace* workspace = form.Workspace();
+    const QPoint empty(40, int((bottom + 60) * workspace->Scale()));
+    ASSERT_LT(empty.y(), workspace->height());
+    QTest::mouseClick(workspace, Qt::RightButton, {}, empty);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(form.SelectedObjects(), std::vector<TfrxComponent*>{form.Page()});
+    EXPECT_FALSE(addChild->isVisible());
+    for (const QString& item : EditorItems(*popup))
+        EXPECT_FALSE(bandItems.contains(item)) << item.toStdString();
+    popup->close();
 }
 
 TEST_F(DesignerCommands, ReportCommandsOpenTheirDialogsUnlessRestricted)

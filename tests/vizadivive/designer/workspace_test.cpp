@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QMenu>
 #include <QWindow>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -553,7 +554,8 @@ TEST_F(Workspace, ARightClickWithAMenuSelectsAndShowsIt)
 {
     auto* a = Add<TfrxMemoView>(page, "A", 100, 100, 50, 20);
     Show();
-    QWidget menu;
+    QMenu menu;
+    menu.addAction(QStringLiteral("x"));
     ws().PopupMenu = &menu;
     window->Move({110, 110});
     window->Press({110, 110}, {}, Qt::RightButton);

@@ -647,6 +647,11 @@ void TfrxDesignerCommands::PreparePagePopup(QMenu& menu)
         const int tag = source->data().toInt();
         const bool checked = source->isChecked();
         QObject::connect(copy, &QAction::triggered, &form_, [this, target, tag, checked] {
+            // The items belong to the selection the menu was opened for; an
+            // object out of the selection since may have been freed.
+            const std::vector<TfrxComponent*>& selected = form_.SelectedObjects();
+            if (std::find(selected.begin(), selected.end(), target) == selected.end())
+                return;
             QMenu scratch;
             const std::unique_ptr<TfrxComponentEditor> again =
                 frxComponentEditors().GetComponentEditor(target, &form_, &scratch);

@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+class QMenu;
+
 // The work surface on which one page of a template is edited. It paints the
 // paper, the grid, the bands with their captions and every object of the
 // page, and turns mouse and keys into selection, moving, resizing, group
@@ -165,8 +167,9 @@ public:
     TfrxBand* SizedBand() const { return sizedBand_; }
     TMarginsPanel* MarginsPanel() const { return marginsPanel_; }
     TInplaceMemo* InplaceMemo() const { return inplaceMemo_; }
-    // The pop-up menu of a right click, none by default (not owned).
-    QWidget* PopupMenu = nullptr;
+    // The pop-up menu of a right click, none by default (not owned). It is
+    // opened as a menu, so that it is filled for the selection of that click.
+    QMenu* PopupMenu = nullptr;
 
     // --- events ---
     std::function<void(TfrxDesignerWorkspace*)> OnModify;

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -276,8 +277,7 @@ void TfrxDesignerWorkspace::MouseDown(int x, int y, Qt::MouseButton button, Qt::
         mode1_ = TfrxDesignMode1::dmNone;
         mouseDown_ = false;
         repaint();
-        PopupMenu->move(mapToGlobal(QPoint(x, y)));
-        PopupMenu->show();
+        PopupMenu->popup(mapToGlobal(QPoint(x, y)));
         return;
     }
     if (mode1_ == TfrxDesignMode1::dmMove) {
