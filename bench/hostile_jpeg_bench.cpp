@@ -81,7 +81,7 @@ QByteArray MakePicture(const QString& which)
         return testsupport::ZeroProgressiveJpeg(12288, 8192, 1, 400'000);
     platform::TJPEGImage jpeg;
     jpeg.SetProgressiveEncoding(true);
-    jpeg.SetImage(which == u"photo48" ? bench::GrainyPhoto(8000, 6000) : bench::GrainyPhoto(6000, 4000));
+    jpeg.SetImage(which == u"photo48" ? testsupport::GrainyPhoto(8000, 6000) : testsupport::GrainyPhoto(6000, 4000));
     return jpeg.SaveToBytes();
 }
 

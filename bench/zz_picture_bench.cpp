@@ -64,7 +64,7 @@ QByteArray CataloguePhoto()
 {
     platform::TJPEGImage jpeg;
     jpeg.SetCompressionQuality(75);
-    jpeg.SetImage(bench::GrainyPhoto(1155, 866));
+    jpeg.SetImage(testsupport::GrainyPhoto(1155, 866));
     return jpeg.SaveToBytes();
 }
 

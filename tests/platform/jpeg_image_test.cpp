@@ -6,6 +6,7 @@
 #include "platform/graphics/raster_images.h"
 
 #include "child_peak.h"
+#include "grainy_photo.h"
 #include "hostile_jpeg.h"
 
 #include <gtest/gtest.h>
@@ -96,17 +97,7 @@ TEST(JpegImage, DamagedFilesRaiseTheGraphicError)
 // under fine noise, in colour with halved chroma, of ten scans.
 QByteArray ProgressivePhoto24()
 {
-    QImage image(6000, 4000, QImage::Format_RGB32);
-    quint32 noise = 12345;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            noise = noise * 1103515245u + 12345u;
-            const int grain = int((noise >> 16) & 15);
-            line[x] = qRgb((x * 255 / image.width() + grain) & 255, (y * 255 / image.height() + grain) & 255,
-                           (128 + ((x / 9 + y / 7) % 64) + grain) & 255);
-        }
-    }
+    const QImage image = testsupport::GrainyPhoto(6000, 4000);
     TJPEGImage jpeg;
     jpeg.SetProgressiveEncoding(true);
     jpeg.SetImage(image);

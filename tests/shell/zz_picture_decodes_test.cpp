@@ -47,9 +47,12 @@ void WritePicturesTemplate(const QString& path, const QList<QByteArray>& files)
 TEST_F(ZzPictureDecodes, ALargePictureIsDecodedOnceForItsLoadTheDesignerAndThePreview)
 {
     StartWalk(std::make_unique<shelltest::TAnswerNoPrompts>());
-    // Sizes of their own, so that no earlier load of the process knows them.
-    const QList<QByteArray> files = {testsupport::ZeroProgressiveJpeg(5001, 5000, 1),
-                                     testsupport::ZeroProgressiveJpeg(5000, 5003, 1)};
+    // Sizes of their own, so that no earlier load of the process knows them,
+    // not even this test's own when the program repeats its tests.
+    static int run = 0;
+    ++run;
+    const QList<QByteArray> files = {testsupport::ZeroProgressiveJpeg(5000 + run, 5000, 1),
+                                     testsupport::ZeroProgressiveJpeg(5000, 5002 + run, 1)};
     WritePicturesTemplate(seedPath, files);
     QListWidget* list = ShowShell();
     const qint64 before = platform::JpegDecodesMade();

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-namespace bench {
+namespace testsupport {
 
 // Ramps under fine noise: a picture that compresses as a photograph does,
 // the same at every run.
@@ -22,4 +22,4 @@ inline QImage GrainyPhoto(int width, int height)
     return image;
 }
 
-} // namespace bench
+} // namespace testsupport
