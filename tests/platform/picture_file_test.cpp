@@ -169,11 +169,25 @@ QByteArray Le32(quint32 v)
     return Le16(v & 0xFFFF) + Le16(v >> 16);
 }
 
-// A BMP file's headers for a picture of that size at 24 bits a pixel.
-QByteArray BitmapHeader(qint32 width, qint32 height)
+// A BMP file's headers for a picture of that size, at 24 bits a pixel
+// unless given, its pixels right after them.
+QByteArray BitmapHeader(qint32 width, qint32 height, quint16 bits = 24, quint32 compression = 0,
+                        quint32 colours = 0)
 {
-    return "BM" + Le32(0) + Le32(0) + Le32(54) + Le32(40) + Le32(quint32(width)) + Le32(quint32(height)) + Le16(1)
-           + Le16(24) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0);
+    return "BM" + Le32(0) + Le32(0) + Le32(54 + 4 * colours) + Le32(40) + Le32(quint32(width))
+           + Le32(quint32(height)) + Le16(1) + Le16(bits) + Le32(compression) + Le32(0) + Le32(0) + Le32(0)
+           + Le32(colours) + Le32(0);
+}
+
+// A bitmap of that size in one colour, its rows run-length coded (8 bits a
+// pixel), its header giving no size for them.
+QByteArray RunLengthBitmap(qint32 width, qint32 height, QRgb colour)
+{
+    QByteArray rows;
+    for (qint32 y = 0; y < height; ++y)
+        rows += QByteArray(1, char(width)) + QByteArray(1, '\0') + QByteArray(2, '\0');
+    rows += QByteArray::fromHex("0001");
+    return BitmapHeader(width, height, 8, 1, 1) + Le32(colour & 0xFFFFFF) + rows;
 }
 
 // A picture file is read as far as its format declares: whatever follows
@@ -206,7 +220,8 @@ TEST(PictureFile, OnlyWhatThePicturesFormatDeclaresIsRead)
         // The size the file is made up to with zeros.
         qint64 size;
         // What the load says, "%1" standing for the file's path and "%2" for
-        // its size; empty when the picture loads, and then the bytes it keeps.
+        // its size; empty when the picture loads, and then the bytes it keeps
+        // (-1: some of the zeros, within what is read).
         const char* message;
         qint64 kept;
     } cases[] = {
@@ -214,6 +229,12 @@ TEST(PictureFile, OnlyWhatThePicturesFormatDeclaresIsRead)
         {"jpeg then zeros.jpg", File, jpeg, GiB, "", jpeg.size()},
         {"bitmap then zeros.bmp", File, bmp, GiB, "", bmp.size()},
         {"icon then zeros.ico", File, ico, GiB, "", ico.size()},
+        // No end marker: the scan ends where its blocks' longest codes would.
+        {"jpeg without its end then zeros.jpg", File, jpeg.chopped(2), GiB, "", -1},
+        // Runs of no given size: as long as runs of a pixel each would be.
+        {"run-length bitmap then zeros.bmp", File, RunLengthBitmap(40, 30, qRgb(200, 0, 0)), GiB, "",
+         54 + 4 + 2 * 40 * 30 + 2 * 30 + 2},
+        {"bitmap holding a png then zeros.bmp", File, BitmapHeader(40, 30, 0, 5) + png, GiB, "", 54 + png.size()},
         {"png chunk past the end.png", File, pngHead + QByteArray::fromHex("7ffffff0") + "IDAT", 1 << 20,
          "图片文件“%1”（%2 字节）无法读取：PNG 图片无效：文件不完整：数据块“IDAT”有 2147483632 字节，文件只剩 1048531 字节",
          0},
@@ -267,7 +288,9 @@ TEST(PictureFile, OnlyWhatThePicturesFormatDeclaresIsRead)
             if (picture.Graphic()->ClassName() != u"TMetafile") {
                 EXPECT_EQ(picture.Width(), 40);
             }
-            EXPECT_EQ(picture.Graphic()->SaveToBytes().size(), c.kept);
+            if (c.kept >= 0) {
+                EXPECT_EQ(picture.Graphic()->SaveToBytes().size(), c.kept);
+            }
         }
     }
 }

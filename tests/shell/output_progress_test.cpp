@@ -53,6 +53,7 @@ namespace {
 using shelltest::AnsweringPrompts;
 using shelltest::As;
 using shelltest::ExpectStepRan;
+using shelltest::WhenShowing;
 using shelltest::WhenShown;
 
 // How long a window may take to show after what opens it, and a preview to
@@ -171,7 +172,7 @@ const Engine kVizaDivive{
             });
     },
     [](Watched& watched) {
-        return WhenShown<vizadivive::TfrxProgress>(
+        return WhenShowing<vizadivive::TfrxProgress>(
             QStringLiteral("进度窗口"), kShowLimitMs, [&watched](vizadivive::TfrxProgress& window) { CancelWhenOnScreen(window, *window.CancelB, watched); });
     },
     [](QWidget& preview) {
@@ -211,7 +212,7 @@ const Engine kZivuroZuzidev{
             });
     },
     [](Watched& watched) {
-        return WhenShown<zivurozuzidev::TRMProgressForm>(QStringLiteral("进度窗口"), kShowLimitMs, [&watched](zivurozuzidev::TRMProgressForm& form) {
+        return WhenShowing<zivurozuzidev::TRMProgressForm>(QStringLiteral("进度窗口"), kShowLimitMs, [&watched](zivurozuzidev::TRMProgressForm& form) {
             CancelWhenOnScreen(*form.Widget(), *form.btnCancel->Widget(), watched);
         });
     },

@@ -126,6 +126,54 @@ QPointer<QTimer> WhenShown(const QString& what, int limitMs, std::function<void(
     return timer;
 }
 
+// Like the bounded WhenShown, for a window that may come and go between two
+// looks (a progress window over quick work): the window is caught as it
+// shows, and step runs on it from the next turn of whatever event loop runs
+// then, while it is still up. The returned timer stays active until step
+// ran or the limit passed.
+template <typename T>
+QPointer<QTimer> WhenShowing(const QString& what, int limitMs, std::function<void(T&)> step)
+{
+    auto* timer = new QTimer;
+    timer->setObjectName(what);
+    timer->setSingleShot(true);
+    timer->setInterval(limitMs);
+    QObject::connect(timer, &QTimer::timeout, [timer, what, limitMs] {
+        timer->deleteLater();
+        ADD_FAILURE() << "step \"" << what.toStdString() << "\" saw no window show in " << limitMs
+                      << " ms; windows shown: " << ShownWindows().toStdString();
+    });
+    class Watch : public QObject {
+    public:
+        Watch(QTimer* timer, std::function<void(T&)> step) : QObject(timer), timer_(timer), step_(std::move(step)) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() != QEvent::Show || widget == nullptr || !widget->isWindow() || As<T>(widget) == nullptr)
+                return false;
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, timer_, [timer = timer_, window = QPointer<QWidget>(widget), step = step_] {
+                timer->stop();
+                timer->deleteLater();
+                if (window.isNull() || !window->isVisible()) {
+                    ADD_FAILURE() << "step \"" << timer->objectName().toStdString()
+                                  << "\": its window went before the next turn of the event loop";
+                    return;
+                }
+                step(*As<T>(window.data()));
+            });
+            return false;
+        }
+
+    private:
+        QTimer* timer_;
+        std::function<void(T&)> step_;
+    };
+    qApp->installEventFilter(new Watch(timer, std::move(step)));
+    timer->start();
+    return timer;
+}
+
 // Fails when step, armed by the bounded WhenShown, is still waiting for its
 // window where it should have run, and disarms it so that it acts on no
 // later window.

@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -39,13 +40,15 @@ private:
     throw EInvalidGraphic(StandardMessage(SInvalidPicture, {QString::fromLatin1(kind), reason}));
 }
 
-// The place of the first byte at or after from that is (or, with other,
-// is not) value; -1 when there is none.
-qint64 FindByte(TByteSource& source, quint8 value, qint64 from, bool other = false)
+// The place of the first byte at or after from, and before limit, that is
+// (or, with other, is not) value; -1 when there is none.
+qint64 FindByte(TByteSource& source, quint8 value, qint64 from, bool other = false,
+                qint64 limit = std::numeric_limits<qint64>::max())
 {
+    limit = std::min(limit, source.Size());
     // Markers lie close together, coded data runs long: the steps grow.
-    for (qint64 at = from, step = 4096; at < source.Size(); step = std::min<qint64>(step * 2, 1 << 20)) {
-        const QByteArrayView view = source.Bytes(at, step);
+    for (qint64 at = from, step = 4096; at < limit; step = std::min<qint64>(step * 2, 1 << 20)) {
+        const QByteArrayView view = source.Bytes(at, std::min(step, limit - at));
         if (view.isEmpty())
             return -1;
         const auto* begin = reinterpret_cast<const quint8*>(view.data());
@@ -90,19 +93,48 @@ qint64 PngExtent(TByteSource& source)
     }
 }
 
+// The most coded bytes a scan of the frame whose header (after its
+// marker's length) is frame can hold: every block of every component at the
+// longest code and value for every coefficient, each byte stuffed, and a
+// restart marker after every unit. -1 while no frame has been read.
+qint64 JpegScanBytes(const TFields& frame, bool arithmetic)
+{
+    const qint64 height = frame.Be16(1);
+    const qint64 width = frame.Be16(3);
+    const qint64 components = frame.U8(5);
+    qint64 hMax = 1, vMax = 1, unitBlocks = 0;
+    for (qint64 i = 0; i < components; ++i) {
+        const quint32 sampling = frame.U8(qsizetype(6 + 3 * i + 1));
+        hMax = std::max<qint64>(hMax, sampling >> 4);
+        vMax = std::max<qint64>(vMax, sampling & 15);
+        unitBlocks += std::max<qint64>(sampling >> 4, 1) * std::max<qint64>(sampling & 15, 1);
+    }
+    // A frame of no height gives its lines later (in a DNL marker).
+    const qint64 lines = height == 0 ? MaxPictureSidePixels : height;
+    const qint64 units = (width + 8 * hMax - 1) / (8 * hMax) * ((lines + 8 * vMax - 1) / (8 * vMax));
+    // Huffman codes: 16 bits of code and 16 of value for each of 64
+    // coefficients, 256 bytes, twice over for stuffing. The arithmetic
+    // coder spends at most 15 bits on a decision, and a coefficient takes
+    // no more than 33 of them.
+    const qint64 blockBytes = arithmetic ? 2 * 64 * 33 * 15 / 8 : 512;
+    return units * unitBlocks * blockBytes + 2 * units + 4096;
+}
+
 qint64 JpegExtent(TByteSource& source)
 {
     const qint64 size = source.Size();
     // The decoder passes over anything that is no marker, and over the fill
-    // bytes (0xFF) before one.
+    // bytes (0xFF) before one; with no marker left, it ends the picture
+    // where the last one ended.
     bool scanned = false;
+    qint64 scanBytes = -1;
     for (qint64 at = 2;;) {
         const qint64 fill = FindByte(source, 0xFF, at);
         const qint64 code = fill < 0 ? -1 : FindByte(source, 0xFF, fill + 1, true);
         if (code < 0) {
             if (!scanned)
                 Refuse("JPEG", QStringLiteral("文件中没有图像数据"));
-            return size;
+            return at;
         }
         at = code - 1;
         const quint8 marker = TFields(source, code, 1).U8(0);
@@ -125,18 +157,25 @@ qint64 JpegExtent(TByteSource& source)
                                       {length, std::max<qint64>(size - at - 2, 0)}));
             return size;
         }
+        // Frame headers: every start-of-frame marker but those of tables.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            scanBytes = JpegScanBytes(TFields(source, at + 4, std::min<qint64>(length - 2, 6 + 3 * 255)),
+                                      marker >= 0xC9);
         if (marker != 0xDA) {
             at = end;
             continue;
         }
         // The scan's coded data runs to the next marker; 0xFF in it is
-        // followed by a stuffed zero or a restart marker.
+        // followed by a stuffed zero or a restart marker. Past what its
+        // frame's blocks can hold, nothing is the scan's: the decoder has
+        // finished it there, and ends the picture where the data ends.
         scanned = true;
+        const qint64 scanEnd = scanBytes < 0 ? size : std::min(size, end + scanBytes);
         for (at = end;;) {
-            const qint64 ff = FindByte(source, 0xFF, at);
-            const qint64 next = ff < 0 ? -1 : FindByte(source, 0xFF, ff + 1, true);
+            const qint64 ff = FindByte(source, 0xFF, at, false, scanEnd);
+            const qint64 next = ff < 0 ? -1 : FindByte(source, 0xFF, ff + 1, true, scanEnd);
             if (next < 0)
-                return size;
+                return scanEnd;
             const quint8 byte = TFields(source, next, 1).U8(0);
             if (byte != 0x00 && (byte < 0xD0 || byte > 0xD7)) {
                 at = next - 1;
@@ -146,6 +185,18 @@ qint64 JpegExtent(TByteSource& source)
         }
     }
 }
+
+// The bytes of a source from a place on.
+class TShiftedSource : public TByteSource {
+public:
+    TShiftedSource(TByteSource& source, qint64 from) : source_(source), from_(from) {}
+    qint64 Size() const override { return source_.Size() - from_; }
+    QByteArrayView Bytes(qint64 at, qint64 count) override { return source_.Bytes(from_ + at, count); }
+
+private:
+    TByteSource& source_;
+    qint64 from_;
+};
 
 qint64 BitmapExtent(TByteSource& source)
 {
@@ -176,20 +227,29 @@ qint64 BitmapExtent(TByteSource& source)
     height = std::abs(height);
     if (width <= 0 || height <= 0 || width > MaxPictureSidePixels || height > MaxPictureSidePixels)
         return refused;
-    // Rows of pixels as they lie (with colour masks after the header), or
-    // compressed data of the size the header gives; a compressed picture
-    // that gives none runs to the file's end.
+    // Rows of pixels as they lie (with colour masks after the header),
+    // run-length data of the size the header gives, never more than runs of
+    // a pixel each would take (two bytes a pixel, the end of each row and of
+    // the picture), or a PNG file to its end.
     qint64 end = 14 + qint64(headerSize);
-    constexpr quint32 kBitfields = 3;
+    constexpr quint32 kRle8 = 1, kRle4 = 2, kBitfields = 3, kPng = 5;
     if (compression == 0 || compression == kBitfields) {
         if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
             return refused;
         const qint64 stride = (width * bits + 31) / 32 * 4;
         end = std::max({end + (compression == kBitfields ? 12 : 0), qint64(dataOffset) + stride * height});
-    } else if (imageSize != 0) {
+    } else if (compression == kRle8 || compression == kRle4) {
+        const qint64 runs = 2 * width * height + 2 * height + 2;
+        if (imageSize == 0)
+            return std::min(size, std::max(end, qint64(dataOffset) + runs));
+        end = std::max(end, qint64(dataOffset) + std::min<qint64>(imageSize, runs));
+    } else if (compression == kPng && imageSize == 0 && dataOffset >= end && dataOffset < size) {
+        TShiftedSource png(source, dataOffset);
+        return dataOffset + PngExtent(png);
+    } else if (compression == kPng && imageSize != 0) {
         end = std::max(end, qint64(dataOffset) + imageSize);
     } else {
-        return size;
+        return refused;
     }
     if (end > size)
         throw EInvalidGraphic(StandardMessage(
