@@ -5,7 +5,8 @@
 
 // How far a picture file goes: the bytes from its start to the end its
 // format declares (a PNG to its IEND chunk, a JPEG to its end-of-image
-// marker, a bitmap to its last row of pixels, an icon to its last image, a
+// marker or as far as its frame's blocks could code, a bitmap to its last
+// row of pixels or run, an icon to its last image, a
 // metafile to its end record). Whatever follows is no part of the picture
 // and is never read, so a picture followed by a gigabyte of anything costs
 // its own bytes. The structure is walked through a few bytes at a time, and
