@@ -77,6 +77,33 @@ TEST_F(CrossTab, TemplatesFollowTheLevelsAndKeepTheirMemos)
     EXPECT_TRUE(total->Font()->Style() & platform::fsBold);
 }
 
+// A cross-tab deleted from its place on the page takes its templates along
+// and leaves every other object, wherever the templates lie in the list.
+TEST_F(CrossTab, DeletedFromItsPlaceItTakesItsTemplatesAndLeavesTheRest)
+{
+    for (const bool templatesFirst : {true, false}) {
+        SCOPED_TRACE(templatesFirst ? "templates made before the memo after it" : "the memo after it made first");
+        page->Clear();
+        auto* before = page->AddObject(std::make_unique<TRMMemoView>());
+        before->SetName(QStringLiteral("Before"));
+        auto* view = static_cast<TRMCrossView*>(page->AddObject(std::make_unique<TRMCrossView>()));
+        view->SetName(QStringLiteral("Cross1"));
+        const auto after = [&] { page->AddObject(std::make_unique<TRMMemoView>())->SetName(QStringLiteral("After")); };
+        if (!templatesFirst)
+            after();
+        view->SetRowLevel(2);
+        view->SetColumnLevel(2);
+        if (templatesFirst)
+            after();
+        ASSERT_GT(page->Count(), 10);
+        page->Delete(1);
+        QStringList left;
+        for (int i = 0; i < page->Count(); ++i)
+            left << (page->Objects(i) != nullptr ? page->Objects(i)->Name() : QStringLiteral("(none)"));
+        EXPECT_EQ(left, QStringList({QStringLiteral("Before"), QStringLiteral("After")}));
+    }
+}
+
 // The rows of region, city, year and amount (one amount Null).
 const char* const kRows[][4] = {
     {"East", "Ann", "2021", "10"}, {"East", "Ann", "2022", "20"}, {"East", "Bo", "2021", "5"},

@@ -121,8 +121,12 @@ void TRMCustomPage::Delete(int index)
         return;
     if (report_ != nullptr)
         report_->ObjectIndex().Remove(objects_[size_t(index)].get());
+    // Freed once the list is whole again: an object that owns others on the
+    // page (a cross-tab's templates) takes them off the list as it goes.
+    std::unique_ptr<TRMCustomView> going = std::move(objects_[size_t(index)]);
     objects_.erase(objects_.begin() + index);
     ObjectsChanged();
+    going.reset();
 }
 
 void TRMCustomPage::DeleteObj(TRMCustomView* object)
