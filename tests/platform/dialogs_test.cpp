@@ -1,15 +1,23 @@
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/dialog_texts.h"
+#include "platform/runtime/scope_guards.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -230,6 +238,50 @@ TEST(DefaultPrompts, InputQueryCancelledGivesFalseAndKeepsTheValue)
     });
     EXPECT_TRUE(InputQuery(QStringLiteral("Title"), QStringLiteral("Name"), value));
     EXPECT_EQ(value, QStringLiteral("after"));
+}
+
+// The file dialog lists a folder without opening its files: a file whose
+// reading never returns (a kernel's message log) must not hold the dialog.
+// A file of no extension, which only its bytes would tell the kind of, is
+// watched for being opened until the list has its kind.
+TEST(DefaultPrompts, TheFileDialogListsFilesWithoutOpeningThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("plain words\n").repeated(4096));
+    file.close();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const TScopeExit closeWatch([watch] { ::close(watch); });
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS), 0);
+    bool listed = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QFileDialog*>(widget);
+            auto* files = box != nullptr ? box->findChild<QFileSystemModel*>() : nullptr;
+            if (files == nullptr || !box->isVisible())
+                continue;
+            const QModelIndex at = files->index(path);
+            listed = at.isValid() && !files->type(at).isEmpty();
+            if (listed || waited.elapsed() > 60000) {
+                look.stop();
+                box->reject();
+            }
+        }
+    });
+    look.start();
+    TOpenDialog open(nullptr);
+    open.SetInitialDir(dir.path());
+    EXPECT_FALSE(open.Execute());
+    EXPECT_TRUE(listed) << "the list never told the file's kind";
+    char events[4096];
+    EXPECT_LE(::read(watch, events, sizeof events), 0) << "the dialog opened the file";
 }
 
 TEST(DefaultPrompts, CustomColorsAreBlueGreenRedHexadecimal)

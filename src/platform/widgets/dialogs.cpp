@@ -22,7 +22,9 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QMimeDatabase>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeView>
@@ -111,6 +113,34 @@ public:
                                            : DialogText(TDialogText::FileOfType).arg(info.suffix().toUpper());
         default: return FileListDate(info.lastModified());
         }
+    }
+};
+
+// Icons and kinds of the file list by the files' names only. The toolkit's
+// own provider reads a file's first bytes to tell its kind, on the dialog's
+// thread, so a file whose reading never returns (a kernel's message log, a
+// file on a mount that stopped answering) froze the dialog and the program.
+class TNameOnlyFileIcons : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::icon(info);
+        const QIcon themed = QIcon::fromTheme(ByName(info).iconName());
+        return themed.isNull() ? QFileIconProvider::icon(QAbstractFileIconProvider::File) : themed;
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QMimeType kind = ByName(info);
+        return kind.comment().isEmpty() ? kind.name() : kind.comment();
+    }
+
+private:
+    static QMimeType ByName(const QFileInfo& info)
+    {
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
     }
 };
 
@@ -635,7 +665,10 @@ bool TPromptService::InputQuery(const QString& caption, const QString& prompt, Q
 bool TPromptService::ExecuteFileDialog(TOpenDialog& dialog)
 {
     const bool save = dialog.IsSaveDialog();
+    // Outlives the dialog, whose file list asks it from another thread too.
+    TNameOnlyFileIcons icons;
     QFileDialog box;
+    box.setIconProvider(&icons);
     box.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
     box.setWindowTitle(!dialog.Title().isEmpty() ? dialog.Title()
                            : save                ? DialogText(TDialogText::SaveAs)
