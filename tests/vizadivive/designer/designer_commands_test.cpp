@@ -540,23 +540,41 @@ TEST_F(DesignerCommands, FindAndReplaceWalkTheTextObjects)
     EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("找不到文本“zzz”")});
 }
 
-TEST_F(DesignerCommands, ReplaceAllOnTheCodePageEndsWhenTheReplacementHoldsTheText)
+// Replace All on the code page ends whatever the replacement holds, and
+// replaces what was found, also in the spaces a line ends with.
+TEST_F(DesignerCommands, ReplaceAllOnTheCodePageEndsAndReplacesWhatItFound)
 {
+    const struct {
+        const char* code;
+        const char* find;
+        const char* replacement;
+        const char* result;
+    } cases[] = {
+        {"begin\r\n  // end here\r\nend.", "end", "endend", "begin\r\n  // endend here\r\nendend.\r\n"},
+        {"a  \r\nb", " ", "x ", "ax x \r\nb\r\n"},
+        {"a  \r\nb", " ", "", "a\r\nb\r\n"},
+        {"a b  ", " ", "  ", "a  b    \r\n"},
+        {"ab", "B", "bb", "abb\r\n"},
+        {"a.  ", ". ", ".. ", "a..  \r\n"},
+    };
     TfrxDesignerForm& form = Open();
     ShowTab(0);
-    platform::TStringList code;
-    code.SetText(QStringLiteral("begin\r\n  // end here\r\nend."));
-    form.CodeWindow()->SetLines(code);
-    prompts->answers = {platform::mrAll};
-    OnModal([](QWidget& d) {
-        auto& dialog = static_cast<TfrxSearchDialog&>(d);
-        dialog.TextE->setText(QStringLiteral("end"));
-        dialog.ReplaceE->setText(QStringLiteral("endend"));
-        dialog.TopCB->setChecked(true);
-        QTest::mouseClick(dialog.OkB, Qt::LeftButton);
-    });
-    Run("ReplaceCmd");
-    EXPECT_EQ(form.CodeWindow()->Lines()->Text(), QStringLiteral("begin\r\n  // endend here\r\nendend.\r\n"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code + std::string(" / ") + c.find + " / " + c.replacement);
+        platform::TStringList code;
+        code.SetText(QString::fromUtf8(c.code));
+        form.CodeWindow()->SetLines(code);
+        prompts->answers = {platform::mrAll};
+        OnModal([&c](QWidget& d) {
+            auto& dialog = static_cast<TfrxSearchDialog&>(d);
+            dialog.TextE->setText(QString::fromUtf8(c.find));
+            dialog.ReplaceE->setText(QString::fromUtf8(c.replacement));
+            dialog.TopCB->setChecked(true);
+            QTest::mouseClick(dialog.OkB, Qt::LeftButton);
+        });
+        Run("ReplaceCmd");
+        EXPECT_EQ(form.CodeWindow()->Lines()->Text(), QString::fromUtf8(c.result));
+    }
 }
 
 TEST_F(DesignerCommands, PagesAreAddedAndDeletedWithinTheRules)

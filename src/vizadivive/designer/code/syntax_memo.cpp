@@ -497,18 +497,27 @@ void TfrxSyntaxMemo::SetSelText(const QString& text)
     if (moved_)
         TakeSnapshot();
     QPoint a = pos_, b = pos_;
-    if (HasSelection())
+    const bool selected = HasSelection();
+    if (selected)
         OrderedSelection(a, b);
     a.setY(std::clamp(a.y(), 1, LineCount()));
     b.setY(std::clamp(b.y(), 1, LineCount()));
+    // Typed past a line's text, the line is filled with blanks up to the
+    // caret and two more. A selection is of the line's own characters, its
+    // closing blanks too: they go, and nothing is filled in before them, so
+    // replacing them never leaves them standing.
     QString first = Line(a.y() - 1);
-    const int trimmedStart = TrimmedLength(first);
-    if (a.x() > trimmedStart)
-        first += QString(a.x() - trimmedStart + 1, u' ');
+    if (!selected) {
+        const int trimmedStart = TrimmedLength(first);
+        if (a.x() > trimmedStart)
+            first += QString(a.x() - trimmedStart + 1, u' ');
+    } else if (a.x() - 1 > first.size()) {
+        first += QString(a.x() - 1 - first.size(), u' ');
+    }
     const QString last = a.y() == b.y() ? first : Line(b.y() - 1);
-    const int trimmedEnd = TrimmedLength(last);
-    if (b.x() - 1 > trimmedEnd)
-        b.setX(trimmedEnd + 1);
+    const int lastEnd = selected ? int(Line(b.y() - 1).size()) : TrimmedLength(last);
+    if (b.x() - 1 > lastEnd)
+        b.setX(lastEnd + 1);
     if (Linear(b) < Linear(a))
         b = a;
     const QString joined = first.left(a.x() - 1) + text + last.mid(b.x() - 1);
