@@ -96,7 +96,7 @@ qint64 PngExtent(TByteSource& source)
 // The most coded bytes a scan of the frame whose header (after its
 // marker's length) is frame can hold: every block of every component at the
 // longest code and value for every coefficient, each byte stuffed, and a
-// restart marker after every unit. -1 while no frame has been read.
+// restart marker after every unit.
 qint64 JpegScanBytes(const TFields& frame, bool arithmetic)
 {
     const qint64 height = frame.Be16(1);
@@ -127,6 +127,7 @@ qint64 JpegExtent(TByteSource& source)
     // bytes (0xFF) before one; with no marker left, it ends the picture
     // where the last one ended.
     bool scanned = false;
+    // The most a scan can hold; -1 until a frame header gives it.
     qint64 scanBytes = -1;
     for (qint64 at = 2;;) {
         const qint64 fill = FindByte(source, 0xFF, at);
