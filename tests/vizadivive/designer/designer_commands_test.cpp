@@ -577,6 +577,107 @@ TEST_F(DesignerCommands, ReplaceAllOnTheCodePageEndsAndReplacesWhatItFound)
     }
 }
 
+// The code page's search sees only what the text holds: the blanks the
+// editor fills in for a caret standing past a line's end are neither found
+// nor written over, wherever the user left the caret, and a walk with Find
+// Next ends in "not found".
+TEST_F(DesignerCommands, CodePageSearchFindsOnlyTheBlanksTheTextHolds)
+{
+    enum Source { Loaded, Pasted, Typed };
+    enum Caret { CtrlHome, AfterPaste, PastLineEnd, AfterWalk };
+    const struct {
+        const char* what;
+        Source source;
+        const char* text;
+        Caret caret;
+        bool fromTop;
+        std::vector<QPoint> found;
+        const char* replaced;
+    } cases[] = {
+        {"loaded, Ctrl+Home", Loaded, "a  \nb", CtrlHome, false, {{2, 1}, {3, 1}}, "ax x \r\nb\r\n"},
+        {"pasted, Ctrl+Home", Pasted, "a  \nb", CtrlHome, false, {{2, 1}, {3, 1}}, "ax x \r\nb  \r\n"},
+        {"pasted, from the top", Pasted, "a  \nb", AfterPaste, true, {{2, 1}, {3, 1}}, "ax x \r\nb  \r\n"},
+        {"pasted, from the caret the paste left", Pasted, "a  \nb", AfterPaste, false, {}, "a  \r\nb  \r\n"},
+        {"clicked past the first line's end", Loaded, "a  \nb c d e", PastLineEnd, false, {{2, 2}, {4, 2}, {6, 2}},
+         "a  \r\nbx cx dx e\r\n"},
+        {"clicked past the first line's end, from the top", Loaded, "a  \nb c d e", PastLineEnd, true,
+         {{2, 1}, {3, 1}, {2, 2}, {4, 2}, {6, 2}}, "ax x \r\nbx cx dx e\r\n"},
+        {"Replace All from where Find Next left the caret", Loaded, "a  \nb", AfterWalk, false, {{2, 1}, {3, 1}},
+         "a x \r\nb\r\n"},
+        {"typed: Enter leaves no blanks before it", Typed, "a  \nb", CtrlHome, false, {}, "a\r\nb  \r\n"},
+        {"typed braces", Typed, "{ ae  e }  ", CtrlHome, false, {{2, 1}, {5, 1}, {6, 1}, {8, 1}, {10, 1}, {11, 1}},
+         // the blanks typing filled in past the end stay there, untouched
+         "{x aex x ex }x x " "                            " "\r\n"},
+    };
+    TfrxDesignerForm& form = Open();
+    ShowTab(0);
+    TfrxSyntaxMemo* code = form.CodeWindow();
+    const auto search = [this](const char* action, bool fromTop) {
+        OnModal([fromTop](QWidget& d) {
+            auto& dialog = static_cast<TfrxSearchDialog&>(d);
+            dialog.TextE->setText(QStringLiteral(" "));
+            dialog.ReplaceE->setText(QStringLiteral("x "));
+            dialog.TopCB->setChecked(fromTop);
+            QTest::mouseClick(dialog.OkB, Qt::LeftButton);
+        });
+        Run(action);
+    };
+    const QStringList notFound{QStringLiteral("找不到文本“ ”")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto prepare = [&] {
+            const QString text = QString::fromUtf8(c.text);
+            if (c.source == Loaded) {
+                platform::TStringList lines;
+                lines.SetText(text);
+                code->SetLines(lines);
+            } else {
+                code->SetLines(platform::TStringList());
+                code->setFocus();
+                if (c.source == Pasted) {
+                    QGuiApplication::clipboard()->setText(text);
+                    QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
+                } else {
+                    const QStringList typed = text.split(u'\n');
+                    for (const QString& part : typed) {
+                        if (&part != &typed.front())
+                            QTest::keyClick(code, Qt::Key_Return);
+                        QTest::keyClicks(code, part);
+                    }
+                }
+            }
+            if (c.caret == CtrlHome)
+                QTest::keyClick(code, Qt::Key_Home, Qt::ControlModifier);
+            if (c.caret == PastLineEnd) {
+                QTest::mouseClick(code->viewport(), Qt::LeftButton, {},
+                                  QPoint(code->GutterWidth() + 10 * code->CellSize().width() + 1,
+                                         code->CellSize().height() / 2));
+                EXPECT_EQ(code->GetPos(), QPoint(11, 1));
+            }
+        };
+        prepare();
+        prompts->asked.clear();
+        search("FindCmd", c.fromTop);
+        std::vector<QPoint> walk;
+        for (int i = 0; i < 20 && prompts->asked.isEmpty(); ++i) {
+            walk.push_back(code->GetPos());
+            EXPECT_EQ(code->SelEnd(), code->GetPos() + QPoint(1, 0)) << "one blank selected";
+            Run("FindNextCmd");
+        }
+        EXPECT_EQ(walk, c.found);
+        EXPECT_EQ(prompts->asked, notFound);
+
+        if (c.caret != AfterWalk)
+            prepare();
+        prompts->asked.clear();
+        prompts->answers = {platform::mrAll};
+        search("ReplaceCmd", c.fromTop);
+        EXPECT_EQ(code->Lines()->Text(), QString::fromUtf8(c.replaced));
+        Run("FindNextCmd");
+        EXPECT_EQ(prompts->asked.mid(prompts->asked.size() - 1), notFound);
+    }
+}
+
 TEST_F(DesignerCommands, PagesAreAddedAndDeletedWithinTheRules)
 {
     TfrxDesignerForm& form = Open();

@@ -1,5 +1,7 @@
 #include "vizadivive/designer/code/syntax_memo.h"
 
+#include "platform/graphics/font_resolver.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -517,4 +519,142 @@ TEST(SyntaxMemoMouse, GutterClicksToggleBreakpointsOnlyWhenPressAndReleaseAreThe
     memo->SetShowGutter(false);
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(memo->CellSize().width() + 1, h + 3));
     EXPECT_EQ(memo->GetPos(), QPoint(2, 2));
+}
+
+namespace {
+
+bool Wide(QChar c)
+{
+    // East Asian Wide and Fullwidth, as far as the lines below reach.
+    return (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) || (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF60);
+}
+
+// The pixel columns, from the first to the last one holding ink, of the
+// image's rows top..top+height-1 between left and right.
+std::pair<int, int> InkSpan(const QImage& image, int left, int right, int top, int height)
+{
+    int first = -1, last = -1;
+    for (int x = std::max(0, left); x < std::min(right, image.width()); ++x) {
+        for (int y = top; y < top + height; ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+} // namespace
+
+// A wide character takes two cells: each character of a line of Chinese and
+// Latin text is drawn whole inside its own box and nothing else is, the
+// caret stands at the boxes' edges, a click in the left half of a box puts
+// the caret before its character and in the right half after it, and the
+// selection and the completion list follow the same boxes.
+TEST(SyntaxMemoPaint, WideCharactersTakeTwoCellsWithCaretMouseAndSelectionInStep)
+{
+    const QStringList lines = {QStringLiteral("ShowMessage('中文提示：订单已保存');"),
+                               QStringLiteral("var a: 中(b):c;"), QStringLiteral("x：y中 z")};
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        auto memo = MakeMemo({line, QStringLiteral("abc")});
+        memo->setFocus();
+        const int w = memo->CellSize().width(), h = memo->CellSize().height();
+        const int n = int(line.size());
+        std::vector<int> edge(size_t(n) + 2);
+        for (int column = 1; column <= n + 1; ++column) {
+            memo->SetPos(column, 1);
+            edge[size_t(column)] = memo->CaretPixel().x();
+        }
+        for (int column = 1; column <= n; ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_EQ(edge[size_t(column) + 1] - edge[size_t(column)], Wide(line.at(column - 1)) ? 2 * w : w);
+        }
+
+        QFont font(platform::SubstituteFontFamily(memo->TextAttr().Name()));
+        font.setPixelSize((memo->TextAttr().Size() * 96 + 36) / 72);
+        memo->SetSelection({0, 0}, {0, 0});
+        memo->clearFocus();
+        const QSize size(edge[size_t(n) + 1] + 40, 3 * h);
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        memo->PaintOn(painter, size);
+        painter.end();
+        for (int column = 1; column <= n; ++column) {
+            SCOPED_TRACE(column);
+            const QString glyph = line.mid(column - 1, 1);
+            QImage alone(4 * w, h, QImage::Format_RGB32);
+            alone.fill(Qt::white);
+            QPainter p(&alone);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(w, QFontMetrics(font).ascent(), glyph);
+            p.end();
+            const auto [aloneFirst, aloneLast] = InkSpan(alone, 0, alone.width(), 0, h);
+            const auto [first, last] = InkSpan(image, edge[size_t(column)], edge[size_t(column) + 1], 0, h);
+            if (aloneFirst < 0) {
+                EXPECT_EQ(first, -1) << "a blank box holds no ink";
+                continue;
+            }
+            ASSERT_GE(first, 0) << "the glyph is drawn in its box";
+            // The glyph's ink is as wide as the glyph's alone: neither cut
+            // by its box nor joined by a neighbour's.
+            EXPECT_NEAR(last - first, aloneLast - aloneFirst, 1);
+        }
+        const auto [afterFirst, afterLast] = InkSpan(image, edge[size_t(n) + 1], size.width(), 0, h);
+        EXPECT_EQ(afterFirst, -1) << "nothing is drawn past the line's last box";
+
+        QWidget* view = memo->viewport();
+        for (int column = 1; column <= n; ++column) {
+            SCOPED_TRACE(column);
+            const int left = edge[size_t(column)], right = edge[size_t(column) + 1];
+            QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(left + 1, h / 2));
+            EXPECT_EQ(memo->GetPos(), QPoint(column, 1));
+            if (right - left > w) {
+                QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(right - 2, h / 2));
+                EXPECT_EQ(memo->GetPos(), QPoint(column + 1, 1));
+            }
+        }
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(edge[size_t(n) + 1] + 3 * w + 1, h / 2));
+        EXPECT_EQ(memo->GetPos(), QPoint(n + 4, 1)) << "past the end one cell is one column";
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(edge[1] + 2 * w + 1, h + h / 2));
+        EXPECT_EQ(memo->GetPos(), QPoint(3, 2)) << "the next line keeps its own cells";
+
+        // The selection of the whole line fills exactly its boxes.
+        memo->SetSelection({1, 1}, {n + 1, 1});
+        QImage selected(size, QImage::Format_RGB32);
+        QPainter sp(&selected);
+        memo->PaintOn(sp, size);
+        sp.end();
+        const QColor highlight = platform::ColorToQColor(platform::clHighlight);
+        for (int column = 1; column <= n; ++column)
+            EXPECT_EQ(selected.pixelColor(edge[size_t(column) + 1] - 1, h - 1), highlight) << column;
+
+        memo->OnCodeCompletion = [](const QString&, std::vector<TfrxCompletionItem>& list) {
+            list.push_back({QStringLiteral("Memo1"), ckVariable});
+        };
+        memo->SetSelection({0, 0}, {0, 0});
+        memo->SetPos(n + 1, 1);
+        QTest::keyClick(memo.get(), Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_NE(memo->CompletionList(), nullptr);
+        EXPECT_EQ(memo->CompletionList()->window()->geometry().topLeft(), view->mapToGlobal(QPoint(edge[size_t(n) + 1], h)));
+        QTest::keyClick(memo->CompletionList(), Qt::Key_Escape);
+    }
+}
+
+// A line of wide characters longer than the window scrolls so the caret at
+// its end is in view, and the view follows it back.
+TEST(SyntaxMemoPaint, TheViewFollowsACaretAfterWideCharacters)
+{
+    const QString line = QString(300, QChar(0x4E2D));
+    auto memo = MakeMemo({line});
+    memo->SetPos(301, 1);
+    const int x = memo->CaretPixel().x();
+    EXPECT_GE(x, 30);
+    EXPECT_LT(x, memo->viewport()->width());
+    memo->SetPos(1, 1);
+    EXPECT_EQ(memo->CaretPixel().x(), 30);
 }

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -223,6 +224,9 @@ void TfrxSyntaxMemo::SetLinesText(const QString& text)
 
 void TfrxSyntaxMemo::LinesChanged()
 {
+    // What a change from outside leaves is all held text.
+    if (!ownChange_)
+        held_.clear();
     if (!allowLinesChange_ || resetting_)
         return;
     ResetAfterOutsideChange();
@@ -240,28 +244,71 @@ void TfrxSyntaxMemo::ResetAfterOutsideChange()
     pos_ = {1, 1};
     selStart_ = selEnd_ = {0, 0};
     undo_.clear();
+    undoHeld_.clear();
     moved_ = true;
     UpdateCaret();
     UpdateScrollBars();
     viewport()->update();
 }
 
-void TfrxSyntaxMemo::PutLine(int lineIndex, const QString& s)
+void TfrxSyntaxMemo::SyncHeld()
 {
-    if (text_->Strings(lineIndex) != s)
-        text_->SetStrings(lineIndex, s);
+    if (held_.size() == LineCount())
+        return;
+    held_.clear();
+    for (int i = 0; i < LineCount(); ++i)
+        held_ << int(Line(i).size());
 }
 
-void TfrxSyntaxMemo::ReplaceLines(int first, int last, const QStringList& with)
+int TfrxSyntaxMemo::HeldLength(int lineIndex) const
+{
+    const QString line = Line(lineIndex);
+    if (held_.size() != LineCount())
+        return int(line.size());
+    // Only closing blanks are ever room for the caret.
+    return std::clamp(held_.at(lineIndex), TrimmedLength(line), int(line.size()));
+}
+
+void TfrxSyntaxMemo::PutLine(int lineIndex, const QString& s, int held)
+{
+    SyncHeld();
+    if (text_->Strings(lineIndex) != s) {
+        const QScopedValueRollback<bool> own(ownChange_, true);
+        text_->SetStrings(lineIndex, s);
+    }
+    held_[lineIndex] = held;
+}
+
+void TfrxSyntaxMemo::InsertLine(int lineIndex, const QString& s, int held)
+{
+    SyncHeld();
+    {
+        const QScopedValueRollback<bool> own(ownChange_, true);
+        text_->Insert(lineIndex, s);
+    }
+    held_.insert(lineIndex, held);
+}
+
+void TfrxSyntaxMemo::RemoveLine(int lineIndex)
+{
+    SyncHeld();
+    {
+        const QScopedValueRollback<bool> own(ownChange_, true);
+        text_->Delete(lineIndex);
+    }
+    held_.removeAt(lineIndex);
+}
+
+void TfrxSyntaxMemo::ReplaceLines(int first, int last, const QStringList& with, const QList<int>& held)
 {
     // Lines that stay keep their slots, so executable marks follow them.
     const int common = std::min(int(with.size()), last - first + 1);
     for (int i = 0; i < common; ++i)
-        PutLine(first + i, with.at(i));
+        PutLine(first + i, with.at(i), held.at(i));
     for (int i = last; i >= first + common; --i)
-        text_->Delete(i);
+        RemoveLine(i);
     for (int i = common; i < with.size(); ++i)
-        text_->Insert(first + i, with.at(i));
+        InsertLine(first + i, with.at(i), held.at(i));
 }
 
 int TfrxSyntaxMemo::PlainPos(QPoint p) const
@@ -283,6 +330,20 @@ QPoint TfrxSyntaxMemo::PosFromPlain(int plain) const
         ++y;
     }
     return {plain, y + 1};
+}
+
+QString TfrxSyntaxMemo::HeldJoinedText() const
+{
+    QString result;
+    for (int i = 0; i < LineCount(); ++i) {
+        if (i > 0)
+            result += QLatin1String("\r\n");
+        const QString line = Line(i);
+        const int held = HeldLength(i);
+        result += line.left(held);
+        result += QString(line.size() - held, QChar(0));
+    }
+    return result;
 }
 
 QString TfrxSyntaxMemo::JoinedText() const
@@ -314,11 +375,14 @@ void TfrxSyntaxMemo::SetPos(int x, int y)
     }
     if (offset_.y() >= LineCount())
         offset_.setY(LineCount() - 1);
-    if (pos_.x() > offset_.x() + windowSize_.x()) {
-        offset_.rx() += pos_.x() - (offset_.x() + windowSize_.x());
+    // The view follows the caret's cell, which lies right of its column
+    // when wide characters stand before it.
+    const int cell = CellOf(pos_.x(), pos_.y()) + 1;
+    if (cell > offset_.x() + windowSize_.x()) {
+        offset_.rx() += cell - (offset_.x() + windowSize_.x());
         viewport()->update();
-    } else if (pos_.x() <= offset_.x()) {
-        offset_.setX(pos_.x() - 1);
+    } else if (cell <= offset_.x()) {
+        offset_.setX(cell - 1);
         viewport()->update();
     } else if (pos_.y() > offset_.y() + windowSize_.y()) {
         offset_.ry() += pos_.y() - (offset_.y() + windowSize_.y());
@@ -331,11 +395,73 @@ void TfrxSyntaxMemo::SetPos(int x, int y)
     UpdateScrollBars();
 }
 
+int TfrxSyntaxMemo::CharCells(const QString& line, int index) const
+{
+    const QChar c = line.at(index);
+    if (c.unicode() < 0x80)
+        return 1;
+    if (InsidePair(line, index + 1))
+        return 0;
+    const bool pair = InsidePair(line, index + 2);
+    const char32_t code = pair ? QChar::surrogateToUcs4(c, line.at(index + 1)) : c.unicode();
+    const auto known = cellsCache_.constFind(code);
+    if (known != cellsCache_.constEnd())
+        return *known;
+    // The glyph may come from another face than the control font (Chinese
+    // does): its own advance says whether it fits one cell.
+    const QString glyph = line.mid(index, pair ? 2 : 1);
+    const qreal advance = std::max(QFontMetricsF(regularFont_).horizontalAdvance(glyph),
+                                   QFontMetricsF(boldFont_).horizontalAdvance(glyph));
+    const int cells = advance > charWidth_ + 0.5 ? 2 : 1;
+    cellsCache_.insert(code, cells);
+    return cells;
+}
+
+int TfrxSyntaxMemo::CellOf(int column, int line) const
+{
+    const QString text = line >= 1 && line <= LineCount() ? Line(line - 1) : QString();
+    const int inside = std::clamp(column - 1, 0, int(text.size()));
+    int cells = 0;
+    for (int i = 0; i < inside; ++i)
+        cells += CharCells(text, i);
+    return cells + std::max(0, column - 1 - int(text.size()));
+}
+
+int TfrxSyntaxMemo::ColumnAtCell(int lineIndex, int cell) const
+{
+    const QString text = lineIndex >= 0 && lineIndex < LineCount() ? Line(lineIndex) : QString();
+    int at = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const int cells = CharCells(text, i);
+        if (cells == 0)
+            continue;
+        if (cell < at + cells) {
+            // The right half of a wide character puts the caret after it.
+            if ((cell - at) * 2 < cells)
+                return i + 1;
+            return i + (InsidePair(text, i + 2) ? 3 : 2);
+        }
+        at += cells;
+    }
+    return int(text.size()) + 1 + (cell - at);
+}
+
+int TfrxSyntaxMemo::CaretX(QPoint p) const
+{
+    return gutterWidth_ + (CellOf(p.x(), p.y()) - offset_.x()) * charWidth_;
+}
+
+QPoint TfrxSyntaxMemo::PosAtPixel(QPoint at) const
+{
+    const int line = at.y() / std::max(1, charHeight_) + offset_.y() + 1;
+    const int cell = (at.x() - gutterWidth_) / std::max(1, charWidth_) + offset_.x();
+    return {ColumnAtCell(std::clamp(line, 1, LineCount()) - 1, cell), line};
+}
+
 void TfrxSyntaxMemo::UpdateCaret()
 {
-    if (offset_.x() < pos_.x()) {
-        caretPixel_ = {gutterWidth_ + (pos_.x() - offset_.x() - 1) * charWidth_,
-                       (pos_.y() - offset_.y() - 1) * charHeight_};
+    if (offset_.x() < CellOf(pos_.x(), pos_.y()) + 1) {
+        caretPixel_ = {CaretX(pos_), (pos_.y() - offset_.y() - 1) * charHeight_};
     } else {
         caretPixel_ = {-100, -100};
     }
@@ -348,7 +474,7 @@ void TfrxSyntaxMemo::UpdateCaret()
 void TfrxSyntaxMemo::UpdateScrollBars()
 {
     SetVertRange(LineCount());
-    SetHorzRange(kMaxLength);
+    SetHorzRange(kMaxCells);
     SetLargeChange(windowSize_.y());
     SetVertPosition(offset_.y());
     SetHorzPosition(offset_.x());
@@ -356,7 +482,7 @@ void TfrxSyntaxMemo::UpdateScrollBars()
 
 void TfrxSyntaxMemo::HorzPositionChanged()
 {
-    offset_.setX(std::min(HorzPosition(), kMaxLength));
+    offset_.setX(std::min(HorzPosition(), kMaxCells));
     UpdateCaret();
     viewport()->update();
 }
@@ -395,10 +521,16 @@ void TfrxSyntaxMemo::MeasureFont()
     bold.SetName(fontName_);
     bold.SetSize(fontSize_);
     bold.SetStyle(platform::fsBold);
-    const QFontMetrics metrics(QtFont(bold));
+    boldFont_ = QtFont(bold);
+    regularFont_ = QtFont(*textAttr_);
+    const QFontMetrics metrics(boldFont_);
     charHeight_ = metrics.height() + 1;
     charWidth_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('W')));
     isMonoType_ = fontName_.toUpper().contains(QLatin1String("COURIER NEW"));
+    cellsCache_.clear();
+    exactCells_ = isMonoType_;
+    for (const platform::TFont* f : {textAttr_.get(), commentAttr_.get(), keywordAttr_.get()})
+        exactCells_ = exactCells_ && QFontMetricsF(QtFont(*f)).horizontalAdvance(QLatin1Char('W')) == charWidth_;
     if (width() > 0)
         resizeEvent(nullptr);
 }
@@ -520,9 +652,30 @@ void TfrxSyntaxMemo::SetSelText(const QString& text)
         b.setX(lastEnd + 1);
     if (Linear(b) < Linear(a))
         b = a;
-    const QString joined = first.left(a.x() - 1) + text + last.mid(b.x() - 1);
+    const QString head = first.left(a.x() - 1);
+    const QString tail = last.mid(b.x() - 1);
+    const QString joined = head + text + tail;
     const QStringList parts = SplitLines(joined);
-    ReplaceLines(a.y() - 1, b.y() - 1, parts);
+    // The text holds the new text, the start line's own characters before
+    // it and the end line's own after it; the blanks filled in to reach the
+    // caret are held only where held text follows them on their line.
+    const int headHeld = std::min(int(head.size()), HeldLength(a.y() - 1));
+    const int tailHeld = std::max(0, HeldLength(b.y() - 1) - (b.x() - 1));
+    const std::array<std::pair<int, int>, 3> heldRanges = {
+        std::pair{0, headHeld}, std::pair{int(head.size()), int(head.size() + text.size())},
+        std::pair{int(head.size() + text.size()), int(head.size() + text.size()) + tailHeld}};
+    QList<int> held;
+    for (int i = 0, start = 0; i < parts.size(); ++i) {
+        const int end = start + int(parts.at(i).size());
+        int heldEnd = start;
+        for (const auto& [from, to] : heldRanges) {
+            if (from < to && from < end && to > start)
+                heldEnd = std::max(heldEnd, std::min(to, end));
+        }
+        held << heldEnd - start;
+        start = end + (joined.mid(end, 2) == QLatin1String("\r\n") ? 2 : 1);
+    }
+    ReplaceLines(a.y() - 1, b.y() - 1, parts, held);
 
     const QStringList inserted = SplitLines(text);
     const QPoint caret = inserted.size() == 1
@@ -544,9 +697,13 @@ void TfrxSyntaxMemo::Edited(int fromLine)
 
 void TfrxSyntaxMemo::TakeSnapshot()
 {
+    SyncHeld();
     undo_ << QString::asprintf("%5d%5d", pos_.x(), pos_.y()) + text_->Text();
-    if (undo_.size() > kMaxUndo)
+    undoHeld_ << held_;
+    if (undo_.size() > kMaxUndo) {
         undo_.removeFirst();
+        undoHeld_.removeFirst();
+    }
     moved_ = false;
 }
 
@@ -556,9 +713,13 @@ void TfrxSyntaxMemo::Undo()
         return;
     const QString snapshot = undo_.takeLast();
     allowLinesChange_ = false;
-    text_->SetText(snapshot.mid(10));
-    if (text_->Count() == 0)
-        text_->Add(QString());
+    {
+        const QScopedValueRollback<bool> own(ownChange_, true);
+        text_->SetText(snapshot.mid(10));
+        if (text_->Count() == 0)
+            text_->Add(QString());
+    }
+    held_ = undoHeld_.takeLast();
     selStart_ = selEnd_ = {0, 0};
     synStrings_.clear();
     moved_ = true;
@@ -654,6 +815,7 @@ void TfrxSyntaxMemo::SetRunLine(int line, bool value)
 {
     if (line < 1 || line > LineCount())
         return;
+    const QScopedValueRollback<bool> own(ownChange_, true);
     text_->SetObjects(line - 1, value ? &RunMark() : nullptr);
 }
 
@@ -709,7 +871,10 @@ bool TfrxSyntaxMemo::Find(const QString& text, bool caseSensitive, int& start)
         start = 1;
     if (text.isEmpty())
         return false;
-    QString tail = JoinedText().mid(start - 1);
+    // The blanks the editor filled in past a line's end are not text: a
+    // search that found them would walk on through empty space and a
+    // replacement would write there.
+    QString tail = HeldJoinedText().mid(start - 1);
     QString needle = text;
     if (!caseSensitive) {
         tail = tail.toUpper();
@@ -1188,8 +1353,8 @@ void TfrxSyntaxMemo::DoBackspace(bool ctrl)
         const int y = pos_.y();
         const QString previous = Line(y - 2);
         const QString joined = previous.left(TrimmedLength(previous)) + line;
-        PutLine(y - 2, joined);
-        text_->Delete(y - 1);
+        PutLine(y - 2, joined, TrimmedLength(previous) + HeldLength(y - 1));
+        RemoveLine(y - 1);
         MoveMarks(y + 1, -1);
         SetPos(TrimmedLength(previous) + 1, y - 1);
         Edited(y - 1);
@@ -1210,9 +1375,13 @@ void TfrxSyntaxMemo::Unindent()
         }
     }
     QString line = Line(y - 1);
-    if (line.size() > target - 1)
-        line.remove(target - 1, std::min(int(line.size()), x - 1) - (target - 1));
-    PutLine(y - 1, line);
+    int held = HeldLength(y - 1);
+    if (line.size() > target - 1) {
+        const int removed = std::min(int(line.size()), x - 1) - (target - 1);
+        held -= std::clamp(held - (target - 1), 0, removed);
+        line.remove(target - 1, removed);
+    }
+    PutLine(y - 1, line, held);
     SetPos(target, y);
     Edited(y);
 }
@@ -1252,8 +1421,8 @@ void TfrxSyntaxMemo::DoDelete(bool ctrl, bool shift)
             joined += QString(pos_.x() - 1 - joined.size(), u' ');
         const QString next = Line(y);
         joined += next.left(TrimmedLength(next));
-        PutLine(y - 1, joined);
-        text_->Delete(y);
+        PutLine(y - 1, joined, TrimmedLength(next) > 0 ? int(joined.size()) : HeldLength(y - 1));
+        RemoveLine(y);
         MoveMarks(y + 1, -1);
         Edited(y);
         UpdateCaret();
@@ -1275,8 +1444,9 @@ void TfrxSyntaxMemo::DoEnter()
     const QString after = trimmed.mid(x - 1);
     const int first = FirstNonBlank(before);
     const int indent = first > 0 ? first - 1 : x - 1;
-    PutLine(y - 1, before);
-    text_->Insert(y, QString(indent, u' ') + after);
+    PutLine(y - 1, before, int(before.size()));
+    // The indent of an empty new line is room for the caret, not text.
+    InsertLine(y, QString(indent, u' ') + after, after.isEmpty() ? 0 : indent + int(after.size()));
     MoveMarks(x == 1 ? y : y + 1, 1);
     selStart_ = selEnd_ = {0, 0};
     SetPos(indent + 1, y + 1);
@@ -1289,10 +1459,10 @@ void TfrxSyntaxMemo::DeleteLine()
         TakeSnapshot();
     const int y = pos_.y();
     if (y == LineCount()) {
-        PutLine(y - 1, QString());
+        PutLine(y - 1, QString(), 0);
         SetPos(1, y);
     } else {
-        text_->Delete(y - 1);
+        RemoveLine(y - 1);
         MoveMarks(y + 1, -1);
         SetPos(pos_.x(), y);
     }
@@ -1308,7 +1478,7 @@ void TfrxSyntaxMemo::BlockIndent(bool indent)
     const int last = selEnd_.x() == 1 ? b.y() - 1 : b.y();
     if (indent) {
         for (int y = first; y <= last; ++y)
-            PutLine(y - 1, QStringLiteral("  ") + Line(y - 1));
+            PutLine(y - 1, QStringLiteral("  ") + Line(y - 1), HeldLength(y - 1) > 0 ? HeldLength(y - 1) + 2 : 0);
     } else {
         int smallest = 2;
         for (int y = first; y <= last; ++y) {
@@ -1318,7 +1488,7 @@ void TfrxSyntaxMemo::BlockIndent(bool indent)
         }
         for (int y = first; y <= last; ++y) {
             if (FirstNonBlank(Line(y - 1)) > 0)
-                PutLine(y - 1, Line(y - 1).mid(smallest));
+                PutLine(y - 1, Line(y - 1).mid(smallest), std::max(0, HeldLength(y - 1) - smallest));
         }
     }
     modified_ = true;
@@ -1407,8 +1577,7 @@ void TfrxSyntaxMemo::ShowCompletion()
     connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         AcceptCompletion(item->data(Qt::UserRole).toString());
     });
-    const QPoint at = viewport()->mapToGlobal(QPoint(gutterWidth_ + (pos_.x() - offset_.x() - 1) * charWidth_,
-                                                     (pos_.y() - offset_.y()) * charHeight_));
+    const QPoint at = viewport()->mapToGlobal(QPoint(CaretX(pos_), (pos_.y() - offset_.y()) * charHeight_));
     form->setGeometry(at.x(), at.y(), 300, 100);
     form->show();
     list->setFocus();
@@ -1444,13 +1613,14 @@ void TfrxSyntaxMemo::inputMethodEvent(QInputMethodEvent* event)
             composing_ = true;
             compSelStart_ = compSelEnd_ = pos_;
             compOriginalLine_ = Line(pos_.y() - 1);
+            compOriginalHeld_ = HeldLength(pos_.y() - 1);
         }
         QString line = compOriginalLine_;
         if (line.size() < compSelStart_.x() - 1)
             line += QString(compSelStart_.x() - 1 - line.size(), u' ');
         line.insert(compSelStart_.x() - 1, preedit);
         resetting_ = true;
-        PutLine(compSelStart_.y() - 1, line);
+        PutLine(compSelStart_.y() - 1, line, int(line.size()));
         resetting_ = false;
         compSelEnd_ = {compSelStart_.x() + int(preedit.size()), compSelStart_.y()};
         int cursor = int(preedit.size());
@@ -1472,7 +1642,7 @@ void TfrxSyntaxMemo::EndComposition(bool restore)
 {
     if (restore) {
         resetting_ = true;
-        PutLine(compSelStart_.y() - 1, compOriginalLine_);
+        PutLine(compSelStart_.y() - 1, compOriginalLine_, compOriginalHeld_);
         resetting_ = false;
         InvalidateAttributes(compSelStart_.y());
         SetPos(compSelStart_.x(), compSelStart_.y());
@@ -1510,8 +1680,8 @@ void TfrxSyntaxMemo::mousePressEvent(QMouseEvent* event)
     toggleBreakPointDown_ = at.x() < gutterWidth_;
     tempPos_ = pos_;
     down_ = true;
-    SetPos((at.x() - gutterWidth_) / std::max(1, charWidth_) + offset_.x() + 1,
-           at.y() / std::max(1, charHeight_) + offset_.y() + 1);
+    const QPoint cell = PosAtPixel(at);
+    SetPos(cell.x(), cell.y());
     if (event->modifiers() & Qt::ShiftModifier)
         ExtendSelection();
     else
@@ -1524,8 +1694,7 @@ void TfrxSyntaxMemo::mouseMoveEvent(QMouseEvent* event)
     viewport()->setCursor(at.x() < gutterWidth_ ? Qt::ArrowCursor : Qt::IBeamCursor);
     if (!down_)
         return;
-    const QPoint cell((at.x() - gutterWidth_) / std::max(1, charWidth_) + offset_.x() + 1,
-                      at.y() / std::max(1, charHeight_) + offset_.y() + 1);
+    const QPoint cell = PosAtPixel(at);
     if (cell == pos_)
         return;
     SetPos(cell.x(), cell.y());
@@ -1597,37 +1766,61 @@ void TfrxSyntaxMemo::PaintOn(QPainter& painter, QSize client)
                 const bool selected = HasSelection() && linear >= Linear(a) && linear < Linear(b);
                 return code | (selected ? 8 : 0);
             };
+            // Characters wholly scrolled off to the left are skipped; a wide
+            // one cut by the edge is drawn clipped.
+            int i = 0, cell = 0;
+            while (i < line.size() && cell + CharCells(line, i) <= offset_.x())
+                cell += CharCells(line, i++);
             int x = gutterWidth_;
-            int column = offset_.x() + 1;
-            int lastState = stateAt(column);
-            while (column <= line.size()) {
-                const int state = stateAt(column);
-                int end = column;
-                while (end <= line.size() && stateAt(end) == state)
+            int lastState = stateAt(i + 1);
+            painter.save();
+            painter.setClipRect(QRect(gutterWidth_, 0, client.width() - gutterWidth_, client.height()),
+                                Qt::IntersectClip);
+            while (i < line.size()) {
+                const int state = stateAt(i + 1);
+                int end = i, endCell = cell;
+                bool narrow = true;
+                while (end < line.size() && stateAt(end + 1) == state) {
+                    const int cells = CharCells(line, end);
+                    narrow = narrow && cells == 1 && line.at(end).unicode() < 256;
+                    endCell += cells;
                     ++end;
-                const QString run = line.mid(column - 1, end - column);
+                }
                 const int code = state & 7;
                 const bool block = (state & 8) || active;
+                const int left = gutterWidth_ + (cell - offset_.x()) * charWidth_;
+                const int right = gutterWidth_ + (endCell - offset_.x()) * charWidth_;
                 painter.setFont(fonts[code]);
-                painter.fillRect(QRect(x, y, int(run.size()) * charWidth_, charHeight_),
-                                 ColorToQColor(block ? blockColor_ : color_));
+                painter.fillRect(QRect(left, y, right - left, charHeight_), ColorToQColor(block ? blockColor_ : color_));
                 painter.setPen(ColorToQColor(block ? blockFontColor_ : attrs[code]->Color()));
                 const int baseline = y + QFontMetrics(fonts[code]).ascent();
-                const bool narrow = std::all_of(run.begin(), run.end(), [](QChar c) { return c.unicode() < 256; });
-                if (isMonoType_ && narrow) {
-                    painter.drawText(x, baseline, run);
+                if (exactCells_ && narrow) {
+                    painter.drawText(left, baseline, line.mid(i, end - i));
                 } else {
-                    // One cell per UTF-16 unit; a surrogate pair is drawn whole in its first cell.
-                    for (int i = 0; i < run.size(); ++i) {
-                        const int length = InsidePair(run, i + 2) ? 2 : 1;
-                        painter.drawText(x + i * charWidth_, baseline, run.mid(i, length));
-                        i += length - 1;
+                    // Each character in its own cells, so a glyph that is not
+                    // exactly a cell wide never pushes the next one off its
+                    // cell; a wide glyph is centred in its two.
+                    const QFontMetricsF metrics(fonts[code]);
+                    for (int k = i, at = cell; k < end;) {
+                        const int cells = CharCells(line, k);
+                        const int length = InsidePair(line, k + 2) ? 2 : 1;
+                        if (cells > 0 && line.at(k) != u' ') {
+                            const QString glyph = line.mid(k, length);
+                            qreal gx = gutterWidth_ + (at - offset_.x()) * charWidth_;
+                            if (cells > 1)
+                                gx += std::max(0.0, (cells * charWidth_ - metrics.horizontalAdvance(glyph)) / 2);
+                            painter.drawText(QPointF(gx, baseline), glyph);
+                        }
+                        at += cells;
+                        k += length;
                     }
                 }
-                x += int(run.size()) * charWidth_;
+                x = right;
                 lastState = state;
-                column = end;
+                i = end;
+                cell = endCell;
             }
+            painter.restore();
             const bool fillRow = (HasSelection() && stateAt(1) & 8) || active;
             if (fillRow) {
                 const bool block = (lastState & 8) || active;

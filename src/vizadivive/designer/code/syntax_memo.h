@@ -6,6 +6,8 @@
 #include "vizadivive/engine/shared_controls.h"
 #include "vizadivive/script/script_lexer.h"
 
+#include <QFont>
+#include <QHash>
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
@@ -24,8 +26,10 @@ class QPainter;
 //
 // Positions are (column, line), both from 1; a plain position indexes the
 // text joined with a two-character line break after every line. Columns
-// stop at 1024. The editor never raises: positions are clamped and bad mark
-// numbers ignored.
+// stop at 1024. A column is a character of the text; on the screen a
+// character takes the cells its glyph needs, two for a wide (Chinese)
+// character, and the horizontal offset counts cells. The editor never
+// raises: positions are clamped and bad mark numbers ignored.
 namespace vizadivive {
 
 class TfrxPopupForm;
@@ -43,6 +47,8 @@ using TfrxCodeCompletionEvent = std::function<void(const QString& name, std::vec
 class TfrxSyntaxMemo : public TfrxScrollWin {
 public:
     static constexpr int kMaxLength = 1024;
+    // Every column takes at most two cells.
+    static constexpr int kMaxCells = 2 * kMaxLength;
     static constexpr int kMaxUndo = 32;
     // The condition of the debugger's run-to-cursor breakpoints.
     static constexpr const char* kF4Condition = "F4";
@@ -67,6 +73,9 @@ public:
     QPoint Offset() const { return offset_; }
     QPoint WindowSize() const { return windowSize_; }
     QSize CellSize() const { return {charWidth_, charHeight_}; }
+    // The cells, from 0, before column of line (both from 1); columns past
+    // the line's end take one cell each.
+    int CellOf(int column, int line) const;
 
     // The selection ends as the user made them; column 0 of the start means none.
     QPoint SelStart() const { return selStart_; }
@@ -178,7 +187,16 @@ protected:
 private:
     int LineCount() const { return text_->Count(); }
     QString Line(int lineIndex) const { return text_->Strings(lineIndex); }
-    void PutLine(int lineIndex, const QString& s);
+    // Line edits of the editor's own. held counts the characters of s the
+    // text holds; the blanks after them are only the room the editor made
+    // for a caret past the line's end, and a search passes them over.
+    void PutLine(int lineIndex, const QString& s, int held);
+    void InsertLine(int lineIndex, const QString& s, int held);
+    void RemoveLine(int lineIndex);
+    int HeldLength(int lineIndex) const;
+    void SyncHeld();
+    // The joined text with every blank the text does not hold made unfindable.
+    QString HeldJoinedText() const;
     int PlainPos(QPoint p) const;
     QPoint PosFromPlain(int plain) const;
     QString JoinedText() const;
@@ -191,7 +209,7 @@ private:
     void Edited(int fromLine);
     void TakeSnapshot();
     void MoveMarks(int line, int delta);
-    void ReplaceLines(int first, int last, const QStringList& with);
+    void ReplaceLines(int first, int last, const QStringList& with, const QList<int>& held);
 
     void DoKey(QKeyEvent* event, bool& consumed);
     // Types each printable character of typed, a surrogate pair as one.
@@ -214,6 +232,15 @@ private:
     void UpdateCaret();
     void UpdateScrollBars();
     void MeasureFont();
+    // Cells taken by the character that starts at index of line: one, two
+    // when its glyph is wider than a cell, none for the second half of a
+    // surrogate pair.
+    int CharCells(const QString& line, int index) const;
+    // The column whose caret stands nearest the left edge of cell (from 0).
+    int ColumnAtCell(int lineIndex, int cell) const;
+    // The client x of the caret at p, and the caret position under a client point.
+    int CaretX(QPoint p) const;
+    QPoint PosAtPixel(QPoint at) const;
     void InvalidateAttributes(int line);
     void ComputeAttributes(int lastLineIndex);
     QFont QtFont(const platform::TFont& font) const;
@@ -224,6 +251,10 @@ private:
     std::unique_ptr<TfsParser> parser_;
     QStringList synStrings_;
     QStringList undo_;
+    // Per line, and per undo snapshot, the held length of each line.
+    QList<int> held_;
+    QList<QList<int>> undoHeld_;
+    bool ownChange_ = false;
     std::vector<BreakPoint> breakPoints_;
     std::array<int, 10> bookmarks_;
     QString syntax_;
@@ -237,6 +268,12 @@ private:
     bool allowLinesChange_ = false;
     bool resetting_ = false;
     int charHeight_ = 0, charWidth_ = 0;
+    // The fonts a character is measured in, and the cells found per code point.
+    QFont regularFont_, boldFont_;
+    mutable QHash<char32_t, int> cellsCache_;
+    // The monospaced font's glyphs fall exactly on the cells, so a run of
+    // them can be written as one text.
+    bool exactCells_ = false;
     bool doubleClicked_ = false;
     bool down_ = false;
     bool toggleBreakPointDown_ = false;
@@ -256,6 +293,7 @@ private:
     bool composing_ = false;
     QPoint compSelStart_, compSelEnd_;
     QString compOriginalLine_;
+    int compOriginalHeld_ = 0;
     QPointer<TfrxPopupForm> completionForm_;
     QListWidget* completionLB_ = nullptr;
     QTimer caretTimer_;

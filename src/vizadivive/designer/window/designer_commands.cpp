@@ -930,8 +930,14 @@ void TfrxDesignerCommands::Find(bool replace)
     caseSensitive_ = dialog.CaseCB->isChecked();
     replacing_ = replace;
     findIndex_ = 0;
-    if (form_.Page() == nullptr && !dialog.TopCB->isChecked())
-        findIndex_ = form_.CodeWindow()->GetPlainPos();
+    if (form_.Page() == nullptr && !dialog.TopCB->isChecked()) {
+        // A caret standing past its line's end starts the search where the
+        // line ends; its column would count on into the lines below.
+        const TfrxSyntaxMemo* code = form_.CodeWindow();
+        const QPoint caret = code->GetPos();
+        const int length = int(code->Text().Strings(caret.y() - 1).size());
+        findIndex_ = code->GetPlainPos() - std::max(0, caret.x() - 1 - length);
+    }
     form_.Action(QStringLiteral("FindNextCmd"))->setEnabled(true);
     Search();
 }
