@@ -1385,11 +1385,11 @@ namespace {
 
 // The report tree selects what the page never does: a page with its first
 // band (Shift+Down from the page), the report with the data page, a child
-// before or after its band, objects of two pages. Delete there (the tree
-// hands any Delete, Ctrl+Delete too, to the page) deletes the shown page's
-// objects among them with their children, never a page or the report, and
-// leaves the rest of the selection behind.
-TEST_F(DesignerCommands, DeleteInTheReportTreeDeletesOnlyTheShownPagesObjects)
+// before or after its band, objects of several pages. Delete there (the tree
+// hands any Delete, Ctrl+Delete too, to the page) deletes every selected
+// object of any page with its children, never a page or the report, and one
+// Ctrl+Z brings them all back where they stood.
+TEST_F(DesignerCommands, DeleteInTheReportTreeDeletesTheSelectedObjectsOfEveryPage)
 {
     const struct {
         const char* what;
@@ -1404,7 +1404,10 @@ TEST_F(DesignerCommands, DeleteInTheReportTreeDeletesOnlyTheShownPagesObjects)
         {"a band and a child of another band", {"ReportTitle1", "Memo4"}, {"ReportTitle1", "Memo1", "Memo4"}},
         {"a data band with its header and footer", {"Header1", "MasterData1", "Footer1"},
          {"Header1", "Memo5", "MasterData1", "Memo2", "Memo3", "Subreport1", "Footer1", "Memo6"}},
-        {"an object of the shown page and one of another", {"Memo1", "Memo7"}, {"Memo1"}},
+        {"an object of the shown page and one of another", {"Memo1", "Memo7"}, {"Memo1", "Memo7"}},
+        {"objects of three pages", {"Loose1", "Button1", "MasterData2"}, {"Loose1", "Button1", "MasterData2", "Memo7"}},
+        {"the shown page and an object of another", {"Page1", "Memo7"}, {"Memo7"}},
+        {"a sub-report and an object of the page it shows", {"Subreport1", "Memo7"}, {"Subreport1", "Memo7"}},
         {"an object outside any band and the page", {"Loose1", "Page1"}, {"Loose1"}},
     };
     const QStringList names = {"Data",                  "Page1", "ReportTitle1", "Memo1",       "Header1",
@@ -1416,6 +1419,7 @@ TEST_F(DesignerCommands, DeleteInTheReportTreeDeletesOnlyTheShownPagesObjects)
         TearDown();
         SetUp();
         TfrxDesignerForm& form = Open("pages_of_every_kind.fr3");
+        const QByteArray before = Saved(Report());
         ASSERT_TRUE(SelectInTree(c.nodes));
         ASSERT_GT(form.SelectedObjects().size(), 1u);
         QTest::keyClick(Tree(), Qt::Key_Delete, Qt::ControlModifier);
@@ -1424,7 +1428,31 @@ TEST_F(DesignerCommands, DeleteInTheReportTreeDeletesOnlyTheShownPagesObjects)
         EXPECT_EQ(form.Page(), Find("Page1"));
         for (const QString& name : names)
             EXPECT_EQ(Report().FindObject(name) == nullptr, c.gone.contains(name)) << name.toStdString();
+        if (c.gone.isEmpty())
+            continue;
+        QTest::keyClick(form.Workspace(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Saved(Report()), before);
+        EXPECT_EQ(Faults(form, Report()), QStringList());
     }
+}
+
+// Cut copies the shown page's objects only: with objects of another page
+// selected in the report tree too, it takes away what it copied and leaves
+// the others on their page.
+TEST_F(DesignerCommands, CutInTheReportTreeTakesAwayOnlyWhatItCopied)
+{
+    TfrxDesignerForm& form = Open("pages_of_every_kind.fr3");
+    ASSERT_TRUE(SelectInTree({"Memo1", "Memo7"}));
+    ASSERT_EQ(form.SelectedObjects().size(), 2u);
+    Tree()->setFocus();
+    QTest::keyClick(Tree(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Find("Memo1"), nullptr);
+    ASSERT_NE(Find("Memo7"), nullptr);
+    EXPECT_EQ(Find("Memo7")->Page(), Find("Page2"));
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(QLatin1String("Memo1"))) << copied.toStdString();
+    EXPECT_FALSE(copied.contains(QLatin1String("Memo7"))) << copied.toStdString();
+    EXPECT_EQ(Faults(form, Report()), QStringList());
 }
 
 // On the code tab the report tree may still select objects of a page. No

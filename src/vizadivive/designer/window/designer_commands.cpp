@@ -754,6 +754,14 @@ void TfrxDesignerCommands::Cut()
         return;
     }
     form_.Clipboard()->Copy();
+    // Cut takes away what it copied: the clipboard holds the shown page's
+    // objects, not those of other pages the report tree selected with them.
+    std::vector<TfrxComponent*>& selected = form_.SelectedObjects();
+    selected.erase(std::remove_if(selected.begin(), selected.end(),
+                                  [this](TfrxComponent* c) { return c->Page() != form_.Page(); }),
+                   selected.end());
+    if (selected.empty())
+        selected.push_back(form_.Page());
     form_.Workspace()->DeleteObjects();
     RefreshPaste();
     form_.UpdateInspector();

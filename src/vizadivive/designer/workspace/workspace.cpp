@@ -432,22 +432,13 @@ void TfrxDesignerWorkspace::DeleteObjects()
 {
     if (SelectedObjectCount() == 0)
         return;
-    // Only the shown page's own objects are deleted here. The report tree
-    // selects anything (the report, a page, a page and its bands, objects of
-    // another page): the page and the report, which the object list also
-    // holds, have commands of their own, and an object of another page is
-    // not the shown page's to free.
-    // An object placed inside another (a cross-tab's sample cell) is not in
-    // the object list: what is refused is an object whose page is another.
-    auto onOtherPage = [this](const TfrxComponent* c) {
-        for (const TfrxComponent* p = c->Parent(); p != nullptr; p = p->Parent())
-            if (dynamic_cast<const TfrxPage*>(p) != nullptr)
-                return p != page_;
-        return false;
-    };
+    // Every selected object goes, on whichever page it stands: the report
+    // tree selects objects of several pages at once. The report and the
+    // pages, which the tree (and the object list) also hold, have commands
+    // of their own.
     std::vector<TfrxComponent*> doomed;
     for (TfrxComponent* c : Selection())
-        if (c != page_ && !c->IsReport() && dynamic_cast<TfrxPage*>(c) == nullptr && !onOtherPage(c))
+        if (!c->IsReport() && dynamic_cast<TfrxPage*>(c) == nullptr)
             doomed.push_back(c);
     if (doomed.empty())
         return;
@@ -459,7 +450,7 @@ void TfrxDesignerWorkspace::DeleteObjects()
     auto remove = [](std::vector<TfrxComponent*>& list, TfrxComponent* c) {
         list.erase(std::remove(list.begin(), list.end(), c), list.end());
     };
-    // What else was selected goes out of the selection: it is not on the page the user deletes from.
+    // The report and pages go out of the selection: they are not deleted.
     Selection().erase(std::remove_if(Selection().begin(), Selection().end(),
                                      [&doomed](TfrxComponent* c) {
                                          return std::find(doomed.begin(), doomed.end(), c) == doomed.end();
