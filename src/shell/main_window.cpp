@@ -18,6 +18,7 @@
 #include "vizadivive/exports/rtf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
+#include "vizadivive/model/xml/gzip_compressor.h"
 #include "vizadivive/objects/barcode_view.h"
 #include "vizadivive/objects/check_box_view.h"
 #include "vizadivive/objects/cross_view.h"
@@ -235,6 +236,8 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     services_.prompts->owner = this;
     services_.prompts->texts = &texts_;
 
+    frxGZipCompressor1 = std::make_unique<vizadivive::TfrxGZipCompressor>(nullptr);
+    frxGZipCompressor1->SetName(QStringLiteral("frxGZipCompressor1"));
     frxPDFExport1 = std::make_unique<vizadivive::TfrxPDFExport>(nullptr);
     frxPDFExport1->SetName(QStringLiteral("frxPDFExport1"));
     // The spreadsheet export keeps its defaults: EMF pictures, fast export,

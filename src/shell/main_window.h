@@ -28,6 +28,7 @@ class TfrxHTMLExport;
 class TfrxJPEGExport;
 class TfrxCrossObject;
 class TfrxGradientObject;
+class TfrxGZipCompressor;
 class TfrxPDFExport;
 class TfrxRichObject;
 class TfrxChartObject;
@@ -136,6 +137,9 @@ public:
     void Timer_showreportTimer();
 
     QTimer* Timer_showreport = nullptr;
+    // While it lives, the designer and the preview offer to save templates
+    // and prepared reports compressed.
+    std::unique_ptr<vizadivive::TfrxGZipCompressor> frxGZipCompressor1;
     // The export filters the window owns: they register themselves, so the
     // export menus offer them while the window lives.
     std::unique_ptr<vizadivive::TfrxCSVExport> frxCSVExport1;

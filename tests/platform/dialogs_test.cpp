@@ -2,6 +2,7 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/dialog_texts.h"
 #include "platform/runtime/scope_guards.h"
+#include "file_dialog_answers.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -95,6 +96,37 @@ TEST(DialogFilters, PlatformFiltersBecomeQtNameFilters)
     };
     for (const Row& r : rows)
         EXPECT_EQ(FilterToNameFilters(QString::fromUtf8(r.filter)), r.expected) << r.filter;
+}
+
+TEST(DialogFilters, ANameTypedWithoutExtensionGetsTheChosenKinds)
+{
+    const char* pictures = "图片|*.bmp;*.png|PNG|*.png|所有文件|*.*|无扩展名|*|多种|*.htm?";
+    struct Row {
+        const char* filter;
+        const char* defaultExt;
+        int kind;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"Report 文件 (*.rmp)|*.rmp|Adobe Acrobat Document (*.pdf)|*.pdf", "rmp", 2, "pdf"},
+        {"Report 文件 (*.rmp)|*.rmp|Adobe Acrobat Document (*.pdf)|*.pdf", "rmp", 1, "rmp"},
+        {"Report 文件 (*.rmp)|*.rmp|Adobe Acrobat Document (*.pdf)|*.pdf", "", 2, ""},
+        {pictures, "png", 1, "png"}, // the kind takes the default
+        {pictures, "jpg", 1, "bmp"},
+        {pictures, "jpg", 2, "png"},
+        {pictures, "jpg", 3, "jpg"},
+        {pictures, "jpg", 4, "jpg"},
+        {pictures, "jpg", 5, "jpg"},
+        {pictures, "jpg", 0, "jpg"}, // no kind chosen
+        {pictures, "jpg", 9, "jpg"},
+        {"", "txt", 1, "txt"},
+    };
+    for (const Row& r : rows) {
+        TSaveDialog dialog(nullptr);
+        dialog.SetFilter(QString::fromUtf8(r.filter));
+        dialog.SetDefaultExt(QString::fromUtf8(r.defaultExt));
+        EXPECT_EQ(dialog.ExtensionFor(r.kind), QString::fromUtf8(r.expected)) << r.filter << " kind " << r.kind;
+    }
 }
 
 TEST(DialogButtons, ButtonSetsGiveTheirButtonsAndResults)
@@ -282,6 +314,69 @@ TEST(DefaultPrompts, TheFileDialogListsFilesWithoutOpeningThem)
     EXPECT_TRUE(listed) << "the list never told the file's kind";
     char events[4096];
     EXPECT_LE(::read(watch, events, sizeof events), 0) << "the dialog opened the file";
+}
+
+// Each kind a save or an open dialog offers comes back from the real dialog
+// as its index, preselected and accepted as well as picked by the user in
+// the type box, and a name typed without an extension gets the chosen
+// kind's. The kinds show as their descriptions; two that would read alike
+// show their masks too.
+TEST(DefaultPrompts, TheFileDialogGivesBackTheKindChosen)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* filter;
+        std::vector<const char*> extensions; // of "f1" saved as each kind
+        std::vector<const char*> shown;
+    } filters[] = {
+        {"Report 文件 (*.rmp)|*.rmp|Adobe Acrobat Document (*.pdf)|*.pdf|Excel 文件 (*.xls)|*.xls|所有文件|*.*",
+         {"rmp", "pdf", "xls", "rmp"},
+         {"Report 文件 (*.rmp)", "Adobe Acrobat Document (*.pdf)", "Excel 文件 (*.xls)", "所有文件"}},
+        {"Report (*.fr3)|*.fr3|Compressed report (*.fr3)|*.fr3", {"fr3", "fr3"},
+         {"Report (*.fr3)", "Compressed report (*.fr3)"}},
+        {"图片|*.bmp|图片|*.png", {"bmp", "png"}, {"图片 (*.bmp)", "图片 (*.png)"}},
+    };
+    for (const auto& f : filters)
+        for (const bool save : {true, false})
+            for (int kind = 1; kind <= int(f.extensions.size()); ++kind)
+                for (const bool picked : {false, true}) {
+                    SCOPED_TRACE(std::string(f.filter) + (save ? ", save" : ", open") + " kind "
+                                 + std::to_string(kind) + (picked ? " picked" : " preselected"));
+                    std::unique_ptr<TOpenDialog> dialog;
+                    if (save)
+                        dialog = std::make_unique<TSaveDialog>(nullptr);
+                    else
+                        dialog = std::make_unique<TOpenDialog>(nullptr);
+                    dialog->SetFilter(QString::fromUtf8(f.filter));
+                    dialog->SetDefaultExt(QStringLiteral("rmp"));
+                    // The user picks from another kind than the one preselected.
+                    const int preselected = picked ? int(f.extensions.size()) + 1 - kind : kind;
+                    dialog->SetFilterIndex(preselected);
+                    QStringList shown;
+                    QString suffix;
+                    AnswerNextDialog<QFileDialog>([&](QFileDialog& box) {
+                        auto* kinds = box.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                        ASSERT_NE(kinds, nullptr);
+                        for (int i = 0; i < kinds->count(); ++i)
+                            shown << kinds->itemText(i);
+                        EXPECT_EQ(kinds->currentIndex(), preselected - 1);
+                        if (picked)
+                            testsupport::PickFileKind(box, kind);
+                        suffix = box.defaultSuffix();
+                        testsupport::TypeFileName(box, dir.path(), QStringLiteral("f1"));
+                    });
+                    ASSERT_TRUE(dialog->Execute());
+                    EXPECT_EQ(dialog->FilterIndex(), kind);
+                    const QString extension = QString::fromUtf8(f.extensions[std::size_t(kind - 1)]);
+                    EXPECT_EQ(suffix, extension) << "the name the overwrite question names";
+                    if (save) {
+                        EXPECT_EQ(dialog->FileName(), dir.filePath(QStringLiteral("f1.") + extension));
+                    }
+                    QStringList expected;
+                    for (const char* text : f.shown)
+                        expected << QString::fromUtf8(text);
+                    EXPECT_EQ(shown, expected);
+                }
 }
 
 TEST(DefaultPrompts, CustomColorsAreBlueGreenRedHexadecimal)

@@ -104,6 +104,17 @@ QByteArray ProgressivePhoto24()
     return jpeg.SaveToBytes();
 }
 
+// A picture of one colour, encoded progressive.
+QByteArray FlatProgressive(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(40, 120, 200));
+    TJPEGImage jpeg;
+    jpeg.SetProgressiveEncoding(true);
+    jpeg.SetImage(image);
+    return jpeg.SaveToBytes();
+}
+
 // Files whose decode would hold every block's coefficients or walk every
 // block again for each of many scans, far past what their bytes justify:
 // refused when loaded, saying what they would cost; the files at the bounds
@@ -159,6 +170,13 @@ TEST(JpegImage, FilesCostlierThanTheirBytesAreRefused)
         {"the same Huffman-coded with a restart at every eighth block", ManyScansJpeg(1024, 1024, 400, true, 8),
          nullptr},
         {"64 px square, 2,000 scans", ManyScansJpeg(64, 64, 2000, true), nullptr},
+        // A tiny file has room for what a picture of its bytes can be.
+        {"a hundred bytes claiming 11,585 × 10,296 px in three components, arithmetic-coded",
+         testsupport::TinyArithmeticJpeg(11585, 10296, 3), "11585 × 10296 像素的 JPEG 图片，1 KB 的文件解码过于费时"},
+        {"a flat picture of a megapixel, progressive", FlatProgressive(1024, 1024), nullptr},
+        {"a flat picture of 2,048 px square, progressive", FlatProgressive(2048, 2048), nullptr},
+        {"2,048 px square of ten scans in a few hundred bytes", ManyScansJpeg(2048, 2048, 10, false),
+         "2048 × 2048 像素、分多遍扫描的 JPEG 图片，1 KB 的文件解码过于费时"},
         {"a progressive photograph of 6 megapixels", photo.SaveToBytes(), nullptr},
         {"a progressive photograph of 24 megapixels", photo24, nullptr},
     };

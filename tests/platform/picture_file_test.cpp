@@ -4,6 +4,7 @@
 #include "child_peak.h"
 #include "test_support.h"
 #include "picture_file_forms.h"
+#include "hostile_jpeg.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sys/stat.h>
@@ -190,11 +192,28 @@ QByteArray RunLengthBitmap(qint32 width, qint32 height, QRgb colour)
     return BitmapHeader(width, height, 8, 1, 1) + Le32(colour & 0xFFFFFF) + rows;
 }
 
-// A picture file is read as far as its format declares: whatever follows
-// the picture (the zeros of a file made as large as the limit allows) is
-// never read, and a header that declares more than the file holds refuses
-// the file before its body is read. Each refusal names the file, in the
-// user's words. The files are sparse: gigabytes of them take no disk.
+QByteArray Be32(quint32 v)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(v, bytes.data());
+    return bytes;
+}
+
+// A PNG chunk of that type and length, its data left to the zeros of the
+// file, and the checksum that goes after them.
+QByteArray PngChunkHead(const char* type, quint32 length)
+{
+    return Be32(length) + type;
+}
+
+// A picture file is read as far as its format declares, and of that only
+// what its reader uses or accepts: whatever follows the picture (the zeros
+// of a file made as large as the limit allows) is never read, nor is a
+// chunk or record the reader passes over, which the picture is kept
+// without; a header that declares more than the file holds, or a picture
+// the reader refuses, refuses the file before its body is read. Each
+// refusal names the file, in the user's words. The files are sparse:
+// gigabytes of them take no disk.
 TEST(PictureFile, OnlyWhatThePicturesFormatDeclaresIsRead)
 {
     QImage sample(40, 30, QImage::Format_RGB32);
@@ -212,6 +231,20 @@ TEST(PictureFile, OnlyWhatThePicturesFormatDeclaresIsRead)
                            + Le32(0) + Le16(0) + Le16(1) + Le16(9) + Le16(0x300) + Le32(1000) + Le16(0) + Le32(0)
                            + Le16(0);
     constexpr qint64 GiB = qint64(1) << 30;
+    // The PNG's chunks: those before its pixels, its pixels, its end.
+    const qsizetype pixelsAt = png.indexOf("IDAT") - 4;
+    const QByteArray pngStart = png.left(pixelsAt);
+    const QByteArray pngPixels = png.mid(pixelsAt, png.indexOf("IEND") - 4 - pixelsAt);
+    const QByteArray pngEnd = png.right(12);
+    ASSERT_EQ(pngStart + pngPixels + pngEnd, png) << "a PNG of header, pixels and end";
+    // A private chunk running to the end of a file of a gigabyte, from
+    // after the PNG's pixels or before them, with the PNG's end after it.
+    const auto privateAfter = [&](qint64 at) {
+        return pngStart + pngPixels + PngChunkHead("prVt", quint32(GiB - at - png.size() - 12));
+    };
+    const QByteArray privateBefore = pngStart + PngChunkHead("prVt", quint32(GiB - png.size() - 12));
+    const QByteArray privateTail = Be32(0) + pngEnd;
+    const QByteArray emfEnd = Le32(14) + Le32(20) + Le32(0) + Le32(16) + Le32(20);
     enum TForm { File, Fifo, Folder, Device };
     const struct {
         const char* file;
@@ -224,6 +257,8 @@ TEST(PictureFile, OnlyWhatThePicturesFormatDeclaresIsRead)
         // (-1: some of the zeros, within what is read).
         const char* message;
         qint64 kept;
+        // The bytes at the file's end.
+        QByteArray tail = {};
     } cases[] = {
         {"png then zeros.png", File, png, GiB, "", png.size()},
         {"jpeg then zeros.jpg", File, jpeg, GiB, "", jpeg.size()},
@@ -233,7 +268,38 @@ TEST(PictureFile, OnlyWhatThePicturesFormatDeclaresIsRead)
         {"jpeg without its end then zeros.jpg", File, jpeg.chopped(2), GiB, "", -1},
         // Runs of no given size: as long as runs of a pixel each would be.
         {"run-length bitmap then zeros.bmp", File, RunLengthBitmap(40, 30, qRgb(200, 0, 0)), GiB, "",
-         54 + 4 + 2 * 40 * 30 + 2 * 30 + 2},
+         54 + 4 + 4 * 30 + 2},
+        // The reader stops at the end of the last line.
+        {"run-length bitmap without its end then zeros.bmp", File,
+         RunLengthBitmap(40, 30, qRgb(200, 0, 0)).chopped(2), GiB, "", 54 + 4 + 4 * 30},
+        // Chunks the reader passes over are left out unread.
+        {"png with a private chunk after its pixels.png", File, privateAfter(0), GiB, "", png.size(), privateTail},
+        {"png with a private chunk before its pixels.png", File, privateBefore, GiB, "", png.size(),
+         privateTail + pngPixels + pngEnd},
+        {"png whose pixels' chunk runs a gigabyte.png", File, pngHead + PngChunkHead("IDAT", quint32(GiB - 57)), GiB,
+         "图片文件“%1”（%2 字节）无法读取：PNG 图片无效：压缩的像素数据超过 1073741767 字节，40 × 30 像素的图片用不了这么多",
+         0, Be32(0) + pngEnd},
+        {"bitmap holding a png with a private chunk.bmp", File, BitmapHeader(40, 30, 0, 5) + privateAfter(54), GiB, "",
+         54 + png.size(), privateTail},
+        {"icon holding a png with a private chunk.ico", File,
+         QByteArray::fromHex("000001000100") + QByteArray(8, '\0') + Le32(quint32(GiB - 22)) + Le32(22) + privateAfter(22),
+         GiB, "", 22 + png.size(), privateTail},
+        // A scan of zeros that runs on: no further than its blocks' codes.
+        {"jpeg scan of a gigabyte.jpg", File, testsupport::GreyBaselineJpegHead(40, 30), GiB, "", -1, QByteArray::fromHex("FFD9")},
+        // A frame the reader refuses is refused before its scan is read.
+        {"jpeg frame too large.jpg", File, testsupport::GreyBaselineJpegHead(65500, 65500), GiB,
+         "图片文件“%1”（%2 字节）无法读取：65500 × 65500 像素的图片过大", 0, QByteArray::fromHex("FFD9")},
+        {"jpeg frame of no height.jpg", File, testsupport::GreyBaselineJpegHead(30000, 0), GiB,
+         "图片文件“%1”（%2 字节）无法读取：JPEG 图片无效：图片的宽或高为零", 0, QByteArray::fromHex("FFD9")},
+        {"bitmap too large.bmp", File, BitmapHeader(16384, 16384, 32), 54 + GiB,
+         "图片文件“%1”（%2 字节）无法读取：16384 × 16384 像素的图片过大", 0},
+        // Comments and escapes the reader passes over; a record longer than
+        // any it draws from ends its records.
+        {"emf comment of a gigabyte.emf", File, emf + Le32(70) + Le32(quint32(GiB - 88 - 20)), GiB, "", 88 + 20,
+         emfEnd},
+        {"emf record of a gigabyte.emf", File, emf + Le32(0x4C) + Le32(quint32(GiB - 88 - 20)), GiB, "", 88, emfEnd},
+        {"wmf escape of a gigabyte.wmf", File, wmf + Le32(quint32((GiB - 40 - 6) / 2)) + Le16(0x0626), GiB, "",
+         wmf.size() + 6, Le32(3) + Le16(0)},
         {"bitmap holding a png then zeros.bmp", File, BitmapHeader(40, 30, 0, 5) + png, GiB, "", 54 + png.size()},
         {"png chunk past the end.png", File, pngHead + QByteArray::fromHex("7ffffff0") + "IDAT", 1 << 20,
          "图片文件“%1”（%2 字节）无法读取：PNG 图片无效：文件不完整：数据块“IDAT”有 2147483632 字节，文件只剩 1048531 字节",
@@ -261,10 +327,15 @@ TEST(PictureFile, OnlyWhatThePicturesFormatDeclaresIsRead)
         const QString path = dir.filePath(QString::fromUtf8(c.file));
         const QByteArray name = QFile::encodeName(path);
         switch (c.form) {
-        case File:
+        case File: {
             ASSERT_TRUE(testsupport::WriteFileBytes(path, c.bytes));
             ASSERT_TRUE(QFile::resize(path, c.size));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek(c.size - c.tail.size()));
+            ASSERT_EQ(file.write(c.tail), c.tail.size());
             break;
+        }
         case Fifo: ASSERT_EQ(::mkfifo(name.constData(), 0600), 0); break;
         case Folder: ASSERT_TRUE(QDir().mkdir(path)); break;
         case Device: ASSERT_EQ(::symlink("/dev/zero", name.constData()), 0); break;

@@ -64,8 +64,9 @@ private:
     int count_ = 0;
 };
 
-// The quantization table of ones and the frame of a progressive picture,
-// Huffman-coded (0xC2) or arithmetic-coded (0xCA).
+// The quantization table of ones and the frame of a picture of that
+// marker: progressive Huffman-coded (0xC2) or arithmetic-coded (0xCA),
+// sequential (0xC0, 0xC9).
 QByteArray ProgressiveFrame(int width, int height, int components, quint8 marker = 0xC2)
 {
     QByteArray out = Segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
@@ -179,6 +180,22 @@ QByteArray ZeroProgressiveJpeg(int width, int height, int components, qsizetype 
         left -= take;
     }
     return QByteArray("\xFF\xD8", 2) + comments + body;
+}
+
+QByteArray TinyArithmeticJpeg(int width, int height, int components)
+{
+    QByteArray scan = Bytes({components});
+    for (int i = 0; i < components; ++i)
+        scan += Bytes({i + 1, 0x00});
+    return QByteArray("\xFF\xD8", 2) + ProgressiveFrame(width, height, components, 0xC9)
+           + Segment(0xDA, scan + Bytes({0, 63, 0})) + QByteArray(5, '\0') + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray GreyBaselineJpegHead(int width, int height)
+{
+    QByteArray scan = Bytes({1, 1, 0x00, 0, 63, 0});
+    return QByteArray("\xFF\xD8", 2) + ProgressiveFrame(width, height, 1, 0xC0)
+           + Segment(0xC4, OneCodeTable(0, 0x00) + OneCodeTable(1, 0x00)) + Segment(0xDA, scan);
 }
 
 std::unique_ptr<platform::TJPEGImage> UncheckedJpeg(const QByteArray& file)

@@ -30,6 +30,17 @@ QByteArray ArithmeticScansJpeg(int width, int height, int scans, int restartInte
 // is more.
 QByteArray ZeroProgressiveJpeg(int width, int height, int components, qsizetype fileBytes = 0);
 
+// A sequential arithmetic-coded JPEG of width × height pixels in
+// components components in about a hundred bytes: one scan of five zero
+// bytes, from which a decoder makes up every block of the picture.
+QByteArray TinyArithmeticJpeg(int width, int height, int components);
+
+// A baseline grey JPEG of width × height pixels up to its scan's coded data,
+// whose tables code a block of zeros in two bits: a scan of zero bytes is a
+// mid-grey picture however long it runs, and the decoder uses two bits a
+// block of it.
+QByteArray GreyBaselineJpegHead(int width, int height);
+
 // A JPEG picture holding file as it is, unchecked, as a hostile writer
 // embeds it in a template; its size is read from the file's frame header.
 std::unique_ptr<platform::TJPEGImage> UncheckedJpeg(const QByteArray& file);

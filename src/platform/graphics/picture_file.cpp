@@ -117,12 +117,17 @@ QByteArray TPictureFile::Read(qint64 from, qint64 count) const
 
 QByteArrayView TPictureFile::Bytes(qint64 at, qint64 count)
 {
-    // Small reads of a structure's headers come out of one read of a page.
-    constexpr qint64 kWindowBytes = 4096;
+    // Small reads of a structure's headers come out of one read of a page;
+    // a walk that goes on through the file reads ever larger windows, so
+    // walking it costs about one reading of it.
+    constexpr qint64 kFirstWindowBytes = 4096, kLargestWindowBytes = qint64(1) << 20;
     at = std::clamp<qint64>(at, 0, Size());
     count = std::clamp<qint64>(count, 0, Size() - at);
-    if (at < windowAt_ || at + count > windowAt_ + window_.size())
-        window_ = Read(windowAt_ = at, std::min(std::max(count, kWindowBytes), Size() - at));
+    if (at < windowAt_ || at + count > windowAt_ + window_.size()) {
+        const bool onward = !window_.isEmpty() && at >= windowAt_ && at <= windowAt_ + window_.size();
+        windowBytes_ = onward ? std::min(2 * windowBytes_, kLargestWindowBytes) : kFirstWindowBytes;
+        window_ = Read(windowAt_ = at, std::min(std::max(count, windowBytes_), Size() - at));
+    }
     return QByteArrayView(window_).sliced(at - windowAt_, std::min<qint64>(count, window_.size() - (at - windowAt_)));
 }
 
@@ -152,14 +157,20 @@ void TPictureFile::CheckStart(const QString& className)
 QByteArray TPictureFile::ReadPicture(const QString& className)
 {
     CheckStart(className);
-    qint64 extent = 0;
+    TPictureParts parts;
     try {
-        extent = PictureExtent(className, *this);
+        parts = PictureParts(className, *this);
     } catch (const EInvalidGraphic& e) {
         Refuse(e.Message());
     }
     window_.clear();
-    return Read(0, extent);
+    if (parts.size() == 1 && parts[0].Made.isEmpty() && parts[0].At == 0)
+        return Read(0, parts[0].Count);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(PicturePartsBytes(parts)));
+    for (const TPicturePart& part : parts)
+        bytes += part.Made.isEmpty() ? Read(part.At, part.Count) : part.Made;
+    return bytes;
 }
 
 } // namespace platform

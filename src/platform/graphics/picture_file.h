@@ -14,9 +14,9 @@
 // larger than any picture the readers accept (MaxPictureFileBytes) is
 // refused before a byte of it is read, and one whose first bytes are not
 // those of the kind of picture asked for before the rest is read. Of the
-// rest, only as much is read as the picture's format declares
-// (picture_extent.h). Each refusal names the file and, where it has one, its
-// size.
+// rest, only as much is read as the picture's format declares and its
+// reader uses (picture_extent.h). Each refusal names the file and, where it
+// has one, its size.
 namespace platform {
 
 // What tells a file on disk from another, or from itself changed: a file
@@ -52,7 +52,8 @@ public:
     QByteArrayView Bytes(qint64 at, qint64 count) override;
 
     // The bytes of the picture of the graphic class className that the file
-    // holds, from its start to the end its format declares. Raises
+    // holds, from its start to the end its format declares, without what
+    // its reader passes over. Raises
     // EInvalidGraphic naming the file and its size unless its first bytes
     // are those of the files of that class (a class that does not tell its
     // files by their first bytes takes any), the reason given being the
@@ -73,6 +74,8 @@ private:
     // The bytes last read for walking the file's structure, and their place.
     QByteArray window_;
     qint64 windowAt_ = 0;
+    // What the next window onward reads.
+    qint64 windowBytes_ = 0;
 };
 
 } // namespace platform

@@ -23,6 +23,10 @@
 #include <time.h>
 
 namespace platform {
+// JpegDecodeWorkAllowance is earned by a file's first bytes, this many
+// blocks each: a tiny file has room for a picture its bytes could be, and a
+// hundred bytes claiming 11,585 × 10,296 pixels are refused at once.
+inline constexpr qint64 JpegDecodeWorkAllowancePerFileByte = 2048;
 
 namespace {
 
@@ -65,7 +69,8 @@ constexpr qint64 kHeldBlockWork = 128;
 
 qint64 JpegWorkAllowed(qint64 fileBytes)
 {
-    return 4 * std::min(MaxJpegDecodeWork, JpegDecodeWorkAllowance + fileBytes * JpegDecodeWorkPerFileByte);
+    const qint64 allowance = std::min(JpegDecodeWorkAllowance, fileBytes * JpegDecodeWorkAllowancePerFileByte);
+    return 4 * std::min(MaxJpegDecodeWork, allowance + fileBytes * JpegDecodeWorkPerFileByte);
 }
 
 // The work of one decode, counted as the decoder starts each scan: it walks

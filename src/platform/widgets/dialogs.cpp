@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -29,6 +30,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QIdentityProxyModel>
+#include <algorithm>
 #include <cmath>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -323,22 +325,29 @@ const TTypeInfo& TypeInfoTPrintDialogOptions()
     return t;
 }
 
+std::vector<TFileKind> FilterKinds(const QString& filter)
+{
+    std::vector<TFileKind> kinds;
+    if (filter.isEmpty())
+        return kinds;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        TFileKind kind{parts.at(i).trimmed(), {}};
+        for (const QString& m : parts.value(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!m.trimmed().isEmpty())
+                kind.masks << m.trimmed();
+        if (kind.masks.isEmpty())
+            kind.masks << QStringLiteral("*");
+        kinds.push_back(std::move(kind));
+    }
+    return kinds;
+}
+
 QStringList FilterToNameFilters(const QString& filter)
 {
     QStringList result;
-    if (filter.isEmpty())
-        return result;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i < parts.size(); i += 2) {
-        const QString description = parts.at(i).trimmed();
-        QStringList masks;
-        for (const QString& m : parts.value(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            if (!m.trimmed().isEmpty())
-                masks << m.trimmed();
-        if (masks.isEmpty())
-            masks << QStringLiteral("*");
-        result << description + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
+    for (const TFileKind& kind : FilterKinds(filter))
+        result << kind.description + QStringLiteral(" (") + kind.masks.join(QLatin1Char(' ')) + QLatin1Char(')');
     return result;
 }
 
@@ -396,13 +405,31 @@ bool TOpenDialog::Execute()
 void TOpenDialog::Accept(const QStringList& files, int filterIndex)
 {
     files_->Clear();
+    const QString ext = ExtensionFor(filterIndex);
     for (QString file : files) {
-        if (!defaultExt_.isEmpty() && QFileInfo(file).suffix().isEmpty())
-            file += QLatin1Char('.') + defaultExt_;
+        if (!ext.isEmpty() && QFileInfo(file).suffix().isEmpty())
+            file += QLatin1Char('.') + ext;
         files_->Add(file);
     }
     fileName_ = files_->Count() > 0 ? files_->Strings(0) : QString();
     filterIndex_ = filterIndex;
+}
+
+QString TOpenDialog::ExtensionFor(int filterIndex) const
+{
+    if (defaultExt_.isEmpty())
+        return {};
+    const std::vector<TFileKind> kinds = FilterKinds(filter_);
+    if (filterIndex < 1 || filterIndex > int(kinds.size()))
+        return defaultExt_;
+    const QStringList& masks = kinds[std::size_t(filterIndex - 1)].masks;
+    if (masks.contains(QStringLiteral("*.") + defaultExt_, Qt::CaseInsensitive))
+        return defaultExt_;
+    const QString ext = masks.front().startsWith(QStringLiteral("*.")) ? masks.front().mid(2) : QString();
+    const bool single = !ext.isEmpty() && std::none_of(ext.begin(), ext.end(), [](QChar c) {
+        return c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[');
+    });
+    return single ? ext : defaultExt_;
 }
 
 const TClassInfo& TSaveDialog::StaticClassInfo()
@@ -690,23 +717,46 @@ bool TPromptService::ExecuteFileDialog(TOpenDialog& dialog)
             + 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 12;
         list->header()->resizeSection(3, std::max(list->header()->sectionSize(3), wanted));
     }
-    box.setOption(QFileDialog::HideNameFilterDetails);
     box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.HasOption(ofOverwritePrompt));
     box.setOption(QFileDialog::ReadOnly, dialog.HasOption(ofReadOnly) && !save);
     if (!dialog.InitialDir().isEmpty())
         box.setDirectory(dialog.InitialDir());
     const QStringList filters = FilterToNameFilters(dialog.Filter());
+    auto* kinds = box.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    // The kind chosen, 1-based, by its place in the type box, which lists the
+    // kinds in order: with the masks hidden, the dialog's selectedNameFilter()
+    // is the shown text, which is in no list of name filters.
+    const auto chosenKind = [&] {
+        if (kinds != nullptr && kinds->count() == filters.size())
+            return kinds->currentIndex() + 1;
+        return int(filters.indexOf(box.selectedNameFilter())) + 1;
+    };
     if (!filters.isEmpty()) {
         box.setNameFilters(filters);
-        box.selectNameFilter(filters.value(std::clamp(dialog.FilterIndex(), 1, int(filters.size())) - 1));
+        // The kinds read as their descriptions alone, unless two would read
+        // alike: then the masks tell them apart.
+        box.setOption(QFileDialog::HideNameFilterDetails);
+        if (kinds != nullptr) {
+            QStringList shown;
+            for (int i = 0; i < kinds->count(); ++i)
+                shown << kinds->itemText(i);
+            shown.removeDuplicates();
+            if (shown.size() != kinds->count())
+                box.setOption(QFileDialog::HideNameFilterDetails, false);
+        }
+        const int wanted = std::clamp(dialog.FilterIndex(), 1, int(filters.size()));
+        box.selectNameFilter(filters.value(wanted - 1));
     }
-    if (!dialog.DefaultExt().isEmpty())
-        box.setDefaultSuffix(dialog.DefaultExt());
+    // A name typed without an extension gets the chosen kind's.
+    const auto followKind = [&] { box.setDefaultSuffix(dialog.ExtensionFor(chosenKind())); };
+    followKind();
+    QObject::connect(&box, &QFileDialog::filterSelected, &box, followKind);
     if (!dialog.FileName().isEmpty())
         box.selectFile(dialog.FileName());
     if (box.exec() != QDialog::Accepted)
         return false;
-    dialog.Accept(box.selectedFiles(), int(filters.indexOf(box.selectedNameFilter())) + 1);
+    const int kind = chosenKind();
+    dialog.Accept(box.selectedFiles(), kind > 0 ? kind : dialog.FilterIndex());
     return true;
 }
 

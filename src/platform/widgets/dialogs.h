@@ -161,9 +161,18 @@ const TTypeInfo& TypeInfoTFontDialogDevice();
 const TTypeInfo& TypeInfoTPrintRange();
 const TTypeInfo& TypeInfoTPrintDialogOptions();
 
-// The platform's filter ("Text files|*.txt;*.log|All files|*.*") as Qt's
-// name filters ("Text files (*.txt *.log)", "All files (*.*)"), one per pair;
-// a description without a mask filters nothing out.
+// One kind of file a filter offers: what the type box shows, and the masks.
+struct TFileKind {
+    QString description;
+    QStringList masks;
+};
+
+// The platform's filter ("Text files|*.txt;*.log|All files|*.*") as its
+// kinds, one per pair; a description without a mask filters nothing out.
+std::vector<TFileKind> FilterKinds(const QString& filter);
+
+// The same kinds as Qt's name filters ("Text files (*.txt *.log)",
+// "All files (*.*)").
 QStringList FilterToNameFilters(const QString& filter);
 
 class TCommonDialog : public TComponent {
@@ -192,8 +201,13 @@ public:
 
     bool Execute() override;
     // Takes over what the user chose: the files and the 1-based filter index.
-    // A name without extension gets DefaultExt.
+    // A name without extension gets ExtensionFor(filterIndex).
     void Accept(const QStringList& files, int filterIndex);
+    // The extension a name typed without one gets when the 1-based kind is
+    // chosen: DefaultExt when the kind takes it, else the kind's first mask's
+    // ("*.pdf" gives "pdf"), else DefaultExt when that mask names no single
+    // one; none without DefaultExt.
+    QString ExtensionFor(int filterIndex) const;
     virtual bool IsSaveDialog() const { return false; }
 
     const QString& DefaultExt() const { return defaultExt_; }

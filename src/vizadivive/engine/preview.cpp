@@ -1652,6 +1652,14 @@ void TfrxPreview::SearchFrom()
             return !stopSearch_ && !platform::Terminated();
         });
     }
+    // The search scrolls only as far as the found text needs, which may
+    // leave the top of the view on an earlier page: the page box and the
+    // frame follow the found text's page, the view stays where it is.
+    if (frxPreviewSearch().found) {
+        workspace_->SetDisableUpdate(true);
+        const platform::TScopeExit restore([this] { workspace_->SetDisableUpdate(false); });
+        SetPageNo(workspace_->LastFoundPage() + 1);
+    }
     allowF3_ = true;
 }
 

@@ -641,23 +641,18 @@ void TRMPreview::SaveClick()
     platform::TSaveDialog dialog(nullptr);
     platform::PrepareSaveDialog(dialog, LastSaveDir(), {});
     QString filter = QStringLiteral("Report 文件 (*.rmp)|*.rmp");
-    QStringList suffixes{QStringLiteral("rmp")};
     if (Report()->CanExport() && Has(Report()->PreviewButtons(), rmpbExport))
         for (int i = 0; i < RMExportFilterCount(); ++i) {
             const TRMExportFilterInfo* info = RMExportFilterItem(i);
             filter += QLatin1Char('|') + info->FilterDesc + QLatin1Char('|') + info->FilterExt;
-            suffixes << QFileInfo(info->FilterExt).suffix();
         }
     dialog.SetFilter(filter);
+    // A name typed without an extension gets the chosen kind's, so that the
+    // overwrite question names the file that is written.
     dialog.SetDefaultExt(QStringLiteral("rmp"));
     if (!dialog.Execute())
         return;
-    QString file = dialog.FileName();
-    // The chosen kind's suffix, so the overwrite question named the file
-    // that is written.
-    const QString suffix = suffixes.value(dialog.FilterIndex() - 1);
-    if (!suffix.isEmpty() && QFileInfo(file).suffix().isEmpty())
-        file += QLatin1Char('.') + suffix;
+    const QString file = dialog.FileName();
     LastSaveDir() = QFileInfo(file).absolutePath();
     DrawPanel()->repaint();
     SaveToFile(file, dialog.FilterIndex());

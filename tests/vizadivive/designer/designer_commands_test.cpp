@@ -859,6 +859,71 @@ TEST_F(DesignerCommands, ThePageMenuOfAWorkspaceClickIsFilledForThatClick)
     popup->close();
 }
 
+// The tab order dialog opened from the page menu of a right click on a
+// dialog page: a right click selects the control under the mouse, and the
+// dialog lists the focusable controls of the place clicked, never nothing
+// because an edit box or a label took the click.
+TEST_F(DesignerCommands, TheTabOrderDialogOfARightClickListsTheControlsOfThePlaceClicked)
+{
+    TfrxDesignerForm& form = Open();
+    AddDialogPage();
+    const auto add = [](TfrxDialogControl* control, const char* name, double left, double top) {
+        control->SetName(QString::fromLatin1(name));
+        control->SetLeft(left);
+        control->SetTop(top);
+        return control;
+    };
+    add(new TfrxLabelControl(form.Page()), "Label1", 20, 24);
+    add(new TfrxEditControl(form.Page()), "Edit1", 90, 20);
+    TfrxDialogControl* box = add(new TfrxGroupBoxControl(form.Page()), "GroupBox1", 20, 60);
+    box->SetWidth(200);
+    box->SetHeight(90);
+    add(new TfrxEditControl(box), "Edit2", 20, 30);
+    form.ReloadPages(2);
+    ASSERT_NE(dynamic_cast<TfrxDialogPage*>(form.Page()), nullptr);
+
+    const QStringList onPage = {"Edit1", "GroupBox1"};
+    const struct {
+        const char* clicked;
+        QStringList listed;
+    } cases[] = {
+        {nullptr, onPage},
+        {"Edit1", onPage},
+        {"Label1", onPage},
+        {"GroupBox1", {"Edit2"}},
+        {"Edit2", {"Edit2"}},
+    };
+    TfrxDesignerWorkspace* workspace = form.Workspace();
+    QAction* tabOrder = form.findChild<QAction*>(QStringLiteral("TabOrderMI"));
+    ASSERT_NE(tabOrder, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicked ? c.clicked : "an empty spot");
+        QPointF spot(250, 170);
+        if (c.clicked != nullptr) {
+            TfrxComponent* target = Find(c.clicked);
+            // Near the left edge: a group box takes the click beside the
+            // control it holds.
+            spot = QPointF(target->AbsLeft() + 6, target->AbsTop() + target->Height() / 2);
+        }
+        QTest::mouseClick(workspace, Qt::RightButton, {}, (spot * workspace->Scale()).toPoint());
+        QMenu* popup = form.PagePopup();
+        ASSERT_TRUE(popup->isVisible());
+        ASSERT_TRUE(tabOrder->isVisible());
+        if (c.clicked != nullptr) {
+            EXPECT_EQ(form.SelectedObjects(), std::vector<TfrxComponent*>{Find(c.clicked)});
+        }
+        QStringList listed;
+        OnModal([&listed](QWidget& dialog) {
+            auto* list = Child<QListWidget>(dialog, "ControlsLB");
+            for (int i = 0; i < list->count(); ++i)
+                listed << list->item(i)->text().section(QLatin1Char(':'), 0, 0);
+            ClickButton(dialog, "CancelB");
+        });
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(tabOrder).center());
+        EXPECT_EQ(listed, c.listed);
+    }
+}
+
 TEST_F(DesignerCommands, ReportCommandsOpenTheirDialogsUnlessRestricted)
 {
     const struct {

@@ -330,6 +330,33 @@ TEST_F(PreviewFormTest, EscapeOrCloseStopsASearchThroughManyPages)
     }
 }
 
+// Each page holds the searched text near its top. The search scrolls only
+// until the text shows at the bottom of the view, whose top then still lies
+// on the page before: the page box, the status and the frame name the page
+// the text was found on, after the search and after each F3.
+TEST_F(PreviewFormTest, ThePageBoxFollowsTheFoundText)
+{
+    report->PreviewOptions()->Buttons = 4095;
+    TfrxPreviewForm* form = ShowBuilt();
+    ASSERT_NE(form, nullptr);
+    form->resize(700, 500);
+    QTest::qWait(0);
+    TfrxPreview* preview = form->Preview();
+    ASSERT_TRUE(preview->FindText(QStringLiteral("apple"), true, false));
+    EXPECT_EQ(preview->PageNo(), 1);
+    for (int page = 2; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        QTest::keyClick(form, Qt::Key_F3);
+        ASSERT_TRUE(preview->FindTextFound());
+        ASSERT_EQ(preview->Workspace()->LastFoundPage(), page - 1);
+        EXPECT_LT(preview->Workspace()->VertPosition(), preview->Workspace()->PageBounds(page - 1).Top)
+            << "the view's top lies on the page before";
+        EXPECT_EQ(preview->PageNo(), page);
+        EXPECT_EQ(form->PageE->text(), QString::number(page));
+        EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("页 %1 / 3").arg(page));
+    }
+}
+
 // The designer as the preview opens it: it shows the report it was given to
 // Step, which may change the report, mark it modified or fail.
 class StepDesigner : public testsupport::NullDesigner {

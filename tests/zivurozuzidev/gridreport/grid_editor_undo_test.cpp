@@ -3,6 +3,8 @@
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/gridreport/editor/grid_page_bars.h"
+#include "zivurozuzidev/preview/controls/menu_items.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -235,6 +237,93 @@ TEST_F(GridEditorUndo, TheCellClipboard)
     EXPECT_EQ(second.window->UndoBuffer.Length(), 2);
     EXPECT_EQ(prompts->boxes.size(), 1);
     second.window.reset();
+}
+
+// A sub-report cell copied and pasted shows the page its original showed,
+// wherever the pages moved meanwhile. Grid1's B3 shows a page of its own,
+// whose B2 shows another. A paste that would have a cell show its own page
+// or a page printing it (the cell would print inside itself), or a page
+// deleted since, changes nothing, takes no step and says why.
+TEST_F(GridEditorUndo, APastedSubReportCellShowsThePageItsOriginalShowed)
+{
+    enum Target { Grid1, Grid2, Shown, ShownByShown };
+    const struct {
+        const char* what;
+        std::function<void(GridDesigner&, TRMCustomPage* shown)> before;
+        Target into;
+        bool refused;
+    } cases[] = {
+        {"on its own grid", {}, Grid1, false},
+        {"on another grid page", {}, Grid2, false},
+        {"after its page was dragged before the grid's",
+         [](GridDesigner& g, TRMCustomPage* shown) { g.window->MovePage(g.report->Pages().IndexOf(shown), 1); },
+         Grid1, false},
+        {"after the grid's page was dragged after it",
+         [](GridDesigner& g, TRMCustomPage*) { g.window->MovePage(1, g.report->Pages().Count() - 1); },
+         Grid2, false},
+        {"on the page it shows", {}, Shown, true},
+        {"on a page the page it shows shows", {}, ShownByShown, true},
+        {"on the page it shows after other pages moved",
+         [](GridDesigner& g, TRMCustomPage*) { g.window->MovePage(g.report->Pages().IndexOf(g.grid2), 1); },
+         Shown, true},
+        {"after its page was deleted",
+         [](GridDesigner& g, TRMCustomPage* shown) {
+             // The cell copied turns to text, so its page may go.
+             GridEditor(*g.window)->Bars()->itmMemoView->trigger();
+             g.window->SetCurPage(g.report->Pages().IndexOf(shown));
+             const int count = g.report->Pages().Count();
+             g.window->PageEditor()->Editor_BtnDeletePageClick(nullptr);
+             ASSERT_EQ(g.report->Pages().Count(), count - 1);
+         },
+         Grid2, true},
+    };
+    f.window.reset();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts->boxes.clear();
+        prompts->answers = {platform::IDYES};
+        GridDesigner g;
+        g.Show();
+        g.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(g.window.get()));
+        TRMPages& pages = g.report->Pages();
+        const auto makeSubReport = [&g] {
+            g.ClickCell(2, 3);
+            GridEditor(*g.window)->Bars()->itmSubReportView->trigger();
+            auto* sub = dynamic_cast<TRMSubReportView*>(g.Grid().Cells(2, 3)->View());
+            return sub != nullptr ? sub->Page() : nullptr;
+        };
+        TRMCustomPage* shown = makeSubReport();
+        ASSERT_NE(shown, nullptr);
+        g.window->SetCurPage(pages.IndexOf(shown));
+        TRMCustomPage* shownByShown = makeSubReport();
+        ASSERT_NE(shownByShown, nullptr);
+        g.window->SetCurPage(pages.IndexOf(g.grid1));
+        g.ClickCell(2, 3);
+        g.window->PageEditor()->Editor_BtnCopyClick(nullptr);
+        if (c.before)
+            c.before(g, shown);
+        TRMCustomPage* target = c.into == Grid1 ? g.grid1 : c.into == Grid2 ? g.grid2 : c.into == Shown ? shown : shownByShown;
+        g.window->SetCurPage(pages.IndexOf(target));
+        ASSERT_EQ(g.window->Page, target);
+        g.ClickCell(4, 3);
+        const QByteArray before = g.ReportBytes();
+        prompts->boxes.clear();
+        const int steps = g.window->UndoBuffer.Length();
+        g.window->PageEditor()->Editor_BtnPasteClick(nullptr);
+        if (c.refused) {
+            EXPECT_EQ(g.ReportBytes(), before);
+            EXPECT_EQ(g.window->UndoBuffer.Length(), steps);
+            ASSERT_EQ(prompts->boxes.size(), 1) << prompts->boxes.join(u'\n').toStdString();
+            EXPECT_TRUE(prompts->boxes.front().contains(QStringLiteral("未粘贴"))) << prompts->boxes.front().toStdString();
+        } else {
+            auto* pasted = dynamic_cast<TRMSubReportView*>(g.Grid().Cells(4, 3)->View());
+            ASSERT_NE(pasted, nullptr);
+            EXPECT_EQ(pasted->Page(), shown);
+            EXPECT_EQ(prompts->boxes, QStringList());
+        }
+        g.window.reset();
+    }
 }
 
 // Copy Page and Paste Page: the page keeps its name, sub-report objects are

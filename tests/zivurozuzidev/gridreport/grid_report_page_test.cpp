@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/named_items.h"
 #include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 
 #include <QHash>
@@ -474,6 +475,61 @@ TEST(GridReport, AFileWithAGridThatCannotBeTrustedIsRefusedAndTheReportStaysAsIt
     EXPECT_EQ(fixture.report->ErrorMsg(), QStringLiteral("文件格式无效"));
     EXPECT_EQ(boxes.Shown(), QStringList({"文件格式无效"}));
     EXPECT_EQ(ReportBytes(*fixture.report), before);
+}
+
+// A template made elsewhere whose sub-report cells print a page inside
+// itself (a cell showing its own page, pages showing each other) builds:
+// the cell that would print its page inside itself prints nothing, and the
+// build says which.
+TEST(GridReport, SubReportCellsThatPrintTheirOwnPageBuildAndSaySo)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> shows; // page, page its A1 shows
+    } cases[] = {
+        {"a cell showing its own page", {{0, 0}}},
+        {"two pages showing each other", {{0, 1}, {1, 0}}},
+        {"three pages in a ring", {{0, 1}, {1, 2}, {2, 0}}},
+        {"a ring the first page leads to", {{0, 1}, {1, 2}, {2, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes;
+        {
+            GridReport made;
+            made.page->Grid()->SetColCount(3);
+            made.page->Grid()->SetRowCount(3);
+            for (int i = 1; i < 3; ++i) {
+                TRMGridReportPage* page = made.report->AddGridReportPage();
+                page->CreateName();
+                page->Grid()->SetColCount(3);
+                page->Grid()->SetRowCount(3);
+            }
+            const int first = made.report->Pages().IndexOf(made.page);
+            for (const auto& [page, shown] : c.shows) {
+                auto* grid = dynamic_cast<TRMGridReportPage*>(made.report->Pages().Pages(first + page))->Grid();
+                grid->Cells(2, 1)->SetText(QStringLiteral("P%1").arg(page));
+                TRMCellInfo* cell = grid->Cells(1, 1);
+                cell->ReCreateView(2, QString());
+                auto* sub = dynamic_cast<TRMSubReportView*>(cell->View());
+                ASSERT_NE(sub, nullptr);
+                sub->SubPage = first + shown;
+            }
+            bytes = ReportBytes(*made.report);
+        }
+        TRMGridReport report(nullptr);
+        report.SetShowErrorMsg(false);
+        platform::TMemoryStream stream;
+        stream.WriteBuffer(bytes);
+        stream.SetPosition(0);
+        report.LoadFromStream(stream);
+        ASSERT_EQ(ReportBytes(report), bytes);
+        const bool built = report.PrepareReport();
+        EXPECT_TRUE(built) << report.ErrorMsg().toStdString();
+        const QString said = report.ErrorMsg() + report.LoadErrors().join(u'\n');
+        EXPECT_TRUE(said.contains(QStringLiteral("子报表"))) << said.toStdString();
+        EXPECT_TRUE(Built(report).join(u' ').contains(QStringLiteral("P0"))) << Built(report).join(u'|').toStdString();
+    }
 }
 
 } // namespace

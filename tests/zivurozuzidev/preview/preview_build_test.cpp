@@ -14,7 +14,6 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 // A report builds into its preview window from its timer: the status follows
@@ -30,7 +29,6 @@ class PreviewBuild : public ::testing::Test, public TPreviewFixture {
 protected:
     static void SetUpTestSuite()
     {
-        QStandardPaths::setTestModeEnabled(true);
         RMClassUnitInit();
         RMCoreStartup();
         RMPreviewStartup();
@@ -41,7 +39,6 @@ protected:
         RMCoreShutdown();
         RMClassUnitFinal();
         zsInterpreterShutdown();
-        QStandardPaths::setTestModeEnabled(false);
     }
 
     PreviewBuild()

@@ -34,6 +34,12 @@ platform::TWinControl* WindowOf(const TfrxDialogControl* control)
     return dynamic_cast<platform::TWinControl*>(control->Control());
 }
 
+bool HoldsControls(const TfrxComponent& object)
+{
+    return std::any_of(object.Objects().begin(), object.Objects().end(),
+                       [](TfrxComponent* child) { return dynamic_cast<TfrxDialogControl*>(child) != nullptr; });
+}
+
 } // namespace
 
 TfrxTabOrderEditorForm::TfrxTabOrderEditorForm(TfrxCustomDesigner* designer, QWidget* parent)
@@ -89,6 +95,10 @@ void TfrxTabOrderEditorForm::Fill()
     if (designer_ == nullptr)
         return;
     FParent = !designer_->SelectedObjects().empty() ? designer_->SelectedObjects().front() : designer_->Page();
+    // A right-click selects the control under the mouse; a control that holds
+    // none has no order of its own, so the controls beside it are arranged.
+    if (dynamic_cast<TfrxDialogControl*>(FParent) != nullptr && !HoldsControls(*FParent))
+        FParent = FParent->Parent();
     if (FParent == nullptr)
         return;
     FOldOrder = FParent->Objects();

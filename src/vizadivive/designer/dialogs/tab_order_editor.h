@@ -17,7 +17,8 @@ class TfrxDialogControl;
 class TfrxTabOrderEditorForm : public QDialog {
 public:
     // The controls of the designer's first selected object are arranged, or
-    // those of its page when nothing is selected.
+    // those of its page when nothing is selected; a selected control that
+    // holds no controls stands for its parent.
     explicit TfrxTabOrderEditorForm(TfrxCustomDesigner* designer, QWidget* parent = nullptr);
     ~TfrxTabOrderEditorForm() override;
 

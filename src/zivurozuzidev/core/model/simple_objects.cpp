@@ -516,4 +516,24 @@ void TRMSubReportView::SaveToStream(platform::TStream& stream)
     RMWriteWord(stream, SubPage < 0 ? quint16(NoSubPage) : quint16(SubPage));
 }
 
+bool RMPageShowsPage(const TRMPages& pages, int from, int target)
+{
+    std::vector<bool> seen(size_t(std::max(pages.Count(), 0)));
+    std::vector<int> waiting{from};
+    while (!waiting.empty()) {
+        const int index = waiting.back();
+        waiting.pop_back();
+        if (index == target)
+            return true;
+        TRMCustomPage* page = pages.PageAt(index);
+        if (page == nullptr || seen[size_t(index)])
+            continue;
+        seen[size_t(index)] = true;
+        for (TRMCustomView* object : page->PageObjects())
+            if (const auto* sub = dynamic_cast<const TRMSubReportView*>(object))
+                waiting.push_back(sub->SubPage);
+    }
+    return false;
+}
+
 } // namespace zivurozuzidev

@@ -9,6 +9,7 @@
 // and the placeholder that prints another page of the report in its place.
 namespace zivurozuzidev {
 
+class TRMPages;
 class TRMReportPage;
 
 enum class TRMShapeType : quint8 {
@@ -142,5 +143,9 @@ private:
     TRMSubReportType subReportType_ = TRMSubReportType::rmstChild;
     bool canPrint_ = false;
 };
+
+// Whether the page at index from is the page at index target or prints it
+// through sub-reports (a grid page's cells included), however deep.
+bool RMPageShowsPage(const TRMPages& pages, int from, int target);
 
 } // namespace zivurozuzidev

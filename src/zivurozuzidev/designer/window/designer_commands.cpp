@@ -71,6 +71,8 @@ void TRMDesignerForm::ShowReplacedReport(const QString& docName)
     SetObjectsID();
     ClearUndoBuffer();
     ClearRedoBuffer();
+    // Cells copied before name pages of the report that went.
+    CopiedPages.Clear();
     if (FFieldForm->Visible())
         FFieldForm->RefreshData();
     SetModified(false);
@@ -97,6 +99,7 @@ void TRMDesignerForm::FileNew()
     }
     ClearUndoBuffer();
     ClearRedoBuffer();
+    CopiedPages.Clear();
     if (FCurPageEditor)
         FCurPageEditor->Editor_DisableDraw();
     if (form.atype == 1 && form.TemplName.isEmpty()) {
@@ -343,8 +346,7 @@ void TRMDesignerForm::AddPageByTool(int index)
     FCurPage = index0;
     if (PageSetup(false)) {
         // No step can be undone or redone while the setup is open.
-        UndoBuffer.PageAdded(index0);
-        RedoBuffer.PageAdded(index0);
+        PageIndexesAdded(index0);
         SetModified(true);
         SetCurPage(index0);
         return;
@@ -362,8 +364,7 @@ void TRMDesignerForm::AddDialogPage()
     TRMCustomPage* page = Report()->AddDialogPage();
     page->CreateName();
     const int index = Report()->Pages().IndexOf(page);
-    UndoBuffer.PageAdded(index);
-    RedoBuffer.PageAdded(index);
+    PageIndexesAdded(index);
     Page = page;
     SetModified(true);
     SetCurPage(index);

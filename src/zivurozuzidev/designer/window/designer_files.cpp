@@ -39,8 +39,7 @@ void TRMDesignerForm::CheckReportPages()
         // The references move with their pages, as after a tab drag.
         RenumberSubReports(at, 0);
         pages.Move(at, 0);
-        UndoBuffer.PageMoved(at, 0);
-        RedoBuffer.PageMoved(at, 0);
+        PageIndexesMoved(at, 0);
     }
     if (pages.Count() > 1)
         return;

@@ -862,12 +862,32 @@ void TRMDesignerForm::RenumberSubReports(int from, int to)
                 sub->SubPage = RMPageIndexAfterMove(sub->SubPage, from, to);
 }
 
+void TRMDesignerForm::PageIndexesMoved(int from, int to)
+{
+    UndoBuffer.PageMoved(from, to);
+    RedoBuffer.PageMoved(from, to);
+    CopiedPages.PageMoved(from, to);
+}
+
+void TRMDesignerForm::PageIndexesDeleted(int index)
+{
+    UndoBuffer.PageDeleted(index);
+    RedoBuffer.PageDeleted(index);
+    CopiedPages.PageDeleted(index);
+}
+
+void TRMDesignerForm::PageIndexesAdded(int index)
+{
+    UndoBuffer.PageAdded(index);
+    RedoBuffer.PageAdded(index);
+    CopiedPages.PageAdded(index);
+}
+
 void TRMDesignerForm::ShiftPage(int from, int to)
 {
     RenumberSubReports(from, to);
     Report()->Pages().Move(from, to);
-    UndoBuffer.PageMoved(from, to);
-    RedoBuffer.PageMoved(from, to);
+    PageIndexesMoved(from, to);
     FCurPage = RMPageIndexAfterMove(FCurPage, from, to);
 }
 

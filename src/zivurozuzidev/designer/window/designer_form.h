@@ -356,6 +356,12 @@ public:
     qint32 ObjID = 0;
     TRMUndoBuffer UndoBuffer;
     TRMUndoBuffer RedoBuffer;
+    TRMCopiedPages CopiedPages;
+    // What the window keeps of page indexes (the undo and redo steps, the
+    // pages of copied cells) follows a page move, deletion or addition.
+    void PageIndexesMoved(int from, int to);
+    void PageIndexesDeleted(int index);
+    void PageIndexesAdded(int index);
     TRMDesignerGridOptions GridOptions;
 
 protected:

@@ -279,8 +279,7 @@ void TRMDesignerForm::DoAlignmentSubReports(int deletedIndex)
             if (auto* sub = dynamic_cast<TRMSubReportView*>(view); sub != nullptr && sub->SubPage > deletedIndex)
                 --sub->SubPage;
     }
-    UndoBuffer.PageDeleted(deletedIndex);
-    RedoBuffer.PageDeleted(deletedIndex);
+    PageIndexesDeleted(deletedIndex);
 }
 
 void TRMDesignerForm::InspSelectionChanged(const QString& objectName)

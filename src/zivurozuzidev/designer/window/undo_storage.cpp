@@ -72,6 +72,48 @@ void RMStepPageAdded(TRMUndoRec& rec, int index)
         extra->PageAdded(index);
 }
 
+void TRMCopiedPages::Note(const QByteArray& block, int pages)
+{
+    block_ = block;
+    pages_.SubPages.clear();
+    for (int i = 0; i < pages; ++i)
+        pages_.SubPages.push_back({i, i});
+}
+
+void TRMCopiedPages::Clear()
+{
+    block_.clear();
+    pages_.SubPages.clear();
+}
+
+void TRMCopiedPages::PageMoved(int from, int to)
+{
+    RMStepPageMoved(pages_, from, to);
+}
+
+void TRMCopiedPages::PageDeleted(int index)
+{
+    // A deleted page is nowhere: no index given later may name it.
+    for (TRMUndoPageRef& ref : pages_.SubPages)
+        if (ref.Now == index)
+            ref.Now = -1;
+    RMStepPageDeleted(pages_, index);
+}
+
+void TRMCopiedPages::PageAdded(int index)
+{
+    RMStepPageAdded(pages_, index);
+}
+
+bool TRMCopiedPages::Follow(const QByteArray& block, TRMView& view) const
+{
+    auto* sub = dynamic_cast<TRMSubReportView*>(&view);
+    if (block != block_ || sub == nullptr || sub->SubPage < 0)
+        return true;
+    RMFollowSubPage(pages_, view);
+    return sub->SubPage >= 0;
+}
+
 int RMPageIndexAfterAdd(int index, int at)
 {
     return index >= at ? index + 1 : index;

@@ -3,6 +3,7 @@
 #include "platform/runtime/object.h"
 #include "platform/runtime/streams.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <array>
 #include <memory>
@@ -106,6 +107,27 @@ std::vector<TRMView*> RMRestoreViewsFromUndo(const TRMUndoRec& rec, TRMCustomPag
 // by the full identifier: the noted ones are given back afterwards.
 std::vector<qint32> RMNoteObjectIds(TRMReport& report);
 void RMGiveObjectIdsBack(TRMReport& report, const std::vector<qint32>& ids);
+
+// The pages of the report as they stood when cells were last copied to the
+// clipboard from this window, followed as the steps' references are: a
+// pasted sub-report cell shows the page its original showed, not whatever
+// page took that page's index since.
+class TRMCopiedPages {
+public:
+    // block: the bytes given to the clipboard; pages: the report's count.
+    void Note(const QByteArray& block, int pages);
+    void Clear();
+    void PageMoved(int from, int to);
+    void PageDeleted(int index);
+    void PageAdded(int index);
+    // A sub-report read from block, when block is the one noted, shows its
+    // page where that page stands now; false when the page was deleted.
+    bool Follow(const QByteArray& block, TRMView& view) const;
+
+private:
+    QByteArray block_;
+    TRMUndoRec pages_;
+};
 
 class TRMUndoBuffer {
 public:

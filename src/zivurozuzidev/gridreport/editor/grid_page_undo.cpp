@@ -49,6 +49,24 @@ std::vector<int> SubReportPages(TRMGridEx& grid)
 
 const QString kDamaged = QStringLiteral("撤销记录已损坏");
 
+// A pasted sub-report cell shows the page its original showed, where that
+// page stands now. A page deleted since refuses the paste, and so do the
+// grid's own page and a page that prints it: the cell would print inside
+// itself without end.
+void CheckPastedSubReport(TRMDesignerForm& d, const QByteArray& block, TRMView& view)
+{
+    auto* sub = dynamic_cast<TRMSubReportView*>(&view);
+    if (sub == nullptr || sub->SubPage < 0)
+        return;
+    const TRMPages& pages = d.Report()->Pages();
+    if (!d.CopiedPages.Follow(block, view) || sub->SubPage >= pages.Count())
+        throw ERMInvalidGridOperation(QStringLiteral("复制的子报表单元格显示的页已不在报表中，未粘贴。"));
+    if (RMPageShowsPage(pages, sub->SubPage, d.FCurPage))
+        throw ERMInvalidGridOperation(
+            QStringLiteral("子报表单元格不能显示页“%1”：该页就是单元格所在的页或显示该页，打印时会无限嵌套，未粘贴。")
+                .arg(pages.Pages(sub->SubPage)->Name()));
+}
+
 bool UndoSwitchedOff()
 {
     const TRMDesigner* component = RMActiveDesignerComponent();
@@ -576,7 +594,7 @@ void TRMGridReportPageEditor::Editor_BtnCutClick(platform::TObject*)
     if (RunScriptCommand(TScriptCommand::Cut) || FGrid == nullptr)
         return;
     Editor_AddUndoAction(rmacChangeGrid);
-    FGrid->CutCells(FGrid->Selection());
+    FDesignerForm->CopiedPages.Note(FGrid->CutCells(FGrid->Selection()), FDesignerForm->Report()->Pages().Count());
     RefreshAfterEdit();
 }
 
@@ -585,20 +603,25 @@ void TRMGridReportPageEditor::Editor_BtnCopyClick(platform::TObject*)
     if (RunScriptCommand(TScriptCommand::Copy))
         return;
     if (FGrid != nullptr)
-        FGrid->CopyCells(FGrid->Selection());
+        FDesignerForm->CopiedPages.Note(FGrid->CopyCells(FGrid->Selection()),
+                                        FDesignerForm->Report()->Pages().Count());
     Editor_EnableControls();
 }
 
 void TRMGridReportPageEditor::Editor_BtnPasteClick(platform::TObject*)
 {
-    if (RunScriptCommand(TScriptCommand::Paste) || FGrid == nullptr || !FGrid->CanPaste())
+    if (RunScriptCommand(TScriptCommand::Paste) || FGrid == nullptr)
+        return;
+    const QByteArray block = FGrid->ClipboardBlock();
+    if (block.isEmpty())
         return;
     TRMDesignerForm& d = *FDesignerForm;
     const int steps = d.UndoBuffer.Length();
     Editor_AddUndoAction(rmacChangeGrid);
     const TRMGridRect sel = FGrid->Selection();
     try {
-        FGrid->PasteCells(platform::TPoint{sel.Left, sel.Top});
+        FGrid->PasteBlock(platform::TPoint{sel.Left, sel.Top}, block,
+                          [&d, &block](TRMView& view) { CheckPastedSubReport(d, block, view); });
     } catch (const platform::Exception& error) {
         // Nothing was pasted: the step taken for it goes again.
         if (d.UndoBuffer.Length() > steps) {

@@ -6,6 +6,7 @@
 #include "platform/runtime/exceptions.h"
 #include "zivurozuzidev/gridreport/model/grid_cells.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -324,13 +325,21 @@ public:
     // Reads a whole block into the rectangle at rect's top-left; refused
     // as the grid stream is, before any cell changes.
     void LoadBlockFromStream(const TRMGridRect& rect, platform::TStream& stream);
-    void CopyCells(const TRMGridRect& rect);
-    void CutCells(const TRMGridRect& rect);
+    // Both give the block they put on the clipboard.
+    QByteArray CopyCells(const TRMGridRect& rect);
+    QByteArray CutCells(const TRMGridRect& rect);
     // Pastes the clipboard's block with its top-left at the cell, growing
     // the grid as needed. The whole block is checked first: a destination
     // that cuts a range, a grid that would grow too large or a damaged
     // block changes nothing (the last two raise).
     void PasteCells(platform::TPoint destination);
+    // The block the clipboard holds, empty when it holds none; and the
+    // paste of such a block, in which each cell's object read is handed to
+    // check before any cell changes: check may change it, or raise to
+    // refuse the whole paste.
+    QByteArray ClipboardBlock() const;
+    void PasteBlock(platform::TPoint destination, const QByteArray& bytes,
+                    const std::function<void(TRMView&)>& check = {});
     bool CanCut() const { return true; }
     bool CanCopy() const { return true; }
     bool CanPaste() const;

@@ -342,20 +342,22 @@ void TRMGridEx::DeleteCellDown(const TRMGridRect& rect)
 
 // --- the cell clipboard ----------------------------------------------------------------
 
-void TRMGridEx::CopyCells(const TRMGridRect& rect)
+QByteArray TRMGridEx::CopyCells(const TRMGridRect& rect)
 {
     platform::TMemoryStream stream;
     SaveBlockToStream(MergeClosed(rect), stream);
     auto data = std::make_unique<QMimeData>();
     data->setData(CopyFormat, stream.Bytes());
     QGuiApplication::clipboard()->setMimeData(data.release());
+    return stream.Bytes();
 }
 
-void TRMGridEx::CutCells(const TRMGridRect& rect)
+QByteArray TRMGridEx::CutCells(const TRMGridRect& rect)
 {
     const TRMGridRect closed = MergeClosed(rect);
-    CopyCells(closed);
+    QByteArray block = CopyCells(closed);
     ClearCells(closed);
+    return block;
 }
 
 bool TRMGridEx::CanPaste() const
@@ -364,15 +366,28 @@ bool TRMGridEx::CanPaste() const
     return data != nullptr && data->hasFormat(CopyFormat);
 }
 
-void TRMGridEx::PasteCells(platform::TPoint destination)
+QByteArray TRMGridEx::ClipboardBlock() const
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr || !data->hasFormat(CopyFormat))
+        return QByteArray();
+    return data->data(CopyFormat);
+}
+
+void TRMGridEx::PasteCells(platform::TPoint destination)
+{
+    PasteBlock(destination, ClipboardBlock());
+}
+
+void TRMGridEx::PasteBlock(platform::TPoint destination, const QByteArray& bytes,
+                           const std::function<void(TRMView&)>& check)
+{
+    if (bytes.isEmpty())
         return;
     if (destination.X < 1 || destination.Y < 1)
         throw ERMInvalidGridOperation(RMGridIndexOutOfRangeText());
     platform::TMemoryStream stream;
-    stream.WriteBuffer(data->data(CopyFormat));
+    stream.WriteBuffer(bytes);
     stream.SetPosition(0);
     TParsedBlock block;
     ReadBlock(stream, destination, block);
@@ -390,6 +405,9 @@ void TRMGridEx::PasteCells(platform::TPoint destination)
     const int rows = std::max(rowCount_, area.Bottom + 1);
     if (qint64(cols) * rows > platform::MaxGridCells)
         throw ERMInvalidGridOperation(RMGridTooLargeText());
+    if (check)
+        for (const std::unique_ptr<TRMCellInfo>& record : block.records)
+            check(*record->View());
     SetColCount(cols);
     SetRowCount(rows);
     ApplyBlock(block);
