@@ -115,13 +115,7 @@ TEST_P(RegularFiles, RefuseWhatIsNoRegularFileNamingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, RegularFiles, ::testing::ValuesIn(kOpeners),
-                         [](const ::testing::TestParamInfo<Opener>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         testsupport::OpenerTestName<Opener>);
 
 // The descriptor given back reads and writes as any other: a writer that
 // creates makes a regular file, and a link to a regular file opens the file.

@@ -59,6 +59,26 @@ inline std::vector<TNonRegularName> LayNonRegularNames(const QString& folder, bo
     return names;
 }
 
+// One way a report script opens a file, "%1" standing for the name it gives.
+struct TScriptOpener {
+    const char* name;
+    bool writes;
+    const char* statements;
+    // Whether a text file opens without a word.
+    bool takesText = true;
+};
+
+// The test's name for an opener of a table: its name, letters and digits.
+template <class Opener>
+std::string OpenerTestName(const ::testing::TestParamInfo<Opener>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
 // "“%1”是%2，不是普通文件", what each opener says of such a name.
 inline QString NotRegularFileMessage(const QString& path, const QString& kind)
 {

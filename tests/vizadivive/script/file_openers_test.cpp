@@ -13,18 +13,9 @@ using namespace vizadivive;
 
 namespace {
 
-// Each way a report script opens a file, "%1" standing for the name it
-// gives. Before they were checked, a script that named a FIFO held the
-// preview in open() for ever.
-struct ScriptOpener {
-    const char* name;
-    bool writes;
-    const char* statements;
-    // Whether a text file opens without a word.
-    bool takesText = true;
-};
-
-const ScriptOpener kOpeners[] = {
+// Before they were checked, a script that named a FIFO held the preview in
+// open() for ever.
+const testsupport::TScriptOpener kOpeners[] = {
     {"string list's LoadFromFile", false, "l := TStringList.Create;\n  l.LoadFromFile('%1');"},
     {"file stream for reading", false, "f := TFileStream.Create('%1', fmOpenRead);"},
     {"file stream for writing", false, "f := TFileStream.Create('%1', fmOpenWrite);"},
@@ -38,14 +29,14 @@ const ScriptOpener kOpeners[] = {
     {"bitmap's SaveToFile", true, "b := TBitmap.Create;\n  b.Width := 2;\n  b.Height := 2;\n  b.SaveToFile('%1');"},
 };
 
-class ScriptFileOpeners : public ModuleScriptTest, public ::testing::WithParamInterface<ScriptOpener> {
+class ScriptFileOpeners : public ModuleScriptTest, public ::testing::WithParamInterface<testsupport::TScriptOpener> {
 protected:
     void SetUp() override { Enrol<TfsClassesModule, TfsIniModule, TfsGraphicsModule>(); }
 };
 
 TEST_P(ScriptFileOpeners, RefuseWhatIsNoRegularFileNamingIt)
 {
-    const ScriptOpener& opener = GetParam();
+    const testsupport::TScriptOpener& opener = GetParam();
     for (const testsupport::TNonRegularName& name : testsupport::LayNonRegularNames(folder.path(), opener.writes)) {
         SCOPED_TRACE(name.file.toStdString());
         const std::string source = "var r: String; l: TStringList; f: TFileStream; m: TMemoryStream; i: TIniFile;\n"
@@ -65,12 +56,6 @@ TEST_P(ScriptFileOpeners, RefuseWhatIsNoRegularFileNamingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, ScriptFileOpeners, ::testing::ValuesIn(kOpeners),
-                         [](const ::testing::TestParamInfo<ScriptOpener>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         testsupport::OpenerTestName<testsupport::TScriptOpener>);
 
 } // namespace

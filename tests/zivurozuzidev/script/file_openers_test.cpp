@@ -16,18 +16,9 @@ using zztest::ScriptLibrary;
 
 namespace {
 
-// Each way a report script opens a file, "%1" standing for the name it
-// gives. Before they were checked, a script that named a FIFO held the
-// preview in open() for ever.
-struct ScriptOpener {
-    const char* name;
-    bool writes;
-    const char* statements;
-    // Whether a text file opens without a word.
-    bool takesText = true;
-};
-
-const ScriptOpener kOpeners[] = {
+// Before they were checked, a script that named a FIFO held the preview in
+// open() for ever.
+const testsupport::TScriptOpener kOpeners[] = {
     {"string list's LoadFromFile", false, "L := TStringList.Create;\n  L.LoadFromFile('%1');"},
     {"file stream for reading", false, "S := TFileStream.Create('%1', 0);"},
     {"file stream for reading and writing", false, "S := TFileStream.Create('%1', 2);"},
@@ -38,7 +29,7 @@ const ScriptOpener kOpeners[] = {
     {"FileCreate", true, "R := FileCreate('%1');"},
 };
 
-class ScriptFileOpeners : public ::testing::TestWithParam<ScriptOpener> {
+class ScriptFileOpeners : public ::testing::TestWithParam<testsupport::TScriptOpener> {
 protected:
     void SetUp() override
     {
@@ -58,7 +49,7 @@ protected:
 
 TEST_P(ScriptFileOpeners, RefuseWhatIsNoRegularFileNamingIt)
 {
-    const ScriptOpener& opener = GetParam();
+    const testsupport::TScriptOpener& opener = GetParam();
     for (const testsupport::TNonRegularName& name : testsupport::LayNonRegularNames(dir.path(), opener.writes)) {
         SCOPED_TRACE(name.file.toStdString());
         const zztest::Outcome out =
@@ -78,12 +69,6 @@ TEST_P(ScriptFileOpeners, RefuseWhatIsNoRegularFileNamingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, ScriptFileOpeners, ::testing::ValuesIn(kOpeners),
-                         [](const ::testing::TestParamInfo<ScriptOpener>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         testsupport::OpenerTestName<testsupport::TScriptOpener>);
 
 } // namespace
