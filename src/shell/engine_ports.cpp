@@ -1,6 +1,7 @@
 #include "shell/engine_ports.h"
 
 #include "platform/runtime/messages.h"
+#include "platform/runtime/regular_file.h"
 
 #include <QFile>
 
@@ -9,8 +10,13 @@ namespace shell {
 OperationResult NoDesignerReport::LoadFromFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{platform::FileOpenErrorText(fileName, file.errorString())}};
+    QString reason;
+    try {
+        if (!platform::OpenRegularFile(file, QIODevice::ReadOnly, &reason))
+            return {{platform::FileOpenErrorText(fileName, reason)}};
+    } catch (const platform::Exception& e) {
+        return {{e.Message()}};
+    }
     return {};
 }
 

@@ -1,5 +1,8 @@
 #include "shell/external_designer.h"
 
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/regular_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,8 +20,13 @@ bool IsNativelyExecutable(const QString& path)
     if (!info.isFile() || !info.isExecutable())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        if (!platform::OpenRegularFile(file, QIODevice::ReadOnly))
+            return false;
+    } catch (const platform::Exception&) {
+        // Changed into a FIFO or a device since it was looked at.
         return false;
+    }
     return !file.read(2).startsWith("MZ");
 }
 

@@ -4,6 +4,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/json_reader.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/text_functions.h"
 #include "shell/shell_prompts.h"
@@ -434,8 +435,9 @@ QString SampleDataStore::SelectTemplate(const QString& templatePath)
     const QString dataFile = OldDataFileOf(templatePath);
     if (text.isEmpty() && QFileInfo::exists(dataFile)) {
         QFile file(dataFile);
-        if (!file.open(QIODevice::ReadOnly))
-            platform::RaiseFileOpenError(dataFile, file.errorString());
+        QString reason;
+        if (!platform::OpenRegularFile(file, QIODevice::ReadOnly, &reason))
+            platform::RaiseFileOpenError(dataFile, reason);
         text = DecodeDataFile(file.readAll());
         file.close();
         if (writable) {

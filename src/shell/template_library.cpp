@@ -1,6 +1,7 @@
 #include "shell/template_library.h"
 
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/regular_file.h"
 #include "shell/unicode_ini_file.h"
 
 #include <QDir>
@@ -73,7 +74,11 @@ public:
     explicit IniSnapshot(QString path) : path_(std::move(path)), existed_(QFileInfo::exists(path_))
     {
         QFile file(path_);
-        read_ = existed_ && file.open(QIODevice::ReadOnly);
+        try {
+            read_ = existed_ && platform::OpenRegularFile(file, QIODevice::ReadOnly);
+        } catch (const platform::Exception&) {
+            read_ = false;
+        }
         if (read_)
             bytes_ = file.readAll();
     }

@@ -4,6 +4,7 @@
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
+#include "platform/runtime/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -114,8 +115,9 @@ bool ReadExistingFile(const QString& path, QByteArray& bytes)
     QFile file(path);
     if (!file.exists())
         return false;
-    if (!file.open(QIODevice::ReadOnly))
-        platform::RaiseFileOpenError(path, file.errorString());
+    QString reason;
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly, &reason))
+        platform::RaiseFileOpenError(path, reason);
     bytes = file.readAll();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/limits.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/regular_file.h"
 
 #include <QFile>
 #include <cerrno>
@@ -22,24 +23,6 @@ constexpr qint64 kHeadBytes = 64;
 TFileIdentity IdentityOf(const struct stat& st)
 {
     return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-// What a name that is no regular file names, in the user's words.
-QString KindOfNonFile(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("文件夹");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("命名管道");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("设备");
-    return QStringLiteral("特殊文件");
-}
-
-[[noreturn]] void RefuseNonFile(const QString& fileName, mode_t mode)
-{
-    throw EInvalidGraphic(Format(QStringLiteral("“%s”是%s，不是普通文件：图片只从普通文件读取"),
-                                 {fileName, KindOfNonFile(mode)}));
 }
 
 } // namespace
@@ -62,26 +45,14 @@ bool IdentifyFile(const QByteArray& path, TFileIdentity& identity)
 
 TPictureFile::TPictureFile(const QString& fileName) : fileName_(fileName)
 {
-    const QByteArray path = QFile::encodeName(fileName);
-    // Looked at before it is opened, so that no device is opened at all;
-    // should the name change to one in between, the open cannot wait for
-    // it and what was opened is looked at again.
     struct stat st {};
-    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        RefuseNonFile(fileName, st.st_mode);
-    do
-        descriptor_ = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    while (descriptor_ < 0 && errno == EINTR);
+    try {
+        descriptor_ = OpenRegularFile(fileName, O_RDONLY, st);
+    } catch (const EFOpenError& e) {
+        throw EInvalidGraphic(e.Message() + QStringLiteral("：图片只从普通文件读取"));
+    }
     if (descriptor_ < 0)
         RaiseFileOpenError(fileName);
-    if (::fstat(descriptor_, &st) != 0) {
-        ::close(descriptor_);
-        RaiseFileOpenError(fileName);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(descriptor_);
-        RefuseNonFile(fileName, st.st_mode);
-    }
     identity_ = IdentityOf(st);
     if (identity_.Size > MaxPictureFileBytes) {
         ::close(descriptor_);

@@ -3,6 +3,7 @@
 #include "platform/office/compound_file.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/process.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/runtime/streams.h"
 
 #include <QCryptographicHash>
@@ -487,6 +488,7 @@ int TwawExcelWriter::XFIndex(const TwawXLSRange& range, int font, int format)
 
 void TwawExcelWriter::Save(const TwawXLSWorkbook& workbook, const QString& fileName)
 {
+    CheckRegularFile(fileName, true);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         RaiseFileCreateError(fileName);

@@ -1,5 +1,8 @@
 #include "platform/print/printer_system.h"
 
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/regular_file.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileDevice>
@@ -211,6 +214,13 @@ public:
             spool_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             printer_.setOutputFileName(spool_->fileName());
         } else {
+            // The PDF writer's open of a FIFO would wait for a reader.
+            try {
+                CheckRegularFile(settings_.fileName, true);
+            } catch (const Exception& e) {
+                error_ = e.Message();
+                return;
+            }
             printer_.setOutputFileName(settings_.fileName);
         }
     }

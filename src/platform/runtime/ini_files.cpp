@@ -1,5 +1,6 @@
 #include "platform/runtime/ini_files.h"
 
+#include "platform/runtime/regular_file.h"
 #include "platform/runtime/streams.h"
 
 #include <QDir>
@@ -86,8 +87,10 @@ bool TCustomIniFile::ValueExists(const QString& section, const QString& key) con
 
 TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName)
 {
+    // A missing or unreadable file starts empty; a name that is no regular
+    // file is said, since reading it would wait or never end.
     QFile file(fileName);
-    if (!fileName.isEmpty() && file.open(QIODevice::ReadOnly))
+    if (!fileName.isEmpty() && OpenRegularFile(file, QIODevice::ReadOnly))
         SetText(QString::fromUtf8(file.readAll()));
 }
 

@@ -49,7 +49,8 @@ private:
 class TMemIniFile : public TCustomIniFile {
 public:
     KELVORA_CLASS(TMemIniFile)
-    // A missing or unreadable file starts empty.
+    // A missing or unreadable file starts empty; a name that is no regular
+    // file raises EFOpenError (regular_file.h).
     explicit TMemIniFile(const QString& fileName);
     ~TMemIniFile() override;
 

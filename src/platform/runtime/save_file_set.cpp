@@ -2,6 +2,7 @@
 
 #include "platform/runtime/file_utils.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,10 +132,12 @@ bool TSaveFileSet::Commit()
         Discard();
         RaiseFileCreateError(target);
     };
-    for (const TPending& p : kept_) {
-        const QFileInfo info(p.target);
-        if (info.exists() && !info.isFile())
-            fail(p.target);
+    try {
+        for (const TPending& p : kept_)
+            CheckRegularFile(p.target, true);
+    } catch (const EFCreateError&) {
+        Discard();
+        throw;
     }
     std::vector<std::pair<QString, QString>> aside;
     const auto restore = [&aside] {

@@ -4,6 +4,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/regular_file.h"
 
 #include <QSaveFile>
 #include <QtEndian>
@@ -429,7 +430,7 @@ TFileStream::TFileStream(const QString& fileName, quint16 mode) : fileName_(file
 {
     if ((mode & fmCreate) == fmCreate) {
         canRead_ = canWrite_ = true;
-        if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        if (!OpenRegularFile(file_, QIODevice::ReadWrite | QIODevice::Truncate))
             RaiseFileCreateError(fileName);
         return;
     }
@@ -449,7 +450,7 @@ TFileStream::TFileStream(const QString& fileName, quint16 mode) : fileName_(file
         openMode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
         break;
     }
-    if (!file_.open(openMode))
+    if (!OpenRegularFile(file_, openMode))
         RaiseFileOpenError(fileName);
 }
 
@@ -524,6 +525,7 @@ qint64 TFileDeviceStream::Seek(qint64 offset, TSeekOrigin origin)
 TSaveFileStream::TSaveFileStream(const QString& fileName)
     : TFileDeviceStream(file_), fileName_(fileName), file_(fileName)
 {
+    CheckRegularFile(fileName, true);
     if (!file_.open(QIODevice::WriteOnly))
         RaiseFileCreateError(fileName, file_.errorString());
 }
@@ -550,6 +552,7 @@ void TSaveFileStream::Discard()
 
 void SaveFileAtomically(const QString& fileName, const std::function<void(TStream&)>& write)
 {
+    CheckRegularFile(fileName, true);
     TMemoryStream contents;
     write(contents);
     const QByteArray& bytes = contents.Bytes();

@@ -166,7 +166,8 @@ public:
 
 // A file opened with the platform's modes. fmCreate creates or truncates;
 // the open modes require an existing file. Failures raise
-// EFCreateError "无法创建文件“%s”" or EFOpenError "无法打开文件“%s”".
+// EFCreateError "无法创建文件“%s”" or EFOpenError "无法打开文件“%s”"; a
+// name that is no regular file is refused at once (regular_file.h).
 class TFileStream : public TStream {
 public:
     KELVORA_CLASS(TFileStream)
@@ -210,7 +211,8 @@ private:
 // in the target's place by a rename in Commit. Until then the old file stays
 // whole, so a save or an export that fails or is cancelled part way leaves
 // it as it was; destroying the stream uncommitted removes the temporary
-// file. A file that cannot be created raises EFCreateError.
+// file. A file that cannot be created raises EFCreateError, and so does a
+// name that is no regular file, which the rename would replace.
 class TSaveFileStream : public TFileDeviceStream {
 public:
     explicit TSaveFileStream(const QString& fileName);
@@ -244,7 +246,8 @@ TSeekOrigin SeekOriginOf(qint64 origin);
 // Saves a file so that it is replaced in one step: write fills a memory
 // stream, which goes to a temporary file beside fileName that a rename then
 // puts in its place. A failure raises EFCreateError "无法创建文件“%s”"
-// with the system's reason and leaves the old file whole.
+// with the system's reason and leaves the old file whole; a name that is no
+// regular file raises it before anything is written.
 void SaveFileAtomically(const QString& fileName, const std::function<void(TStream&)>& write);
 
 } // namespace platform

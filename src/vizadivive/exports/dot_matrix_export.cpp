@@ -2,6 +2,7 @@
 
 #include "platform/runtime/messages.h"
 #include "platform/runtime/code_pages.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/exceptions.h"
@@ -180,8 +181,9 @@ void TfrxDMPrinters::ReadExtPrinters(const QStringList& folders)
         if (!file.exists())
             continue;
         try {
-            if (!file.open(QIODevice::ReadOnly))
-                throw platform::EFOpenError(file.errorString());
+            QString reason;
+            if (!platform::OpenRegularFile(file, QIODevice::ReadOnly, &reason))
+                throw platform::EFOpenError(reason);
             ReadPrinters(file.readAll());
         } catch (const platform::Exception&) {
             frxModelPrompts().ErrorMessage(QStringLiteral("Error in file printers.xml"));
@@ -582,8 +584,9 @@ void TfrxDotMatrixExport::PrintOutput()
     if (!printers.HasPhysicalPrinters())
         throw platform::Exception(frxResources().Get(QStringLiteral("clNoPrinters")));
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        platform::RaiseFileOpenError(FileName, file.errorString());
+    QString reason;
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly, &reason))
+        platform::RaiseFileOpenError(FileName, reason);
     const QByteArray data = file.readAll();
     TfrxCustomPrinter* printer = printers.Printer();
     const auto* report = dynamic_cast<const TfrxReport*>(Report);

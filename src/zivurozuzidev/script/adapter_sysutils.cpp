@@ -5,6 +5,7 @@
 #include "platform/runtime/file_utils.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/locale_text.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/runtime/string_list.h"
 #include "zivurozuzidev/script/adapter_members.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
@@ -300,11 +301,11 @@ double UnpackFileDate(qint32 packed)
     return date + time;
 }
 
-qint32 FileDateOf(const QFileInfo& info)
+// -1 for no time: a file that does not exist.
+qint32 FileDateOf(const QDateTime& t)
 {
-    if (!info.exists())
+    if (!t.isValid())
         return -1;
-    const QDateTime t = info.lastModified();
     const double days = double(QDate(1899, 12, 30).daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
     return PackFileDate(days);
 }
@@ -359,11 +360,13 @@ qint32 SetAttributes(const QString& name, qint32 attr)
 
 class ScriptFiles {
 public:
-    // The new number, or 4294967295 when the file does not open.
+    // The new number, or 4294967295 when the file does not open. A name
+    // that is no regular file raises instead, naming it: opening a FIFO
+    // would wait for ever.
     quint32 Open(const QString& name, QIODevice::OpenMode mode)
     {
         auto file = std::make_unique<QFile>(name);
-        if (!file->open(mode | QIODevice::Unbuffered))
+        if (!platform::OpenRegularFile(*file, mode | QIODevice::Unbuffered))
             return 0xFFFFFFFFu;
         const quint32 handle = next_++;
         if (next_ == 0xFFFFFFFFu)
@@ -502,7 +505,7 @@ qint64 FileSeek(A a)
 qint32 FileGetDate(A a)
 {
     QFile* file = Files().Find(L(a, 0));
-    return file == nullptr ? -1 : FileDateOf(QFileInfo(file->fileName()));
+    return file == nullptr ? -1 : FileDateOf(file->fileTime(QFileDevice::FileModificationTime));
 }
 
 qint32 FileSetDate(A a)
@@ -510,7 +513,7 @@ qint32 FileSetDate(A a)
     QFile file(ZsScriptFilePath(S(a, 0)));
     if (!file.exists())
         return ENOENT;
-    if (!file.open(QIODevice::ReadWrite))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return EACCES;
     return file.setFileTime(FromFileDate(I(a, 1)), QFileDevice::FileModificationTime) ? 0 : EACCES;
 }
@@ -550,7 +553,7 @@ int FindNext(TZsRecordData& rec)
         const qint32 attr = AttributesOf(info);
         if (attr & search.exclude)
             continue;
-        rec.Set<qint32>(0, FileDateOf(info));
+        rec.Set<qint32>(0, FileDateOf(info.lastModified()));
         rec.Set<qint32>(4, qint32(std::min<qint64>(info.size(), 0x7FFFFFFF)));
         rec.Set<qint32>(8, attr);
         rec.Boxed(12) = T(info.fileName());
@@ -794,7 +797,8 @@ const Function kFunctions[] = {
     {"FileWrite", 3, 0, [](R r, A a) { r = Variant(int(FileWrite(a))); }},
     {"FileSeek", 3, 0, [](R r, A a) { r = Variant(FileSeek(a)); }},
     {"FileClose", 1, 0, [](R, A a) { Files().Close(L(a, 0)); }},
-    {"FileAge", 1, 0, [](R r, A a) { r = Variant(int(FileDateOf(QFileInfo(ZsScriptFilePath(S(a, 0)))))); }},
+    {"FileAge", 1, 0,
+     [](R r, A a) { r = Variant(int(FileDateOf(QFileInfo(ZsScriptFilePath(S(a, 0))).lastModified()))); }},
     {"FileExists", 1, 0, [](R r, A a) { r = Variant(QFileInfo(ZsScriptFilePath(S(a, 0))).isFile()); }},
     {"FindFirst", 3, 0b100, [](R r, A a) { r = Variant(FindFirst(a)); }},
     {"FindNext", 1, 0b1, [](R r, A a) { r = Variant(FindNext(SearchRec(a, 0))); }},

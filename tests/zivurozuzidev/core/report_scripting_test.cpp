@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 // What a report's script reaches through the report: its objects, pages,
 // built-in values, variables, data functions, built-in functions and
@@ -295,6 +296,24 @@ TEST(ReportScripting, UnitsComeFromTheUnitFolderByBareName)
     }
     EXPECT_EQ(fixture.Run(QStringLiteral("uses Helper;"), QStringLiteral("Result := Twice(21)")), "42");
     EXPECT_EQ(fixture.Run(QStringLiteral("uses Missing;"), QStringLiteral("Result := 1")), "error 56");
+
+    // A FIFO by a unit's name would hold the build in its open for ever: it
+    // and a folder are said for what they are.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("Piped.pas")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Folder.pas")));
+    for (const auto& [name, kind] : {std::pair{"Piped", "命名管道"}, std::pair{"Folder", "文件夹"}}) {
+        SCOPED_TRACE(name);
+        QString source;
+        bool done = false;
+        try {
+            fixture.report->InterpreterGetUnitSource(QString::fromUtf8(name), source, done);
+            ADD_FAILURE() << "read";
+        } catch (const platform::EFOpenError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("“%1%2.pas”是%3，不是普通文件")
+                                       .arg(folder, QString::fromUtf8(name), QString::fromUtf8(kind)));
+        }
+        EXPECT_FALSE(done);
+    }
 }
 
 // A script failure becomes the report's error message and stops the build.

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
+#include "platform/runtime/regular_file.h"
 #include "vizadivive/designer/dialogs/appearance_dialogs.h"
 #include "vizadivive/designer/window/designer_prompts.h"
 #include "vizadivive/model/interfaces/designer_base.h"
@@ -111,7 +112,7 @@ QToolButton* frxToolButton(const char* name, int glyph, const QString& hint, QWi
 QString frxXmlRootName(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly))
         return {};
     QXmlStreamReader reader(&file);
     while (!reader.atEnd())

@@ -5,6 +5,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/raster_images.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/runtime/scope_guards.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/designer_base.h"
@@ -444,7 +445,7 @@ bool TRMPictureView::RestoreFromTempFile()
     if (tempFileName_.isEmpty() || !QFileInfo::exists(tempFileName_))
         return false;
     QFile file(tempFileName_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly))
         return false;
     picture_->SetGraphic(LoadAs(kKindClasses[int(tempFileType_)], file.readAll()));
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/limits.h"
+#include "platform/runtime/regular_file.h"
 #include "zivurozuzidev/core/model/process_object.h"
 #include "zivurozuzidev/core/model/report_types.h"
 
@@ -103,7 +104,7 @@ void TRMResourceManager::LoadResourceModule(const QString& fileName)
     module_.clear();
     loaded_ = false;
     QFile file(fileName);
-    if (info.size() <= platform::MaxLanguageFileBytes && file.open(QIODevice::ReadOnly))
+    if (info.size() <= platform::MaxLanguageFileBytes && platform::OpenRegularFile(file, QIODevice::ReadOnly))
         loaded_ = RMParseTextFile(file.readAll(), module_);
     TextsChanged();
 }

@@ -8,6 +8,7 @@
 #include "platform/runtime/file_utils.h"
 #include "platform/widgets/forms.h"
 #include "platform/runtime/names.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/string_list.h"
 #include "zivurozuzidev/core/model/bands.h"
@@ -107,7 +108,9 @@ bool RMReadScriptUnit(const QString& folder, const QString& unitName, QString& s
         || unitName.contains(QLatin1String("..")) || unitName.contains(QLatin1Char(':')))
         return false;
     const QString fileName = folder + unitName + QStringLiteral(".pas");
-    if (!QFileInfo(fileName).isFile())
+    // A FIFO or a folder by the unit's name is said as such, not taken for
+    // a missing unit.
+    if (!platform::CheckRegularFile(fileName))
         return false;
     try {
         platform::TStringList lines;

@@ -26,7 +26,8 @@ void RMSetExtendFormPath(const QString& folder);
 // The source of a unit a script names in a uses clause: only a bare unit
 // name (no "/", "\", "..", drive or empty text) is looked for, as
 // folder + name + ".pas"; false for a refused name and a missing or
-// unreadable file.
+// unreadable file. A name that is no regular file raises EFOpenError
+// naming it (regular_file.h).
 bool RMReadScriptUnit(const QString& folder, const QString& unitName, QString& source);
 
 // The text a script failure leaves as the report's error message: for a

@@ -5,6 +5,7 @@
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/runtime/streams.h"
 #include "platform/widgets/dialogs.h"
 
@@ -387,7 +388,7 @@ void TQRCode::LoadFromFile(const QString& fileName)
     if (info.size() > MaxQRCodeDataBytes)
         tooLarge();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly))
         platform::RaiseFileOpenError(fileName);
     // The file may have grown since it was measured.
     const QByteArray bytes = file.read(MaxQRCodeDataBytes + 1);
