@@ -626,11 +626,8 @@ void TfrxChartView::BeforeStartReport()
 {
     for (int i = 0; i < seriesData_->Count(); ++i)
         seriesData_->Series(i)->ClearValues();
-    if (auto* report = dynamic_cast<TfrxReport*>(Report())) {
-        std::vector<TfrxComponent*>& listeners = report->Engine().NotifyList();
-        if (std::find(listeners.begin(), listeners.end(), this) == listeners.end())
-            listeners.push_back(this);
-    }
+    if (auto* report = dynamic_cast<TfrxReport*>(Report()))
+        report->Engine().AddToNotifyList(this);
 }
 
 QString TfrxChartView::ValueText(const platform::Variant& value, int column, bool) const
