@@ -162,7 +162,9 @@ struct TPageFigures {
 };
 
 // Opens the preview of the report, measures and closes it; a fault says why not.
-QString ShowLastPageAndScroll(TfrxReport& report, TPageFigures& figures)
+// At a zoom (a factor, 1 for none) the last page is shown with Chart1's top
+// left corner at the view's, then scrolled.
+QString ShowLastPageAndScroll(TfrxReport& report, TPageFigures& figures, double zoom = 1)
 {
     QElapsedTimer timer;
     timer.start();
@@ -180,8 +182,27 @@ QString ShowLastPageAndScroll(TfrxReport& report, TPageFigures& figures)
     QWidget* area = preview->Workspace()->viewport();
     PaintCount count;
     area->installEventFilter(&count);
-    figures.last = UntilPaintedAndIdle(count, [preview] { preview->Last(); });
     QScrollBar* bar = preview->Workspace()->verticalScrollBar();
+    if (zoom != 1) {
+        const int last = preview->PageCount() - 1;
+        const TfrxComponent* page = preview->PreviewPages()->GetPage(last);
+        const TfrxComponent* chart = nullptr;
+        for (const TfrxComponent* c : page != nullptr ? page->AllObjects() : std::vector<TfrxComponent*>())
+            if (dynamic_cast<const TfrxChartView*>(c) != nullptr)
+                chart = c;
+        if (chart == nullptr)
+            return QStringLiteral("the last page has no chart");
+        preview->SetZoom(zoom);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        figures.last = UntilPaintedAndIdle(count, [&] {
+            preview->Last();
+            const int top = bar->value();
+            bar->setValue(top + int(chart->AbsTop() * zoom));
+            preview->Workspace()->horizontalScrollBar()->setValue(int(chart->AbsLeft() * zoom));
+        });
+    } else {
+        figures.last = UntilPaintedAndIdle(count, [preview] { preview->Last(); });
+    }
     figures.scroll = UntilPaintedAndIdle(count, [bar] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); });
     figures.again = UntilPaintedAndIdle(count, [bar] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); });
     area->removeEventFilter(&count);
@@ -232,9 +253,11 @@ BENCHMARK(BM_SalesChartPage)
 
 // The same preview, each case in a child process that reports its own CPU
 // time and peak: the chart's series turned into each kind the chart draws
-// (one point a row, no top N), and the bar chart 20,000 units wide on a
-// page 5.4 m wide. Goal: the last page and each scroll step under 2 s.
-// What the parent hands to a child: "rows;kind;wide;result file".
+// (one point a row, no top N), at 100 % and at a typed zoom of 1000 % (the
+// pie also at 2500 % and 10000 %) with the chart in view, and the bar chart
+// 20,000 units wide on a page 5.4 m wide. Goal: the last page and each
+// scroll step under 2 s.
+// What the parent hands to a child: "rows;kind;wide;zoom in percent;result file".
 const char* const kKindChildVariable = "KELVORA_SALES_CHART_KIND_CHILD";
 
 void RunKindChild(const QStringList& args)
@@ -261,9 +284,9 @@ void RunKindChild(const QStringList& args)
         chart->SetWidth(20000);
     }
     TPageFigures figures;
-    if (!ShowLastPageAndScroll(report, figures).isEmpty())
+    if (!ShowLastPageAndScroll(report, figures, args.value(3).toDouble() / 100).isEmpty())
         return;
-    bench::WriteChildFigures(args.value(3),
+    bench::WriteChildFigures(args.value(4),
                              {figures.build, figures.last, figures.scroll, figures.again, bench::CpuSeconds()});
 }
 
@@ -274,7 +297,7 @@ void BM_SalesChartKind(benchmark::State& state)
     const auto run = bench::RunChildFigures(
         state, kKindChildVariable,
         {QString::number(state.range(0)), QString::number(state.range(1)), QString::number(state.range(2)),
-         resultFile},
+         QString::number(state.range(3)), resultFile},
         "BM_SalesChartKindChild", resultFile);
     if (!run)
         return;
@@ -286,11 +309,13 @@ void BM_SalesChartKind(benchmark::State& state)
     state.counters["cpu_s"] = figures.value(4).toDouble();
 }
 BENCHMARK(BM_SalesChartKind)
-    ->ArgNames({"rows", "kind", "wide"})
-    ->ArgsProduct({{20000}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0}})
-    ->Args({300000, int(TfrxChartSeries::csBar), 0})
-    ->Args({300000, int(TfrxChartSeries::csPie), 0})
-    ->Args({80000, int(TfrxChartSeries::csBar), 1})
+    ->ArgNames({"rows", "kind", "wide", "zoom"})
+    ->ArgsProduct({{20000}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0}, {100, 1000}})
+    ->Args({20000, int(TfrxChartSeries::csPie), 0, 2500})
+    ->Args({20000, int(TfrxChartSeries::csPie), 0, 10000})
+    ->Args({300000, int(TfrxChartSeries::csBar), 0, 100})
+    ->Args({300000, int(TfrxChartSeries::csPie), 0, 100})
+    ->Args({80000, int(TfrxChartSeries::csBar), 1, 100})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 

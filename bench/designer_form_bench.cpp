@@ -3,7 +3,9 @@
 // beside the undo snapshot alone, measured in the same run, opening that
 // template in the window (load, build of every view, first snapshot), and
 // one drag step of one or of all objects with the page guides shown or
-// hidden (snapping and the virtual guides).
+// hidden (snapping and the virtual guides); pasting 5,000 and 50,000 text
+// objects from the clipboard's text onto that page, and the click that
+// places them (goal: 50,000 in under 10 s).
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/typeinfo.h"
 #include "vizadivive/designer/window/designer_form.h"
@@ -17,6 +19,8 @@
 #include "vizadivive/model/components/report.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -188,5 +192,58 @@ BENCHMARK(BM_DesignerFormGuideDragStep)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond);
+
+void BM_DesignerFormPaste(benchmark::State& state)
+{
+    Setup();
+    const int count = int(state.range(0));
+    // The form the window's own Copy writes.
+    QString text = QStringLiteral("#FR3 clipboard#\n\r");
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("<TfrxMemoView Name=\"Memo%1\" Left=\"%2\" Top=\"%3\" Width=\"94.48825\" "
+                               "Height=\"18.89765\" Text=\"m%1\"/>")
+                    .arg(i + 1)
+                    .arg((i % 7) * 100)
+                    .arg((i / 7) * 20);
+    double pasteS = 0, placeS = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::unique_ptr<TfrxReport> report = LoadTemplate();
+        const std::unique_ptr<TfrxDesignerForm> form = OpenForm(report.get());
+        QGuiApplication::clipboard()->setText(text);
+        form->SelectedObjects().assign(1, form->Page());
+        form->SelectionChanged(nullptr);
+        state.ResumeTiming();
+        timer.start();
+        form->Action(QStringLiteral("PasteCmd"))->trigger();
+        QCoreApplication::processEvents();
+        pasteS = timer.nsecsElapsed() / 1e9;
+        timer.start();
+        TDesignerWorkspace* ws = form->Workspace();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(100, 100), ws->mapToGlobal(QPointF(100, 100)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(ws, &event);
+        }
+        QCoreApplication::processEvents();
+        placeS = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(pasteS + placeS);
+        state.PauseTiming();
+        state.counters["objects"] = double(form->Objects().size());
+        form->SetModified(false);
+        form->close();
+        state.ResumeTiming();
+    }
+    state.counters["paste_s"] = pasteS;
+    state.counters["place_s"] = placeS;
+}
+BENCHMARK(BM_DesignerFormPaste)
+    ->ArgNames({"objects"})
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace

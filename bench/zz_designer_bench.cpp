@@ -38,9 +38,11 @@
 #include "zivurozuzidev/designer/inspector/code_gen_engine.h"
 #include "zivurozuzidev/designer/inspector/property_inspector.h"
 #include "zivurozuzidev/designer/inspector/report_prop_editors.h"
+#include "zivurozuzidev/designer/page/clipboard_stream.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/code_completion.h"
+#include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/preview/preview_panel.h"
@@ -48,6 +50,8 @@
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QTreeWidget>
 #include <QListWidget>
@@ -151,6 +155,51 @@ void BM_ZzDesignerSameClassSwitches(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZzDesignerSameClassSwitches)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Pasting 5,000 and 50,000 text objects, named as the template's own are,
+// onto the shown template's page of 2,000 (goal: 50,000 in under 10 s).
+void BM_ZzDesignerPaste(benchmark::State& state)
+{
+    Setup();
+    std::vector<std::unique_ptr<TRMMemoView>> copies;
+    std::vector<TRMView*> views;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        copies.push_back(std::make_unique<TRMMemoView>());
+        copies.back()->SetName(QStringLiteral("Memo%1").arg(i + 1));
+        copies.back()->SetspBounds((i % 7) * 100, (i / 7) * 20, 94, 18);
+        views.push_back(copies.back().get());
+    }
+    const QByteArray bytes = RMWriteClipboardStream(views);
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::TComponent owner(nullptr);
+        const std::unique_ptr<TRMDesignerForm> window = ShowTemplate(owner);
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(RMDesignerClipboardMimeType), bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        auto* editor = dynamic_cast<TRMReportPageEditor*>(window->PageEditor());
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        editor->PasteAt(QPoint(50, 50));
+        QApplication::processEvents();
+        seconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        state.PauseTiming();
+        state.counters["objects"] = double(window->Page->Count());
+        window->SetModified(false);
+        state.ResumeTiming();
+    }
+    state.counters["paste_s"] = seconds;
+}
+BENCHMARK(BM_ZzDesignerPaste)
+    ->ArgNames({"objects"})
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 // File > Open of the saved template in a shown designer, to its first
 // paint, beside the template's load alone (floor;

@@ -348,3 +348,43 @@ TEST(ChartRender, APartOfAWideChartIsThatPartOfTheWholePicture)
         EXPECT_EQ(chart->Render(3000, 200, 1, 1, part), whole.copy(part));
     }
 }
+
+// At a high zoom only the part that shows costs work: a pie of 20,000 slices
+// drawn at ten times its size paints the slices that meet the part, no more
+// than its edges have pixels, and nothing of the pie where the part holds
+// none of it; the other kinds no more than the drawing's pixel columns.
+TEST(ChartRender, AtAHighZoomThePartDrawnBoundsTheWork)
+{
+    const int w = 344, h = 204;
+    const double zoom = 10;
+    const QRect corner(0, 0, 1024, 1024);
+    for (const TChartSeries::Kind kind : kEveryKind) {
+        SCOPED_TRACE(int(kind));
+        const std::unique_ptr<TChart> chart = KindChart(kind, 20000);
+        const QImage picture = chart->Render(w, h, zoom, zoom, corner);
+        EXPECT_EQ(picture.size(), corner.size());
+        EXPECT_GT(chart->DrawnPoints(), 0);
+        const int columns = int(w * zoom) + 1;
+        if (kind == TChartSeries::Kind::Pie)
+            EXPECT_LE(chart->DrawnPoints(), 2 * (corner.width() + corner.height()));
+        else
+            EXPECT_LE(chart->DrawnPoints(), kind == TChartSeries::Kind::Point ? 4 * columns * 12 : 4 * columns + 8);
+    }
+    // The legend's side of the picture, away from the pie: the slices Qt
+    // Charts draws for the legend's entries only.
+    const std::unique_ptr<TChart> pie = KindChart(TChartSeries::Kind::Pie, 20000);
+    pie->Render(w, h, zoom, zoom, QRect(3072, 1024, 368, 1016));
+    EXPECT_LE(pie->DrawnPoints(), h / 10 + 3);
+}
+
+// The slices the chart paints itself are the same in a part as in the whole
+// picture, so the tiles of a zoomed pie meet without a seam.
+TEST(ChartRender, APartOfAManySlicedPieIsThatPartOfTheWholePicture)
+{
+    const std::unique_ptr<TChart> chart = KindChart(TChartSeries::Kind::Pie, 20000);
+    const QImage whole = chart->Render(344, 204, 3, 3);
+    for (const QRect part : {QRect(0, 0, 512, 612), QRect(300, 200, 400, 300), QRect(512, 0, 520, 612)}) {
+        SCOPED_TRACE(part.x());
+        EXPECT_EQ(PlainlyDifferentPixels(chart->Render(344, 204, 3, 3, part), whole.copy(part)), 0);
+    }
+}

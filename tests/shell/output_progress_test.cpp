@@ -12,10 +12,12 @@
 #include "vizadivive/engine/print_dialog.h"
 #include "vizadivive/engine/printers.h"
 #include "vizadivive/engine/progress.h"
+#include "vizadivive/engine/search_dialog.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/model/components/report.h"
 #include "vizadivive/model/interfaces/engine_base.h"
 #include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/texts/resources.h"
 #include "zivurozuzidev/core/engine/printers.h"
 #include "zivurozuzidev/core/engine/progress_form.h"
 #include "zivurozuzidev/preview/dialogs/print_dialog.h"
@@ -23,6 +25,7 @@
 #include "private_config_home.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -37,6 +40,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <xcb/xcb.h>
 #include <functional>
 #include <string>
 #include <gtest/gtest.h>
@@ -45,8 +49,10 @@
 // starts: the report's progress window shows over the preview, on the
 // screen, and its Cancel button, clicked through the window system, stops
 // the work; the file the export was writing is not left behind and the
-// print job is dropped. Meant for a real X server under a window manager
-// (see tests/CMakeLists.txt), where a window can be stacked out of sight or
+// print job is dropped. The window manager's close, asked for during a
+// search through the first engine's preview, stops the search and closes
+// the window. Meant for a real X server under a window manager (see
+// tests/CMakeLists.txt), where a window can be stacked out of sight or
 // blocked by the modal preview.
 namespace {
 
@@ -103,6 +109,51 @@ void ClickThroughWindowSystem(QWidget& button)
     QWidget* window = button.window();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button.mapTo(window, button.rect().center()));
 }
+
+// Asks the window manager to close window, as its title bar's close button
+// does (_NET_CLOSE_WINDOW to the root window); the manager then sends the
+// window its close request. False without an X connection.
+bool AskTheWindowManagerToClose(QWidget& window)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const char name[] = "_NET_CLOSE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (atom == nullptr)
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window.windowHandle()->winId());
+    message.type = atom->atom;
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    // Source indication 2: a pager or a user's direct action.
+    message.data.data32[1] = 2;
+    free(atom);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
+}
+
+// Notes the close requests a window receives, before the window decides.
+class CloseRequests : public QObject {
+public:
+    explicit CloseRequests(QWidget& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++count;
+        return false;
+    }
+};
 
 // What the progress window showed: whether it was on the screen, and
 // whether its Cancel button closed it.
@@ -257,10 +308,10 @@ protected:
     }
     void TearDown() override { platform::SetPromptService(std::move(previousPrompts)); }
 
-    // Starts the program on the engine's seed over many sample rows and runs
+    // Starts the program on the engine's seed over rows of sample data and runs
     // walk on its preview once every page is built; the preview and the
     // designer are closed afterwards.
-    void InPreview(const Engine& engine, const std::function<void(QWidget& preview)>& walk)
+    void InPreview(const Engine& engine, const std::function<void(QWidget& preview)>& walk, int rows = 2000)
     {
         const QString path = exe + QStringLiteral("report/") + engine.word + QLatin1Char('/') + engine.seed;
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -268,7 +319,7 @@ protected:
         const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/") + engine.seed;
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(seed, path));
-        ASSERT_TRUE(testsupport::WriteFileBytes(path + QStringLiteral(".data"), SampleRows(2000)));
+        ASSERT_TRUE(testsupport::WriteFileBytes(path + QStringLiteral(".data"), SampleRows(rows)));
         engine.usePrinters(&printers);
         const platform::TScopeExit restorePrinters([&engine] { engine.usePrinters(nullptr); });
 
@@ -348,4 +399,54 @@ TEST_F(OutputProgress, PrintingShowsTheProgressWindowWhoseCancelStopsIt)
         EXPECT_TRUE(printers.jobs[0].aborted) << "a cancelled print drops its job";
         EXPECT_FALSE(printers.jobs[0].finished);
     }
+}
+
+// The first engine's preview closed by the window manager while a search for
+// a text no page holds runs through its pages: the search stops where it is,
+// without its not-found message, and the window closes. The close is asked
+// for while the search has not ended (it waits in the window's answer to the
+// close request), so a few pages show it.
+TEST_F(OutputProgress, TheWindowManagersCloseStopsASearchAndClosesThePreview)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a real X server with a window manager";
+    bool asked = false;
+    int closeRequests = 0;
+    bool searchStopped = false;
+    QPointer<QWidget> shown;
+    InPreview(
+        kVizaDivive,
+        [&](QWidget& preview) {
+            auto& form = dynamic_cast<vizadivive::TfrxPreviewForm&>(preview);
+            shown = &form;
+            CloseRequests requests(form);
+            const QPointer<QTimer> answer = WhenShown<vizadivive::TfrxSearchDialog>(
+                QStringLiteral("查找对话框"), kShowLimitMs, [](vizadivive::TfrxSearchDialog& dialog) {
+                    dialog.TextE->setText(QStringLiteral("zzqqxx"));
+                    dialog.TopCB->setChecked(true);
+                    shelltest::Click(dialog.OkB);
+                });
+            QTimer whileSearching;
+            whileSearching.setInterval(0);
+            QObject::connect(&whileSearching, &QTimer::timeout, [&] {
+                if (!form.Preview()->Searching())
+                    return;
+                whileSearching.stop();
+                asked = AskTheWindowManagerToClose(form);
+                (void)QTest::qWaitFor([&] { return requests.count > 0; }, kShowLimitMs);
+                closeRequests = requests.count;
+            });
+            whileSearching.start();
+            QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+            ExpectStepRan(answer);
+            searchStopped = form.Preview()->Workspace()->LastFoundPage() < form.Preview()->PageCount();
+            (void)QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, kShowLimitMs);
+        },
+        200);
+    ASSERT_TRUE(asked) << "the window manager was asked to close the preview";
+    EXPECT_GT(closeRequests, 0) << "the window manager's close request reached the preview during the search";
+    EXPECT_TRUE(searchStopped);
+    EXPECT_FALSE(prompts->shown.contains(vizadivive::frxResources().Get(QStringLiteral("clStrNotFound"))))
+        << prompts->shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.isNull() || !shown->isVisible()) << "the preview closed once the search stopped";
 }

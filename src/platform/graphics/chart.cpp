@@ -352,7 +352,7 @@ bool TCustomChart::TPointShape::Contains(QPointF pos) const
     return false;
 }
 
-QByteArray TCustomChart::RenderKey(double width, double height, double scaleX, double scaleY, QRect part)
+QByteArray TCustomChart::RenderKey(double width, double height, double scaleX, double scaleY)
 {
     // What the picture is made of: the chart's and its series' properties as
     // they stream, the points of each series and the size.
@@ -360,7 +360,7 @@ QByteArray TCustomChart::RenderKey(double width, double height, double scaleX, d
     writer.WriteComponent(*this);
     QByteArray key = writer.Bytes();
     QDataStream out(&key, QIODevice::Append);
-    out << width << height << scaleX << scaleY << part << reducePoints_;
+    out << width << height << scaleX << scaleY << reducePoints_;
     for (const TChartSeries* s : series_)
         out << s->PointsRevision();
     return key;
@@ -504,6 +504,110 @@ struct TShapeKeyHash {
     }
 };
 
+// The directions, in degrees clockwise from twelve o'clock, in which a
+// rectangle lies as seen from a pie's centre, as far as the pie reaches.
+struct TViewAngles {
+    bool all = false;
+    bool none = false;
+    double from = 0, span = 0;
+
+    bool Meets(double start, double width) const
+    {
+        if (all || none)
+            return all;
+        // Where the slice starts, in degrees after the view starts.
+        double after = std::fmod(start - from, 360.0);
+        if (after < 0)
+            after += 360;
+        return after <= span || after + width >= 360;
+    }
+};
+
+TViewAngles ViewAngles(const QRectF& seen, QPointF centre, double radius)
+{
+    if (seen.contains(centre))
+        return {true, false, 0, 0};
+    const double nearX = std::clamp(centre.x(), seen.left(), seen.right());
+    const double nearY = std::clamp(centre.y(), seen.top(), seen.bottom());
+    if (std::hypot(nearX - centre.x(), nearY - centre.y()) > radius)
+        return {false, true, 0, 0};
+    // The rectangle does not hold the centre, so its corners span less than
+    // a half turn: the view is the circle less the widest gap between them.
+    std::array<double, 4> angles{};
+    const QPointF corners[] = {seen.topLeft(), seen.topRight(), seen.bottomLeft(), seen.bottomRight()};
+    for (size_t k = 0; k < 4; ++k) {
+        const double a = std::atan2(corners[k].x() - centre.x(), centre.y() - corners[k].y()) * 180 / M_PI;
+        angles[k] = a < 0 ? a + 360 : a;
+    }
+    std::sort(angles.begin(), angles.end());
+    double gap = angles[0] + 360 - angles[3];
+    double from = angles[0];
+    for (size_t k = 1; k < 4; ++k)
+        if (angles[k] - angles[k - 1] > gap) {
+            gap = angles[k] - angles[k - 1];
+            from = angles[k];
+        }
+    return {false, false, from, 360 - gap};
+}
+
+// Paints the slices of a reduced pie that Qt Charts was given as one, its
+// slice rest: each slice of the points from one of firsts to the next, where
+// it meets seen (the part drawn, in the layout's units), with the pen Qt
+// Charts gives slices. shape gets the outline of every slice, those Qt Charts
+// drew included. Returns the slices painted.
+template <class Shape>
+qsizetype PaintPieRest(QPainter& painter, const TChartSeries& series, const QPieSeries& pie, const QRectF& plot,
+                       const std::vector<int>& firsts, qsizetype rest, const QPen& pen, const QRectF& seen,
+                       double pixelsPerUnit, const Shape& shape)
+{
+    const double radius = std::min(plot.width(), plot.height()) / 2 * pie.pieSize();
+    const QPointF centre(plot.left() + plot.width() * pie.horizontalPosition(),
+                         plot.top() + plot.height() * pie.verticalPosition());
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    const auto wedge = [&](double start, double span) {
+        QPainterPath path(centre);
+        path.arcTo(box, 90 - start, -span);
+        path.closeSubpath();
+        return path;
+    };
+    const QList<QPieSlice*> slices = pie.slices();
+    for (qsizetype k = 0; k < rest; ++k)
+        shape(firsts[size_t(k)], wedge(slices.at(k)->startAngle(), slices.at(k)->angleSpan()));
+    const QPieSlice* all = slices.at(rest);
+    const double total = all->value();
+    // A border and its shaded edge reach a little beyond the slice.
+    const double margin = (2 + pen.widthF()) / pixelsPerUnit;
+    const TViewAngles view = ViewAngles(seen.adjusted(-margin, -margin, margin, margin), centre, radius + margin);
+    qsizetype painted = 0;
+    double before = 0;
+    for (size_t k = size_t(rest); k < firsts.size(); ++k) {
+        const size_t end = k + 1 < firsts.size() ? size_t(firsts[k + 1]) : size_t(series.Count());
+        const auto [color, sum] = series.PieSlice(size_t(firsts[k]), end);
+        const double start = all->startAngle() + (total != 0 ? all->angleSpan() * before / total : 0);
+        const double span = total != 0 ? all->angleSpan() * sum / total : 0;
+        before += sum;
+        if (span <= 0)
+            continue;
+        const QPainterPath path = wedge(start, span);
+        shape(firsts[k], path);
+        if (!view.Meets(start, span))
+            continue;
+        // As Qt Charts' slices are (see Render): one a few pixels wide is
+        // bordered in its own colour. The border keeps its width in pixels
+        // at any zoom: thousands of slivers stroked ten pixels wide at
+        // 1000 % cost seconds and cover each other.
+        QPen border = pen;
+        border.setCosmetic(true);
+        if (span * M_PI / 180 * radius * pixelsPerUnit < 3)
+            border.setColor(color);
+        painter.setPen(border);
+        painter.setBrush(color);
+        painter.drawPath(path);
+        ++painted;
+    }
+    return painted;
+}
+
 } // namespace
 
 QImage TCustomChart::Render(double width, double height, double scaleX, double scaleY, QRect part)
@@ -519,14 +623,27 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     // A page drawn again (each repaint and scroll step of a preview) gets the
     // picture it got last, with the points' shapes of that drawing, as long
     // as nothing it was made of changed; small pictures only are kept.
+    // The parts of one drawing size are kept side by side, so that the
+    // scroll steps of a chart too large to keep whole find the strips they
+    // show drawn.
     QByteArray key;
     if (drawable && qint64(part.width()) * part.height() <= kKeptPicturePixels) {
-        key = RenderKey(width, height, scaleX, scaleY, part);
-        if (key == renderedKey_)
-            return rendered_;
+        key = RenderKey(width, height, scaleX, scaleY);
+        if (key == renderedKey_) {
+            const auto kept = std::find_if(rendered_.begin(), rendered_.end(),
+                                           [part](const TKeptPart& k) { return k.part == part; });
+            if (kept != rendered_.end()) {
+                std::rotate(rendered_.begin(), kept, kept + 1);
+                return rendered_.front().image;
+            }
+        } else {
+            renderedKey_.clear();
+            rendered_.clear();
+        }
+    } else {
+        renderedKey_.clear();
+        rendered_.clear();
     }
-    renderedKey_.clear();
-    rendered_ = QImage();
     QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     shapes_.assign(series_.size(), {});
@@ -562,6 +679,9 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     std::vector<TColor> colors(series_.size());
     std::vector<TShownBars> shownBars(series_.size());
     std::vector<std::vector<int>> shownSlices(series_.size());
+    // Per reduced pie, the slice of Qt Charts that stands for the slices
+    // after those the legend may name, which the chart paints; -1 for none.
+    std::vector<qsizetype> restSlice(series_.size(), -1);
     // The line and scatter series given their extremes only, until the axes
     // tell which of their points show.
     std::vector<bool> reducedLater(series_.size(), false);
@@ -583,10 +703,17 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             // The legend lists slices in rows of at least ten units.
             const int legendRoom = legend_.Visible() ? int(height / 10) + 2 : 0;
             shownSlices[i] = PieSlicesThatShow(s, std::min(w, h) / 2.0, legendRoom);
-            if (qsizetype(shownSlices[i].size()) < s.Count())
-                shown = shownSlices[i];
-            else
+            if (qsizetype(shownSlices[i].size()) < s.Count()) {
+                // Qt Charts makes a legend entry and a graphics item for
+                // every slice, at a cost per slice many times that of
+                // painting it: it is given the slices the legend may name
+                // and one for all the others, which the chart paints where
+                // the part drawn shows them (see PaintPieRest).
+                restSlice[i] = std::min(qsizetype(legendRoom), qsizetype(shownSlices[i].size()) - 1);
+                shown.assign(shownSlices[i].begin(), shownSlices[i].begin() + restSlice[i] + 1);
+            } else {
                 shownSlices[i].clear();
+            }
         } else if (IsXY(kind) && reducePoints_ && s.Count() > 4 * w) {
             shown = ExtremePoints(s);
             reducedLater[i] = !shown.empty();
@@ -630,6 +757,7 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     // are painted by the chart a pixel column at a time; Qt Charts keeps
     // their legend entry.
     std::vector<bool> barColumns(series_.size(), false);
+    std::vector<QPen> restPens(series_.size());
     for (size_t i = 0; i < series_.size(); ++i) {
         QAbstractSeries* qs = drawn[i];
         if (qs == nullptr)
@@ -655,6 +783,18 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             for (QPieSlice* slice : pie->slices())
                 if (slice->angleSpan() * M_PI / 180 * radius < 3)
                     slice->setBorderColor(slice->color());
+            if (restSlice[i] >= 0 && restSlice[i] < pie->count()) {
+                // The rest is the chart's to paint, with the pen Qt Charts
+                // gives its slices; it is no entry of the legend.
+                QPieSlice* rest = pie->slices().at(restSlice[i]);
+                restPens[i] = rest->pen();
+                rest->setColor(Qt::transparent);
+                rest->setBorderColor(Qt::transparent);
+                rest->setLabelVisible(false);
+                const QList<QLegendMarker*> markers = chart->legend()->markers(qs);
+                if (restSlice[i] < markers.size())
+                    markers.at(restSlice[i])->setVisible(false);
+            }
         }
         if (IsBars(kind)) {
             auto* bars = static_cast<QAbstractBarSeries*>(qs);
@@ -769,6 +909,14 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
         }
         const QList<QPieSlice*> slices =
             kind == TChartSeries::Kind::Pie ? static_cast<QPieSeries*>(qs)->slices() : QList<QPieSlice*>();
+        if (restSlice[i] >= 0 && restSlice[i] < slices.size()) {
+            painter.save();
+            const QRectF seen(part.x() / px, part.y() / py, part.width() / px, part.height() / py);
+            drawnPoints_ += PaintPieRest(painter, s, *static_cast<QPieSeries*>(qs), chart->plotArea(), shownSlices[i],
+                                         restSlice[i], restPens[i], seen, std::min(px, py), outline);
+            painter.restore();
+            continue;
+        }
         // The slice a pie's point lies in, the slice's total and the total
         // before the point.
         int slice = -1, sliceFirst = 0, sliceEnd = 0;
@@ -962,7 +1110,15 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     painter.end();
     if (!key.isEmpty()) {
         renderedKey_ = key;
-        rendered_ = image;
+        rendered_.insert(rendered_.begin(), {part, image});
+        qint64 pixels = 0;
+        for (size_t k = 0; k < rendered_.size(); ++k) {
+            pixels += qint64(rendered_[k].part.width()) * rendered_[k].part.height();
+            if (pixels > kKeptPartsPixels) {
+                rendered_.resize(std::max<size_t>(k, 1));
+                break;
+            }
+        }
     }
     return image;
 }

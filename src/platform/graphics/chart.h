@@ -86,12 +86,14 @@ public:
     // A picture of up to this many pixels is kept for the next drawing; a
     // larger one is best asked for by the part that shows.
     static constexpr qint64 kKeptPicturePixels = qint64(1) << 21;
+    // The parts of one drawing size kept at once, most recently drawn first.
+    static constexpr qint64 kKeptPartsPixels = 4 * kKeptPicturePixels;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    QByteArray RenderKey(double width, double height, double scaleX, double scaleY, QRect part);
+    QByteArray RenderKey(double width, double height, double scaleX, double scaleY);
 
     // Where a point was drawn: a box, a circle (in its box), another
     // outline, or nothing (a null point). Boxes and circles, the shapes of
@@ -111,9 +113,13 @@ private:
     QRectF plotArea_;
     bool reducePoints_ = true;
     qsizetype drawnPoints_ = 0;
-    // The last picture kept, and what it was made of.
+    // The pictures kept, each of a part of the drawing renderedKey_ tells.
+    struct TKeptPart {
+        QRect part;
+        QImage image;
+    };
     QByteArray renderedKey_;
-    QImage rendered_;
+    std::vector<TKeptPart> rendered_;
     TColor color_ = clBtnFace;
     TPanelBevel bevelInner_ = TPanelBevel::bvNone;
     TPanelBevel bevelOuter_ = TPanelBevel::bvRaised;

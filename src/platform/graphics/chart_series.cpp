@@ -383,6 +383,23 @@ void TChartSeries::RefillQtSeries(QAbstractSeries* series, TColor color, std::sp
         FillXYSeries(*xy, points_, OwnColor(color), shown);
 }
 
+std::pair<QColor, double> TChartSeries::PieSlice(size_t first, size_t end) const
+{
+    // Slices without a colour of their own take the palette's, one each;
+    // a slice of several points takes the colour of the largest.
+    const auto valueOf = [this](size_t i) { return points_[i].isNull ? 0.0 : points_[i].value; };
+    double sum = 0;
+    size_t largest = first;
+    for (size_t i = first; i < end && i < points_.size(); ++i) {
+        sum += valueOf(i);
+        if (valueOf(i) > valueOf(largest))
+            largest = i;
+    }
+    if (largest >= points_.size())
+        return {QColor(), 0};
+    return {PointColor(points_[largest], seriesColor_ != clTeeColor ? seriesColor_ : ChartPaletteColor(largest)), sum};
+}
+
 std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color, std::span<const int> shown) const
 {
     // The legend names a series by its title, or by its own name without one:
@@ -415,25 +432,13 @@ std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color, std:
     }
     case Kind::Pie: {
         auto pie = std::make_unique<QPieSeries>();
-        // Slices without a colour of their own take the palette's, one each;
-        // a slice of several points takes the colour of the largest.
-        const auto colorOf = [this](size_t i) {
-            return PointColor(points_[i], seriesColor_ != clTeeColor ? seriesColor_ : ChartPaletteColor(i));
-        };
-        const auto valueOf = [this](size_t i) { return points_[i].isNull ? 0.0 : points_[i].value; };
         const size_t slices = shown.empty() ? points_.size() : shown.size();
         for (size_t k = 0; k < slices; ++k) {
             const size_t from = shown.empty() ? k : size_t(shown[k]);
             const size_t to = shown.empty() ? k + 1 : (k + 1 < shown.size() ? size_t(shown[k + 1]) : points_.size());
-            double sum = 0;
-            size_t largest = from;
-            for (size_t i = from; i < to; ++i) {
-                sum += valueOf(i);
-                if (valueOf(i) > valueOf(largest))
-                    largest = i;
-            }
+            const auto [color, sum] = PieSlice(from, to);
             QPieSlice* slice = pie->append(points_[from].label, sum);
-            slice->setColor(colorOf(largest));
+            slice->setColor(color);
             slice->setBorderColor(Qt::black);
             slice->setLabelVisible(marks_.Visible());
         }

@@ -4,9 +4,11 @@
 #include "platform/runtime/components.h"
 #include "platform/graphics/pen_brush.h"
 
+#include <QColor>
 #include <QString>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QAbstractSeries;
@@ -172,6 +174,9 @@ public:
     // Gives the line, area or scatter series made by CreateQtSeries the
     // points named by shown instead of those it holds.
     void RefillQtSeries(QAbstractSeries* series, TColor color, std::span<const int> shown) const;
+    // The colour and total of a pie slice of the points from first up to
+    // end: the colour of its largest point.
+    std::pair<QColor, double> PieSlice(size_t first, size_t end) const;
 
 protected:
     void PointsChanged();

@@ -15,10 +15,6 @@
 
 namespace platform {
 
-// The longest record a metafile's reader draws from: the largest bitmap a
-// record may carry, at 32 bits a pixel, with its header and colours.
-inline constexpr qint64 MaxMetafileRecordBytes = MaxMetafileBitmapPixels * 4 + (qint64(1) << 20);
-
 namespace {
 
 // What a walk asks of its source at a time.

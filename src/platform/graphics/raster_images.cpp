@@ -23,10 +23,6 @@
 #include <time.h>
 
 namespace platform {
-// JpegDecodeWorkAllowance is earned by a file's first bytes, this many
-// blocks each: a tiny file has room for a picture its bytes could be, and a
-// hundred bytes claiming 11,585 × 10,296 pixels are refused at once.
-inline constexpr qint64 JpegDecodeWorkAllowancePerFileByte = 2048;
 
 namespace {
 

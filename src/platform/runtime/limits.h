@@ -113,6 +113,11 @@ inline constexpr int MaxMetafileRecords = 1'000'000;
 inline constexpr int MaxMetafileHandles = 16'384;
 inline constexpr int MaxMetafileSavedStates = 256;
 inline constexpr qint64 MaxMetafileBitmapPixels = qint64(64) << 20;
+// The longest record a metafile's reader draws from: the largest bitmap a
+// record may carry, at 32 bits a pixel, with its header and colours. A
+// longer record ends the records read, as a damaged one does, and is never
+// read.
+inline constexpr qint64 MaxMetafileRecordBytes = MaxMetafileBitmapPixels * 4 + (qint64(1) << 20);
 
 // Raster pictures (BMP, JPEG, PNG, icons from templates and databases): a side
 // in pixels, and the decoded size at 32 bits per pixel, checked from the
@@ -149,8 +154,13 @@ inline constexpr qint64 MaxJpegCoefficientBytesPerFileByte = 32;
 // and 1 MB takes 20 Mi, while a 1 KB file of 85 arithmetic-coded scans over
 // 10,000 pixels square asked for 238 Mi (4 to 5 s at each decode). A file
 // past it is refused, before any block is decoded when the coefficients it
-// would hold are already too much.
+// would hold are already too much. The allowance is earned by the file's
+// first bytes, this many blocks each, so a tiny file has room for a picture
+// its bytes could be and no more: a template of two hundred 121-byte files
+// each claiming 11,585 × 10,296 arithmetic-coded pixels (5.6 Mi blocks)
+// has them refused at once instead of decoded for half a minute.
 inline constexpr qint64 JpegDecodeWorkAllowance = qint64(8) << 20;
+inline constexpr qint64 JpegDecodeWorkAllowancePerFileByte = 2048;
 inline constexpr qint64 JpegDecodeWorkPerFileByte = 128;
 inline constexpr qint64 MaxJpegDecodeWork = qint64(256) << 20;
 

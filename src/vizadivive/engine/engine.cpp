@@ -330,6 +330,9 @@ void TfrxEngine::Finalize()
     vMasterBand_ = nullptr;
     headerList_.Clear();
     vHeaderList_.clear();
+    aggregates_->Clear();
+    runningSubPages_.clear();
+    keepOutline_ = nullptr;
     if (failure)
         std::rethrow_exception(failure);
 }

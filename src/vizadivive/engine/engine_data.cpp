@@ -43,9 +43,10 @@ void TfrxEngine::ClearRepeated(TfrxBand* band)
 
 void TfrxEngine::NotifyListeners(TfrxBand* band)
 {
-    const std::vector<TfrxComponent*> listeners = NotifyList();
-    for (TfrxComponent* listener : listeners) {
-        if (listener != nullptr)
+    // Each listener is looked up just before it is told: one told earlier
+    // may have freed another.
+    for (int i = 0; i < NotifyCount(); ++i) {
+        if (TfrxComponent* listener = NotifyItem(i))
             listener->OnNotify(band);
     }
 }

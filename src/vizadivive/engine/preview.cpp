@@ -296,6 +296,10 @@ void TfrxPreviewWorkspace::Paint(QPainter& painter, const QRegion& visible)
                          QPoint(cur.Left - 1, cur.Top - 2)});
     painter.drawPolyline(ring);
 
+    // The pages' objects see what the paint asks for as what is visible: a
+    // scroll step draws the strip it uncovers, and a chart drawn at a high
+    // zoom only the tiles that meet it.
+    painter.setClipRegion(visible);
     platform::TCanvas canvas;
     canvas.SetPainterDevice(&painter, platform::TCanvasKind::ckBitmap);
     const TfrxPreviewSearch& search = frxPreviewSearch();

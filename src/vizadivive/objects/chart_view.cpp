@@ -626,11 +626,8 @@ void TfrxChartView::BeforeStartReport()
 {
     for (int i = 0; i < seriesData_->Count(); ++i)
         seriesData_->Series(i)->ClearValues();
-    if (auto* report = dynamic_cast<TfrxReport*>(Report())) {
-        std::vector<TfrxComponent*>& listeners = report->Engine().NotifyList();
-        if (std::find(listeners.begin(), listeners.end(), this) == listeners.end())
-            listeners.push_back(this);
-    }
+    if (auto* report = dynamic_cast<TfrxReport*>(Report()))
+        report->Engine().AddToNotifyList(this);
 }
 
 QString TfrxChartView::ValueText(const platform::Variant& value, int column, bool) const
@@ -722,12 +719,13 @@ void TfrxChartView::Draw(platform::TCanvas* canvas, double scaleX, double scaleY
             sy *= shrink;
         }
         if (Width() > 0 && Height() > 0 && X1 > X && Y1 > Y) {
-            // A picture too large to keep (a chart metres wide) is drawn by
-            // the part that shows, which a repaint finds kept.
+            // A picture too large to keep (a chart metres wide, or drawn at a
+            // high zoom) is drawn by the tiles of it that show, each kept by
+            // the chart: a scroll step mostly shows tiles already drawn.
             const int w = std::max(1, Nearest(Width() * sx)), h = std::max(1, Nearest(Height() * sy));
-            QRect part;
-            platform::TRect dest{X, Y, X1, Y1};
-            if (qint64(w) * h > platform::TCustomChart::kKeptPicturePixels) {
+            if (qint64(w) * h <= platform::TCustomChart::kKeptPicturePixels) {
+                canvas->DrawAlpha(platform::TRect{X, Y, X1, Y1}, chart_->Render(Width(), Height(), sx, sy));
+            } else {
                 const platform::TRect seen = canvas->VisibleRect();
                 const double fx = double(w) / (X1 - X), fy = double(h) / (Y1 - Y);
                 const int left = std::max(X, seen.Left), top = std::max(Y, seen.Top);
@@ -736,31 +734,20 @@ void TfrxChartView::Draw(platform::TCanvas* canvas, double scaleX, double scaleY
                     DrawFrame();
                     return;
                 }
-                part = QRect(QPoint(int(std::floor((left - X) * fx)), int(std::floor((top - Y) * fy))),
-                             QPoint(int(std::ceil((right - X) * fx)) - 1, int(std::ceil((bottom - Y) * fy)) - 1));
-                // In strips of whole 1,024-pixel steps and, where they are
-                // small enough, the chart's whole height: a scroll step then
-                // mostly shows a part already drawn.
-                const auto strip = [](int from, int to) {
-                    return std::pair{from / 1024 * 1024, (to / 1024 + 1) * 1024 - 1};
-                };
-                const auto [x0, x1] = strip(part.left(), part.right());
-                part.setLeft(x0);
-                part.setRight(x1);
-                if (qint64(part.width()) * h <= platform::TCustomChart::kKeptPicturePixels) {
-                    part.setTop(0);
-                    part.setBottom(h - 1);
-                } else if (qint64(part.width()) * 1024 <= platform::TCustomChart::kKeptPicturePixels) {
-                    const auto [y0, y1] = strip(part.top(), part.bottom());
-                    part.setTop(y0);
-                    part.setBottom(y1);
-                }
-                part &= QRect(0, 0, w, h);
-                dest = {X + Nearest(part.left() / fx), Y + Nearest(part.top() / fy),
-                        X + Nearest((part.right() + 1) / fx), Y + Nearest((part.bottom() + 1) / fy)};
+                const QRect part(QPoint(int(std::floor((left - X) * fx)), int(std::floor((top - Y) * fy))),
+                                 QPoint(int(std::ceil((right - X) * fx)) - 1, int(std::ceil((bottom - Y) * fy)) - 1));
+                // 1,024 pixels wide and, where small enough, the chart's whole height.
+                constexpr int kTile = 1024;
+                const int tileHeight = qint64(kTile) * h <= platform::TCustomChart::kKeptPicturePixels ? h : kTile;
+                for (int ty = std::max(0, part.top()) / tileHeight; ty <= std::min(part.bottom(), h - 1) / tileHeight; ++ty)
+                    for (int tx = std::max(0, part.left()) / kTile; tx <= std::min(part.right(), w - 1) / kTile; ++tx) {
+                        const QRect tile = QRect(tx * kTile, ty * tileHeight, kTile, tileHeight) & QRect(0, 0, w, h);
+                        const platform::TRect dest{X + Nearest(tile.left() / fx), Y + Nearest(tile.top() / fy),
+                                                   X + Nearest((tile.right() + 1) / fx),
+                                                   Y + Nearest((tile.bottom() + 1) / fy)};
+                        canvas->DrawAlpha(dest, chart_->Render(Width(), Height(), sx, sy, tile));
+                    }
             }
-            const QImage image = chart_->Render(Width(), Height(), sx, sy, part);
-            canvas->DrawAlpha(dest, image);
         }
     } catch (...) {
         DrawFrame();

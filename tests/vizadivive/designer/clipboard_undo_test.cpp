@@ -121,17 +121,31 @@ TEST_F(Clipboard, UnreadableTextPastesNothingAndForeignTextDisablesPaste)
         const char* what;
         QString text;
         bool shown;
+        // What the message names, in the user's words; empty: any message.
+        QStringList says;
     };
     const Case cases[] = {
         {"an unknown class after a good element",
          frxClipboardMarker() + QStringLiteral("<TfrxMemoView Name=\"A\" Left=\"1\"/><TfrxNoSuchView Name=\"B\"/>"),
-         true},
+         true,
+         {}},
         {"broken XML after a good element",
-         frxClipboardMarker() + QStringLiteral("<TfrxMemoView Name=\"A\" Left=\"1\"/><TfrxMemoView Name=\"B"), true},
-        {"a bad value", frxClipboardMarker() + QStringLiteral("<TfrxMemoView Name=\"A\" Left=\"x\"/>"), true},
+         frxClipboardMarker() + QStringLiteral("<TfrxMemoView Name=\"A\" Left=\"1\"/><TfrxMemoView Name=\"B"), true,
+         {}},
+        {"a bad value", frxClipboardMarker() + QStringLiteral("<TfrxMemoView Name=\"A\" Left=\"x\"/>"), true,
+         {QStringLiteral("A"), QStringLiteral("Left"), QStringLiteral("“x”"), QStringLiteral("无效")}},
+        {"a number that is none, after a good element",
+         frxClipboardMarker()
+             + QStringLiteral("<TfrxMemoView Name=\"A\" Left=\"1\"/><TfrxMemoView Name=\"Bad1\" Top=\"nan\"/>"),
+         true,
+         {QStringLiteral("Bad1"), QStringLiteral("Top"), QStringLiteral("“nan”"), QStringLiteral("无效")}},
+        {"a bad value of an object without a name",
+         frxClipboardMarker() + QStringLiteral("<TfrxMemoView Width=\"1e\"/>"), true,
+         {QStringLiteral("TfrxMemoView"), QStringLiteral("Width"), QStringLiteral("“1e”")}},
         {"a name that is no identifier",
-         frxClipboardMarker() + QStringLiteral("<TfrxMemoView Name=\"A\"/><TfrxMemoView Name=\"B c\"/>"), true},
-        {"no marker", QStringLiteral("<TfrxMemoView Name=\"A\"/>"), false},
+         frxClipboardMarker() + QStringLiteral("<TfrxMemoView Name=\"A\"/><TfrxMemoView Name=\"B c\"/>"), true,
+         {QStringLiteral("“B c”"), QStringLiteral("标识符")}},
+        {"no marker", QStringLiteral("<TfrxMemoView Name=\"A\"/>"), false, {}},
     };
     for (const Case& c : cases) {
         window->prompts.shown.clear();
@@ -140,7 +154,14 @@ TEST_F(Clipboard, UnreadableTextPastesNothingAndForeignTextDisablesPaste)
         EXPECT_FALSE(window->clipboard.Paste()) << c.what;
         EXPECT_EQ(page->Objects().size(), 0u) << c.what;
         EXPECT_EQ(report.FindObject(QStringLiteral("A")), nullptr) << c.what;
-        EXPECT_EQ(window->prompts.shown.size(), c.shown ? 1 : 0) << c.what;
+        ASSERT_EQ(window->prompts.shown.size(), c.shown ? 1 : 0) << c.what;
+        const std::string said = c.shown ? window->prompts.shown.front().toStdString() : std::string();
+        for (const QString& part : c.says) {
+            EXPECT_TRUE(window->prompts.shown.front().contains(part)) << c.what << ": " << said;
+        }
+        if (!c.says.isEmpty()) {
+            EXPECT_FALSE(window->prompts.shown.front().contains(QStringLiteral("is not a valid"))) << c.what << ": " << said;
+        }
     }
 }
 

@@ -725,6 +725,53 @@ TEST_F(DesignerFormTest, StopEndsAWaitingRun)
     EXPECT_FALSE(form->ScriptRunning());
 }
 
+// A run started with F9 builds before its preview shows and pumps the
+// window's events while it builds: Delete pressed then, on the page or in
+// the report tree, freed the selected object under the engine. The run's
+// objects stay until the run ends.
+TEST_F(DesignerFormTest, DeleteWhileARunBuildsLeavesTheObjectsToTheRun)
+{
+    const char* const receivers[] = {"workspace", "report tree"};
+    for (const char* receiver : receivers) {
+        SCOPED_TRACE(receiver);
+        Reload();
+        report->PreviewOptions()->Maximized = false;
+        static_cast<TfrxMasterData*>(Find("MasterData1"))->SetRowCount(20000);
+        Open();
+        TfrxComponent* memo = Find("Memo3");
+        form->SelectedObjects() = {memo};
+        form->SelectionChanged(form.get());
+        const quint64 handle = memo->Handle();
+        QWidget* target = QLatin1String(receiver) == QLatin1String("workspace")
+            ? static_cast<QWidget*>(form->Workspace())
+            : form->ReportTree()->findChild<QTreeWidget*>();
+        ASSERT_NE(target, nullptr);
+        bool pressed = false;
+        bool freed = false;
+        QTimer user;
+        user.setInterval(0);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (QWidget* preview = report->PreviewForm(); preview != nullptr && preview->isVisible()) {
+                preview->close();
+                return;
+            }
+            if (pressed || !report->Engine().Running())
+                return;
+            pressed = true;
+            QTest::keyClick(target, Qt::Key_Delete);
+            QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+            freed = platform::ObjectFromHandle(handle) == nullptr;
+        });
+        user.start();
+        QTest::keyClick(form.get(), Qt::Key_F9);
+        user.stop();
+        EXPECT_TRUE(pressed) << "the keys came while the run built";
+        EXPECT_FALSE(freed);
+        EXPECT_FALSE(form->ScriptRunning());
+        EXPECT_NE(Find("Memo3"), nullptr);
+    }
+}
+
 TEST_F(DesignerFormTest, ScriptFilesSaveAndLoadTheCodeWindowsLines)
 {
     Open();

@@ -9,6 +9,8 @@
 #include "vizadivive/objects/chart_view.h"
 
 #include <QImage>
+#include <algorithm>
+#include <functional>
 
 // Charts built by the real engine: values gathered from a dataset when the
 // chart prints, from a data band's records as they print (one chart per
@@ -214,6 +216,61 @@ TEST_F(ChartReport, FixedValuesPrintAndThePreparedPagesDrawTheSameChartsAfterALo
     TfrxSeriesItem* loaded = sourceItem(*again.PreviewPages());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->DataSetName(), QStringLiteral("R"));
+}
+
+// A chart joins the engine's notify list when a run prepares the script; the
+// list outlives the chart when the run reloads the template, when the chart
+// is deleted after the script was prepared (a run waiting at a script line)
+// or while the run builds. The next run, with or without the script
+// prepared again, passes the freed chart over.
+TEST_F(ChartReport, AChartFreedWhileListedIsPassedOverByTheRuns)
+{
+    struct Case {
+        const char* what;
+        // Leaves the chart freed while it is listed; false when it ran the
+        // build that the case is about.
+        std::function<bool(TfrxChartView*)> free;
+    };
+    const Case cases[] = {
+        {"the run reloads the template", [this](TfrxChartView*) { return Build(); }},
+        {"deleted after the script was prepared",
+         [this](TfrxChartView* chart) {
+             EXPECT_TRUE(report->PrepareScript());
+             delete chart;
+             return true;
+         }},
+        {"deleted while the run builds",
+         [this](TfrxChartView* chart) {
+             // Between two records, as a designer's Delete pumped by the
+             // engine came.
+             const quint64 handle = chart->Handle();
+             data->OnNext = [this, handle](platform::TObject*) {
+                 if (data->RecNo == 2)
+                     delete dynamic_cast<TfrxChartView*>(platform::ObjectFromHandle(handle));
+             };
+             EXPECT_TRUE(Build());
+             EXPECT_TRUE(Printed().isEmpty());
+             return false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        auto* master = NewBand<TfrxMasterData>(QStringLiteral("MasterData1"), 40, 20);
+        master->SetDataSet(data);
+        auto* summary = NewBand<TfrxReportSummary>(QStringLiteral("Summary"), 100, 110);
+        TfrxChartView* chart = NewChart(summary, QStringLiteral("Chart1"), TfrxSeriesDataType::dtBandData);
+        chart->SeriesData()->Series(0)->SetDataBand(master);
+        const TfrxComponent* freed = chart;
+        if (!c.free(chart))
+            continue;
+        const std::vector<TfrxComponent*> listed = report->Engine().NotifyList();
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), freed), 0);
+        // A detail page of a hyperlink is built this way: no script preparation.
+        auto* again = dynamic_cast<TfrxReportPage*>(report->FindObject(QStringLiteral("Page1")));
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(report->PreparePage(again));
+    }
 }
 
 } // namespace

@@ -335,11 +335,7 @@ void TfrxObjectInspector::BuildControls()
 
 void TfrxObjectInspector::SetObjects(const std::vector<TfrxComponent*>& objects)
 {
-    updatingObjectsCB_ = true;
-    objectsCB_->clear();
-    for (TfrxComponent* object : objects)
-        AddEntry(object);
-    updatingObjectsCB_ = false;
+    SetEntries({objects.begin(), objects.end()});
 }
 
 void TfrxObjectInspector::SetSelectedObjects(std::vector<TfrxComponent*>* selection)
@@ -353,11 +349,7 @@ void TfrxObjectInspector::Inspect(const std::vector<platform::TObject*>& objects
 {
     tempList_ = objects;
     inspecting_ = true;
-    updatingObjectsCB_ = true;
-    objectsCB_->clear();
-    for (platform::TObject* object : tempList_)
-        AddEntry(object);
-    updatingObjectsCB_ = false;
+    SetEntries(tempList_);
     ShowSelection(tempList_);
 }
 
@@ -493,6 +485,25 @@ void TfrxObjectInspector::AddEntry(platform::TObject* object)
     while (at < objectsCB_->count() && platform::CompareNames(objectsCB_->itemText(at), text) <= 0)
         ++at;
     objectsCB_->insertItem(at, text, QVariant::fromValue(quintptr(object)));
+}
+
+void TfrxObjectInspector::SetEntries(const std::vector<platform::TObject*>& objects)
+{
+    // Each entry added after those whose names sort before or alike is a
+    // stable sort: done once, a page of thousands of objects is listed in
+    // n log n instead of a walk of the list for each.
+    std::vector<std::pair<QString, platform::TObject*>> entries;
+    entries.reserve(objects.size());
+    for (platform::TObject* object : objects)
+        entries.emplace_back(EntryText(object), object);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return platform::CompareNames(a.first, b.first) < 0;
+    });
+    updatingObjectsCB_ = true;
+    objectsCB_->clear();
+    for (const auto& [text, object] : entries)
+        objectsCB_->addItem(text, QVariant::fromValue(quintptr(object)));
+    updatingObjectsCB_ = false;
 }
 
 void TfrxObjectInspector::SelectEntry(int index)

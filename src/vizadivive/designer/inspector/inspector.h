@@ -133,6 +133,9 @@ private:
     void UpdateObjectEntry();
     int FindEntry(const platform::TObject* object) const;
     void AddEntry(platform::TObject* object);
+    // Lists the objects in place of the list's entries, in the order AddEntry
+    // gives them.
+    void SetEntries(const std::vector<platform::TObject*>& objects);
     void SelectEntry(int index);
     void ObjectChosen(int index);
     void TabChanged(int index);

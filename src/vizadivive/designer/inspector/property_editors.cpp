@@ -18,6 +18,7 @@
 #include "vizadivive/model/texts/resources.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <algorithm>
 
 namespace vizadivive {
@@ -632,20 +633,35 @@ void TfrxPropertyList::Delete(int index)
     Extract(index);
 }
 
+namespace {
+
+// The properties the inspector lists for objects of the class, sorted by
+// name: sorted once per class, not for each of thousands of objects selected.
+const std::vector<const platform::TPropInfo*>& InspectedProperties(const platform::TClassInfo& cls)
+{
+    static QHash<const platform::TClassInfo*, std::vector<const platform::TPropInfo*>> sorted;
+    auto found = sorted.find(&cls);
+    if (found != sorted.end())
+        return *found;
+    std::vector<const platform::TPropInfo*> properties;
+    for (const platform::TPropInfo* property : cls.Properties())
+        if (property->Kind() != platform::TTypeKind::tkMethod && property->Kind() != platform::TTypeKind::tkUnknown)
+            properties.push_back(property);
+    std::stable_sort(properties.begin(), properties.end(), [](const auto* a, const auto* b) {
+        return a->Name().compare(b->Name(), Qt::CaseInsensitive) < 0;
+    });
+    return *sorted.insert(&cls, std::move(properties));
+}
+
+} // namespace
+
 void TfrxPropertyList::SetComponent(platform::TObject* component)
 {
     component_ = component;
     items_.clear();
     if (!component)
         return;
-    std::vector<const platform::TPropInfo*> properties;
-    for (const platform::TPropInfo* property : component->ClassInfo().Properties())
-        if (property->Kind() != platform::TTypeKind::tkMethod && property->Kind() != platform::TTypeKind::tkUnknown)
-            properties.push_back(property);
-    std::stable_sort(properties.begin(), properties.end(), [](const auto* a, const auto* b) {
-        return a->Name().compare(b->Name(), Qt::CaseInsensitive) < 0;
-    });
-    for (const platform::TPropInfo* property : properties) {
+    for (const platform::TPropInfo* property : InspectedProperties(component->ClassInfo())) {
         auto editor = MakeEditor(*component, *property, DefaultEditor(*property), designer_);
         if (!editor)
             continue;

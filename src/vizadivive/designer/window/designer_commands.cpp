@@ -787,8 +787,8 @@ void TfrxDesignerCommands::Paste()
     if (!form_.Clipboard()->Paste())
         return;
     form_.Workspace()->setFocus();
-    form_.UpdateInspector();
     form_.Workspace()->UpdateView();
+    // Fills the inspector with the pasted objects.
     form_.SelectionChanged(nullptr);
     // Pasted report objects hang at the mouse until a click places them; a
     // dialog component has no place to choose.

@@ -1274,11 +1274,12 @@ void TfrxDesignerForm::SelectionChanged(void* sender)
     // the last one the mouse reported; under the mouse the gesture reports.
     if (sender != workspace_ || !workspace_->IsMouseDown())
         workspace_->UpdateView();
+    // Showing the selection fills the inspector: filling it again would
+    // cost as much, thousands of objects' properties after a paste.
     if (sender != inspector_) {
         inspector_->EnableUpdate();
         inspector_->SetObjects(Objects());
         inspector_->SetSelectedObjects(&SelectedObjects());
-        UpdateInspector();
     }
     dataTree_->UpdateSelection();
     commands_->RefreshCommandStates();

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -32,6 +33,8 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTimer>
+
+#include <optional>
 
 namespace vizadivive {
 
@@ -48,6 +51,78 @@ QString Res(const QString& key)
 {
     return frxResources().Get(key);
 }
+
+// While a run started from the designer builds or waits at a script line,
+// the engine holds the report's objects and the window's events are pumped:
+// input that could change the report (its pages, the inspector, the trees,
+// the menus and the commands' keys) is dropped until the run ends. The code
+// page (its editor, tool bar and watch list), other windows (the preview, a
+// dialog page, a message) and the debugger's keys still answer, so a run
+// can be stepped, watched and stopped.
+class TRunInputGuard : public QObject {
+public:
+    TRunInputGuard(QWidget& form, QWidget* codePanel, QWidget* watchList)
+        : form_(form), codePanel_(codePanel), watchList_(watchList)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TRunInputGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: break;
+        default: return false;
+        }
+        if (auto* action = qobject_cast<QAction*>(watched)) {
+            static const QStringList kDebuggerKeys = {
+                QStringLiteral("RunScriptKey"), QStringLiteral("StepScriptKey"), QStringLiteral("RunToCursorKey"),
+                QStringLiteral("BreakPointKey"), QStringLiteral("StopScriptKey"), QStringLiteral("EvaluateKey"),
+                QStringLiteral("PreviewCmd")};
+            return Owned(action) && !kDebuggerKeys.contains(action->objectName());
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget != nullptr && Blocked(*widget);
+    }
+
+private:
+    bool Owned(const QObject* object) const
+    {
+        for (const QObject* o = object; o != nullptr; o = o->parent())
+            if (o == &form_)
+                return true;
+        return false;
+    }
+
+    bool Blocked(QWidget& widget) const
+    {
+        for (QWidget* w = &widget; w != nullptr; w = w->parentWidget()) {
+            if (w == &form_)
+                return true;
+            if (w == codePanel_ || w == watchList_)
+                return false;
+            // A tool window keeps to the designer when it floats.
+            if (w->isWindow() && qobject_cast<QDockWidget*>(w) == nullptr)
+                return false;
+        }
+        return false;
+    }
+
+    QWidget& form_;
+    QWidget* codePanel_;
+    QWidget* watchList_;
+};
 
 constexpr int kRecentTag = 100;
 constexpr int kMaxRecentFiles = 8;
@@ -423,6 +498,8 @@ void TfrxDesignerForm::Preview()
     report_->SaveToStream(before);
 
     previewRunning_ = true;
+    std::optional<TRunInputGuard> inputHeld;
+    inputHeld.emplace(*this, codePanel_, ToolWindow(QStringLiteral("frxWatchForm")));
     report_->SetPreview(nullptr);
     report_->PreviewOptions()->Modal = true;
     report_->EngineOptions()->SetDestroyForms(false);
@@ -431,6 +508,7 @@ void TfrxDesignerForm::Preview()
     QString message;
     const bool built = Guard([this] { report_->ShowReport(true); }, message);
     watchList_->SetScriptRunning(false);
+    inputHeld.reset();
 
     Lock();
     before.SetPosition(0);

@@ -229,10 +229,21 @@ bool TfrxClipboard::PasteText(const QString& text, QString& error)
                 break;
             const QString name = item.Prop(QStringLiteral("Name"));
             if (!name.isEmpty() && !platform::TComponent::IsValidIdent(name))
-                throw platform::EComponentError(QStringLiteral("'%1' is not a valid component name").arg(name));
+                throw platform::EComponentError(QStringLiteral("粘贴的对象名称“%1”不是有效的标识符").arg(name));
             item.DeleteProp(QStringLiteral("Name"));
             platform::TMemoryStream none;
             TfrxXMLSerializer serializer(&none);
+            // Text from anywhere: a refused value is told with the object it
+            // belongs to, in the user's words.
+            serializer.SetAttributeError([&](QStringView attribute, QStringView value, const platform::Exception& e) {
+                const QString object = name.isEmpty() ? item.Name() : name;
+                if (dynamic_cast<const platform::EConvertError*>(&e) != nullptr) {
+                    const QString shown =
+                        value.size() > 40 ? value.left(40).toString() + QStringLiteral("…") : value.toString();
+                    return QStringLiteral("粘贴的对象 %1 的属性 %2 的值“%3”无效").arg(object, attribute.toString(), shown);
+                }
+                return QStringLiteral("粘贴的对象 %1 的属性 %2 无法读取：%3").arg(object, attribute.toString(), e.Message());
+            });
             std::unique_ptr<TfrxComponent> object(
                 serializer.ReadComponentStr(report, item.Name() + QLatin1Char(' ') + item.Text()));
             if (object == nullptr)
@@ -245,6 +256,12 @@ bool TfrxClipboard::PasteText(const QString& text, QString& error)
         error = e.Message();
         return false;
     }
+
+    // The objects were read into the report's list of children, each at its
+    // end: leaving it from the end costs nothing per object, where leaving
+    // it in their order would walk and shift the whole list each time.
+    for (auto it = read.rbegin(); it != read.rend(); ++it)
+        it->object->SetParent(nullptr);
 
     std::vector<TfrxComponent*>& selection = designer_->SelectedObjects();
     std::vector<TfrxComponent*>& objects = designer_->Objects();

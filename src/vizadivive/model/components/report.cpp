@@ -1942,7 +1942,7 @@ bool TfrxReport::PrepareScript(TfrxReport* activeReport)
             return false;
         }
     }
-    engine_->NotifyList().clear();
+    engine_->ClearNotifyList();
     const auto tag = static_cast<TfsOwnerTag>(reinterpret_cast<quintptr>(active));
     script_->ClearItems(tag);
     script_->SetMainProg(true);

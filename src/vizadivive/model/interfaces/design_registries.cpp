@@ -88,12 +88,14 @@ void TfrxPropertyEditorCollection::Register(const platform::TTypeInfo* propertyT
 {
     items_.push_back(std::make_unique<TfrxPropertyEditorItem>(
         TfrxPropertyEditorItem{propertyType, componentClass, propertyName, editorClass}));
+    answers_.clear();
 }
 
 void TfrxPropertyEditorCollection::RegisterEventEditor(TfrxPropertyEditorClass editorClass)
 {
     Register(nullptr, nullptr, QString(), editorClass);
     eventEditorItem_ = Count() - 1;
+    answers_.clear();
 }
 
 void TfrxPropertyEditorCollection::UnRegister(TfrxPropertyEditorClass editorClass)
@@ -105,15 +107,27 @@ void TfrxPropertyEditorCollection::UnRegister(TfrxPropertyEditorClass editorClas
     for (int i = 0; i < Count(); ++i)
         if (items_[std::size_t(i)].get() == event)
             eventEditorItem_ = i;
+    answers_.clear();
 }
 
 int TfrxPropertyEditorCollection::GetPropertyEditor(const platform::TTypeInfo* propertyType,
                                                     const platform::TObject* component,
                                                     const QString& propertyName) const
 {
+    TQuestion question{propertyType, component != nullptr ? &component->ClassInfo() : nullptr, propertyName};
+    if (const auto known = answers_.constFind(question); known != answers_.constEnd())
+        return *known;
+    const int answer = FindPropertyEditor(question.type, question.componentClass, propertyName);
+    answers_.insert(std::move(question), answer);
+    return answer;
+}
+
+int TfrxPropertyEditorCollection::FindPropertyEditor(const platform::TTypeInfo* propertyType,
+                                                     const platform::TClassInfo* componentClass,
+                                                     const QString& propertyName) const
+{
     if (propertyType != nullptr && IsEventType(*propertyType))
         return eventEditorItem_;
-    const platform::TClassInfo* componentClass = component != nullptr ? &component->ClassInfo() : nullptr;
     int fallback = -1;
     for (int i = Count() - 1; i >= 0; --i) {
         const TfrxPropertyEditorItem& item = *items_[std::size_t(i)];

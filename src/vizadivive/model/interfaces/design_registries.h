@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -110,8 +111,25 @@ public:
     const TfrxPropertyEditorItem& GetPropertyEditorItem(int index) const;
 
 private:
+    int FindPropertyEditor(const platform::TTypeInfo* propertyType, const platform::TClassInfo* componentClass,
+                           const QString& propertyName) const;
+
     std::vector<std::unique_ptr<TfrxPropertyEditorItem>> items_;
     int eventEditorItem_ = -1;
+    // The answers so far, per type, class and name: the inspector asks for
+    // every property of every selected object, thousands after a paste,
+    // and the answer is a walk of every registration.
+    struct TQuestion {
+        const platform::TTypeInfo* type;
+        const platform::TClassInfo* componentClass;
+        QString name;
+        bool operator==(const TQuestion&) const = default;
+        friend size_t qHash(const TQuestion& q, size_t seed = 0)
+        {
+            return qHashMulti(seed, q.type, q.componentClass, q.name);
+        }
+    };
+    mutable QHash<TQuestion, int> answers_;
 };
 
 // Hides the ";"-separated properties of the class and its descendants from

@@ -3,6 +3,8 @@
 #include "vizadivive/model/components/component.h"
 #include "vizadivive/model/components/report.h"
 
+#include <algorithm>
+
 namespace vizadivive {
 
 const platform::TClassInfo& TfrxCustomEngine::StaticClassInfo()
@@ -38,6 +40,31 @@ bool TfrxCustomEngine::DoublePass() const
 {
     const auto* report = dynamic_cast<const TfrxReport*>(report_);
     return report != nullptr && report->EngineOptions()->DoublePass();
+}
+
+void TfrxCustomEngine::AddToNotifyList(TfrxComponent* object)
+{
+    if (object == nullptr)
+        return;
+    const quint64 handle = object->Handle();
+    if (std::find(notifyList_.begin(), notifyList_.end(), handle) == notifyList_.end())
+        notifyList_.push_back(handle);
+}
+
+TfrxComponent* TfrxCustomEngine::NotifyItem(int index) const
+{
+    if (index < 0 || index >= NotifyCount())
+        return nullptr;
+    return dynamic_cast<TfrxComponent*>(platform::ObjectFromHandle(notifyList_[size_t(index)]));
+}
+
+std::vector<TfrxComponent*> TfrxCustomEngine::NotifyList() const
+{
+    std::vector<TfrxComponent*> alive;
+    for (int i = 0; i < NotifyCount(); ++i)
+        if (TfrxComponent* object = NotifyItem(i))
+            alive.push_back(object);
+    return alive;
 }
 
 void TfrxCustomEngine::ShowBandByName(const QString& bandName)

@@ -77,8 +77,17 @@ public:
     void SetCurLine(int value) { curLine_ = value; }
     int CurLineThrough() const { return curLineThrough_; }
     void SetCurLineThrough(int value) { curLineThrough_ = value; }
-    // Objects told about the build's progress (their OnNotify).
-    std::vector<TfrxComponent*>& NotifyList() { return notifyList_; }
+    // Objects told about the build's progress (their OnNotify), each once,
+    // in the order they joined. The list keeps their handles, not the
+    // objects: one freed while listed (the template reloaded after a run,
+    // an object deleted while a run waits at a script line) is passed over.
+    void AddToNotifyList(TfrxComponent* object);
+    void ClearNotifyList() { notifyList_.clear(); }
+    int NotifyCount() const { return int(notifyList_.size()); }
+    // The listed object at index; nullptr once it is freed.
+    TfrxComponent* NotifyItem(int index) const;
+    // The listed objects that are still alive.
+    std::vector<TfrxComponent*> NotifyList() const;
     TfrxCustomPreviewPages* PreviewPages() const { return previewPages_; }
     void SetPreviewPages(TfrxCustomPreviewPages* value) { previewPages_ = value; }
     TfrxComponent* Report() const { return report_; }
@@ -97,7 +106,7 @@ private:
     int curLine_ = 0;
     int curLineThrough_ = 0;
     bool finalPass_ = false;
-    std::vector<TfrxComponent*> notifyList_;
+    std::vector<quint64> notifyList_;
     TfrxCustomPreviewPages* previewPages_ = nullptr;
     TfrxComponent* report_;
     bool running_ = false;

@@ -716,7 +716,7 @@ void TfrxXMLSerializer::XMLToObj(QStringView text, TPersistent* obj)
         try {
             ApplyAttribute(obj, name, value, nullptr);
         } catch (const platform::Exception& e) {
-            AddError(e.Message());
+            AddError(attributeError_ ? attributeError_(name, value, e) : e.Message());
         }
     });
 }

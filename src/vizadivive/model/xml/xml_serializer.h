@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/runtime/component_stream.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/streams.h"
 #include "platform/runtime/typeinfo.h"
 #include "vizadivive/model/components/component.h"
@@ -48,6 +49,10 @@ public:
     // Problems met while reading, sorted, each once.
     const QStringList& Errors() const { return errors_; }
     void AddError(const QString& line);
+    // How a refused attribute of a text read by ReadComponentStr is told, in
+    // place of the refusal's own message (a paste names its object).
+    using TAttributeError = std::function<QString(QStringView name, QStringView value, const platform::Exception& e)>;
+    void SetAttributeError(TAttributeError tell) { attributeError_ = std::move(tell); }
 
     platform::TComponent* Owner() const { return owner_; }
     void SetOwner(platform::TComponent* owner) { owner_ = owner; }
@@ -216,6 +221,7 @@ private:
     void FixupReferences();
 
     QStringList errors_;
+    TAttributeError attributeError_;
     std::vector<TfrxFixupItem> fixups_;
     platform::TComponent* owner_ = nullptr;
     bool serializeDefaultValues_ = false;

@@ -184,10 +184,14 @@ void TRMReportPageEditor::PasteAt(const QPoint& surfacePoint)
             (band != nullptr && IsOnceOnlyBandKind(band->BandType()) &&
              FDesignerForm->RMCheckBand(int(band->BandType()))))
             continue;
+        // Asked before the object joins the report: a name two objects hold
+        // is looked for through every page, which made a paste of thousands
+        // of copies take minutes.
+        const bool nameFree = !view->Name().isEmpty() && FDesignerForm->Report()->FindObject(view->Name()) == nullptr;
         auto* placed = static_cast<TRMView*>(page->AddObject(std::move(owned)));
         placed->Selected = true;
         ++FDesignerForm->SelNum;
-        if (placed->Name().isEmpty() || FDesignerForm->Report()->FindObject(placed->Name()) != placed)
+        if (!nameFree)
             placed->CreateName(FDesignerForm->Report());
         placed->SetspLeft(snap(placed->spLeft() + dx, grid.X));
         placed->SetspTop(snap(placed->spTop() + dy, grid.Y));
