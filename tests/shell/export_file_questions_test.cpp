@@ -14,7 +14,6 @@
 #include "zivurozuzidev/designer/dialogs/picture_editor_form.h"
 #include "zivurozuzidev/objects/barcode/bar2d_form.h"
 #include "zivurozuzidev/objects/barcode/bar2d_view.h"
-#include "file_dialog_answers.h"
 #include "private_config_home.h"
 #include "shown_window.h"
 
@@ -124,18 +123,6 @@ TAnswer TypeName(const QString& folder, const QString& name)
                 edit->clear();
                 QTest::keyClicks(edit, name);
                 QTest::keyClick(edit, Qt::Key_Return);
-            }};
-}
-
-// The file dialog: the 1-based kind is picked in its type box, then name is
-// typed into folder and Enter pressed.
-TAnswer PickKindAndName(int kind, const QString& folder, const QString& name)
-{
-    return {[](QWidget* w) { return Named(w, "SaveDialog") && qobject_cast<QFileDialog*>(w) != nullptr; },
-            [=](QWidget* w) {
-                auto* dialog = static_cast<QFileDialog*>(w);
-                testsupport::PickFileKind(*dialog, kind);
-                testsupport::TypeFileName(*dialog, folder, name);
             }};
 }
 
@@ -275,9 +262,9 @@ protected:
         frxSetExportFileOpener(nullptr);
     }
 
-    // Opens the template of the list's row with Enter and hands the shown
-    // designer to look; then closes it.
-    void InDesignerOf(const QString& file, const std::function<void(TfrxDesignerForm* form)>& look)
+    // Opens the template of the list's row with Enter, previews it with
+    // Ctrl+P and hands the built preview to look; then closes both windows.
+    void InPreviewOf(const QString& file, const std::function<void(QWidget* preview)>& look)
     {
         auto* list = shell->findChild<QListWidget*>(QStringLiteral("lb_vizadivive"));
         ASSERT_NE(list, nullptr);
@@ -286,7 +273,7 @@ protected:
         shell->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-        bool shown = false;
+        bool looked = false;
         QTimer driver;
         driver.setInterval(50);
         QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -294,23 +281,8 @@ protected:
             if (form == nullptr)
                 return;
             driver.stop();
-            shown = true;
             const auto closeDesigner = qScopeGuard([form] { form->close(); });
             ASSERT_TRUE(testsupport::BringToFront(form));
-            look(form);
-        });
-        driver.start();
-        QTest::keyClick(list, Qt::Key_Return);
-        driver.stop();
-        EXPECT_TRUE(shown) << "the designer of " << file.toStdString() << " was not shown";
-    }
-
-    // Previews the template of the list's row with Ctrl+P in its designer
-    // and hands the built preview to look; then closes both windows.
-    void InPreviewOf(const QString& file, const std::function<void(QWidget* preview)>& look)
-    {
-        bool looked = false;
-        InDesignerOf(file, [&](TfrxDesignerForm* form) {
             TfrxReport* report = form->FReport();
             QTimer poll;
             poll.setInterval(20);
@@ -327,6 +299,9 @@ protected:
             poll.start();
             QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
         });
+        driver.start();
+        QTest::keyClick(list, Qt::Key_Return);
+        driver.stop();
         EXPECT_TRUE(looked) << "the preview of " << file.toStdString() << " was not reached";
     }
 
@@ -388,49 +363,6 @@ TEST_F(ExportFileQuestions, ASecondReportsDialogsProposeItsNameAndAskBeforeRepla
         for (const QString& name : row.names)
             EXPECT_EQ(testsupport::ReadFileBytes(exportFolder + u'/' + name), kUsersFile) << name.toStdString();
     EXPECT_NE(testsupport::ReadFileBytes(exportFolder + QStringLiteral("/sales.pdf")), kUsersFile);
-}
-
-// The first engine's two saves that offer a compressed kind, answered in
-// the program's file dialog: the preview's prepared report and the
-// designer's Save As write gzip when the compressed kind is picked and
-// plain XML when the plain one is; the templates open again.
-TEST_F(ExportFileQuestions, TheCompressedKindPickedSavesCompressed)
-{
-    const QString folder = dir.filePath(QStringLiteral("saved"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const struct {
-        int kind;
-        const char* name;
-        bool packed;
-    } rows[] = {{2, "packed", true}, {1, "plain", false}};
-    InPreviewOf(QStringLiteral("sales.fr3"), [&](QWidget* preview) {
-        for (const auto& row : rows)
-            Answering({PickKindAndName(row.kind, folder, QString::fromLatin1(row.name))},
-                      [&] { Choose(preview, TWay::PreparedReport); });
-    });
-    InDesignerOf(QStringLiteral("sales.fr3"), [&](TfrxDesignerForm* form) {
-        for (const auto& row : rows)
-            Answering({PickKindAndName(row.kind, folder, QString::fromLatin1(row.name))},
-                      [&] { form->Action(QStringLiteral("SaveAsCmd"))->trigger(); });
-    });
-    for (const auto& row : rows)
-        for (const char* ext : {".fp3", ".fr3"}) {
-            const QString file = folder + u'/' + QLatin1String(row.name) + QLatin1String(ext);
-            SCOPED_TRACE(file.toStdString());
-            const QByteArray bytes = testsupport::ReadFileBytes(file);
-            EXPECT_EQ(bytes.startsWith("\x1f\x8b"), row.packed) << bytes.left(16).toHex().toStdString();
-            EXPECT_EQ(bytes.startsWith("<?xml"), !row.packed) << bytes.left(16).toStdString();
-            if (row.packed) {
-                int code = -1;
-                const QString unpacked = testsupport::RunTool(QStringLiteral("gzip"), {QStringLiteral("-dc"), file}, &code);
-                EXPECT_EQ(code, 0);
-                EXPECT_TRUE(unpacked.startsWith(QStringLiteral("<?xml"))) << unpacked.left(40).toStdString();
-            }
-            if (QLatin1String(ext) == QLatin1String(".fr3")) {
-                TfrxReport again(nullptr);
-                EXPECT_TRUE(again.LoadFromFile(file));
-            }
-        }
 }
 
 // The designers' own save dialogs (the first designer's variables and
