@@ -1,5 +1,7 @@
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/runtime/ini_files.h"
+#include "zivurozuzidev/core/core_startup.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
 #include "shell/user_texts.h"
@@ -34,6 +36,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -233,6 +237,19 @@ TEST_F(ZzOpenReport, TheBoundReportShowsInThePreview)
         TRMReport& report_;
     };
     RMSetDesignerClass([](TRMReport& report) { return std::make_unique<TPreviewingDesigner>(report); });
+    // The preview window opens where a user's earlier session left it, over
+    // the whole screen: no window manager here maximizes it, and the page's
+    // top left below must lie inside it.
+    {
+        platform::TRegistryIniFile ini(RMRegistryBaseKey());
+        const QString section = QStringLiteral("Form\\TRMPreviewForm");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        ini.WriteInteger(section, QStringLiteral("XPosition"), screen.left());
+        ini.WriteInteger(section, QStringLiteral("YPosition"), screen.top() + 19);
+        ini.WriteInteger(section, QStringLiteral("Width"), screen.width());
+        ini.WriteInteger(section, QStringLiteral("Height"), screen.height() - 19);
+        ini.WriteBool(section, QStringLiteral("Maximized"), true);
+    }
     std::unique_ptr<TfrmMain> main = Make({});
     QListWidget* list = ShowTemplateList(*main);
     ASSERT_EQ(list->count(), 1);

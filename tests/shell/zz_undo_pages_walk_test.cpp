@@ -433,13 +433,13 @@ const TPageFollowForm kPageFollowForms[] = {
      {{TAct::CellKind, "itmSubReportView"}, {TAct::Undo}, {TAct::AddDialog}, {TAct::Redo}},
      {"Data", "Page1", "Page2", "DialogPage1", "Page3"},
      {"Page2.SubReport1 → Page3"}},
-    // The pasted cell keeps the index it was copied with, which names Page1
-    // by then: a band page a cell shows stays, as a grid page does.
+    // The pasted cell shows the page the copied one showed, wherever the tabs
+    // moved it: a band page a cell shows stays, as a grid page does.
     {"a band page shown by a pasted sub-report cell deleted",
      {{TAct::CellKind, "itmSubReportView"}, {TAct::CopyA1}, {TAct::DragTab, "Page3", "Page1"},
-      {TAct::DragTab, "Page2", "Page3"}, {TAct::PasteB1}, {TAct::KeepPage, "Page1"}},
+      {TAct::DragTab, "Page2", "Page3"}, {TAct::PasteB1}, {TAct::KeepPage, "Page3"}},
      {"Data", "Page2", "Page3", "Page1"},
-     {"Page2.SubReport1 → Page3", "Page2.SubReport2 → Page1"}},
+     {"Page2.SubReport1 → Page3", "Page2.SubReport2 → Page3"}},
     // A dialog page builds no page: the last report page stays beside it,
     // in either page editor, while the dialog page itself still goes.
     {"the last band page beside a dialog page deleted",

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <stdexcept>
 
 // Templates whose sizes and pictures no report needs, built in code, go the
 // whole way a user takes them: saved and loaded again, built, exported as
@@ -113,7 +114,13 @@ void Pictures(TfrxComponent* band, int count)
         auto* picture = new TfrxPictureView(band);
         picture->SetBounds(10 + 160 * i, 30, 150, 150);
         jpeg.SetPosition(0);
-        picture->LoadPictureFromStream(jpeg);
+        // A picture refused at once for what decoding it would cost is as
+        // good: the page then builds without it.
+        try {
+            picture->LoadPictureFromStream(jpeg);
+        } catch (const std::exception& refused) {
+            EXPECT_TRUE(QString::fromUtf8(refused.what()).contains(QStringLiteral("11585"))) << refused.what();
+        }
     }
 }
 

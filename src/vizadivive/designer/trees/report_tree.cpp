@@ -284,7 +284,8 @@ void TfrxReportTreeForm::SelectNodes(const std::vector<QTreeWidgetItem*>& nodes)
             i = j + 1;
         }
     }
-    tree_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    tree_->clearSelection();
+    tree_->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void TfrxReportTreeForm::SetColor_(platform::TColor value)
