@@ -2,7 +2,7 @@
 # Runs a test program as scripts/xvfb_test.sh does, with a window manager
 # (openbox) in the X server: the stacking, focus and frames of windows are
 # then a window manager's, as on a user's desktop. Exit code 77 (CTest's
-# skip) when Xvfb or openbox is missing.
+# skip) when xvfb-run or openbox is missing.
 set -euo pipefail
 if [ "${1:-}" = "--inside" ]; then
   shift
@@ -22,7 +22,7 @@ if [ "${1:-}" = "--inside" ]; then
   "$@"
   exit
 fi
-for tool in Xvfb openbox xprop; do
+for tool in xvfb-run openbox xprop; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$tool not found: the test needs a real X server with a window manager"
     exit 77
