@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -195,15 +194,8 @@ void TfrxReportTreeForm::AddObject(QTreeWidgetItem* parent, TfrxComponent* objec
     const int image = ImageOf(object);
     node->setData(0, Qt::UserRole + 1, image);
     platform::TImageList* images = frxResources().ObjectImages();
-    if (image >= 0 && image < images->Count()) {
-        // One icon per kind: a page of thousands of objects would make a
-        // pixmap of the same picture for each.
-        auto icon = icons_.find(image);
-        if (icon == icons_.end())
-            icon = icons_.insert(image, QIcon(QPixmap::fromImage(images->Image(image))));
-        node->setIcon(0, *icon);
-    }
-    indexOf_.insert(object, components_.size());
+    if (image >= 0 && image < images->Count())
+        node->setIcon(0, QIcon(QPixmap::fromImage(images->Image(image))));
     components_.push_back(object);
     nodes_.push_back(node);
     for (TfrxComponent* child : object->Objects()) {
@@ -219,7 +211,6 @@ void TfrxReportTreeForm::UpdateItems()
         tree_->clear();
         components_.clear();
         nodes_.clear();
-        indexOf_.clear();
         selectedNodes_.clear();
         if (report_ != nullptr)
             AddObject(nullptr, report_);
@@ -234,58 +225,19 @@ void TfrxReportTreeForm::UpdateSelection()
     if (selected.empty())
         return;
     const QScopedValueRollback<bool> quiet(updating_, true);
-    std::vector<QTreeWidgetItem*> nodes;
-    nodes.reserve(selected.size());
-    for (TfrxComponent* object : selected)
-        if (const auto at = indexOf_.constFind(object); at != indexOf_.constEnd())
-            nodes.push_back(nodes_[*at]);
-    SelectNodes(nodes);
-    if (!nodes.empty()) {
-        QTreeWidgetItem* last = nodes.back();
+    tree_->clearSelection();
+    QTreeWidgetItem* last = nullptr;
+    for (TfrxComponent* object : selected) {
+        const auto at = std::find(components_.begin(), components_.end(), object);
+        if (at == components_.end())
+            continue;
+        last = nodes_[size_t(at - components_.begin())];
+        last->setSelected(true);
+    }
+    if (last != nullptr) {
         tree_->selectionModel()->setCurrentIndex(tree_->indexFromItem(last), QItemSelectionModel::NoUpdate);
         tree_->scrollToItem(last, QAbstractItemView::PositionAtTop);
     }
-}
-
-void TfrxReportTreeForm::SelectNodes(const std::vector<QTreeWidgetItem*>& nodes)
-{
-    // Selecting node by node merges each into all selected before it, and
-    // the tree finds a node's row by a walk of its siblings: thousands of
-    // pasted objects took minutes. Rows are found once per parent and
-    // selected as runs.
-    QHash<const QTreeWidgetItem*, std::vector<int>> rowsOf;
-    QHash<const QTreeWidgetItem*, QHash<const QTreeWidgetItem*, int>> childRows;
-    for (QTreeWidgetItem* node : nodes) {
-        QTreeWidgetItem* parent = node->parent() != nullptr ? node->parent() : tree_->invisibleRootItem();
-        auto rows = childRows.find(parent);
-        if (rows == childRows.end()) {
-            rows = childRows.insert(parent, {});
-            rows->reserve(parent->childCount());
-            for (int i = 0; i < parent->childCount(); ++i)
-                rows->insert(parent->child(i), i);
-        }
-        if (const auto row = rows->constFind(node); row != rows->constEnd())
-            rowsOf[parent].push_back(*row);
-    }
-    QItemSelection selection;
-    QAbstractItemModel* model = tree_->model();
-    for (auto it = rowsOf.begin(); it != rowsOf.end(); ++it) {
-        std::vector<int>& rows = it.value();
-        std::sort(rows.begin(), rows.end());
-        const QTreeWidgetItem* parent = it.key();
-        const QModelIndex parentIndex =
-            parent == tree_->invisibleRootItem() ? QModelIndex() : tree_->indexFromItem(parent);
-        for (size_t i = 0; i < rows.size();) {
-            size_t j = i;
-            while (j + 1 < rows.size() && rows[j + 1] <= rows[j] + 1)
-                ++j;
-            selection.append(QItemSelectionRange(model->index(rows[i], 0, parentIndex),
-                                                 model->index(rows[j], 0, parentIndex)));
-            i = j + 1;
-        }
-    }
-    tree_->clearSelection();
-    tree_->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void TfrxReportTreeForm::SetColor_(platform::TColor value)
@@ -373,7 +325,9 @@ void TfrxReportTreeForm::Drop(QTreeWidgetItem* target)
 // Runs while changes are not reported.
 void TfrxReportTreeForm::Reselect()
 {
-    SelectNodes(selectedNodes_);
+    tree_->clearSelection();
+    for (QTreeWidgetItem* node : selectedNodes_)
+        node->setSelected(true);
 }
 
 bool TfrxReportTreeForm::ReportNodeSelected() const

@@ -2,8 +2,6 @@
 
 #include "platform/graphics/colors.h"
 
-#include <QHash>
-#include <QIcon>
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
@@ -82,17 +80,12 @@ private:
     void Drop(QTreeWidgetItem* target);
     bool ReportNodeSelected() const;
     void Reselect();
-    // Selects the nodes, and only them, in one change of the tree's selection.
-    void SelectNodes(const std::vector<QTreeWidgetItem*>& nodes);
 
     TfrxCustomDesigner* designer_;
     TfrxComponent* report_;
     TfrxReportTreeView* tree_;
     std::vector<TfrxComponent*> components_;
     std::vector<QTreeWidgetItem*> nodes_;
-    // Where each listed object is in components_.
-    QHash<const TfrxComponent*, size_t> indexOf_;
-    QHash<int, QIcon> icons_;
     std::vector<QTreeWidgetItem*> selectedNodes_;
     bool updating_ = false;
     QMenu* popupMenu_ = nullptr;
