@@ -327,6 +327,14 @@ LibraryResult TemplateLibrary::Apply(TemplateKind kind, TemplateOperation operat
             ok = file.rename(to);
             reason = file.errorString();
         } else {
+            // A copy opens its source: a FIFO in the library would hold the
+            // window in open() for ever, a device would be copied without end.
+            try {
+                platform::CheckRegularFile(from);
+            } catch (const platform::Exception& e) {
+                undoFiles();
+                return {false, e.Message() + QLatin1Char('\n') + texts_.Text(QStringLiteral("ini_NothingWasChanged"))};
+            }
             if (QFileInfo::exists(to))
                 QFile::remove(to);
             QFile file(from);

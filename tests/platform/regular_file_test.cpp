@@ -2,6 +2,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/field_classes.h"
+#include "platform/data/sqlite_query.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphic.h"
 #include "platform/office/ole_container.h"
@@ -80,6 +81,12 @@ const Opener kOpeners[] = {
          TBitmap bitmap;
          bitmap.SetSize(2, 2);
          bitmap.SaveToFile(f);
+     }},
+    {"SQLite database", true, "",
+     [](const QString& f) {
+         TSQLiteConnection connection;
+         connection.SetDatabase(f);
+         connection.Open();
      }},
     {"a QFile for writing", true, "",
      [](const QString& f) {

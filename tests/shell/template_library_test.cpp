@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace shell;
 using testsupport::ReadFileBytes;
@@ -234,6 +235,20 @@ TEST_F(TemplateLibraryTest, FailedFileWorkIsReportedAndWritesNoEntries)
     EXPECT_FALSE(QFile::exists(Path(viza, "r.fr3")));
     EXPECT_EQ(Ini(viza, kAlias, "m.fr3"), QStringLiteral("M"));
     EXPECT_EQ(Ini(viza, kAlias, "r.fr3"), QStringLiteral("<none>"));
+
+    // A copy whose companion is a FIFO said so at once instead of waiting
+    // in open() for a writer that never comes, and took back the template
+    // already copied.
+    WriteFileBytes(Path(viza, "p.fr3"), "p");
+    write_ini_string(library->ReportIni(viza), kAlias, QStringLiteral("p.fr3"), QStringLiteral("P"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(viza, "p.fr3.sdb")).constData(), 0600), 0);
+    const LibraryResult fifo = library->Apply(viza, TemplateOperation::Copy, QStringLiteral("p.fr3"),
+                                              QStringLiteral("q.fr3"), QStringLiteral("Q"), QStringLiteral("1"));
+    EXPECT_FALSE(fifo.ok);
+    EXPECT_TRUE(fifo.message.contains(QStringLiteral("命名管道"))) << fifo.message.toStdString();
+    EXPECT_TRUE(fifo.message.contains(Path(viza, "p.fr3.sdb"))) << fifo.message.toStdString();
+    EXPECT_FALSE(QFile::exists(Path(viza, "q.fr3")));
+    EXPECT_EQ(Ini(viza, kAlias, "q.fr3"), QStringLiteral("<none>"));
 }
 
 // The files of a folder, hidden ones included.

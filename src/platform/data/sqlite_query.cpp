@@ -3,6 +3,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/regular_file.h"
 
 #include <sqlite3.h>
 
@@ -230,13 +231,22 @@ void TSQLiteConnection::Open()
         return;
     if (database_.isEmpty())
         throw EDatabaseError(QStringLiteral("No database file set for the connection"));
+    // The store is a file the user's library names: a FIFO or a device in
+    // its place would be opened by SQLite as a database and fail later with
+    // its own "disk I/O error", so what is no regular file is refused here,
+    // named.
+    try {
+        CheckRegularFile(database_, true);
+    } catch (const Exception& e) {
+        throw EDatabaseError(e.Message());
+    }
     sqlite3* db = nullptr;
     const QByteArray path = database_.toUtf8();
     const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
-        throw EDatabaseError(QStringLiteral("Cannot open database \"%1\": %2").arg(database_, reason));
+        throw EDatabaseError(QStringLiteral("无法打开数据库“%1”：%2").arg(database_, reason));
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
