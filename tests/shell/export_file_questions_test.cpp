@@ -14,6 +14,7 @@
 #include "zivurozuzidev/designer/dialogs/picture_editor_form.h"
 #include "zivurozuzidev/objects/barcode/bar2d_form.h"
 #include "zivurozuzidev/objects/barcode/bar2d_view.h"
+#include "file_dialog_answers.h"
 #include "private_config_home.h"
 #include "shown_window.h"
 
@@ -110,19 +111,23 @@ TAnswer FileDialog(QString* folder, QString* name, Qt::Key key)
             }};
 }
 
-// The file dialog: name is typed into the given folder, then Enter.
-TAnswer TypeName(const QString& folder, const QString& name)
+// The save (or the named) file dialog: name is typed into the given folder,
+// then Enter.
+TAnswer TypeName(const QString& folder, const QString& name, const char* dialog = "SaveDialog")
+{
+    return {[dialog](QWidget* w) { return Named(w, dialog) && qobject_cast<QFileDialog*>(w) != nullptr; },
+            [=](QWidget* w) { testsupport::TypeFileName(*static_cast<QFileDialog*>(w), folder, name); }};
+}
+
+// The file dialog: the 1-based kind is picked in its type box, then name is
+// typed into folder and Enter pressed.
+TAnswer PickKindAndName(int kind, const QString& folder, const QString& name)
 {
     return {[](QWidget* w) { return Named(w, "SaveDialog") && qobject_cast<QFileDialog*>(w) != nullptr; },
             [=](QWidget* w) {
                 auto* dialog = static_cast<QFileDialog*>(w);
-                dialog->setDirectory(folder);
-                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_NE(edit, nullptr);
-                edit->setFocus();
-                edit->clear();
-                QTest::keyClicks(edit, name);
-                QTest::keyClick(edit, Qt::Key_Return);
+                testsupport::PickFileKind(*dialog, kind);
+                testsupport::TypeFileName(*dialog, folder, name);
             }};
 }
 
@@ -173,13 +178,23 @@ TAnswer KeepTheFile(QString* question, const char* snap = nullptr)
 
 // Runs act, handing each modal window that becomes active to the next
 // answer that fits it; the answers left over when act returns are failures.
+// A message no answer expects (an error the program reports) fails the test
+// and is closed, so that the test goes on instead of waiting for a click.
 void Answering(std::deque<TAnswer> answers, const std::function<void()>& act)
 {
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible() || answers.empty() || !answers.front().fits(modal))
+        if (modal == nullptr || !modal->isVisible())
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal);
+            box != nullptr && (answers.empty() || !answers.front().fits(modal))) {
+            ADD_FAILURE() << "unexpected message: " << box->text().toStdString();
+            QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Cancel); });
+            return;
+        }
+        if (answers.empty() || !answers.front().fits(modal))
             return;
         // Acted on from a timer of its own: an act that runs a modal loop (a
         // key that asks a question) must not hold this timer, which answers it.
@@ -262,9 +277,9 @@ protected:
         frxSetExportFileOpener(nullptr);
     }
 
-    // Opens the template of the list's row with Enter, previews it with
-    // Ctrl+P and hands the built preview to look; then closes both windows.
-    void InPreviewOf(const QString& file, const std::function<void(QWidget* preview)>& look)
+    // Opens the template of the list's row with Enter and hands the shown
+    // designer to look; then closes it.
+    void InDesignerOf(const QString& file, const std::function<void(TfrxDesignerForm* form)>& look)
     {
         auto* list = shell->findChild<QListWidget*>(QStringLiteral("lb_vizadivive"));
         ASSERT_NE(list, nullptr);
@@ -273,7 +288,7 @@ protected:
         shell->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-        bool looked = false;
+        bool shown = false;
         QTimer driver;
         driver.setInterval(50);
         QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -281,8 +296,23 @@ protected:
             if (form == nullptr)
                 return;
             driver.stop();
+            shown = true;
             const auto closeDesigner = qScopeGuard([form] { form->close(); });
             ASSERT_TRUE(testsupport::BringToFront(form));
+            look(form);
+        });
+        driver.start();
+        QTest::keyClick(list, Qt::Key_Return);
+        driver.stop();
+        EXPECT_TRUE(shown) << "the designer of " << file.toStdString() << " was not shown";
+    }
+
+    // Previews the template of the list's row with Ctrl+P in its designer
+    // and hands the built preview to look; then closes both windows.
+    void InPreviewOf(const QString& file, const std::function<void(QWidget* preview)>& look)
+    {
+        bool looked = false;
+        InDesignerOf(file, [&](TfrxDesignerForm* form) {
             TfrxReport* report = form->FReport();
             QTimer poll;
             poll.setInterval(20);
@@ -299,9 +329,6 @@ protected:
             poll.start();
             QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
         });
-        driver.start();
-        QTest::keyClick(list, Qt::Key_Return);
-        driver.stop();
         EXPECT_TRUE(looked) << "the preview of " << file.toStdString() << " was not reached";
     }
 
@@ -363,6 +390,58 @@ TEST_F(ExportFileQuestions, ASecondReportsDialogsProposeItsNameAndAskBeforeRepla
         for (const QString& name : row.names)
             EXPECT_EQ(testsupport::ReadFileBytes(exportFolder + u'/' + name), kUsersFile) << name.toStdString();
     EXPECT_NE(testsupport::ReadFileBytes(exportFolder + QStringLiteral("/sales.pdf")), kUsersFile);
+}
+
+// The first engine's two saves that offer a compressed kind, answered in
+// the program's file dialog: the preview's prepared report and the
+// designer's Save As write gzip when the compressed kind is picked and
+// plain XML when the plain one is; the templates open again.
+TEST_F(ExportFileQuestions, TheCompressedKindPickedSavesCompressed)
+{
+    const QString folder = dir.filePath(QStringLiteral("saved"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        int kind;
+        const char* name;
+        bool packed;
+    } rows[] = {{2, "packed", true}, {1, "plain", false}};
+    InPreviewOf(QStringLiteral("sales.fr3"), [&](QWidget* preview) {
+        for (const auto& row : rows)
+            Answering({PickKindAndName(row.kind, folder, QString::fromLatin1(row.name))},
+                      [&] { Choose(preview, TWay::PreparedReport); });
+    });
+    InDesignerOf(QStringLiteral("sales.fr3"), [&](TfrxDesignerForm* form) {
+        for (const auto& row : rows)
+            Answering({PickKindAndName(row.kind, folder, QString::fromLatin1(row.name))},
+                      [&] { form->Action(QStringLiteral("SaveAsCmd"))->trigger(); });
+    });
+    for (const auto& row : rows)
+        for (const char* ext : {".fp3", ".fr3"}) {
+            const QString file = folder + u'/' + QLatin1String(row.name) + QLatin1String(ext);
+            SCOPED_TRACE(file.toStdString());
+            const QByteArray bytes = testsupport::ReadFileBytes(file);
+            EXPECT_EQ(bytes.startsWith("\x1f\x8b"), row.packed) << bytes.left(16).toHex().toStdString();
+            EXPECT_EQ(bytes.startsWith("<?xml"), !row.packed) << bytes.left(16).toStdString();
+            if (row.packed) {
+                int code = -1;
+                const QString unpacked = testsupport::RunTool(QStringLiteral("gzip"), {QStringLiteral("-dc"), file}, &code);
+                EXPECT_EQ(code, 0);
+                EXPECT_TRUE(unpacked.startsWith(QStringLiteral("<?xml"))) << unpacked.left(40).toStdString();
+            }
+        }
+    // The templates open again in the designer, whose report has the shell's
+    // data sets, as the user opens them.
+    InDesignerOf(QStringLiteral("sales.fr3"), [&](TfrxDesignerForm* form) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            Answering({TypeName(folder, QString::fromLatin1(row.name) + QStringLiteral(".fr3"), "OpenDialog")},
+                      [&] { form->Action(QStringLiteral("OpenCmd"))->trigger(); });
+            TfrxReport* report = form->FReport();
+            EXPECT_EQ(QFileInfo(report->FileName()).fileName(), QLatin1String(row.name) + QLatin1String(".fr3"));
+            EXPECT_EQ(report->ReportOptions()->Compressed(), row.packed);
+            EXPECT_NE(report->FindObject(QStringLiteral("Memo1")), nullptr);
+        }
+    });
 }
 
 // The designers' own save dialogs (the first designer's variables and

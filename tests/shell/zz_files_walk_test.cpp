@@ -1,10 +1,15 @@
 #include "shell/user_texts.h"
 #include "barcode_reader.h"
+#include "file_dialog_answers.h"
+#include "spreadsheet_reader.h"
 #include "platform/runtime/scope_guards.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/gridreport/model/grid.h"
 #include "zivurozuzidev/gridreport/model/grid_cells.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
@@ -19,9 +24,11 @@
 #include "zivurozuzidev/objects/labels/check_box_view.h"
 #include "zivurozuzidev/objects/ole/ole_view.h"
 #include "zivurozuzidev/preview/exports/html_export_form.h"
+#include "zivurozuzidev/preview/exports/xls_export_form.h"
 #include "zz_walk_steps.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -63,6 +70,8 @@ public:
     }
     bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
     {
+        if (realFileDialog)
+            return TPromptService::ExecuteFileDialog(dialog);
         if (fileName.isEmpty())
             return false;
         dialog.Accept({fileName}, 1);
@@ -80,6 +89,23 @@ public:
     QStringList messages;
     std::deque<int> answers;
     QString fileName;
+    // The program's own file dialog, answered by the walk.
+    bool realFileDialog = false;
+};
+
+// Opens no document: what an export would show after writing it is noted.
+class TNotingLauncher : public TRMShellLauncher {
+public:
+    explicit TNotingLauncher(QStringList& opened) : opened_(opened) {}
+    bool OpenUrl(const QString& url) override
+    {
+        opened_ << url;
+        return true;
+    }
+    bool StartDetached(const QString&, const QStringList&, const QString&) override { return false; }
+
+private:
+    QStringList& opened_;
 };
 
 // A memo whose record holds fields its reader does not know, as a newer
@@ -385,6 +411,99 @@ TEST_F(ZzFilesWalk, APdf417OfChineseTextScansAsThatTextFromTheExportedPdf)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].text, QStringLiteral("测试"));
     EXPECT_TRUE(found[0].hasEci);
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(u'\n').toStdString();
+}
+
+// The user saves the previewed pages with the preview's 保存 button (not its
+// arrow), picks the kind in the file dialog's type box and types a name: the
+// kind picked is what is written, a PDF that qpdf accepts, a spreadsheet
+// that ssconvert reads, a prepared report that opens again; a name typed
+// with the kind's extension keeps it.
+TEST_F(ZzFilesWalk, ThePreviewsSaveWritesTheKindPickedInTheFileDialog)
+{
+    QStringList opened;
+    auto previousLauncher = RMSetShellLauncher(std::make_unique<TNotingLauncher>(opened));
+    const platform::TScopeExit restore([&] { RMSetShellLauncher(std::move(previousLauncher)); });
+    prompts->realFileDialog = true;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const struct {
+        const char* kind; // the start of its text in the type box
+        const char* typed;
+        const char* written;
+    } rows[] = {
+        {"Adobe Acrobat Document", "f1", "f1.pdf"},
+        {"Excel 文件 (*.xls)", "f2", "f2.xls"},
+        {"Report 文件", "f3", "f3.rmp"},
+        {"Adobe Acrobat Document", "report.pdf", "report.pdf"},
+    };
+    QListWidget* list = ShowShell();
+    DesignSeed(list, [&](TRMDesignerForm& designer) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.typed);
+            QString shownKinds;
+            bool answered = false;
+            shelltest::WhenShown<TRMPreviewWindow>(
+                [&](TRMPreviewWindow& preview) {
+                    shelltest::WhenShown<QFileDialog>([&](QFileDialog& box) {
+                        answered = true;
+                        auto* kinds = box.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                        ASSERT_NE(kinds, nullptr);
+                        int kind = 0;
+                        for (int i = 0; i < kinds->count() && kind == 0; ++i)
+                            if (kinds->itemText(i).startsWith(QString::fromUtf8(row.kind)))
+                                kind = i + 1;
+                        for (int i = 0; i < kinds->count(); ++i)
+                            shownKinds += kinds->itemText(i) + u'|';
+                        if (kind == 0) {
+                            box.reject();
+                            return;
+                        }
+                        testsupport::PickFileKind(box, kind);
+                        testsupport::TypeFileName(box, out, QString::fromUtf8(row.typed));
+                    });
+                    shelltest::WhenShown<TRMXLSExportForm>([](TRMXLSExportForm& form) {
+                        shelltest::Click(form.Widget()->findChild<QPushButton*>(QStringLiteral("btnOK")));
+                    });
+                    QWidget* save = preview.Viewer()->btnSave->Widget();
+                    QTest::mouseClick(save, Qt::LeftButton, {}, QPoint(4, save->height() / 2));
+                    preview.Close();
+                },
+                shelltest::Built);
+            shelltest::ClickToolButton(designer.ToolbarStandard->btnPreview);
+            EXPECT_TRUE(answered);
+            EXPECT_TRUE(QFileInfo::exists(out + u'/' + QString::fromUtf8(row.written)))
+                << "kinds offered: " << shownKinds.toStdString() << " files: "
+                << QDir(out).entryList(QDir::Files).join(u' ').toStdString();
+        }
+    });
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+              (QStringList{"f1.pdf", "f2.xls", "f3.rmp", "report.pdf"}));
+    // The prepared report opens again with its pages; each PDF holds as many
+    // pages (the export draws each page as a picture, so it holds no text).
+    platform::TComponent owner(nullptr);
+    auto* again = new TRMReport(&owner);
+    again->LoadPreparedReport(out + QStringLiteral("/f3.rmp"));
+    ASSERT_NE(again->EndPages(), nullptr);
+    ASSERT_GT(again->EndPages()->Count(), 0);
+    for (const char* pdf : {"f1.pdf", "report.pdf"}) {
+        SCOPED_TRACE(pdf);
+        int code = -1;
+        const QString said = testsupport::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), out + u'/' + pdf}, &code);
+        EXPECT_EQ(code, 0) << said.toStdString();
+        const QString info = testsupport::RunTool(QStringLiteral("pdfinfo"), {out + u'/' + pdf}, &code);
+        EXPECT_EQ(code, 0) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(again->EndPages()->Count()))))
+            << info.toStdString();
+    }
+    // The spreadsheet holds the report's texts, Chinese and Latin.
+    const testsupport::SsconvertRun sheets = testsupport::SsconvertSheetsToCsv(out + QStringLiteral("/f2.xls"));
+    EXPECT_TRUE(sheets.ok) << sheets.messages.toStdString();
+    const QString cells = sheets.outputs.join(u'\n');
+    for (const char* text : {"示例", "sample"})
+        EXPECT_TRUE(cells.contains(QString::fromUtf8(text))) << text << " not in " << cells.toStdString();
+    // The spreadsheet export shows what it wrote, as its form offers.
+    ASSERT_EQ(opened.size(), 1) << opened.join(u' ').toStdString();
+    EXPECT_TRUE(opened.front().endsWith(QStringLiteral("/out/f2.xls"))) << opened.front().toStdString();
     EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(u'\n').toStdString();
 }
 

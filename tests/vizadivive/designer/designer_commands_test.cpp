@@ -1497,6 +1497,45 @@ TEST_F(DesignerCommands, DeleteInTheReportTreeDeletesTheSelectedObjectsOfEveryPa
     }
 }
 
+// Objects picked in the report tree stay selected in the order they were
+// picked, whatever their pages and rows: the first decides the page shown, a
+// pick that undoes one inside a run of neighbours loses none of the others,
+// and Shift extends from the last pick only.
+TEST_F(DesignerCommands, TheReportTreeKeepsEveryPickInItsOrder)
+{
+    const struct {
+        const char* what;
+        QStringList picks;
+        QStringList selected;
+    } cases[] = {
+        {"objects of three pages", {"Loose1", "Button1", "MasterData2"}, {"Loose1", "Button1", "MasterData2"}},
+        {"a band's objects upward, then one of another page", {"Memo3", "Memo2", "Memo7"}, {"Memo3", "Memo2", "Memo7"}},
+        {"neighbours and an object of another page, then the middle neighbour again",
+         {"Memo2", "Memo3", "Subreport1", "Memo7", "Memo3"},
+         {"Memo2", "Subreport1", "Memo7"}},
+        {"an object, then Shift from a pick in a band", {"Loose1", "Memo2", "+Down"}, {"Loose1", "Memo2", "Memo3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        TfrxDesignerForm& form = Open("pages_of_every_kind.fr3");
+        ASSERT_TRUE(SelectInTree(c.picks));
+        QStringList selected;
+        for (const TfrxComponent* object : form.SelectedObjects())
+            selected << object->Name();
+        EXPECT_EQ(selected, c.selected);
+        QStringList shown;
+        for (const QTreeWidgetItem* node : Tree()->selectedItems())
+            shown << node->text(0);
+        QStringList expected = c.selected;
+        shown.sort();
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(form.Page(), Find("Page1"));
+    }
+}
+
 // Cut copies the shown page's objects only: with objects of another page
 // selected in the report tree too, it takes away what it copied and leaves
 // the others on their page.

@@ -82,6 +82,13 @@ TEST(UndoRedo, EveryKindOfChangeComesBackByteForByte)
              w.Surface()->FSelectedObjIndex = 0;
              w.Drag(QPoint(400, 600), {QPoint(400, 600)});
          }},
+        {"paste copies of a memo, the band and the picture",
+         [](TUndoPage& w) {
+             SelectOnly(w, {w.memo, w.band, w.picture});
+             auto* editor = dynamic_cast<TRMReportPageEditor*>(w.window->PageEditor());
+             editor->Editor_BtnCopyClick(nullptr);
+             editor->PasteAt(QPoint(100, 500));
+         }},
         {"delete a memo, the band and the picture",
          [](TUndoPage& w) {
              SelectOnly(w, {w.memo, w.band, w.picture});

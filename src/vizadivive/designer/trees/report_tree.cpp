@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHash>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -194,8 +196,15 @@ void TfrxReportTreeForm::AddObject(QTreeWidgetItem* parent, TfrxComponent* objec
     const int image = ImageOf(object);
     node->setData(0, Qt::UserRole + 1, image);
     platform::TImageList* images = frxResources().ObjectImages();
-    if (image >= 0 && image < images->Count())
-        node->setIcon(0, QIcon(QPixmap::fromImage(images->Image(image))));
+    if (image >= 0 && image < images->Count()) {
+        // One icon per kind: a page of thousands of objects would make a
+        // pixmap of the same picture for each.
+        auto icon = icons_.find(image);
+        if (icon == icons_.end())
+            icon = icons_.insert(image, QIcon(QPixmap::fromImage(images->Image(image))));
+        node->setIcon(0, *icon);
+    }
+    indexOf_.insert(object, components_.size());
     components_.push_back(object);
     nodes_.push_back(node);
     for (TfrxComponent* child : object->Objects()) {
@@ -211,6 +220,7 @@ void TfrxReportTreeForm::UpdateItems()
         tree_->clear();
         components_.clear();
         nodes_.clear();
+        indexOf_.clear();
         selectedNodes_.clear();
         if (report_ != nullptr)
             AddObject(nullptr, report_);
@@ -225,19 +235,70 @@ void TfrxReportTreeForm::UpdateSelection()
     if (selected.empty())
         return;
     const QScopedValueRollback<bool> quiet(updating_, true);
-    tree_->clearSelection();
-    QTreeWidgetItem* last = nullptr;
-    for (TfrxComponent* object : selected) {
-        const auto at = std::find(components_.begin(), components_.end(), object);
-        if (at == components_.end())
-            continue;
-        last = nodes_[size_t(at - components_.begin())];
-        last->setSelected(true);
-    }
-    if (last != nullptr) {
+    std::vector<QTreeWidgetItem*> nodes;
+    nodes.reserve(selected.size());
+    for (TfrxComponent* object : selected)
+        if (const auto at = indexOf_.constFind(object); at != indexOf_.constEnd())
+            nodes.push_back(nodes_[*at]);
+    SelectNodes(nodes);
+    if (!nodes.empty()) {
+        QTreeWidgetItem* last = nodes.back();
         tree_->selectionModel()->setCurrentIndex(tree_->indexFromItem(last), QItemSelectionModel::NoUpdate);
         tree_->scrollToItem(last, QAbstractItemView::PositionAtTop);
     }
+}
+
+void TfrxReportTreeForm::SelectNodes(const std::vector<QTreeWidgetItem*>& nodes)
+{
+    // Selecting node by node merges each into all selected before it:
+    // thousands of pasted objects took minutes. Neighbouring rows picked one
+    // after the other go as one range instead. The ranges keep the order of
+    // the picks, as the tree lists its selection in the order of its ranges,
+    // and the last node is selected alone, as a click leaves it, so that
+    // Shift extends from it without dropping the others.
+    struct Run {
+        QModelIndex parent;
+        int first;
+        int last;
+    };
+    std::vector<Run> runs;
+    QHash<const QTreeWidgetItem*, QHash<const QTreeWidgetItem*, int>> rowsIn;
+    const QTreeWidgetItem* runParent = nullptr;
+    for (const QTreeWidgetItem* node : nodes) {
+        const QTreeWidgetItem* parent = node->parent() != nullptr ? node->parent() : tree_->invisibleRootItem();
+        auto rows = rowsIn.find(parent);
+        if (rows == rowsIn.end()) {
+            rows = rowsIn.insert(parent, {});
+            rows->reserve(parent->childCount());
+            for (int i = 0; i < parent->childCount(); ++i)
+                rows->insert(parent->child(i), i);
+        }
+        const int row = rows->value(node, -1);
+        if (row < 0)
+            continue;
+        if (!runs.empty() && parent == runParent && row == runs.back().last + 1) {
+            runs.back().last = row;
+            continue;
+        }
+        runParent = parent;
+        runs.push_back({parent == tree_->invisibleRootItem() ? QModelIndex() : tree_->indexFromItem(parent), row, row});
+    }
+    QAbstractItemModel* model = tree_->model();
+    QItemSelection selection;
+    QModelIndex last;
+    for (const Run& run : runs) {
+        int end = run.last;
+        if (&run == &runs.back()) {
+            last = model->index(end--, 0, run.parent);
+            if (end < run.first)
+                break;
+        }
+        selection.append(QItemSelectionRange(model->index(run.first, 0, run.parent), model->index(end, 0, run.parent)));
+    }
+    tree_->clearSelection();
+    tree_->selectionModel()->select(selection, QItemSelectionModel::Select);
+    if (last.isValid())
+        tree_->selectionModel()->select(last, QItemSelectionModel::Select);
 }
 
 void TfrxReportTreeForm::SetColor_(platform::TColor value)
@@ -259,19 +320,35 @@ void TfrxReportTreeForm::SelectionChanged()
     if (updating_)
         return;
     std::vector<TfrxComponent*>& selected = designer_->SelectedObjects();
-    selected.clear();
+    std::vector<TfrxComponent*> before;
+    before.swap(selected);
     selectedNodes_.clear();
     QTreeWidgetItem* focused = tree_->currentItem();
     if (focused == nullptr || ObjectOf(focused) == nullptr)
         return;
     const QList<QTreeWidgetItem*> nodes = tree_->selectedItems();
     if (nodes.size() > 1) {
-        for (QTreeWidgetItem* node : nodes) {
-            if (TfrxComponent* object = ObjectOf(node)) {
-                selected.push_back(object);
-                selectedNodes_.push_back(node);
-            }
-        }
+        // What stays selected keeps its place and what was just picked
+        // follows: the tree lists its selection in the order of its ranges,
+        // which a pick inside a range breaks up and moves to the end, and the
+        // first object decides the page the designer shows.
+        QHash<const TfrxComponent*, QTreeWidgetItem*> nodeOf;
+        nodeOf.reserve(nodes.size());
+        for (QTreeWidgetItem* node : nodes)
+            if (const TfrxComponent* object = ObjectOf(node))
+                nodeOf.insert(object, node);
+        const auto take = [&](TfrxComponent* object) {
+            const auto at = nodeOf.find(object);
+            if (at == nodeOf.end() || *at == nullptr)
+                return;
+            selected.push_back(object);
+            selectedNodes_.push_back(*at);
+            *at = nullptr;
+        };
+        for (TfrxComponent* object : before)
+            take(object);
+        for (QTreeWidgetItem* node : nodes)
+            take(ObjectOf(node));
     } else {
         // The one node is remembered too, so that dragging it alone moves it.
         selected.push_back(ObjectOf(focused));
@@ -325,9 +402,7 @@ void TfrxReportTreeForm::Drop(QTreeWidgetItem* target)
 // Runs while changes are not reported.
 void TfrxReportTreeForm::Reselect()
 {
-    tree_->clearSelection();
-    for (QTreeWidgetItem* node : selectedNodes_)
-        node->setSelected(true);
+    SelectNodes(selectedNodes_);
 }
 
 bool TfrxReportTreeForm::ReportNodeSelected() const

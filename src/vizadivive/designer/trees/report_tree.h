@@ -2,6 +2,8 @@
 
 #include "platform/graphics/colors.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
@@ -80,12 +82,17 @@ private:
     void Drop(QTreeWidgetItem* target);
     bool ReportNodeSelected() const;
     void Reselect();
+    // Selects the nodes, and only them, listed by the tree in their order.
+    void SelectNodes(const std::vector<QTreeWidgetItem*>& nodes);
 
     TfrxCustomDesigner* designer_;
     TfrxComponent* report_;
     TfrxReportTreeView* tree_;
     std::vector<TfrxComponent*> components_;
     std::vector<QTreeWidgetItem*> nodes_;
+    // Where each listed object is in components_.
+    QHash<const TfrxComponent*, size_t> indexOf_;
+    QHash<int, QIcon> icons_;
     std::vector<QTreeWidgetItem*> selectedNodes_;
     bool updating_ = false;
     QMenu* popupMenu_ = nullptr;

@@ -15,6 +15,7 @@
 #include "zivurozuzidev/designer/window/page_replay.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 
+#include <QHash>
 #include <algorithm>
 
 // The page editor's undo and redo: steps name objects by their designer
@@ -66,6 +67,17 @@ int IndexOn(const TRMCustomPage& page, const TRMCustomView* view)
         if (page.Objects(i) == view)
             return i;
     return -1;
+}
+
+// Each object's place in the page's list, found in one walk: looking up
+// thousands of pasted objects one by one walked the list for each.
+QHash<const TRMCustomView*, int> PlacesOnPage(const TRMCustomPage& page)
+{
+    QHash<const TRMCustomView*, int> places;
+    places.reserve(page.Count());
+    for (int i = 0; i < page.Count(); ++i)
+        places.insert(page.Objects(i), i);
+    return places;
 }
 
 std::vector<TRMView*> ZOrderObjects(TRMCustomPage& page)
@@ -148,8 +160,9 @@ void TRMReportPageEditor::AddAction(TRMUndoBuffer& buffer, TRMUndoAction action,
         RMSaveViewsToUndo(rec, objects);
         if (action == rmacDelete && FDesignerForm->Page != nullptr) {
             auto places = std::make_unique<TRMUndoPlaces>();
+            const QHash<const TRMCustomView*, int> onPage = PlacesOnPage(*FDesignerForm->Page);
             for (const TRMView* view : objects)
-                places->Places.push_back(IndexOn(*FDesignerForm->Page, view));
+                places->Places.push_back(onPage.value(view, -1));
             rec.AddObj = std::move(places);
         }
     } else {
@@ -252,9 +265,14 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
     FWorkSpace->ForgetCurrentView();
     TRMUndoRec rec = buffer.TakeLast();
     const auto named = [&] {
+        QHash<qint32, TRMView*> byID;
+        byID.reserve(page->Count());
+        for (int i = page->Count() - 1; i >= 0; --i)
+            if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
+                byID.insert(view->ObjectID, view);
         std::vector<TRMView*> objects;
         for (const qint32 id : rec.ObjectIDs)
-            if (TRMView* view = FindByID(*page, id))
+            if (TRMView* view = byID.value(id))
                 objects.push_back(view);
         return objects;
     };
@@ -271,8 +289,18 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
             for (TRMView* view : objects)
                 if (const auto* sub = dynamic_cast<const TRMSubReportView*>(view))
                     madePages.push_back(sub->SubPage);
+        // The last placed goes first, so that no deletion shifts the list
+        // behind it. An owner freed first may have taken others off the
+        // list with it, so a place that no longer holds its object is
+        // looked for again.
+        std::vector<std::pair<int, TRMView*>> going;
+        const QHash<const TRMCustomView*, int> onPage = PlacesOnPage(*page);
         for (TRMView* view : objects)
-            page->Delete(IndexOn(*page, view));
+            going.emplace_back(onPage.value(view, -1), view);
+        std::stable_sort(going.begin(), going.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [place, view] : going)
+            page->Delete(place >= 0 && place < page->Count() && page->Objects(place) == view ? place
+                                                                                            : IndexOn(*page, view));
         std::sort(madePages.rbegin(), madePages.rend());
         auto* places = other.Length() > steps ? dynamic_cast<TRMUndoPlaces*>(other.Last().AddObj.get()) : nullptr;
         for (const int index : madePages)
