@@ -352,9 +352,10 @@ TEST(ChartRender, APartOfAWideChartIsThatPartOfTheWholePicture)
 // At a high zoom only the part that shows costs work: a pie of 20,000 slices
 // drawn at ten times its size outlines no more slices than the part's edges
 // have pixels, also where they all meet (its middle), and nothing of the pie
-// where the part holds none of it; lines, areas and points are handed no more
-// than the part's pixel columns (and a few units around) show, not the whole
-// drawing's: Qt Charts strokes what it holds at every part.
+// where the part holds none of it; lines and areas are handed no more than
+// the part's columns (and a few units around) show a unit of the layout at a
+// time, points no more than its pixels show, never the whole drawing's: Qt
+// Charts strokes what it holds at every part, with a pen ten pixels wide.
 TEST(ChartRender, AtAHighZoomThePartDrawnBoundsTheWork)
 {
     const int w = 344, h = 204;
@@ -375,7 +376,7 @@ TEST(ChartRender, AtAHighZoomThePartDrawnBoundsTheWork)
             EXPECT_LE(chart->DrawnPoints(), 4 * partColumns * 12);
         else if (kind == TChartSeries::Kind::Line || kind == TChartSeries::Kind::FastLine
                  || kind == TChartSeries::Kind::Area)
-            EXPECT_LE(chart->DrawnPoints(), 4 * partColumns + 8);
+            EXPECT_LE(chart->DrawnPoints(), 4 * int(partColumns / zoom) + 8);
         else
             EXPECT_LE(chart->DrawnPoints(), 4 * columns + 8);
     }

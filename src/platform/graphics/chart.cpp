@@ -756,6 +756,12 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
 
     // Pixels per unit of the layout.
     const double px = double(w) / width, py = double(h) / height;
+    // A line's pen is a unit or two wide at any zoom: drawn larger than its
+    // layout, a line or area shows its points a unit of the layout at a
+    // time, as it shows them a pixel at a time at its size. Thousands of
+    // points a pen's width apart, stroked over each other at a high zoom,
+    // cost Qt Charts minutes.
+    const int lineCell = std::max(1, int(std::floor(std::min(px, py))));
     std::vector<QAbstractSeries*> drawn(series_.size(), nullptr);
     std::vector<TColor> colors(series_.size());
     std::vector<TShownBars> shownBars(series_.size());
@@ -795,7 +801,7 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             } else {
                 shownSlices[i].clear();
             }
-        } else if (IsXY(kind) && reducePoints_ && (s.Count() > 4 * w || part != whole)) {
+        } else if (IsXY(kind) && reducePoints_ && (s.Count() > 4 * (w / lineCell) || part != whole)) {
             shown = ExtremePoints(s);
             reducedLater[i] = !shown.empty();
         }
@@ -860,9 +866,14 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 return QPoint(PixelOf((origin.x() + x * unit.x()) * px), PixelOf((origin.y() + y * unit.y()) * py));
             };
             const bool scatter = kind == TChartSeries::Kind::Point;
+            const int cell = scatter ? 1 : lineCell;
+            const auto inCells = [&](double x, double y) {
+                const QPoint at = pixel(x, y);
+                return QPoint(int(std::floor(double(at.x()) / cell)), int(std::floor(double(at.y()) / cell)));
+            };
             std::vector<int> shown(size_t(s.Count()));
-            if (s.Count() > 4 * w)
-                shown = PointsThatShow(s, scatter, w + 1, h + 1, pixel);
+            if (s.Count() > 4 * (w / cell))
+                shown = PointsThatShow(s, scatter, w / cell + 1, h / cell + 1, inCells);
             else
                 std::iota(shown.begin(), shown.end(), 0);
             // A part (a tile of a chart drawn at a high zoom) is given what
