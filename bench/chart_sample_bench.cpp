@@ -158,12 +158,14 @@ double UntilPaintedAndIdle(PaintCount& count, Step step)
 // and two scroll steps up, each until painted and idle.
 struct TPageFigures {
     double build = 0, last = 0, scroll = 0, again = 0;
+    // The CPU seconds of the last page and the two scroll steps.
+    double shownCpu = 0;
     int pages = 0;
 };
 
 // Opens the preview of the report, measures and closes it; a fault says why not.
-// At a zoom (a factor, 1 for none) the last page is shown with Chart1's top
-// left corner at the view's, then scrolled.
+// At a zoom (a factor, 1 for none) the last page is shown with Chart1's
+// middle (where a pie's slices meet) in the view's, then scrolled.
 QString ShowLastPageAndScroll(TfrxReport& report, TPageFigures& figures, double zoom = 1)
 {
     QElapsedTimer timer;
@@ -183,6 +185,7 @@ QString ShowLastPageAndScroll(TfrxReport& report, TPageFigures& figures, double 
     PaintCount count;
     area->installEventFilter(&count);
     QScrollBar* bar = preview->Workspace()->verticalScrollBar();
+    const double cpu = bench::CpuSeconds();
     if (zoom != 1) {
         const int last = preview->PageCount() - 1;
         const TfrxComponent* page = preview->PreviewPages()->GetPage(last);
@@ -197,14 +200,17 @@ QString ShowLastPageAndScroll(TfrxReport& report, TPageFigures& figures, double 
         figures.last = UntilPaintedAndIdle(count, [&] {
             preview->Last();
             const int top = bar->value();
-            bar->setValue(top + int(chart->AbsTop() * zoom));
-            preview->Workspace()->horizontalScrollBar()->setValue(int(chart->AbsLeft() * zoom));
+            const QSize view = preview->Workspace()->viewport()->size();
+            bar->setValue(top + int((chart->AbsTop() + chart->Height() / 2) * zoom) - view.height() / 2);
+            preview->Workspace()->horizontalScrollBar()->setValue(int((chart->AbsLeft() + chart->Width() / 2) * zoom)
+                                                                  - view.width() / 2);
         });
     } else {
         figures.last = UntilPaintedAndIdle(count, [preview] { preview->Last(); });
     }
     figures.scroll = UntilPaintedAndIdle(count, [bar] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); });
     figures.again = UntilPaintedAndIdle(count, [bar] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); });
+    figures.shownCpu = bench::CpuSeconds() - cpu;
     area->removeEventFilter(&count);
     delete form;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -254,7 +260,7 @@ BENCHMARK(BM_SalesChartPage)
 // The same preview, each case in a child process that reports its own CPU
 // time and peak: the chart's series turned into each kind the chart draws
 // (one point a row, no top N), at 100 % and at a typed zoom of 1000 % (the
-// pie also at 2500 % and 10000 %) with the chart in view, and the bar chart
+// pie also at 2500 % and 10000 %) with the chart's middle in view, and the bar chart
 // 20,000 units wide on a page 5.4 m wide. Goal: the last page and each
 // scroll step under 2 s.
 // What the parent hands to a child: "rows;kind;wide;zoom in percent;result file".
@@ -287,7 +293,8 @@ void RunKindChild(const QStringList& args)
     if (!ShowLastPageAndScroll(report, figures, args.value(3).toDouble() / 100).isEmpty())
         return;
     bench::WriteChildFigures(args.value(4),
-                             {figures.build, figures.last, figures.scroll, figures.again, bench::CpuSeconds()});
+                             {figures.build, figures.last, figures.scroll, figures.again, bench::CpuSeconds(),
+                              figures.shownCpu});
 }
 
 void BM_SalesChartKind(benchmark::State& state)
@@ -307,6 +314,7 @@ void BM_SalesChartKind(benchmark::State& state)
     state.counters["scroll_s"] = figures.value(2).toDouble();
     state.counters["scroll_again_s"] = figures.value(3).toDouble();
     state.counters["cpu_s"] = figures.value(4).toDouble();
+    state.counters["shown_cpu_s"] = figures.value(5).toDouble();
 }
 BENCHMARK(BM_SalesChartKind)
     ->ArgNames({"rows", "kind", "wide", "zoom"})

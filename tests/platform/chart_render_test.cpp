@@ -350,14 +350,18 @@ TEST(ChartRender, APartOfAWideChartIsThatPartOfTheWholePicture)
 }
 
 // At a high zoom only the part that shows costs work: a pie of 20,000 slices
-// drawn at ten times its size paints the slices that meet the part, no more
-// than its edges have pixels, and nothing of the pie where the part holds
-// none of it; the other kinds no more than the drawing's pixel columns.
+// drawn at ten times its size outlines no more slices than the part's edges
+// have pixels, also where they all meet (its middle), and nothing of the pie
+// where the part holds none of it; lines and areas are handed no more than
+// the part's columns (and a few units around) show a unit of the layout at a
+// time, points no more than its pixels show, never the whole drawing's: Qt
+// Charts strokes what it holds at every part, with a pen ten pixels wide.
 TEST(ChartRender, AtAHighZoomThePartDrawnBoundsTheWork)
 {
     const int w = 344, h = 204;
     const double zoom = 10;
     const QRect corner(0, 0, 1024, 1024);
+    const int reach = 16 * int(zoom);
     for (const TChartSeries::Kind kind : kEveryKind) {
         SCOPED_TRACE(int(kind));
         const std::unique_ptr<TChart> chart = KindChart(kind, 20000);
@@ -365,26 +369,46 @@ TEST(ChartRender, AtAHighZoomThePartDrawnBoundsTheWork)
         EXPECT_EQ(picture.size(), corner.size());
         EXPECT_GT(chart->DrawnPoints(), 0);
         const int columns = int(w * zoom) + 1;
+        const int partColumns = corner.width() + 2 * reach;
         if (kind == TChartSeries::Kind::Pie)
             EXPECT_LE(chart->DrawnPoints(), 2 * (corner.width() + corner.height()));
+        else if (kind == TChartSeries::Kind::Point)
+            EXPECT_LE(chart->DrawnPoints(), 4 * partColumns * 12);
+        else if (kind == TChartSeries::Kind::Line || kind == TChartSeries::Kind::FastLine
+                 || kind == TChartSeries::Kind::Area)
+            EXPECT_LE(chart->DrawnPoints(), 4 * int(partColumns / zoom) + 8);
         else
-            EXPECT_LE(chart->DrawnPoints(), kind == TChartSeries::Kind::Point ? 4 * columns * 12 : 4 * columns + 8);
+            EXPECT_LE(chart->DrawnPoints(), 4 * columns + 8);
     }
+    const std::unique_ptr<TChart> pie = KindChart(TChartSeries::Kind::Pie, 20000);
     // The legend's side of the picture, away from the pie: the slices Qt
     // Charts draws for the legend's entries only.
-    const std::unique_ptr<TChart> pie = KindChart(TChartSeries::Kind::Pie, 20000);
     pie->Render(w, h, zoom, zoom, QRect(3072, 1024, 368, 1016));
     EXPECT_LE(pie->DrawnPoints(), h / 10 + 3);
+    // The tile around the pie's middle, where every slice meets.
+    const QPoint middle = (pie->PlotArea().center() * zoom).toPoint();
+    const QRect around(middle - QPoint(512, 512), corner.size());
+    const QImage picture = pie->Render(w, h, zoom, zoom, around);
+    EXPECT_LE(pie->DrawnPoints(), 2 * (around.width() + around.height()));
+    // Painted all the same: the pie's colours reach the middle.
+    EXPECT_NE(picture.pixelColor(512 + 40, 512 + 40), QColor(Qt::white));
+    EXPECT_EQ(picture.pixelColor(512 + 40, 512 + 40).alpha(), 255);
 }
 
-// The slices the chart paints itself are the same in a part as in the whole
-// picture, so the tiles of a zoomed pie meet without a seam.
-TEST(ChartRender, APartOfAManySlicedPieIsThatPartOfTheWholePicture)
+// The points and slices the chart hands on or paints itself are the same in
+// a part as in the whole picture, so the tiles of a zoomed chart meet without
+// a seam.
+TEST(ChartRender, APartOfAZoomedChartIsThatPartOfTheWholePicture)
 {
-    const std::unique_ptr<TChart> chart = KindChart(TChartSeries::Kind::Pie, 20000);
-    const QImage whole = chart->Render(344, 204, 3, 3);
-    for (const QRect part : {QRect(0, 0, 512, 612), QRect(300, 200, 400, 300), QRect(512, 0, 520, 612)}) {
-        SCOPED_TRACE(part.x());
-        EXPECT_EQ(PlainlyDifferentPixels(chart->Render(344, 204, 3, 3, part), whole.copy(part)), 0);
+    const TChartSeries::Kind kinds[] = {TChartSeries::Kind::Pie, TChartSeries::Kind::Line,
+                                        TChartSeries::Kind::Area, TChartSeries::Kind::Point};
+    for (const TChartSeries::Kind kind : kinds) {
+        SCOPED_TRACE(int(kind));
+        const std::unique_ptr<TChart> chart = KindChart(kind, 20000);
+        const QImage whole = chart->Render(344, 204, 3, 3);
+        for (const QRect part : {QRect(0, 0, 512, 612), QRect(300, 200, 400, 300), QRect(512, 0, 520, 612)}) {
+            SCOPED_TRACE(part.x());
+            EXPECT_EQ(PlainlyDifferentPixels(chart->Render(344, 204, 3, 3, part), whole.copy(part)), 0);
+        }
     }
 }

@@ -28,6 +28,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <unordered_set>
 
 namespace platform {
@@ -463,6 +464,44 @@ std::vector<int> PointsThatShow(const TChartSeries& series, bool scatter, int co
     return kept;
 }
 
+// Of the points shown (in order), those a drawing of only the pixels in
+// part needs: of a scatter series the points within reach of it; of a line
+// or area series whose X runs one way, those in the columns within reach and
+// both ends of every line that crosses them, so that the part shows what
+// every point shows. Nothing is left out of a line or area whose X turns
+// back. reach is in pixels; scatter and pixel as for PointsThatShow.
+std::vector<int> PointsInPart(const TChartSeries& series, std::vector<int> shown, bool scatter, QRect part, int reach,
+                              const std::function<QPoint(double, double)>& pixel)
+{
+    const QRect near = part.adjusted(-reach, -reach, reach, reach);
+    const auto at = [&](int i) { return pixel(PointX(series.Points(i), i), series.Points(i).value); };
+    std::erase_if(shown, [&series](int i) { return series.Points(i).isNull; });
+    if (scatter) {
+        std::erase_if(shown, [&](int i) { return !near.contains(at(i)); });
+        return shown;
+    }
+    int direction = 0;
+    for (size_t k = 1; k < shown.size(); ++k) {
+        const double from = PointX(series.Points(shown[k - 1]), shown[k - 1]);
+        const double to = PointX(series.Points(shown[k]), shown[k]);
+        const int step = to > from ? 1 : to < from ? -1 : 0;
+        if (step != 0 && direction != 0 && step != direction)
+            return shown;
+        direction = step != 0 ? step : direction;
+    }
+    // Left of the columns, in them, right of them.
+    std::vector<int> side(shown.size());
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const int column = at(shown[k]).x();
+        side[k] = column < near.left() ? -1 : column > near.right() ? 1 : 0;
+    }
+    std::vector<int> kept;
+    for (size_t k = 0; k < shown.size(); ++k)
+        if (side[k] == 0 || (k > 0 && side[k - 1] != side[k]) || (k + 1 < shown.size() && side[k + 1] != side[k]))
+            kept.push_back(shown[k]);
+    return kept;
+}
+
 // The first point of each slice a pie is given: each of the first legendRoom
 // points, which the legend may name, is a slice of its own, and so is each
 // point whose arc is a pixel or more at radius pixels; runs of narrower ones
@@ -552,13 +591,14 @@ TViewAngles ViewAngles(const QRectF& seen, QPointF centre, double radius)
 
 // Paints the slices of a reduced pie that Qt Charts was given as one, its
 // slice rest: each slice of the points from one of firsts to the next, where
-// it meets seen (the part drawn, in the layout's units), with the pen Qt
-// Charts gives slices. shape gets the outline of every slice, those Qt Charts
-// drew included. Returns the slices painted.
+// it meets part (the pixels drawn, of a picture of px by py pixels a unit),
+// with the pen Qt Charts gives slices. painter draws in the layout's units,
+// pixels is its transform to the part's pixels. shape gets the outline of
+// every slice, those Qt Charts drew included. Returns the slices outlined.
 template <class Shape>
-qsizetype PaintPieRest(QPainter& painter, const TChartSeries& series, const QPieSeries& pie, const QRectF& plot,
-                       const std::vector<int>& firsts, qsizetype rest, const QPen& pen, const QRectF& seen,
-                       double pixelsPerUnit, const Shape& shape)
+qsizetype PaintPieRest(QPainter& painter, const QTransform& pixels, const TChartSeries& series, const QPieSeries& pie,
+                       const QRectF& plot, const std::vector<int>& firsts, qsizetype rest, const QPen& pen, QRect part,
+                       double px, double py, const Shape& shape)
 {
     const double radius = std::min(plot.width(), plot.height()) / 2 * pie.pieSize();
     const QPointF centre(plot.left() + plot.width() * pie.horizontalPosition(),
@@ -575,37 +615,78 @@ qsizetype PaintPieRest(QPainter& painter, const TChartSeries& series, const QPie
         shape(firsts[size_t(k)], wedge(slices.at(k)->startAngle(), slices.at(k)->angleSpan()));
     const QPieSlice* all = slices.at(rest);
     const double total = all->value();
+    const double pixelsPerUnit = std::min(px, py);
     // A border and its shaded edge reach a little beyond the slice.
     const double margin = (2 + pen.widthF()) / pixelsPerUnit;
+    const QRectF seen(part.x() / px, part.y() / py, part.width() / px, part.height() / py);
     const TViewAngles view = ViewAngles(seen.adjusted(-margin, -margin, margin, margin), centre, radius + margin);
-    qsizetype painted = 0;
+    // Where each slice starts, in degrees after the rest starts, and its colour.
+    std::vector<double> starts;
+    std::vector<QRgb> colours;
+    std::vector<QPainterPath> bordered;
     double before = 0;
     for (size_t k = size_t(rest); k < firsts.size(); ++k) {
         const size_t end = k + 1 < firsts.size() ? size_t(firsts[k + 1]) : size_t(series.Count());
         const auto [color, sum] = series.PieSlice(size_t(firsts[k]), end);
-        const double start = all->startAngle() + (total != 0 ? all->angleSpan() * before / total : 0);
+        const double after = total != 0 ? all->angleSpan() * before / total : 0;
         const double span = total != 0 ? all->angleSpan() * sum / total : 0;
         before += sum;
         if (span <= 0)
             continue;
-        const QPainterPath path = wedge(start, span);
+        const QPainterPath path = wedge(all->startAngle() + after, span);
         shape(firsts[k], path);
-        if (!view.Meets(start, span))
-            continue;
-        // As Qt Charts' slices are (see Render): one a few pixels wide is
-        // bordered in its own colour. The border keeps its width in pixels
-        // at any zoom: thousands of slivers stroked ten pixels wide at
-        // 1000 % cost seconds and cover each other.
-        QPen border = pen;
-        border.setCosmetic(true);
-        if (span * M_PI / 180 * radius * pixelsPerUnit < 3)
-            border.setColor(color);
-        painter.setPen(border);
-        painter.setBrush(color);
-        painter.drawPath(path);
-        ++painted;
+        starts.push_back(after);
+        colours.push_back(color.rgba());
+        // As Qt Charts' slices are (see Render), one three pixels wide or
+        // more is bordered; a narrower one shows its colour alone.
+        if (span * M_PI / 180 * radius * pixelsPerUnit >= 3 && view.Meets(all->startAngle() + after, span))
+            bordered.push_back(path);
     }
-    return painted;
+    if (starts.empty())
+        return 0;
+    // The slices fill the pixels whose middles they hold, the rim shaded by
+    // how far it crosses a pixel: thousands of slices meet at the centre, and
+    // painting each there would cost its length in pixels, at any zoom.
+    const QRect area = QRectF(box.left() * px, box.top() * py, box.width() * px, box.height() * py)
+                           .toAlignedRect()
+                           .adjusted(-1, -1, 1, 1)
+                       & part;
+    if (area.isEmpty())
+        return 0;
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    const double from = all->startAngle(), width = all->angleSpan();
+    for (int y = 0; y < area.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        const double v = (area.y() + y + 0.5) / py - centre.y();
+        for (int x = 0; x < area.width(); ++x) {
+            const double u = (area.x() + x + 0.5) / px - centre.x();
+            const double coverage = std::clamp((radius - std::hypot(u, v)) * pixelsPerUnit + 0.5, 0.0, 1.0);
+            if (coverage <= 0)
+                continue;
+            double angle = std::atan2(u, -v) * 180 / M_PI - from;
+            angle -= 360 * std::floor(angle / 360);
+            if (angle >= width)
+                continue;
+            const auto at = std::upper_bound(starts.begin(), starts.end(), angle);
+            const QRgb colour = colours[size_t(std::max<std::ptrdiff_t>(at - starts.begin() - 1, 0))];
+            const int alpha = qRound(coverage * qAlpha(colour));
+            line[x] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
+        }
+    }
+    painter.save();
+    painter.setTransform(pixels);
+    painter.drawImage(area.topLeft(), layer);
+    painter.restore();
+    // The border keeps its width in pixels at any zoom: thousands of
+    // borders stroked ten pixels wide at 1000 % cost seconds.
+    QPen border = pen;
+    border.setCosmetic(true);
+    painter.setPen(border);
+    painter.setBrush(Qt::NoBrush);
+    for (const QPainterPath& path : bordered)
+        painter.drawPath(path);
+    return qsizetype(bordered.size());
 }
 
 } // namespace
@@ -675,6 +756,12 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
 
     // Pixels per unit of the layout.
     const double px = double(w) / width, py = double(h) / height;
+    // A line's pen is a unit or two wide at any zoom: drawn larger than its
+    // layout, a line or area shows its points a unit of the layout at a
+    // time, as it shows them a pixel at a time at its size. Thousands of
+    // points a pen's width apart, stroked over each other at a high zoom,
+    // cost Qt Charts minutes.
+    const int lineCell = std::max(1, int(std::floor(std::min(px, py))));
     std::vector<QAbstractSeries*> drawn(series_.size(), nullptr);
     std::vector<TColor> colors(series_.size());
     std::vector<TShownBars> shownBars(series_.size());
@@ -714,7 +801,7 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             } else {
                 shownSlices[i].clear();
             }
-        } else if (IsXY(kind) && reducePoints_ && s.Count() > 4 * w) {
+        } else if (IsXY(kind) && reducePoints_ && (s.Count() > 4 * (w / lineCell) || part != whole)) {
             shown = ExtremePoints(s);
             reducedLater[i] = !shown.empty();
         }
@@ -758,6 +845,12 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     // their legend entry.
     std::vector<bool> barColumns(series_.size(), false);
     std::vector<QPen> restPens(series_.size());
+    // A series given fewer points keeps the axes' span: Qt Charts fits the
+    // axes to the points it holds.
+    std::vector<std::pair<QValueAxis*, std::pair<qreal, qreal>>> spans;
+    for (QAbstractAxis* axis : chart->axes())
+        if (auto* value = qobject_cast<QValueAxis*>(axis))
+            spans.push_back({value, {value->min(), value->max()}});
     for (size_t i = 0; i < series_.size(); ++i) {
         QAbstractSeries* qs = drawn[i];
         if (qs == nullptr)
@@ -772,8 +865,23 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             const auto pixel = [&](double x, double y) {
                 return QPoint(PixelOf((origin.x() + x * unit.x()) * px), PixelOf((origin.y() + y * unit.y()) * py));
             };
-            const std::vector<int> shown =
-                PointsThatShow(s, kind == TChartSeries::Kind::Point, w + 1, h + 1, pixel);
+            const bool scatter = kind == TChartSeries::Kind::Point;
+            const int cell = scatter ? 1 : lineCell;
+            const auto inCells = [&](double x, double y) {
+                const QPoint at = pixel(x, y);
+                return QPoint(int(std::floor(double(at.x()) / cell)), int(std::floor(double(at.y()) / cell)));
+            };
+            std::vector<int> shown(size_t(s.Count()));
+            if (s.Count() > 4 * (w / cell))
+                shown = PointsThatShow(s, scatter, w / cell + 1, h / cell + 1, inCells);
+            else
+                std::iota(shown.begin(), shown.end(), 0);
+            // A part (a tile of a chart drawn at a high zoom) is given what
+            // meets it: Qt Charts strokes and fills a series whole for every
+            // part, at a cost growing with the zoom. Its markers and pens
+            // reach a few units beyond a point.
+            if (part != whole)
+                shown = PointsInPart(s, std::move(shown), scatter, part, int(std::ceil(16 * std::max(px, py))), pixel);
             s.RefillQtSeries(qs, colors[i], shown);
         }
         if (auto* pie = qobject_cast<QPieSeries*>(qs)) {
@@ -822,6 +930,9 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
         else if (auto* bars = qobject_cast<QAbstractBarSeries*>(qs); bars != nullptr && !barColumns[i])
             drawnPoints_ += bars->barSets().at(0)->count();
     }
+
+    for (const auto& [axis, span] : spans)
+        axis->setRange(span.first, span.second);
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -911,9 +1022,8 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             kind == TChartSeries::Kind::Pie ? static_cast<QPieSeries*>(qs)->slices() : QList<QPieSlice*>();
         if (restSlice[i] >= 0 && restSlice[i] < slices.size()) {
             painter.save();
-            const QRectF seen(part.x() / px, part.y() / py, part.width() / px, part.height() / py);
-            drawnPoints_ += PaintPieRest(painter, s, *static_cast<QPieSeries*>(qs), chart->plotArea(), shownSlices[i],
-                                         restSlice[i], restPens[i], seen, std::min(px, py), outline);
+            drawnPoints_ += PaintPieRest(painter, pixels, s, *static_cast<QPieSeries*>(qs), chart->plotArea(),
+                                         shownSlices[i], restSlice[i], restPens[i], part, px, py, outline);
             painter.restore();
             continue;
         }

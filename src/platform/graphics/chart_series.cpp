@@ -336,9 +336,10 @@ double PointX(const TChartPoint& p, size_t index)
 
 namespace {
 
-// The points named (every point when none are), in order, as a line, area
-// or scatter series holds them: null points are left out.
-void FillXYSeries(QXYSeries& xy, const std::vector<TChartPoint>& points, TColor own, std::span<const int> shown)
+// The points named (every point when every is set), in order, as a line,
+// area or scatter series holds them: null points are left out.
+void FillXYSeries(QXYSeries& xy, const std::vector<TChartPoint>& points, TColor own, std::span<const int> shown,
+                  bool every)
 {
     QList<QPointF> positions;
     QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> configurations;
@@ -350,7 +351,7 @@ void FillXYSeries(QXYSeries& xy, const std::vector<TChartPoint>& points, TColor 
             configurations[int(positions.size())][QXYSeries::PointConfiguration::Color] = PointColor(p, own);
         positions.append(QPointF(PointX(p, i), p.value));
     };
-    if (shown.empty()) {
+    if (every) {
         positions.reserve(qsizetype(points.size()));
         for (size_t i = 0; i < points.size(); ++i)
             add(i);
@@ -380,7 +381,7 @@ TColor TChartSeries::OwnColor(TColor color) const
 void TChartSeries::RefillQtSeries(QAbstractSeries* series, TColor color, std::span<const int> shown) const
 {
     if (QXYSeries* xy = XYOf(series))
-        FillXYSeries(*xy, points_, OwnColor(color), shown);
+        FillXYSeries(*xy, points_, OwnColor(color), shown, false);
 }
 
 std::pair<QColor, double> TChartSeries::PieSlice(size_t first, size_t end) const
@@ -498,7 +499,7 @@ std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color, std:
             xy = std::make_unique<QLineSeries>();
         }
         xy->setColor(ColorToQColor(own));
-        FillXYSeries(*xy, points_, own, shown);
+        FillXYSeries(*xy, points_, own, shown, shown.empty());
         xy->setPointLabelsVisible(marks_.Visible());
         if (SeriesKind() == Kind::Area) {
             // The area series draws its upper line, which it takes over.

@@ -172,7 +172,7 @@ public:
     // series over the corners of the box their positions cover.
     std::unique_ptr<QAbstractSeries> CreateQtSeries(TColor color = clTeeColor, std::span<const int> shown = {}) const;
     // Gives the line, area or scatter series made by CreateQtSeries the
-    // points named by shown instead of those it holds.
+    // points named by shown instead of those it holds, none when it names none.
     void RefillQtSeries(QAbstractSeries* series, TColor color, std::span<const int> shown) const;
     // The colour and total of a pie slice of the points from first up to
     // end: the colour of its largest point.
