@@ -10,6 +10,9 @@
 //              runs to the size limit (sparse: no disk);
 //   jpeg_scan: an 11,585 px square grey baseline JPEG whose scan of zeros
 //              runs to the size limit;
+//   bmp_rows:  a 24-bit bitmap of 11,585 px square (402 MB of rows, sparse),
+//              the largest the reader accepts: read once and decoded once,
+//              the file's bytes kept beside the pixels;
 //   tiny200:   200 distinct 111-byte arithmetic-coded JPEGs each claiming
 //              11,585 × 10,296 px in three components, one after another.
 // Counters: the child's peak, its seconds of CPU and of waiting, and the
@@ -58,6 +61,11 @@ QByteArray Be32(quint32 v)
     return QByteArray(1, char(v >> 24)) + char(v >> 16 & 0xFF) + char(v >> 8 & 0xFF) + char(v & 0xFF);
 }
 
+QByteArray Le32(quint32 v)
+{
+    return QByteArray(1, char(v & 0xFF)) + char(v >> 8 & 0xFF) + char(v >> 16 & 0xFF) + char(v >> 24);
+}
+
 // Writes the case's files into folder; gives their names.
 QStringList MakeFiles(const QString& which, const QDir& folder)
 {
@@ -85,6 +93,15 @@ QStringList MakeFiles(const QString& which, const QDir& folder)
     if (which == u"jpeg_scan")
         return put(QStringLiteral("picture.jpg"), testsupport::GreyBaselineJpegHead(11585, 11585), cap,
                    QByteArray("\xFF\xD9", 2));
+    if (which == u"bmp_rows") {
+        const int side = 11585;
+        const qint64 rows = qint64((side * 24 + 31) / 32 * 4) * side;
+        QByteArray head("BM", 2);
+        for (const quint32 v : {quint32(54 + rows), 0u, 54u, 40u, quint32(side), quint32(side)})
+            head += Le32(v);
+        head += QByteArray("\x01\x00\x18\x00", 4) + QByteArray(24, '\0');
+        return put(QStringLiteral("picture.bmp"), head, 54 + rows);
+    }
     QStringList names;
     for (int i = 0; i < 200; ++i)
         names += put(QStringLiteral("tiny%1.jpg").arg(i), testsupport::TinyArithmeticJpeg(11585, 10296 - i, 3));
@@ -132,6 +149,7 @@ PICTURE_FILE(com_8m);
 PICTURE_FILE(com_64m);
 PICTURE_FILE(png_private);
 PICTURE_FILE(jpeg_scan);
+PICTURE_FILE(bmp_rows);
 PICTURE_FILE(tiny200);
 
 const bool childRegistered = bench::RegisterChildBenchmark(kChildVariable, "BM_PictureFileChild", RunChild);

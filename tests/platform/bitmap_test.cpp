@@ -1,6 +1,7 @@
 // Bitmaps: every pixel format written by our BMP writer and read back by Qt
 // and by our reader, rows through ScanLine, the transparent colour, the
-// conversion to monochrome, and damaged files.
+// conversion to monochrome, files held once and shared by copies, and
+// damaged files.
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/exceptions.h"
 
@@ -116,6 +117,61 @@ TEST(BitmapTransparency, AutomaticIsTheLowerLeftPixel)
     target.Canvas()->Draw(0, 0, &bitmap);
     EXPECT_EQ(target.Canvas()->Pixel(0, 2), clNavy);
     EXPECT_EQ(target.Canvas()->Pixel(1, 1), clWhite);
+}
+
+// A BMP file of a 40-byte header, its rows as given (height < 0: top row
+// first).
+QByteArray BmpFile(int width, int height, int bits, const QByteArray& rows)
+{
+    QByteArray file(54, '\0');
+    char* d = file.data();
+    d[0] = 'B';
+    d[1] = 'M';
+    qToLittleEndian<quint32>(quint32(54 + rows.size()), d + 2);
+    qToLittleEndian<quint32>(54, d + 10);
+    qToLittleEndian<quint32>(40, d + 14);
+    qToLittleEndian<qint32>(width, d + 18);
+    qToLittleEndian<qint32>(height, d + 22);
+    qToLittleEndian<quint16>(1, d + 26);
+    qToLittleEndian<quint16>(quint16(bits), d + 28);
+    return file + rows;
+}
+
+TEST(BitmapFiles, AFileIsHeldOnceAndSharedByCopies)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray File;
+        QRgb TopLeft, BottomRight;
+    };
+    const TCase cases[] = {
+        // Bottom row first, each row padded to 4 bytes.
+        {"24-bit, bottom up", BmpFile(2, 2, 24, QByteArray::fromHex("0000ff 00ff00 0000 ff0000 102030 0000")),
+         qRgb(0, 0, 255), qRgb(0, 255, 0)},
+        {"32-bit, top down, no alpha", BmpFile(2, -2, 32, QByteArray::fromHex("0000ff00 00ff0000 ff000000 10203000")),
+         qRgb(255, 0, 0), qRgb(48, 32, 16)},
+        {"32-bit, alpha", BmpFile(2, -2, 32, QByteArray::fromHex("0000ff80 00ff00ff ff0000ff 102030ff")),
+         qRgba(255, 0, 0, 0x80), qRgb(48, 32, 16)},
+    };
+    for (const TCase& c : cases) {
+        TBitmap bitmap;
+        bitmap.LoadFromBytes(c.File);
+        const QImage pixels = bitmap.ToImage();
+        EXPECT_EQ(pixels.pixel(0, 0), c.TopLeft) << c.Name;
+        EXPECT_EQ(pixels.pixel(1, 1), c.BottomRight) << c.Name;
+        // The bytes read are the bytes kept and saved, not copies of them.
+        EXPECT_EQ(bitmap.SaveToBytes().constData(), c.File.constData()) << c.Name;
+
+        TBitmap copy;
+        copy.Assign(&bitmap);
+        EXPECT_EQ(copy.ToImage().constBits(), pixels.constBits()) << c.Name;
+        EXPECT_EQ(copy.SaveToBytes().constData(), c.File.constData()) << c.Name;
+        // Either changed, the other keeps its pixels and its file.
+        copy.Canvas()->SetPixel(0, 0, clBlue);
+        EXPECT_EQ(bitmap.ToImage().pixel(0, 0), c.TopLeft) << c.Name;
+        EXPECT_EQ(bitmap.SaveToBytes(), c.File) << c.Name;
+        EXPECT_EQ(copy.Canvas()->Pixel(0, 0), clBlue) << c.Name;
+    }
 }
 
 TEST(BitmapFiles, DamagedFilesRaiseTheGraphicError)

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QImageReader>
 
+#include <functional>
+
 using namespace platform;
 
 namespace {
@@ -199,6 +201,93 @@ TEST(JpegImage, FilesCostlierThanTheirBytesAreRefused)
     ASSERT_EQ(decoded.size(), large.size());
     for (const QPoint at : {QPoint(0, 0), QPoint(1500, 1000), QPoint(2999, 1999)})
         EXPECT_NEAR(qGreen(decoded.pixel(at)), qGreen(large.pixel(at)), 12) << at.x() << ", " << at.y();
+}
+
+// A copy of file made distinct by a comment after its start marker, as
+// many pictures of one template are distinct files.
+QByteArray Numbered(const QByteArray& file, int number)
+{
+    return file.left(2) + QByteArray("\xFF\xFE\x00\x06", 4) + QByteArray::number(number + 1000).right(4)
+           + file.mid(2);
+}
+
+// An ordinary 2,048 px photograph of smooth ramps in about 70 KB, baseline:
+// of all honest files the fewest bytes for its blocks.
+QByteArray SmoothPhoto()
+{
+    QImage image(2048, 2048, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x / 32, y / 32, 128));
+    TJPEGImage jpeg;
+    jpeg.SetImage(image);
+    return jpeg.SaveToBytes();
+}
+
+// The pictures of one load (a template's, a prepared report's, a preview's
+// drawing) decode within one budget: many files, each claiming far more
+// pixels than its bytes and within its own allowance, are refused once they
+// have used it up, saying so, however many they are, while ordinary
+// photographs after them, which bring more than they take, all load, and so
+// does each file outside it.
+TEST(JpegImage, PicturesOfOneLoadShareOneDecodingBudget)
+{
+    const QByteArray photo = SmoothPhoto();
+    ASSERT_LT(photo.size(), 72 * 1024) << "the fewest bytes the usual tables code its blocks in";
+    const QString spent = QStringLiteral("像素的 JPEG 图片未解码：同一次载入的 JPEG 图片解码已用完限定的工作量");
+    const struct {
+        const char* name;
+        std::function<QByteArray(int)> file;
+        int files;
+        // Of them, the most a load decodes before the rest are refused: as
+        // many as the budget's base pays for.
+        int mostLoaded;
+    } loads[] = {
+        {"4 KB files of 11,585 × 10,296 px in three components, arithmetic-coded",
+         [](int i) { return testsupport::TinyArithmeticJpeg(11585 - i, 10296, 3, 4096); }, 200, 12},
+        {"8 KB files of the same", [](int i) { return testsupport::TinyArithmeticJpeg(11585 - i, 10296, 3, 8192); },
+         200, 12},
+        {"4 KB files of 11,585 px square, grey, whose Huffman-coded scan runs out",
+         [](int i) {
+             return testsupport::GreyBaselineJpegHead(11585 - i, 11585) + QByteArray(4000, '\0')
+                    + QByteArray("\xFF\xD9", 2);
+         },
+         200, 36},
+    };
+    int photographs = 0;
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.name);
+        int loaded = 0;
+        QStringList refusals;
+        {
+            const TJpegDecodeBudget budget;
+            for (int i = 0; i < load.files; ++i) {
+                TJPEGImage jpeg;
+                try {
+                    // A load within a load draws from the same budget.
+                    const TJpegDecodeBudget inner;
+                    jpeg.LoadFromBytes(load.file(i));
+                    ++loaded;
+                } catch (const EInvalidGraphic& e) {
+                    refusals.append(e.Message());
+                }
+            }
+            for (int i = 0; i < 20; ++i) {
+                TJPEGImage ordinary;
+                try {
+                    ordinary.LoadFromBytes(Numbered(photo, photographs++));
+                } catch (const EInvalidGraphic& e) {
+                    ADD_FAILURE() << "a photograph refused: " << e.Message().toStdString();
+                }
+            }
+        }
+        EXPECT_LE(loaded, load.mostLoaded);
+        for (const QString& refusal : std::as_const(refusals))
+            EXPECT_TRUE(refusal.endsWith(spent)) << refusal.toStdString();
+        TJPEGImage alone;
+        alone.LoadFromBytes(load.file(load.files - 1));
+        EXPECT_FALSE(alone.Empty()) << "the last file loads outside the load";
+    }
 }
 
 // A file that reaches a decode for drawing unchecked is bounded there the

@@ -90,6 +90,22 @@ qint64 Blocks(int width, int height)
     return qint64((width + 7) / 8) * ((height + 7) / 8);
 }
 
+// The file of body (all after the start marker), with comment segments of 4
+// to 65,537 bytes each after the start marker making it fileBytes long when
+// that is more.
+QByteArray Padded(const QByteArray& body, qsizetype fileBytes)
+{
+    QByteArray comments;
+    for (qsizetype left = fileBytes - 2 - body.size(); left >= 4;) {
+        qsizetype take = std::min<qsizetype>(left, 65537);
+        if (left - take > 0 && left - take < 4)
+            take -= 4;
+        comments += Segment(0xFE, QByteArray(take - 4, ' '));
+        left -= take;
+    }
+    return QByteArray("\xFF\xD8", 2) + comments + body;
+}
+
 class TUncheckedJpeg : public platform::TJPEGImage {
 public:
     explicit TUncheckedJpeg(const QByteArray& file)
@@ -170,25 +186,17 @@ QByteArray ZeroProgressiveJpeg(int width, int height, int components, qsizetype 
     if (bits % 8 != 0)
         body += char((1 << (8 - bits % 8)) - 1);
     body += QByteArray("\xFF\xD9", 2);
-    // Comment segments of 4 to 65,537 bytes each make up the rest.
-    QByteArray comments;
-    for (qsizetype left = fileBytes - 2 - body.size(); left >= 4;) {
-        qsizetype take = std::min<qsizetype>(left, 65537);
-        if (left - take > 0 && left - take < 4)
-            take -= 4;
-        comments += Segment(0xFE, QByteArray(take - 4, ' '));
-        left -= take;
-    }
-    return QByteArray("\xFF\xD8", 2) + comments + body;
+    return Padded(body, fileBytes);
 }
 
-QByteArray TinyArithmeticJpeg(int width, int height, int components)
+QByteArray TinyArithmeticJpeg(int width, int height, int components, qsizetype fileBytes)
 {
     QByteArray scan = Bytes({components});
     for (int i = 0; i < components; ++i)
         scan += Bytes({i + 1, 0x00});
-    return QByteArray("\xFF\xD8", 2) + ProgressiveFrame(width, height, components, 0xC9)
-           + Segment(0xDA, scan + Bytes({0, 63, 0})) + QByteArray(5, '\0') + QByteArray("\xFF\xD9", 2);
+    return Padded(ProgressiveFrame(width, height, components, 0xC9) + Segment(0xDA, scan + Bytes({0, 63, 0}))
+                      + QByteArray(5, '\0') + QByteArray("\xFF\xD9", 2),
+                  fileBytes);
 }
 
 QByteArray GreyBaselineJpegHead(int width, int height)

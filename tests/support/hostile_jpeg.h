@@ -32,8 +32,9 @@ QByteArray ZeroProgressiveJpeg(int width, int height, int components, qsizetype 
 
 // A sequential arithmetic-coded JPEG of width × height pixels in
 // components components in about a hundred bytes: one scan of five zero
-// bytes, from which a decoder makes up every block of the picture.
-QByteArray TinyArithmeticJpeg(int width, int height, int components);
+// bytes, from which a decoder makes up every block of the picture; comment
+// segments after the start marker make it fileBytes long when that is more.
+QByteArray TinyArithmeticJpeg(int width, int height, int components, qsizetype fileBytes = 0);
 
 // A baseline grey JPEG of width × height pixels up to its scan's coded data,
 // whose tables code a block of zeros in two bits: a scan of zero bytes is a

@@ -86,6 +86,41 @@ void Put32(QByteArray& out, quint32 v)
 // The compression of a BMP whose pixels are a PNG file.
 constexpr quint32 kBiPng = 5;
 
+// One row of pixels in the format's layout as 32-bit pixels. The format is
+// told once a row, not at each pixel: a bitmap file of the largest size
+// accepted is a hundred million of them.
+void RowToPixels(const quint8* row, quint32* dst, int width, TPixelFormat format, const QList<TColor>& palette)
+{
+    const int bits = BitsPerPixel(format);
+    if (bits <= 8) {
+        for (int x = 0; x < width; ++x) {
+            const int index = bits == 1 ? (row[x / 8] >> (7 - x % 8)) & 1
+                : bits == 4             ? (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xF
+                                        : row[x];
+            dst[x] = index < palette.size() ? ColorToRgb(palette[index]) : 0xFF000000u;
+        }
+    } else if (format == TPixelFormat::pf15bit) {
+        for (int x = 0; x < width; ++x) {
+            const quint16 v = qFromLittleEndian<quint16>(row + 2 * x);
+            const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+            dst[x] = qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
+        }
+    } else if (format == TPixelFormat::pf16bit) {
+        for (int x = 0; x < width; ++x) {
+            const quint16 v = qFromLittleEndian<quint16>(row + 2 * x);
+            const int r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+            dst[x] = qRgb((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
+        }
+    } else if (bits == 24) {
+        for (int x = 0; x < width; ++x)
+            dst[x] = 0xFF000000u | (quint32(row[3 * x + 2]) << 16) | (quint32(row[3 * x + 1]) << 8) | row[3 * x];
+    } else {
+        const quint32 opaque = format == TPixelFormat::pf32bit ? 0 : 0xFF000000u;
+        for (int x = 0; x < width; ++x)
+            dst[x] = opaque | qFromLittleEndian<quint32>(row + 4 * x);
+    }
+}
+
 } // namespace
 
 int BitsPerPixel(TPixelFormat format)
@@ -146,7 +181,8 @@ void TBitmap::Assign(const TPersistent* source)
     height_ = other->height_;
     format_ = other->format_;
     palette_ = other->palette_;
-    image_ = other->compressed_ == nullptr ? other->image_.copy() : QImage();
+    // The pixels are shared until either bitmap changes them.
+    image_ = other->compressed_ == nullptr ? other->image_ : QImage();
     imageCurrent_ = true;
     native_.clear();
     compressed_ = other->compressed_ != nullptr ? std::make_unique<TEncodedPixels>(*other->compressed_) : nullptr;
@@ -309,34 +345,9 @@ void TBitmap::EnsureImage() const
     if (imageCurrent_)
         return;
     const int stride = BytesPerLine();
-    const int bits = BitsPerPixel(format_);
-    for (int y = 0; y < height_; ++y) {
-        auto* dst = reinterpret_cast<quint32*>(image_.scanLine(y));
-        const auto* row = reinterpret_cast<const quint8*>(native_.constData()) + qsizetype(stride) * y;
-        for (int x = 0; x < width_; ++x) {
-            quint32 argb = 0xFF000000u;
-            if (bits <= 8) {
-                int index = bits == 1 ? (row[x / 8] >> (7 - x % 8)) & 1
-                    : bits == 4       ? (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xF
-                                      : row[x];
-                argb = index < palette_.size() ? ColorToRgb(palette_[index]) : 0xFF000000u;
-            } else if (format_ == TPixelFormat::pf15bit) {
-                const quint16 v = qFromLittleEndian<quint16>(row + 2 * x);
-                const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-                argb = qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
-            } else if (format_ == TPixelFormat::pf16bit) {
-                const quint16 v = qFromLittleEndian<quint16>(row + 2 * x);
-                const int r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-                argb = qRgb((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
-            } else if (bits == 24) {
-                argb = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-            } else {
-                const quint32 a = format_ == TPixelFormat::pf32bit ? row[4 * x + 3] : 0xFF;
-                argb = (a << 24) | (quint32(row[4 * x + 2]) << 16) | (quint32(row[4 * x + 1]) << 8) | row[4 * x];
-            }
-            dst[x] = argb;
-        }
-    }
+    for (int y = 0; y < height_; ++y)
+        RowToPixels(reinterpret_cast<const quint8*>(native_.constData()) + qsizetype(stride) * y,
+                    reinterpret_cast<quint32*>(image_.scanLine(y)), width_, format_, palette_);
     imageCurrent_ = true;
 }
 
@@ -400,7 +411,7 @@ QImage TBitmap::ToImage() const
         return compressed_->Whole().convertToFormat(format_ == TPixelFormat::pf32bit ? QImage::Format_ARGB32
                                                                                      : QImage::Format_RGB32);
     EnsureImage();
-    return image_.copy();
+    return image_;
 }
 
 QImage TBitmap::PixelsFor(qint64 boxWidth, qint64 boxHeight) const
@@ -601,35 +612,45 @@ void TBitmap::LoadFromStream(TStream& stream)
     const int stride = Stride(int(width), bits);
     if (qint64(dataOffset) + qint64(stride) * height > bytes.size())
         InvalidBitmap(QStringLiteral("像素数据不完整"));
+    QImage image(int(width), int(height), bits == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    if (bits > 8)
+        palette.clear();
+    // The rows go straight from the file to the pixels: the file's bytes are
+    // kept to be saved, and the rows in the pixel format are made again from
+    // the pixels only when asked for, so a large file is held once beside
+    // its pixels.
+    for (int y = 0; y < int(height); ++y) {
+        const qint64 fileRow = bottomUp ? height - 1 - y : y;
+        RowToPixels(reinterpret_cast<const quint8*>(bytes.constData()) + dataOffset + qsizetype(stride) * fileRow,
+                    reinterpret_cast<quint32*>(image.scanLine(y)), int(width), format, palette);
+    }
+    if (format == TPixelFormat::pf32bit) {
+        // A 32-bit file whose alpha bytes are all zero is opaque.
+        bool anyAlpha = false;
+        for (int y = 0; y < int(height) && !anyAlpha; ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            for (int x = 0; x < int(width) && !anyAlpha; ++x)
+                anyAlpha = line[x] >> 24 != 0;
+        }
+        if (!anyAlpha)
+            for (int y = 0; y < int(height); ++y) {
+                auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+                for (int x = 0; x < int(width); ++x)
+                    line[x] |= 0xFF000000u;
+            }
+    }
     if (canvas_ != nullptr)
         canvas_->ReleaseDevice();
     compressed_.reset();
     width_ = int(width);
     height_ = int(height);
     format_ = format;
-    palette_ = bits <= 8 ? palette : QList<TColor>();
-    native_ = QByteArray(qsizetype(stride) * height_, '\0');
-    for (int y = 0; y < height_; ++y) {
-        const int fileRow = bottomUp ? height_ - 1 - y : y;
-        std::memcpy(native_.data() + qsizetype(stride) * y,
-                    bytes.constData() + dataOffset + qsizetype(stride) * fileRow, size_t(stride));
-    }
-    image_ = QImage(width_, height_, format_ == TPixelFormat::pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image_.isNull())
-        throw EOutOfMemory(QStringLiteral("Out of memory"));
-    imageCurrent_ = false;
-    if (format_ == TPixelFormat::pf32bit) {
-        // A 32-bit file whose alpha bytes are all zero is opaque.
-        bool anyAlpha = false;
-        for (int y = 0; y < height_ && !anyAlpha; ++y)
-            for (int x = 0; x < width_ && !anyAlpha; ++x)
-                anyAlpha = native_[qsizetype(stride) * y + 4 * x + 3] != 0;
-        if (!anyAlpha)
-            for (int y = 0; y < height_; ++y)
-                for (int x = 0; x < width_; ++x)
-                    native_[qsizetype(stride) * y + 4 * x + 3] = char(0xFF);
-    }
-    EnsureImage();
+    palette_ = palette;
+    image_ = std::move(image);
+    imageCurrent_ = true;
+    native_.clear();
     Rebind();
     KeepOriginal(bytes);
     SetModified(false);

@@ -96,14 +96,17 @@ void TGraphic::Changed()
 
 void TGraphic::LoadFromBytes(const QByteArray& bytes)
 {
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes);
-    stream.SetPosition(0);
+    // The stream shares the bytes, and so does what the graphic keeps of them.
+    TMemoryStream stream(bytes);
     LoadFromStream(stream);
 }
 
 QByteArray TGraphic::SaveToBytes() const
 {
+    // A graphic saves the bytes it was loaded from while it keeps them: they
+    // are given shared, so a large picture saved whole is not held twice.
+    if (!original_.isEmpty())
+        return original_;
     TMemoryStream stream;
     SaveToStream(stream);
     return stream.Bytes();

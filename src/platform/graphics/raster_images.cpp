@@ -35,6 +35,8 @@ struct TJpegError {
     // the blocks it would hold passed it before any), or the coefficients
     // the decoder would have held; the picture's size.
     bool WorkRefused;
+    // Refused for what the load's other pictures left, not for its own cost.
+    bool LoadSpent;
     int ScansWalked;
     qint64 CoefficientBytesRefused;
     int Width;
@@ -62,6 +64,16 @@ constexpr qint64 kArithmeticBlockWork = 6;
 constexpr qint64 kHuffmanRestartWork = 4;
 constexpr qint64 kArithmeticRestartWork = 16;
 constexpr qint64 kHeldBlockWork = 128;
+// The work of every JPEG decode of one load together (a template's, a
+// prepared report's, a preview's paint), in blocks as above: the base, and
+// this many blocks more for each byte of each file that decodes. An ordinary
+// photograph takes a few blocks a byte, a progressive one of a camera
+// twenty, so a load of them never runs short; files that claim far more
+// than their bytes hold (a thousand 4 KB files of 11,585 × 10,296
+// arithmetic-coded pixels, each within its own allowance, asked for 8.5 Gi,
+// minutes) use up the base and are refused, earning nothing.
+constexpr qint64 JpegLoadDecodeWork = qint64(64) << 20;
+constexpr qint64 JpegLoadDecodeWorkPerFileByte = 64;
 
 qint64 JpegWorkAllowed(qint64 fileBytes)
 {
@@ -78,15 +90,36 @@ struct TJpegWork {
     TJpegError* Error;
     int Scan;
     qint64 Work;
+    // The work allowed: the file's own, or less when the load's budget has
+    // less left; the work counted before the last check, the most done.
     qint64 Allowed;
+    qint64 FileAllowed;
+    qint64 Done;
+    // What the file's bytes add to the load's budget while it decodes.
+    qint64 Earned;
 };
 
+// The budget open on each thread, its outermost scope: the work in
+// quarters of a block its decodes have earned and spent. Only a file that
+// decodes keeps what its bytes earned, so that files refused for their cost
+// add nothing to it, however many they are.
+struct TOpenJpegBudget {
+    qint64 Earned = 0;
+    qint64 Spent = 0;
+};
+
+thread_local TOpenJpegBudget openJpegBudgetState;
+thread_local TOpenJpegBudget* openJpegBudget = nullptr;
+
 // Refuses the file through error's jump once work passes what it allows.
-void CheckJpegWork(j_decompress_ptr info, const TJpegWork& work)
+void CheckJpegWork(j_decompress_ptr info, TJpegWork& work)
 {
-    if (work.Work <= work.Allowed)
+    if (work.Work <= work.Allowed) {
+        work.Done = work.Work;
         return;
+    }
     work.Error->WorkRefused = true;
+    work.Error->LoadSpent = work.Work <= work.FileAllowed;
     work.Error->ScansWalked = work.Scan;
     work.Error->Width = int(info->image_width);
     work.Error->Height = int(info->image_height);
@@ -137,7 +170,10 @@ qint64 JpegCoefficientBytesAllowed(qint64 fileBytes)
 // libjpeg's progress calls. A file whose decode would hold more coefficients
 // or do more work than its size allows is refused through error's jump, as
 // libjpeg's own errors are.
-void ReadJpegStart(jpeg_decompress_struct& info, TJpegError& error, const QByteArray& data, TJpegWork& work)
+// A decode for pixels (budgeted) draws from the load's budget where one is
+// open; reading a header does no work.
+void ReadJpegStart(jpeg_decompress_struct& info, TJpegError& error, const QByteArray& data, TJpegWork& work,
+                   bool budgeted = false)
 {
     info.err = jpeg_std_error(&error.Manager);
     error.Manager.error_exit = JpegErrorExit;
@@ -154,13 +190,30 @@ void ReadJpegStart(jpeg_decompress_struct& info, TJpegError& error, const QByteA
         std::longjmp(error.Jump, 1);
     }
     work.Error = &error;
-    work.Allowed = JpegWorkAllowed(data.size());
+    work.FileAllowed = JpegWorkAllowed(data.size());
+    work.Allowed = work.FileAllowed;
+    if (budgeted && openJpegBudget != nullptr) {
+        work.Earned = 4 * qint64(data.size()) * JpegLoadDecodeWorkPerFileByte;
+        openJpegBudget->Earned += work.Earned;
+        work.Allowed = std::min(work.Allowed, std::max<qint64>(0, openJpegBudget->Earned - openJpegBudget->Spent));
+    }
     work.Work = held / qint64(sizeof(JBLOCK)) * kHeldBlockWork;
     work.Scan = -1;
     CheckJpegWork(&info, work);
     work.Scan = 0;
     work.Manager.progress_monitor = JpegCountScans;
     info.progress = &work.Manager;
+}
+
+// The work a decode did goes against the load's budget, if one is open;
+// one that failed gives back what its bytes earned.
+void SpendJpegWork(const TJpegWork& work, bool decoded)
+{
+    if (openJpegBudget == nullptr)
+        return;
+    openJpegBudget->Spent += work.Done;
+    if (!decoded)
+        openJpegBudget->Earned -= work.Earned;
 }
 
 // What is wrong with a JPEG file, in the user's words, from libjpeg's message.
@@ -190,11 +243,22 @@ QString JpegReason(const char* message)
     JpegFailure(JpegReason(message));
 }
 
+// A decode refused for what the load's other pictures left: the file itself
+// may be sound, so it is not remembered as damaged.
+class ELoadBudgetSpent : public EInvalidGraphic {
+public:
+    using EInvalidGraphic::EInvalidGraphic;
+};
+
 // After a failed decode is destroyed: raises the refusal of a file whose
 // decode would cost too much, else gives libjpeg's message and false.
 bool JpegFailed(const TJpegError& error, qint64 fileBytes, char* message)
 {
     const auto megabytes = [](qint64 bytes) { return (bytes + (1 << 20) - 1) >> 20; };
+    if (error.WorkRefused && error.LoadSpent)
+        throw ELoadBudgetSpent(QStringLiteral("%1 × %2 像素的 JPEG 图片未解码：同一次载入的 JPEG 图片解码已用完限定的工作量")
+                                  .arg(error.Width)
+                                  .arg(error.Height));
     if (error.WorkRefused) {
         const qint64 kilobytes = (fileBytes + 1023) / 1024;
         if (error.ScansWalked <= 0)
@@ -267,11 +331,12 @@ bool DecodeJpeg(const QByteArray& data, int divisor, QImage* image, char* messag
     TJpegWork work{};
     unsigned char* row = nullptr;
     if (setjmp(error.Jump)) {
+        SpendJpegWork(work, false);
         jpeg_destroy_decompress(&info);
         std::free(row);
         return JpegFailed(error, data.size(), message);
     }
-    ReadJpegStart(info, error, data, work);
+    ReadJpegStart(info, error, data, work, true);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     info.scale_num = 1;
@@ -303,6 +368,7 @@ bool DecodeJpeg(const QByteArray& data, int divisor, QImage* image, char* messag
     // Rows past the part are not read; finishing would ask for them.
     if (info.output_scanline >= info.output_height)
         jpeg_finish_decompress(&info);
+    SpendJpegWork(work, true);
     jpeg_destroy_decompress(&info);
     std::free(row);
     return true;
@@ -698,6 +764,21 @@ QImage OpaqueOnWhite(const QImage& image)
 
 } // namespace
 
+TJpegDecodeBudget::TJpegDecodeBudget()
+    : outermost_(openJpegBudget == nullptr)
+{
+    if (!outermost_)
+        return;
+    openJpegBudgetState = TOpenJpegBudget{4 * JpegLoadDecodeWork, 0};
+    openJpegBudget = &openJpegBudgetState;
+}
+
+TJpegDecodeBudget::~TJpegDecodeBudget()
+{
+    if (outermost_)
+        openJpegBudget = nullptr;
+}
+
 qint64 JpegDecodesMade()
 {
     return jpegDecodes.load(std::memory_order_relaxed);
@@ -888,6 +969,8 @@ QImage TEncodedPixels::DecodeAt(int divisor, const QRect& part) const
         return ReasonImage(size, reason);
     try {
         return DecodeFile(divisor, part);
+    } catch (const ELoadBudgetSpent& e) {
+        return ReasonImage(size, e.Message());
     } catch (const EInvalidGraphic& e) {
         damaged.Add(data_, DataHash(), e.Message());
         return ReasonImage(size, e.Message());

@@ -44,6 +44,25 @@ TRect PartBox(const TRect& r, int width, int height, const QRect& part);
 // to check it or for its pixels.
 qint64 JpegDecodesMade();
 
+// The JPEG decoding one load may do in all (a template's pictures, a
+// prepared report's, those a preview's drawing reads), open while it lives
+// on the thread that made it. Every decode within draws its work from it
+// as well as from its own file's allowance, so that many files each within
+// their own allowance cannot add up to minutes: a decode past what is left
+// is refused, naming the picture's size. The budget grows with the bytes of
+// the files decoded, which honest photographs need a small part of. A
+// budget made while another is open on the thread draws from that one.
+class TJpegDecodeBudget {
+public:
+    TJpegDecodeBudget();
+    ~TJpegDecodeBudget();
+    TJpegDecodeBudget(const TJpegDecodeBudget&) = delete;
+    TJpegDecodeBudget& operator=(const TJpegDecodeBudget&) = delete;
+
+private:
+    bool outermost_;
+};
+
 // Pictures up to this decoded size are drawn whole; larger ones at the size
 // of the box they are drawn into.
 inline constexpr qint64 WholePictureBytes = qint64(4096) * 4096 * 4;

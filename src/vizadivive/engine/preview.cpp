@@ -1,5 +1,6 @@
 #include "vizadivive/engine/preview.h"
 
+#include "platform/graphics/raster_images.h"
 #include "platform/widgets/control_events.h"
 #include "platform/widgets/cursors.h"
 #include "platform/widgets/dialogs.h"
@@ -303,6 +304,8 @@ void TfrxPreviewWorkspace::Paint(QPainter& painter, const QRegion& visible)
     platform::TCanvas canvas;
     canvas.SetPainterDevice(&painter, platform::TCanvasKind::ckBitmap);
     const TfrxPreviewSearch& search = frxPreviewSearch();
+    // The pictures of the pages one paint reads and draws share one budget.
+    const platform::TJpegDecodeBudget pictures;
     for (int i = from; i <= to; ++i) {
         const platform::TRect r = Shifted(PageBounds(i), offset_);
         platform::TRect test = r;

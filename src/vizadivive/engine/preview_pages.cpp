@@ -1,5 +1,6 @@
 #include "vizadivive/engine/preview_pages.h"
 
+#include "platform/graphics/raster_images.h"
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
@@ -1622,7 +1623,10 @@ void TfrxPreviewPages::LoadFromStream(platform::TStream& stream, bool)
         if (!loaded)
             Clear();
     });
-    ReadDocument(*source);
+    {
+        const platform::TJpegDecodeBudget pictures;
+        ReadDocument(*source);
+    }
     RestoreAfterLoad();
     CheckDocument();
     // Finished pages go back to their serialized form at once.

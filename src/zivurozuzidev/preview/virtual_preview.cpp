@@ -2,6 +2,7 @@
 
 #include "platform/graphics/colors.h"
 #include "platform/graphics/pen_brush.h"
+#include "platform/graphics/raster_images.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/process.h"
 #include "platform/runtime/scope_guards.h"
@@ -186,6 +187,8 @@ void TRMDrawPanel::PaintPages(platform::TCanvas& canvas, const QRegion& region)
     canvas.FillRect({0, 0, width(), height()});
     canvas.SetClipRegion(region);
 
+    // The pictures of the pages one paint reads and draws share one budget.
+    const platform::TJpegDecodeBudget pictures;
     for (int i = 0; i < pages->Count(); ++i) {
         TRMEndPage* page = pages->Pages(i);
         if (!page->Visible) {

@@ -91,6 +91,39 @@ TEST(PictureCache, CopiesOfOnePictureShareAnEntry)
     }
 }
 
+// A large picture kept in memory is held once: its entry and the picture
+// read back from it share the bytes the picture was loaded from, and the
+// entries around it come back whole.
+TEST(PictureCache, ALargePictureInMemoryIsHeldOnce)
+{
+    platform::TBitmap made;
+    made.SetPixelFormat(platform::TPixelFormat::pf24bit);
+    made.SetSize(2400, 2400);
+    platform::TBitmap large;
+    large.LoadFromBytes(made.SaveToBytes());
+    const QByteArray file = large.SaveToBytes();
+    ASSERT_GT(file.size(), qsizetype(16) << 20);
+
+    TfrxPictureCache cache;
+    int index = 0;
+    const int widths[] = {3, 2400, 4, 5};
+    for (const int width : widths) {
+        cache.AddPicture(width == 2400 ? &large : Bitmap(width).get(), index);
+        EXPECT_EQ(index, cache.Count());
+    }
+    cache.AddPicture(&large, index);
+    EXPECT_EQ(index, 2);
+    for (int i = 1; i <= cache.Count(); ++i) {
+        platform::TBitmap back;
+        cache.GetPicture(&back, i);
+        EXPECT_EQ(back.Width(), widths[i - 1]) << i;
+        if (i == 2)
+            EXPECT_EQ(back.SaveToBytes().constData(), file.constData());
+        else
+            EXPECT_EQ(back.SaveToBytes(), Bitmap(widths[i - 1])->SaveToBytes()) << i;
+    }
+}
+
 // A picture object names a file that every record loads: the copies that
 // share the file's bytes share one entry, and a file changed under the same
 // name gets the entry of its new contents, whose bytes come back as they

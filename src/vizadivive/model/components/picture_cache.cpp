@@ -19,6 +19,9 @@ namespace {
 
 // A segment takes no more pictures from here on, so offsets fit 32 bits.
 constexpr qint64 kSegmentLimit = 0x6AAAAAAA;
+// A picture this large kept in memory is a segment of its own that shares
+// the picture's bytes: copied into a segment it would be held twice.
+constexpr qint64 kOwnSegmentBytes = qint64(16) << 20;
 
 QByteArray HexPrefix(const QString& text)
 {
@@ -71,7 +74,15 @@ QStringList TfrxPictureCache::TempFiles() const
 
 void TfrxPictureCache::Append(const QByteArray& bytes)
 {
-    if (segments_.empty() || segments_.back()->size() >= kSegmentLimit) {
+    if (!useFileCache_ && bytes.size() >= kOwnSegmentBytes) {
+        auto segment = std::make_unique<QBuffer>();
+        segment->setData(bytes);
+        segment->open(QIODevice::ReadOnly);
+        segments_.push_back(std::move(segment));
+        items_.push_back({static_cast<int>(segments_.size()) - 1, 0});
+        return;
+    }
+    if (segments_.empty() || !segments_.back()->isWritable() || segments_.back()->size() >= kSegmentLimit) {
         std::unique_ptr<QIODevice> segment;
         if (useFileCache_) {
             const QString folder = tempDir_.isEmpty() ? QDir::tempPath() : tempDir_;
@@ -99,6 +110,8 @@ QByteArray TfrxPictureCache::Slice(int imageIndex) const
     QIODevice& segment = *segments_[static_cast<size_t>(e.segment)];
     const bool nextHere = imageIndex < Count() && items_[static_cast<size_t>(imageIndex)].segment == e.segment;
     const qint64 end = nextHere ? items_[static_cast<size_t>(imageIndex)].offset : segment.size();
+    if (auto* buffer = qobject_cast<QBuffer*>(&segment); buffer != nullptr && !buffer->isWritable())
+        return buffer->data();
     segment.seek(e.offset);
     return segment.read(end - e.offset);
 }

@@ -18,9 +18,10 @@ class TGraphic;
 // object keep only an image number (1-based). Every added picture of new
 // bytes is one entry, appended to large shared segments in memory or in
 // temporary files (owner-only, named "frPic…", removed by Clear and when the
-// cache goes); a picture of the same bytes as an entry added before gets
-// that entry's number, so a band that prints one picture for every record
-// holds its bytes once.
+// cache goes); a large picture kept in memory is a segment of its own that
+// shares the picture's bytes. A picture of the same bytes as an entry added
+// before gets that entry's number, so a band that prints one picture for
+// every record holds its bytes once.
 namespace vizadivive {
 
 class TfrxPictureView;

@@ -1,5 +1,6 @@
 #include "vizadivive/model/components/report.h"
 
+#include "platform/graphics/raster_images.h"
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/file_utils.h"
@@ -1233,6 +1234,7 @@ bool TfrxReport::LoadTemplate(platform::TStream& stream)
             reportOptions_->SetPassword(frxUnscramblePassword(reportOptions_->Password()));
         });
         try {
+            const platform::TJpegDecodeBudget pictures;
             TfrxReportBase::LoadFromStream(*source);
         } catch (const platform::Exception& e) {
             loaded = false;

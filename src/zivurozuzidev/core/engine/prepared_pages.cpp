@@ -4,6 +4,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/clip_scope.h"
 #include "platform/data/dataset.h"
+#include "platform/graphics/raster_images.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/scope_guards.h"
@@ -701,6 +702,7 @@ bool TRMEndPages::ReadPreparedReport(platform::TStream& stream, bool replace)
     if (replace)
         Clear();
     const platform::TScopeExit finish([this] { FinishReading(); });
+    const platform::TJpegDecodeBudget pictures;
     const int baseBkPictures = bkPictureCount();
     int pageIndex = Count();
     bool fileCompressed = false;

@@ -7,6 +7,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/raster_images.h"
 #include "platform/runtime/component_stream.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/exceptions.h"
@@ -427,6 +428,7 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
             stream.SetPosition(headerEnd);
         }
         headerRead = true;
+        const platform::TJpegDecodeBudget pictures;
         pages_.LoadFromStream(*this, version, stream);
         loadStopped_ = !pages_.ReadWhole();
     } catch (const ERMInvalidFileFormat& e) {
