@@ -83,6 +83,9 @@ public:
     // saves itself as a BMP file of PNG compression.
     void SetPng(const TEncodedPixels& png);
     bool Compressed() const { return compressed_ != nullptr; }
+    // The BMP file the bitmap was loaded from while its pixels are the
+    // file's, else empty.
+    const QByteArray& FileBytes() const { return OriginalBytes(); }
     // The PNG file while the pixels are kept compressed, else nullptr.
     const TEncodedPixels* CompressedPixels() const { return compressed_.get(); }
     // Sets size, pixels and the format that fits the image (24 bits for

@@ -35,6 +35,9 @@ protected:
             std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
     }
 
+    // Builds a report printing a picture file of the kind for every record.
+    void PictureFileOfEveryRecord(const char* kind);
+
     // A prepared page holding memos with the given texts, one under the
     // other, written as a build writes them.
     TRMEndPage* AddPage(const QStringList& texts)
@@ -470,14 +473,23 @@ TEST_F(PreparedPages, SharedPagesOutliveEitherListAndSaveInTheShowingListsForm)
     }
 }
 
-// A band prints a picture file for every record: the prepared pages hold the
-// file once, a list that shows them reads the pictures after the building
-// report has gone, and a saved file holds every copy whole.
+// A band prints a picture file for every record, compressed or a bitmap: the
+// prepared pages hold the file once, a list that shows them reads the
+// pictures after the building report has gone, and a saved file holds every
+// copy whole.
 TEST_F(PreparedPages, APictureFileOfEveryRecordIsHeldOnceAndSavedWhole)
+{
+    for (const char* kind : {"PNG", "BMP"}) {
+        SCOPED_TRACE(kind);
+        PictureFileOfEveryRecord(kind);
+    }
+}
+
+void PreparedPages::PictureFileOfEveryRecord(const char* kind)
 {
     constexpr int kRecords = 40;
     QTemporaryDir dir;
-    const QString file = QDir(dir.path()).filePath(QStringLiteral("noise.png"));
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("noise.") + QString::fromLatin1(kind).toLower());
     QImage noise(128, 128, QImage::Format_RGB888);
     quint32 seed = 7;
     for (int y = 0; y < noise.height(); ++y)
@@ -485,7 +497,7 @@ TEST_F(PreparedPages, APictureFileOfEveryRecordIsHeldOnceAndSavedWhole)
             seed = seed * 1103515245u + 12345u;
             noise.scanLine(y)[x] = uchar(seed >> 24);
         }
-    ASSERT_TRUE(noise.save(file, "PNG", 0));
+    ASSERT_TRUE(noise.save(file, kind, 0));
     const qint64 fileBytes = QFileInfo(file).size();
     ASSERT_GT(fileBytes, 40'000) << "past the window of the page streams' compression";
 

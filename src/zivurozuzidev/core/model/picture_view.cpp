@@ -271,14 +271,17 @@ namespace {
 thread_local TRMPagePictures* tWritingPictures = nullptr;
 thread_local const TRMPagePictures* tReadingPictures = nullptr;
 
-// The JPEG or PNG file a graphic draws from, nullptr for other graphics.
-const QByteArray* EncodedFile(const platform::TGraphic& graphic)
+// The file a graphic draws from: a JPEG or PNG file, or a bitmap's own while
+// its pixels are the file's; nullptr for other graphics.
+const QByteArray* HeldFile(const platform::TGraphic& graphic)
 {
     if (const auto* encoded = dynamic_cast<const platform::TEncodedGraphic*>(&graphic))
         return &encoded->Pixels().Data();
-    if (const auto* bitmap = dynamic_cast<const platform::TBitmap*>(&graphic))
+    if (const auto* bitmap = dynamic_cast<const platform::TBitmap*>(&graphic)) {
         if (const platform::TEncodedPixels* png = bitmap->CompressedPixels())
             return &png->Data();
+        return &bitmap->FileBytes();
+    }
     return nullptr;
 }
 
@@ -288,19 +291,26 @@ quint64 TRMPagePictures::Add(const platform::TPicture& picture)
 {
     static std::atomic<quint64> lastNumber{0};
     const platform::TGraphic* graphic = picture.Graphic();
-    const QByteArray* file = graphic != nullptr && !graphic->Empty() ? EncodedFile(*graphic) : nullptr;
+    const QByteArray* file = graphic != nullptr && !graphic->Empty() ? HeldFile(*graphic) : nullptr;
     if (file == nullptr || file->isEmpty())
         return 0;
     const auto key = std::make_tuple(graphic->ClassName(), quintptr(file->constData()), file->size());
     if (const auto found = byFile_.find(key); found != byFile_.end())
         return found->second;
     // Held as a page record reads it back, so a page draws the same whether
-    // its pictures are held here or in its stream.
-    platform::TMemoryStream record;
-    RMSavePictureToStream(record, picture);
-    record.SetPosition(0);
+    // its pictures are held here or in its stream. A bitmap as loaded reads
+    // back as it is, so it is held as a copy sharing its file and pixels
+    // rather than decoded again.
     auto held = std::make_shared<platform::TPicture>();
-    RMLoadPictureFromStream(record, *held);
+    const auto* bitmap = dynamic_cast<const platform::TBitmap*>(graphic);
+    if (bitmap != nullptr && !bitmap->Compressed()) {
+        held->Assign(&picture);
+    } else {
+        platform::TMemoryStream record;
+        RMSavePictureToStream(record, picture);
+        record.SetPosition(0);
+        RMLoadPictureFromStream(record, *held);
+    }
     const quint64 number = ++lastNumber;
     byNumber_.emplace(number, std::make_shared<const TEntry>(TEntry{*file, std::move(held)}));
     byFile_.emplace(key, number);

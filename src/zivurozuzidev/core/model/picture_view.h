@@ -51,7 +51,7 @@ std::unique_ptr<platform::TGraphic> RMDecodePictureBlob(const QByteArray& bytes,
 
 // The pictures of the prepared pages a build makes, by content: a page's
 // stream names a picture held here by its number instead of holding its
-// JPEG or PNG file again (a record of kind PagePictureKind, which readers of
+// JPEG, PNG or bitmap file again (a record of kind PagePictureKind, which readers of
 // saved pages take for no picture), so a band that prints one picture for
 // every record holds its file once. A list of pages writes its pages with
 // every picture whole when it is saved.
@@ -61,7 +61,8 @@ public:
     static constexpr quint8 PagePictureKind = 254;
 
     // The number the picture is held under, added when new; 0 for a picture
-    // that is not a JPEG or PNG file, which its record holds whole. The
+    // that is neither a JPEG or PNG file nor a bitmap as loaded from its
+    // file, which its record holds whole. The
     // picture held is the one a page record of the picture reads back.
     quint64 Add(const platform::TPicture& picture);
     // nullptr for a number not held.
@@ -72,7 +73,7 @@ public:
     bool Empty() const { return byNumber_.empty(); }
 
     // While one lives, picture objects written on this thread name their
-    // JPEG and PNG files held in pictures (nullptr: whole, as in a file).
+    // JPEG, PNG and bitmap files held in pictures (nullptr: whole, as in a file).
     class TWriting {
     public:
         explicit TWriting(TRMPagePictures* pictures);
