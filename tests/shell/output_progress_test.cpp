@@ -50,8 +50,8 @@
 // screen, and its Cancel button, clicked through the window system, stops
 // the work; the file the export was writing is not left behind and the
 // print job is dropped. The window manager's close, asked for during a
-// search through the first engine's preview, stops the search and closes
-// the window. Meant for a real X server under a window manager (see
+// search through the first engine's preview, stops the search (and the
+// build a search started during it) and closes the window. Meant for a real X server under a window manager (see
 // tests/CMakeLists.txt), where a window can be stacked out of sight or
 // blocked by the modal preview.
 namespace {
@@ -293,6 +293,74 @@ const Engine kZivuroZuzidev{
     [](platform::PrinterSystem* system) { zivurozuzidev::RMSetPrinterSystem(system); },
 };
 
+// What the window manager's close, asked for during a search, reached.
+struct CloseDuringSearch {
+    bool asked = false;
+    int closeRequests = 0;
+};
+
+// Searches the first engine's preview for a text no page holds (Ctrl+F, the
+// dialog's OK) and, once the search runs, asks the window manager to close
+// the window; returns when the search has ended.
+CloseDuringSearch SearchAndAskTheWindowManagerToClose(vizadivive::TfrxPreviewForm& form)
+{
+    CloseDuringSearch result;
+    CloseRequests requests(form);
+    const QPointer<QTimer> answer = WhenShown<vizadivive::TfrxSearchDialog>(
+        QStringLiteral("查找对话框"), kShowLimitMs, [](vizadivive::TfrxSearchDialog& dialog) {
+            dialog.TextE->setText(QStringLiteral("zzqqxx"));
+            dialog.TopCB->setChecked(true);
+            shelltest::Click(dialog.OkB);
+        });
+    QTimer whileSearching;
+    whileSearching.setInterval(0);
+    QObject::connect(&whileSearching, &QTimer::timeout, [&] {
+        if (!form.Preview()->Searching())
+            return;
+        whileSearching.stop();
+        result.asked = AskTheWindowManagerToClose(form);
+        (void)QTest::qWaitFor([&] { return requests.count > 0; }, kShowLimitMs);
+        result.closeRequests = requests.count;
+    });
+    whileSearching.start();
+    QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+    ExpectStepRan(answer);
+    return result;
+}
+
+// Runs step on the first engine's preview while its build runs, once a few
+// pages show: the step runs inside the build's event pumping, as a key the
+// user presses then does.
+QPointer<QTimer> WhileBuilding(std::function<void(QWidget& preview)> step)
+{
+    return WhenShown<vizadivive::TfrxPreviewForm>(
+        QStringLiteral("预览建页中"), kBuildLimitMs, [step](vizadivive::TfrxPreviewForm& form) { step(form); },
+        [](vizadivive::TfrxPreviewForm& form) {
+            return form.Preview()->Running() && form.Preview()->PageCount() > 2;
+        });
+}
+
+// Whether a preview's report build had been stopped when the window hid.
+class StateWhenHidden : public QObject {
+public:
+    explicit StateWhenHidden(vizadivive::TfrxPreviewForm& form) : form_(form) { form.installEventFilter(this); }
+    bool hidden = false;
+    bool buildStopped = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && !hidden) {
+            hidden = true;
+            buildStopped = form_.Report() != nullptr && form_.Report()->Terminated();
+        }
+        return false;
+    }
+
+private:
+    vizadivive::TfrxPreviewForm& form_;
+};
+
 class OutputProgress : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { shell::ProgramStartup(); }
@@ -311,7 +379,8 @@ protected:
     // Starts the program on the engine's seed over rows of sample data and runs
     // walk on its preview once every page is built; the preview and the
     // designer are closed afterwards.
-    void InPreview(const Engine& engine, const std::function<void(QWidget& preview)>& walk, int rows = 2000)
+    void InPreview(const Engine& engine, const std::function<void(QWidget& preview)>& walk, int rows = 2000,
+                   bool whileBuilding = false)
     {
         const QString path = exe + QStringLiteral("report/") + engine.word + QLatin1Char('/') + engine.seed;
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -332,11 +401,15 @@ protected:
         const QPointer<QTimer> designed = WhenShown<QWidget>(
             QStringLiteral("设计器"), kShowLimitMs,
             [&](QWidget& designer) {
-                built = engine.whenBuilt([&](QWidget& preview) {
+                const auto step = [&](QWidget& preview) {
                     walked = true;
                     walk(preview);
-                    preview.close();
-                });
+                    // A walk that asked for the close leaves the window to the
+                    // work it stopped.
+                    if (!whileBuilding)
+                        preview.close();
+                };
+                built = whileBuilding ? WhileBuilding(step) : engine.whenBuilt(step);
                 designer.activateWindow();
                 EXPECT_TRUE(QTest::qWaitForWindowActive(&designer));
                 engine.preview(designer);
@@ -410,8 +483,7 @@ TEST_F(OutputProgress, TheWindowManagersCloseStopsASearchAndClosesThePreview)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs a real X server with a window manager";
-    bool asked = false;
-    int closeRequests = 0;
+    CloseDuringSearch closing;
     bool searchStopped = false;
     QPointer<QWidget> shown;
     InPreview(
@@ -419,34 +491,41 @@ TEST_F(OutputProgress, TheWindowManagersCloseStopsASearchAndClosesThePreview)
         [&](QWidget& preview) {
             auto& form = dynamic_cast<vizadivive::TfrxPreviewForm&>(preview);
             shown = &form;
-            CloseRequests requests(form);
-            const QPointer<QTimer> answer = WhenShown<vizadivive::TfrxSearchDialog>(
-                QStringLiteral("查找对话框"), kShowLimitMs, [](vizadivive::TfrxSearchDialog& dialog) {
-                    dialog.TextE->setText(QStringLiteral("zzqqxx"));
-                    dialog.TopCB->setChecked(true);
-                    shelltest::Click(dialog.OkB);
-                });
-            QTimer whileSearching;
-            whileSearching.setInterval(0);
-            QObject::connect(&whileSearching, &QTimer::timeout, [&] {
-                if (!form.Preview()->Searching())
-                    return;
-                whileSearching.stop();
-                asked = AskTheWindowManagerToClose(form);
-                (void)QTest::qWaitFor([&] { return requests.count > 0; }, kShowLimitMs);
-                closeRequests = requests.count;
-            });
-            whileSearching.start();
-            QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
-            ExpectStepRan(answer);
+            closing = SearchAndAskTheWindowManagerToClose(form);
             searchStopped = form.Preview()->Workspace()->LastFoundPage() < form.Preview()->PageCount();
             (void)QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, kShowLimitMs);
         },
         200);
-    ASSERT_TRUE(asked) << "the window manager was asked to close the preview";
-    EXPECT_GT(closeRequests, 0) << "the window manager's close request reached the preview during the search";
+    ASSERT_TRUE(closing.asked) << "the window manager was asked to close the preview";
+    EXPECT_GT(closing.closeRequests, 0) << "the window manager's close request reached the preview during the search";
     EXPECT_TRUE(searchStopped);
     EXPECT_FALSE(prompts->shown.contains(vizadivive::frxResources().Get(QStringLiteral("clStrNotFound"))))
         << prompts->shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(shown.isNull() || !shown->isVisible()) << "the preview closed once the search stopped";
+}
+
+// The same close asked for while a search runs that Ctrl+F started during the
+// build: the search and the build both stop, and the window closes without
+// building the rest of the pages.
+TEST_F(OutputProgress, TheWindowManagersCloseDuringASearchInABuildStopsBothAndClosesThePreview)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a real X server with a window manager";
+    CloseDuringSearch closing;
+    std::unique_ptr<StateWhenHidden> whenHidden;
+    InPreview(
+        kVizaDivive,
+        [&](QWidget& preview) {
+            auto& form = dynamic_cast<vizadivive::TfrxPreviewForm&>(preview);
+            whenHidden = std::make_unique<StateWhenHidden>(form);
+            closing = SearchAndAskTheWindowManagerToClose(form);
+        },
+        20000, true);
+    ASSERT_TRUE(closing.asked) << "the window manager was asked to close the preview";
+    EXPECT_GT(closing.closeRequests, 0) << "the window manager's close request reached the preview during the search";
+    EXPECT_FALSE(prompts->shown.contains(vizadivive::frxResources().Get(QStringLiteral("clStrNotFound"))))
+        << prompts->shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(whenHidden != nullptr);
+    EXPECT_TRUE(whenHidden->hidden) << "the preview closed";
+    EXPECT_TRUE(whenHidden->buildStopped) << "the build stopped with the search instead of running to its end";
 }

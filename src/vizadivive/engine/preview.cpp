@@ -1317,6 +1317,13 @@ void TfrxPreview::Cancel()
         stopSearch_ = true;
         return;
     }
+    CancelAll();
+}
+
+void TfrxPreview::CancelAll()
+{
+    if (searching_)
+        stopSearch_ = true;
     if (Running()) {
         if (TfrxReport* report = OwnReport())
             report->SetTerminated(true);

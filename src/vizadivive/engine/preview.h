@@ -226,7 +226,8 @@ public:
     // them.
     bool Searching() const { return searching_; }
     // A build or a search is on the stack: the window's commands wait, and
-    // Cancel (Esc, the window's close) stops it.
+    // Cancel (Esc) stops the innermost of them, CancelAll (the window's
+    // close) all.
     bool Busy() const { return Running() || searching_; }
     bool EachReportInTab() const { return eachReportInTab_; }
     void SetEachReportInTab(bool value) { eachReportInTab_ = value; }
@@ -282,6 +283,9 @@ public:
     void ShowMessage(const QString& text);
     void HideMessage();
     void Cancel();
+    // The window's close stops all the work on the stack: a search and the
+    // build it was started from (Ctrl+F answers while pages are built).
+    void CancelAll();
     void MouseWheelScroll(int delta, bool horizontal, bool zoom);
 
     std::function<void(TfrxPreview* sender, int pageNo)> OnPageChanged;

@@ -563,7 +563,7 @@ void TfrxPreviewForm::closeEvent(QCloseEvent* event)
     // after it.
     if (FPreview->Busy()) {
         closeWhenStopped_ = true;
-        FPreview->Cancel();
+        FPreview->CancelAll();
         event->ignore();
         return;
     }
