@@ -3,6 +3,7 @@
 // hostile files raising the graphic error.
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
 #include "platform/graphics/graphic.h"
 #include "platform/graphics/raster_images.h"
 #include "platform/runtime/streams.h"
@@ -12,6 +13,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -155,6 +157,57 @@ TEST(PictureLimits, PngsPastTheToolkitsDecodingCapLoad)
     ASSERT_NO_THROW(image.LoadFromStream(stream));
     EXPECT_EQ(image.Width(), width);
     EXPECT_EQ(image.Height(), height);
+}
+
+// The toolkit's decoding cap is one setting for the whole process. With it
+// lower than ours (its own default, or whatever was set last), the pictures
+// it decodes for us still load up to our cap: a run-length bitmap was held
+// to its cap until an icon happened to be read first, so the same file was
+// refused or shown by what the program had read before it.
+TEST(PictureLimits, RunLengthBitmapsPastTheToolkitsCapLoadWhateverCameFirst)
+{
+    constexpr int width = 1200, height = 1000;
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char(v >> (8 * i));
+        return out;
+    };
+    const struct {
+        const char* what;
+        int bits;
+        quint32 compression;
+        char pixels; // a run's pixel byte: one index, or two of four bits
+    } cases[] = {
+        {"eight bits a pixel", 8, 1, '\x05'},
+        {"four bits a pixel", 4, 2, '\x35'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int colours = 1 << c.bits;
+        QByteArray rows;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; x += 200)
+                rows += QByteArray("\xC8", 1) + c.pixels;
+            rows += QByteArray("\x00\x00", 2);
+        }
+        rows += QByteArray("\x00\x01", 2);
+        const quint32 offset = 14 + 40 + 4 * colours;
+        QByteArray bmp = "BM" + le(offset + quint32(rows.size()), 4) + le(0, 4) + le(offset, 4);
+        bmp += le(40, 4) + le(width, 4) + le(height, 4) + le(1, 2) + le(quint32(c.bits), 2) + le(c.compression, 4)
+             + le(quint32(rows.size()), 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4);
+        for (int i = 0; i < colours; ++i)
+            bmp += le(quint32(i * 0x010101 * (255 / (colours - 1))), 4);
+        bmp += rows;
+        // Decoded, its rows of one byte a pixel pass a megabyte.
+        QImageReader::setAllocationLimit(1);
+        TBitmap bitmap;
+        TMemoryStream stream(bmp);
+        EXPECT_NO_THROW(bitmap.LoadFromStream(stream));
+        EXPECT_EQ(bitmap.Width(), width);
+        EXPECT_EQ(bitmap.Height(), height);
+    }
+    QImageReader::setAllocationLimit(int(MaxPictureDecodedBytes >> 20));
 }
 
 // A name is refused for what it names before its extension is looked at,

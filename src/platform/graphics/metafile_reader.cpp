@@ -2,6 +2,7 @@
 
 #include "platform/runtime/code_pages.h"
 #include "platform/graphics/graphic.h"
+#include "platform/runtime/limits.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -158,6 +159,8 @@ QImage DecodeDib(const TRecordData& bmi, const TRecordData& bits)
     file.append(bits.Data(), bits.Size());
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
+    // The toolkit's cap held to ours, as every picture reader holds it.
+    QImageReader::setAllocationLimit(int(MaxPictureDecodedBytes >> 20));
     QImageReader reader(&buffer, "BMP");
     QImage image;
     if (!reader.read(&image))
