@@ -356,6 +356,10 @@ TEST(ChartRender, APartOfAWideChartIsThatPartOfTheWholePicture)
 // the part's columns (and a few units around) show a unit of the layout at a
 // time, points no more than its pixels show, never the whole drawing's: Qt
 // Charts strokes what it holds at every part, with a pen ten pixels wide.
+// What is rasterised is bounded too: markers a hundred pixels across are
+// drawn once a colour and quarter pixel, not once a point; an area is
+// painted in shapes of a few units of the layout each, never one whose
+// edges cross every row of pixels hundreds of times.
 TEST(ChartRender, AtAHighZoomThePartDrawnBoundsTheWork)
 {
     const int w = 344, h = 204;
@@ -379,6 +383,13 @@ TEST(ChartRender, AtAHighZoomThePartDrawnBoundsTheWork)
             EXPECT_LE(chart->DrawnPoints(), 4 * int(partColumns / zoom) + 8);
         else
             EXPECT_LE(chart->DrawnPoints(), 4 * columns + 8);
+        if (kind == TChartSeries::Kind::Point) {
+            EXPECT_GT(chart->MarkersPainted(), 0);
+            EXPECT_LE(chart->MarkersPainted(), 4 * 4);
+        } else if (kind == TChartSeries::Kind::Area) {
+            EXPECT_GT(chart->LongestAreaPath(), 0);
+            EXPECT_LE(chart->LongestAreaPath(), 4 * 4);
+        }
     }
     const std::unique_ptr<TChart> pie = KindChart(TChartSeries::Kind::Pie, 20000);
     // The legend's side of the picture, away from the pie: the slices Qt

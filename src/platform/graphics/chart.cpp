@@ -15,6 +15,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QPainterPath>
 #include <QHash>
 #include <QLegend>
 #include <QLegendMarker>
@@ -22,6 +23,7 @@
 #include <QSet>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QScatterSeries>
 #include <QValueAxis>
 #include <QXYSeries>
 #include <algorithm>
@@ -502,6 +504,154 @@ std::vector<int> PointsInPart(const TChartSeries& series, std::vector<int> shown
     return kept;
 }
 
+// Paints an area series as Qt Charts does (the region under its line down to
+// the plot's bottom, filled and outlined in the series' brush and pen,
+// clipped to the plot), but in small shapes: a rasteriser's work grows with
+// the square of the edges a row of pixels crosses, and a zoomed line of
+// thousands of points crosses a row hundreds of times. The region is filled
+// a strip of pixel columns at a time from the points that reach the strip,
+// its outline stroked a few segments at a time, each run overlapping the
+// next by a segment so that every corner is joined as in one stroke. line
+// holds the points in the layout's units, plot the plot area; part and scale
+// place the picture painted. A line whose X turns back is painted whole.
+// Returns the most points one shape held.
+int PaintAreaInPieces(QPainter& painter, const QAreaSeries& area, std::vector<QPointF> line, const QRectF& plot,
+                      QRect part, QSizeF scale)
+{
+    if (line.empty())
+        return 0;
+    if (line.front().x() > line.back().x())
+        std::reverse(line.begin(), line.end());
+    const bool ordered = std::is_sorted(line.begin(), line.end(),
+                                        [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    painter.save();
+    painter.translate(-part.topLeft());
+    painter.scale(scale.width(), scale.height());
+    painter.setClipRect(plot);
+    const QPen pen = area.pen();
+    int longest = 0;
+    // The region between points from and to, closed along the plot's bottom.
+    const auto region = [&](size_t from, size_t to) {
+        QPainterPath path(line[from]);
+        for (size_t k = from + 1; k <= to; ++k)
+            path.lineTo(line[k]);
+        path.lineTo(line[to].x(), plot.bottom());
+        path.lineTo(line[from].x(), plot.bottom());
+        path.closeSubpath();
+        longest = std::max(longest, int(to - from + 1));
+        return path;
+    };
+    if (!ordered) {
+        painter.setPen(pen);
+        painter.setBrush(area.brush());
+        painter.drawPath(region(0, line.size() - 1));
+        painter.restore();
+        return longest;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(area.brush());
+    constexpr int kStrip = 16;
+    for (int x = 0; x < part.width(); x += kStrip) {
+        const double left = (part.x() + x) / scale.width();
+        const double right = (part.x() + std::min(x + kStrip, part.width())) / scale.width();
+        if (line.back().x() < left || line.front().x() > right)
+            continue;
+        const auto lower = [](const QPointF& p, double at) { return p.x() < at; };
+        // The last point left of the strip and the first right of it.
+        size_t from = size_t(std::lower_bound(line.begin(), line.end(), left, lower) - line.begin());
+        from = from > 0 ? from - 1 : 0;
+        const size_t to =
+            std::min(size_t(std::lower_bound(line.begin(), line.end(), right, lower) - line.begin()), line.size() - 1);
+        painter.save();
+        painter.setClipRect(QRectF(left, part.y() / scale.height(), right - left, part.height() / scale.height()),
+                            Qt::IntersectClip);
+        painter.drawPath(region(from, to));
+        painter.restore();
+    }
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // The outline: a run for each unit of the layout the line passes, from
+    // the point before it to the point after it, so that a part of a
+    // drawing is stroked in the same runs as the whole; and one closing it
+    // along the bottom.
+    const auto run = [&](const QPointF* from, size_t count) {
+        painter.drawPolyline(from, int(count));
+        longest = std::max(longest, int(count));
+    };
+    size_t start = 0;
+    for (size_t k = 1; k < line.size(); ++k)
+        if (std::floor(line[k].x()) != std::floor(line[k - 1].x()) && k - 1 > start) {
+            run(line.data() + start, k - start + 1);
+            start = k - 1;
+        }
+    run(line.data() + start, line.size() - start);
+    const size_t last = line.size() - 1;
+    const QPointF closing[] = {line[last > 0 ? last - 1 : 0], line[last], QPointF(line[last].x(), plot.bottom()),
+                               QPointF(line[0].x(), plot.bottom()), line[0], line[std::min<size_t>(1, last)]};
+    run(closing, std::size(closing));
+    painter.restore();
+    return longest;
+}
+
+// Markers at least this many pixels across are stamped; smaller ones cost
+// Qt Charts little, and a copy placed a quarter pixel off shows at their size.
+constexpr double kStampedMarker = 20;
+
+// Stamps the markers of a scatter series at the given points, in order, as
+// Qt Charts paints them (a circle in the series' pen and the point's colour,
+// within the plot, none whose point lies outside it), but draws each
+// colour's circle once per quarter pixel of its position and copies it: at
+// a high zoom thousands of markers a hundred pixels across overlap in a
+// part. at gives a point in the picture's pixels, scale the pixels per unit
+// of the layout. Returns the circles drawn.
+int StampMarkers(QPainter& painter, const TChartSeries& series, const QScatterSeries& scatter,
+                 const std::vector<int>& points, const std::function<QPointF(double, double)>& at, QSizeF scale,
+                 const QRectF& plot)
+{
+    const QPen pen = scatter.pen();
+    const double size = scatter.markerSize();
+    const int reach = int(std::ceil((size + pen.widthF()) / 2 * std::max(scale.width(), scale.height()))) + 2;
+    const int side = 2 * reach + 3;
+    const QRect picture(QPoint(0, 0), painter.device() != nullptr ? QSize(painter.device()->width(),
+                                                                          painter.device()->height())
+                                                                    : QSize());
+    constexpr int kSteps = 4;
+    QHash<QPair<QRgb, int>, QImage> stamps;
+    int drawnStamps = 0;
+    const QColor own = scatter.brush().color();
+    // Qt Charts places a marker half its pen's width up and left of its point.
+    const QPointF shift(pen.widthF() / 2 * scale.width(), pen.widthF() / 2 * scale.height());
+    painter.save();
+    painter.setClipRect(plot);
+    for (const int p : points) {
+        const TChartPoint& point = series.Points(p);
+        const QPointF position = at(PointX(point, p), point.value);
+        if (!plot.contains(position) || !QRectF(picture).adjusted(-reach, -reach, reach, reach).contains(position))
+            continue;
+        const QPointF centre = position - shift;
+        const QColor fill = point.color != clTeeColor ? ColorToQColor(point.color) : own;
+        const int fx = int(std::floor((centre.x() - std::floor(centre.x())) * kSteps));
+        const int fy = int(std::floor((centre.y() - std::floor(centre.y())) * kSteps));
+        QImage& stamp = stamps[{fill.rgba(), fy * kSteps + fx}];
+        if (stamp.isNull()) {
+            stamp = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+            stamp.fill(Qt::transparent);
+            QPainter draw(&stamp);
+            draw.setRenderHint(QPainter::Antialiasing);
+            draw.translate(reach + 1 + (fx + 0.5) / kSteps, reach + 1 + (fy + 0.5) / kSteps);
+            draw.scale(scale.width(), scale.height());
+            draw.setPen(pen);
+            draw.setBrush(fill);
+            draw.drawEllipse(QRectF(-size / 2, -size / 2, size, size));
+            ++drawnStamps;
+        }
+        painter.drawImage(QPoint(int(std::floor(centre.x())) - reach - 1, int(std::floor(centre.y())) - reach - 1),
+                          stamp);
+    }
+    painter.restore();
+    return drawnStamps;
+}
+
 // The first point of each slice a pie is given: each of the first legendRoom
 // points, which the legend may name, is a slice of its own, and so is each
 // point whose arc is a pixel or more at radius pixels; runs of narrower ones
@@ -731,6 +881,8 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     shapeOwners_.assign(series_.begin(), series_.end());
     plotArea_ = QRectF();
     drawnPoints_ = 0;
+    markersPainted_ = 0;
+    longestAreaPath_ = 0;
     if (!drawable)
         return image;
 
@@ -772,6 +924,10 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     // The line and scatter series given their extremes only, until the axes
     // tell which of their points show.
     std::vector<bool> reducedLater(series_.size(), false);
+    // Per scatter series whose markers the chart stamps, the points stamped.
+    std::vector<std::vector<int>> stamped(series_.size());
+    // Per area series the chart paints, the points of its line.
+    std::vector<std::vector<int>> areaLines(series_.size());
     const TChartSeries* categories = nullptr;
     QStringList categoryLabels;
     bool hideCategoryLabels = false;
@@ -882,6 +1038,21 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             // reach a few units beyond a point.
             if (part != whole)
                 shown = PointsInPart(s, std::move(shown), scatter, part, int(std::ceil(16 * std::max(px, py))), pixel);
+            if (scatter && !s.Marks()->Visible()
+                && static_cast<QScatterSeries*>(qs)->markerSize() * std::min(px, py) >= kStampedMarker) {
+                // Qt Charts paints every marker as a shape of its own, a
+                // hundred pixels across at a high zoom; the chart stamps
+                // them (see StampMarkers) and Qt Charts keeps the legend.
+                stamped[i] = std::move(shown);
+                shown.clear();
+            } else if (kind == TChartSeries::Kind::Area && !s.Marks()->Visible()) {
+                // Qt Charts fills and outlines an area as one shape, whose
+                // rasterising slows with the square of the edges a row of
+                // pixels crosses: the chart paints it in small pieces (see
+                // PaintAreaInPieces) and Qt Charts keeps the legend.
+                areaLines[i] = std::move(shown);
+                shown.clear();
+            }
             s.RefillQtSeries(qs, colors[i], shown);
         }
         if (auto* pie = qobject_cast<QPieSeries*>(qs)) {
@@ -922,9 +1093,9 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             }
         }
         if (auto* xy = qobject_cast<QXYSeries*>(qs))
-            drawnPoints_ += xy->count();
+            drawnPoints_ += xy->count() + int(stamped[i].size());
         else if (auto* area = qobject_cast<QAreaSeries*>(qs))
-            drawnPoints_ += area->upperSeries()->count();
+            drawnPoints_ += area->upperSeries()->count() + int(areaLines[i].size());
         else if (auto* pie = qobject_cast<QPieSeries*>(qs))
             drawnPoints_ += pie->count();
         else if (auto* bars = qobject_cast<QAbstractBarSeries*>(qs); bars != nullptr && !barColumns[i])
@@ -939,6 +1110,31 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     painter.setRenderHint(QPainter::TextAntialiasing);
     scene.render(&painter, QRectF(QPointF(0, 0), part.size()),
                  QRectF(part.x() / px, part.y() / py, part.width() / px, part.height() / py), Qt::IgnoreAspectRatio);
+    // The areas and markers the chart paints in Qt Charts' stead.
+    for (size_t i = 0; i < series_.size(); ++i) {
+        if (areaLines[i].empty() && stamped[i].empty())
+            continue;
+        const QPointF origin = chart->mapToPosition(QPointF(0, 0), drawn[i]);
+        const QPointF unit = chart->mapToPosition(QPointF(1, 1), drawn[i]) - origin;
+        const auto layout = [&](double x, double y) { return QPointF(origin.x() + x * unit.x(), origin.y() + y * unit.y()); };
+        const TChartSeries& s = *series_[i];
+        if (!areaLines[i].empty()) {
+            std::vector<QPointF> line;
+            line.reserve(areaLines[i].size());
+            for (const int p : areaLines[i])
+                line.push_back(layout(PointX(s.Points(p), p), s.Points(p).value));
+            longestAreaPath_ = std::max(longestAreaPath_, PaintAreaInPieces(painter, *static_cast<QAreaSeries*>(drawn[i]),
+                                                                            std::move(line), plotArea_, part,
+                                                                            QSizeF(px, py)));
+        } else {
+            const auto at = [&](double x, double y) {
+                const QPointF l = layout(x, y);
+                return QPointF(l.x() * px - part.x(), l.y() * py - part.y());
+            };
+            markersPainted_ += StampMarkers(painter, s, *static_cast<QScatterSeries*>(drawn[i]), stamped[i], at,
+                                            QSizeF(px, py), QRectF(plot).translated(-part.topLeft()));
+        }
+    }
     painter.translate(-part.topLeft());
     const QTransform pixels = painter.transform();
     painter.scale(px, py);

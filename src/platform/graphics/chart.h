@@ -77,6 +77,11 @@ public:
     // The points, bars, slices and painted shapes the last Render handed to
     // the drawing.
     qsizetype DrawnPoints() const { return drawnPoints_; }
+    // The scatter markers drawn as shapes by the last Render (the others
+    // are copies of these).
+    int MarkersPainted() const { return markersPainted_; }
+    // The most points one shape of an area the last Render painted held.
+    int LongestAreaPath() const { return longestAreaPath_; }
     // The index of the point of the series under pos (in the units of the
     // last Render), or -1.
     int Clicked(int seriesIndex, QPointF pos) const;
@@ -113,6 +118,8 @@ private:
     QRectF plotArea_;
     bool reducePoints_ = true;
     qsizetype drawnPoints_ = 0;
+    int markersPainted_ = 0;
+    int longestAreaPath_ = 0;
     // The pictures kept, each of a part of the drawing renderedKey_ tells.
     struct TKeptPart {
         QRect part;
