@@ -506,6 +506,8 @@ void PreparedPages::PictureFileOfEveryRecord(const char* kind)
     builder->SetCompressLevel(TRMCompressionLevel::rmzcFastest);
     builder->SetCompressThread(false);
     auto* dataset = new TRMUserDataset(window.get());
+    // Gone with this case, so that the next case's may take its name.
+    const std::unique_ptr<TRMUserDataset> datasetGone(dataset);
     dataset->SetName(QStringLiteral("Records"));
     dataset->SetAliasName(QStringLiteral("records"));
     dataset->OnCheckEOF = [](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= kRecords; };
