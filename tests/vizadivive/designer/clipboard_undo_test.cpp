@@ -145,6 +145,12 @@ TEST_F(Clipboard, UnreadableTextPastesNothingAndForeignTextDisablesPaste)
         {"a name that is no identifier",
          frxClipboardMarker() + QStringLiteral("<TfrxMemoView Name=\"A\"/><TfrxMemoView Name=\"B c\"/>"), true,
          {QStringLiteral("“B c”"), QStringLiteral("标识符")}},
+        {"a name given twice after an object without a name",
+         frxClipboardMarker()
+             + QStringLiteral("<TfrxMemoView Name=\"A\"/><TfrxMemoView Left=\"1\"/>"
+                              "<TfrxMemoView Name=\"Memo1\" Name=\"Memo1\"/>"),
+         true,
+         {QStringLiteral("Memo1"), QStringLiteral("不止一次")}},
         {"no marker", QStringLiteral("<TfrxMemoView Name=\"A\"/>"), false, {}},
     };
     for (const Case& c : cases) {

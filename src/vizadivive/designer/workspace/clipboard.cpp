@@ -231,6 +231,11 @@ bool TfrxClipboard::PasteText(const QString& text, QString& error)
             if (!name.isEmpty() && !platform::TComponent::IsValidIdent(name))
                 throw platform::EComponentError(QStringLiteral("粘贴的对象名称“%1”不是有效的标识符").arg(name));
             item.DeleteProp(QStringLiteral("Name"));
+            // A second name would be read into the object after all and
+            // meet the names given out while placing.
+            if (item.PropExists(QStringLiteral("Name")))
+                throw platform::EComponentError(
+                    QStringLiteral("粘贴的对象 %1 的名称给了不止一次").arg(name.isEmpty() ? item.Name() : name));
             platform::TMemoryStream none;
             TfrxXMLSerializer serializer(&none);
             // Text from anywhere: a refused value is told with the object it
