@@ -231,11 +231,6 @@ bool TfrxClipboard::PasteText(const QString& text, QString& error)
             if (!name.isEmpty() && !platform::TComponent::IsValidIdent(name))
                 throw platform::EComponentError(QStringLiteral("粘贴的对象名称“%1”不是有效的标识符").arg(name));
             item.DeleteProp(QStringLiteral("Name"));
-            // A second name would be read into the object after all and
-            // meet the names given out while placing.
-            if (item.PropExists(QStringLiteral("Name")))
-                throw platform::EComponentError(
-                    QStringLiteral("粘贴的对象 %1 的名称给了不止一次").arg(name.isEmpty() ? item.Name() : name));
             platform::TMemoryStream none;
             TfrxXMLSerializer serializer(&none);
             // Text from anywhere: a refused value is told with the object it
@@ -253,6 +248,12 @@ bool TfrxClipboard::PasteText(const QString& text, QString& error)
                 serializer.ReadComponentStr(report, item.Name() + QLatin1Char(' ') + item.Text()));
             if (object == nullptr)
                 break;
+            // A name given a second time (in any case) is read into the
+            // object after all and would meet the names given out while
+            // placing.
+            if (!object->Name().isEmpty())
+                throw platform::EComponentError(
+                    QStringLiteral("粘贴的对象 %1 的名称给了不止一次").arg(name.isEmpty() ? object->Name() : name));
             if (!serializer.Errors().isEmpty())
                 throw platform::Exception(serializer.Errors().first());
             read.push_back({std::move(object), name});
