@@ -1,4 +1,5 @@
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/toolkit_decode_cap.h"
 
 #include "platform/graphics/raster_images.h"
 #include "platform/runtime/exceptions.h"
@@ -595,10 +596,7 @@ void TBitmap::LoadFromStream(TStream& stream)
     const bool bitfields = compression == 3;
     if (compression != 0 && !bitfields) {
         // Run-length encoded rows: the toolkit's reader decodes them.
-        // The toolkit's own cap on a decoded image is lower than ours and
-        // one for the whole process: set here as the icon reader sets it,
-        // a file is not refused or shown by what was read before it.
-        QImageReader::setAllocationLimit(int(MaxPictureDecodedBytes >> 20));
+        HoldToolkitDecodeCap();
         QImage image;
         if (!image.loadFromData(bytes, "BMP") || image.isNull())
             InvalidBitmap(QStringLiteral("压缩数据损坏"));

@@ -1,4 +1,5 @@
 #include "platform/graphics/metafile_reader.h"
+#include "platform/graphics/toolkit_decode_cap.h"
 
 #include "platform/runtime/code_pages.h"
 #include "platform/graphics/graphic.h"
@@ -159,8 +160,7 @@ QImage DecodeDib(const TRecordData& bmi, const TRecordData& bits)
     file.append(bits.Data(), bits.Size());
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
-    // The toolkit's cap held to ours, as every picture reader holds it.
-    QImageReader::setAllocationLimit(int(MaxPictureDecodedBytes >> 20));
+    HoldToolkitDecodeCap();
     QImageReader reader(&buffer, "BMP");
     QImage image;
     if (!reader.read(&image))

@@ -1,4 +1,5 @@
 #include "platform/graphics/raster_images.h"
+#include "platform/graphics/toolkit_decode_cap.h"
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture_file.h"
@@ -1357,8 +1358,7 @@ void TIcon::LoadFromStream(TStream& stream)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    // The toolkit's own cap on a decoded image is lower than ours.
-    QImageReader::setAllocationLimit(int(MaxPictureDecodedBytes >> 20));
+    HoldToolkitDecodeCap();
     QImageReader reader(&buffer, "ICO");
     reader.setAutoTransform(false);
     const QSize size = reader.size();
