@@ -1,8 +1,8 @@
 // The inspector's list for a selection of text objects: building it for 1,
-// 100 and 500 selected objects, against the floor of building the one-object
-// list 500 times in the same run. Merging a selection reduces every further
-// object's list against the first, so 500 objects should stay within about
-// twice that floor.
+// 100, 500 and 50,000 selected objects, against the floor of building the
+// one-object list 500 times in the same run. Objects shaped like one merged
+// before join the list without a list of their own, so 500 objects should
+// stay well under that floor and 50,000 grow with their number.
 #include "platform/runtime/typeinfo.h"
 #include "vizadivive/designer/inspector/property_editors.h"
 #include "vizadivive/model/components/bands.h"
@@ -46,7 +46,7 @@ void BM_BuildPropertyList(benchmark::State& state)
     }
     state.counters["objects"] = double(selection.objects.size());
 }
-BENCHMARK(BM_BuildPropertyList)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPropertyList)->Arg(1)->Arg(100)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The floor: 500 lists of one object each, nothing merged.
 void BM_BuildOneObjectList500Times(benchmark::State& state)

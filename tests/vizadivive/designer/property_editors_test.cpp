@@ -16,6 +16,7 @@
 #include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/components/pages.h"
 #include "vizadivive/model/components/report.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QImage>
 #include <functional>
@@ -845,6 +846,105 @@ TEST(StandardPropertyEditors, WithTheProgramsTablesEachPropertyGetsItsEditor)
         ASSERT_NE(item, nullptr) << r.path;
         EXPECT_EQ(typeid(*item->Editor), *r.editor) << r.path;
     }
+}
+
+
+// Every row of a list and of its sub-lists: what the inspector shows, and
+// how many objects a value typed into the row reaches.
+QStringList Rows(const TfrxPropertyList& list, const QString& prefix = {})
+{
+    QStringList rows;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TfrxPropertyItem& item = list.Items(i);
+        const QString name = prefix + item.Editor->GetName();
+        rows << QStringLiteral("%1=%2 x%3").arg(name, item.Editor->GetValue()).arg(item.Editor->TargetCount());
+        if (item.SubProperty)
+            rows += Rows(*item.SubProperty, name + QLatin1Char('.'));
+    }
+    return rows;
+}
+
+// The selection's list made object against object, every object with a
+// list of its own: what the inspector must show however it gets there.
+std::unique_ptr<TfrxPropertyList> ObjectByObject(const std::vector<platform::TObject*>& objects)
+{
+    auto list = std::make_unique<TfrxPropertyList>(nullptr);
+    list->SetComponent(objects.front());
+    for (size_t i = 1; i < objects.size(); ++i) {
+        TfrxPropertyList other(nullptr);
+        other.SetComponent(objects[i]);
+        list->Reduce(other);
+        other.Reduce(*list);
+        list->Merge(other);
+    }
+    return list;
+}
+
+TEST(StandardPropertyEditors, ALargeMixedSelectionSharesWhatEveryObjectHas)
+{
+    designertest::StartStandardEditors();
+    TfrxReport report{nullptr};
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* band = new TfrxMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    int made = 0;
+    const auto memo = [&](TfrxFillType fill) {
+        auto* m = new TfrxMemoView(band);
+        m->SetName(QStringLiteral("Memo%1").arg(++made));
+        m->SetFillType(fill);
+        return m;
+    };
+    const auto memos = [&](int count, int gradientEvery) {
+        std::vector<platform::TObject*> objects;
+        for (int i = 0; i < count; ++i)
+            objects.push_back(memo(i % gradientEvery == gradientEvery - 1 ? TfrxFillType::ftGradient
+                                                                             : TfrxFillType::ftBrush));
+        return objects;
+    };
+    const auto join = [](std::vector<platform::TObject*> a, const std::vector<platform::TObject*>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto* picture = new TfrxPictureView(band);
+    picture->SetName(QStringLiteral("Picture1"));
+    auto* line = new TfrxLineView(band);
+    line->SetName(QStringLiteral("Line1"));
+    struct Case {
+        const char* name;
+        std::vector<platform::TObject*> objects;
+        const char* row; // typed into
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"memos of one fill", memos(400, 1000), "Font.Size", "17"},
+        // A fill of another class drops the fill, not its neighbours' rows.
+        {"memos, every seventh with a gradient", memos(400, 7), "Font.Size", "17"},
+        {"a picture late among memos", join(join(memos(300, 5), {picture}), memos(300, 5)), "Frame.Width", "3"},
+        {"a line first, then memos", join({line}, memos(300, 3)), "Frame.Width", "3"},
+        {"the band among memos", join(join(memos(50, 4), {band}), memos(200, 4)), "Font.Size", "17"},
+    };
+    for (const Case& c : cases) {
+        const auto list = frxBuildPropertyList(c.objects, nullptr);
+        ASSERT_NE(list, nullptr) << c.name;
+        EXPECT_EQ(Rows(*list), Rows(*ObjectByObject(c.objects))) << c.name;
+        // A typed value reaches every object, sub-objects too.
+        TfrxPropertyItem* row = Row(*list, QLatin1String(c.row));
+        ASSERT_NE(row, nullptr) << c.name;
+        row->Editor->SetValue(QLatin1String(c.typed));
+        for (platform::TObject* object : c.objects) {
+            TfrxPropertyList one(nullptr);
+            one.SetComponent(object);
+            EXPECT_EQ(Row(one, QLatin1String(c.row))->Editor->GetValue(), QLatin1String(c.typed)) << c.name;
+        }
+    }
+    // An empty place in the selection shares nothing, as before.
+    std::vector<platform::TObject*> gap = memos(3, 1000);
+    gap.insert(gap.begin() + 2, nullptr);
+    gap.push_back(memo(TfrxFillType::ftBrush));
+    const auto none = frxBuildPropertyList(gap, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(Rows(*none), QStringList());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <algorithm>
+#include <unordered_map>
 
 namespace vizadivive {
 
@@ -714,27 +715,41 @@ void TfrxPropertyList::Reduce(const TfrxPropertyList& other)
     items_ = std::move(kept);
 }
 
-void TfrxPropertyList::Merge(const TfrxPropertyList& other)
+namespace {
+
+// Told of every editor that takes the objects of another list's editor, so
+// that a selection can take further objects the same way without lists of
+// their own.
+using TMergeWatch = std::function<void(TfrxPropertyEditor& mine, const TfrxPropertyEditor& theirs)>;
+
+void MergeByPosition(TfrxPropertyList& list, const TfrxPropertyList& other, const TMergeWatch* watch);
+
+void MergeItem(TfrxPropertyItem& mine, const TfrxPropertyItem& theirs, const TMergeWatch* watch)
 {
-    for (int i = 0; i < Count() && i < other.Count(); ++i) {
-        TfrxPropertyItem& mine = Items(i);
+    mine.Editor->AddTargetsOf(*theirs.Editor);
+    if (watch)
+        (*watch)(*mine.Editor, *theirs.Editor);
+    // A sub-list that one of the objects lacks is left as it is.
+    if (mine.SubProperty && theirs.SubProperty)
+        MergeByPosition(*mine.SubProperty, *theirs.SubProperty, watch);
+}
+
+void MergeByPosition(TfrxPropertyList& list, const TfrxPropertyList& other, const TMergeWatch* watch)
+{
+    for (int i = 0; i < list.Count() && i < other.Count(); ++i) {
+        TfrxPropertyItem& mine = list.Items(i);
         const TfrxPropertyItem& theirs = other.Items(i);
         if (mine.Editor->PropInfo() != theirs.Editor->PropInfo() && mine.Editor->GetName() != theirs.Editor->GetName())
             continue;
-        mine.Editor->AddTargetsOf(*theirs.Editor);
-        // A sub-list that one of the objects lacks is left as it is.
-        if (mine.SubProperty && theirs.SubProperty)
-            mine.SubProperty->Merge(*theirs.SubProperty);
+        MergeItem(mine, theirs, watch);
     }
 }
-
-namespace {
 
 // Appends the objects of other's items to the matching items of list, which
 // has just been reduced against other: every item has its match there, and
 // both are sorted alike, so the search resumes after the last match. This is
 // reducing other against list and merging position by position, in one pass.
-void MergeShared(TfrxPropertyList& list, const TfrxPropertyList& other)
+void MergeShared(TfrxPropertyList& list, const TfrxPropertyList& other, const TMergeWatch* watch)
 {
     int hint = 0;
     for (int i = 0; i < list.Count(); ++i) {
@@ -745,16 +760,103 @@ void MergeShared(TfrxPropertyList& list, const TfrxPropertyList& other)
             if (!SameProperty(mine, theirs))
                 continue;
             hint = j + 1;
-            mine.Editor->AddTargetsOf(*theirs.Editor);
-            // A sub-list that one of the objects lacks is left as it is.
-            if (mine.SubProperty && theirs.SubProperty)
-                mine.SubProperty->Merge(*theirs.SubProperty);
+            MergeItem(mine, theirs, watch);
             break;
         }
     }
 }
 
+struct TTarget {
+    platform::TObject* object;
+    const platform::TPropInfo* property;
+};
+
+// What SetComponent makes of one object, told by classes alone: the object's
+// and those of the objects it keeps in its class properties. Two objects of
+// one shape get lists alike but for the objects their editors write.
+class TListShape {
+public:
+    // The shape of a list SetComponent has just made; editors receives its
+    // editors in the order Targets gives their targets.
+    TListShape(const TfrxPropertyList& list, std::vector<const TfrxPropertyEditor*>& editors)
+        : class_(list.Component() ? &list.Component()->ClassInfo() : nullptr)
+    {
+        for (int i = 0; i < list.Count(); ++i) {
+            const TfrxPropertyItem& item = list.Items(i);
+            Item shape;
+            shape.property = item.Editor->PropInfo();
+            editors.push_back(item.Editor.get());
+            if (shape.property->Kind() == platform::TTypeKind::tkSet) {
+                shape.members = item.SubProperty ? item.SubProperty->Count() : 0;
+                for (int m = 0; m < shape.members; ++m)
+                    editors.push_back(item.SubProperty->Items(m).Editor.get());
+            } else if (dynamic_cast<const TfrxClassProperty*>(item.Editor.get())) {
+                shape.ownsValue = true;
+                const platform::TObject* value = shape.property->GetObject(*list.Component());
+                shape.valueClass = value ? &value->ClassInfo() : nullptr;
+                if (item.SubProperty)
+                    shape.value = std::make_unique<TListShape>(*item.SubProperty, editors);
+            }
+            items_.push_back(std::move(shape));
+        }
+    }
+
+    // Appends the targets the list of object would give its editors; false
+    // when that list would be shaped otherwise.
+    bool Targets(platform::TObject* object, std::vector<TTarget>& targets) const
+    {
+        if (&object->ClassInfo() != class_)
+            return false;
+        for (const Item& item : items_) {
+            targets.push_back({object, item.property});
+            for (int m = 0; m < item.members; ++m)
+                targets.push_back({object, item.property});
+            if (!item.ownsValue)
+                continue;
+            platform::TObject* value = item.property->GetObject(*object);
+            if ((value ? &value->ClassInfo() : nullptr) != item.valueClass)
+                return false;
+            if (item.value && !item.value->Targets(value, targets))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Item {
+        const platform::TPropInfo* property = nullptr;
+        int members = 0; // of a set, each an item below it
+        bool ownsValue = false;
+        const platform::TClassInfo* valueClass = nullptr;
+        std::unique_ptr<TListShape> value;
+    };
+    const platform::TClassInfo* class_;
+    std::vector<Item> items_;
+};
+
+// A shape met in the selection and where its targets went: the editors of
+// the selection's list that took the target at each place of the walk.
+struct TMergedShape {
+    std::unique_ptr<TListShape> shape;
+    std::vector<std::pair<size_t, TfrxPropertyEditor*>> takers;
+};
+
+void ReserveTargets(TfrxPropertyList& list, size_t count)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        TfrxPropertyItem& item = list.Items(i);
+        item.Editor->ReserveTargets(count);
+        if (item.SubProperty)
+            ReserveTargets(*item.SubProperty, count);
+    }
+}
+
 } // namespace
+
+void TfrxPropertyList::Merge(const TfrxPropertyList& other)
+{
+    MergeByPosition(*this, other, nullptr);
+}
 
 std::unique_ptr<TfrxPropertyList> frxBuildPropertyList(const std::vector<platform::TObject*>& objects,
                                                        TfrxCustomDesigner* designer)
@@ -763,14 +865,50 @@ std::unique_ptr<TfrxPropertyList> frxBuildPropertyList(const std::vector<platfor
         return nullptr;
     auto first = std::make_unique<TfrxPropertyList>(designer);
     first->SetComponent(objects.front());
+    ReserveTargets(*first, objects.size());
     // One other list at a time: reducing the first list against each in turn
     // and merging right away keeps what every object shares, as reducing
     // against all of them first would, without holding every list at once.
+    // An object shaped like one merged before would reduce nothing and merge
+    // into the same editors, so its targets go there without a list of its
+    // own: a selection of thousands builds a few lists, not one per object.
     TfrxPropertyList other(designer);
+    std::unordered_map<const platform::TClassInfo*, std::vector<TMergedShape>> merged;
+    std::vector<TTarget> targets;
     for (size_t i = 1; i < objects.size(); ++i) {
-        other.SetComponent(objects[i]);
+        platform::TObject* object = objects[i];
+        const TMergedShape* known = nullptr;
+        if (const auto shapes = object ? merged.find(&object->ClassInfo()) : merged.end(); shapes != merged.end())
+            for (const TMergedShape& candidate : shapes->second) {
+                targets.clear();
+                if (candidate.shape->Targets(object, targets)) {
+                    known = &candidate;
+                    break;
+                }
+            }
+        if (known) {
+            for (const auto& [at, taker] : known->takers)
+                taker->AddTarget(targets[at].object, targets[at].property);
+            continue;
+        }
+        other.SetComponent(object);
+        const int count = first->Count();
         first->Reduce(other);
-        MergeShared(*first, other);
+        // The editors recorded for the shapes met so far may have gone.
+        if (first->Count() != count)
+            merged.clear();
+        TMergedShape shape;
+        std::vector<const TfrxPropertyEditor*> editors;
+        shape.shape = std::make_unique<TListShape>(other, editors);
+        QHash<const TfrxPropertyEditor*, size_t> places;
+        for (size_t at = 0; at < editors.size(); ++at)
+            places.insert(editors[at], at);
+        const TMergeWatch watch = [&](TfrxPropertyEditor& mine, const TfrxPropertyEditor& theirs) {
+            shape.takers.emplace_back(places.value(&theirs), &mine);
+        };
+        MergeShared(*first, other, &watch);
+        if (object)
+            merged[&object->ClassInfo()].push_back(std::move(shape));
     }
     other.SetComponent(nullptr);
     return first;

@@ -45,6 +45,8 @@ public:
     void AddTarget(platform::TObject* object, const platform::TPropInfo* property);
     // Appends the objects another editor edits (merging a selection).
     void AddTargetsOf(const TfrxPropertyEditor& other);
+    // Room for the targets of a selection of count objects.
+    void ReserveTargets(size_t count) { targets_.reserve(count); }
     int TargetCount() const { return int(targets_.size()); }
     // How many objects have been written since the editor was made: a
     // writer that raises on one object of a selection leaves the ones
