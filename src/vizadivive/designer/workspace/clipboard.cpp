@@ -22,15 +22,11 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 namespace vizadivive {
 
 namespace {
-
-bool Contains(const std::vector<TfrxComponent*>& list, const TfrxComponent* c)
-{
-    return std::find(list.begin(), list.end(), c) != list.end();
-}
 
 bool IsDotMatrixObject(const TfrxComponent* c)
 {
@@ -149,14 +145,18 @@ QString TfrxClipboard::CopyText() const
         minLeft = std::min(minLeft, c->AbsLeft());
         minTop = std::min(minTop, c->AbsTop());
     }
+    // Looked up once for each object of the page: a walk of the selection
+    // for each would make copying thousands of objects take minutes.
+    const std::unordered_set<const TfrxComponent*> chosen(selected.begin(), selected.end());
+    const auto isChosen = [&chosen](const TfrxComponent* c) { return chosen.count(c) != 0; };
     for (TfrxComponent* c : page->AllObjects()) {
-        if (!Contains(selected, c))
+        if (!isChosen(c))
             continue;
         text += ElementOf(c, page, minLeft, minTop);
         if (dynamic_cast<TfrxBand*>(c) == nullptr)
             continue;
         const auto& children = c->Objects();
-        if (std::none_of(children.begin(), children.end(), [&](TfrxComponent* k) { return Contains(selected, k); }))
+        if (std::none_of(children.begin(), children.end(), isChosen))
             for (TfrxComponent* child : std::vector<TfrxComponent*>(children))
                 text += ElementOf(child, page, minLeft, minTop);
     }
