@@ -31,12 +31,22 @@ QByteArray PageImage(TRMCustomPage& page)
     return image;
 }
 
-void SelectOnly(TLayoutWindow& w, std::initializer_list<TRMView*> views)
+void SelectOnly(TLayoutWindow& w, const std::vector<TRMView*>& views)
 {
     w.window->UnSelectAll();
     for (TRMView* view : views)
         view->Selected = true;
     w.window->SelNum = int(views.size());
+}
+
+// Every third object of the page's list from the second on, and the last.
+std::vector<TRMView*> Scattered(TRMCustomPage& page)
+{
+    std::vector<TRMView*> views;
+    for (int i = 1; i < page.Count(); i += 3)
+        views.push_back(static_cast<TRMView*>(page.Objects(i)));
+    views.push_back(static_cast<TRMView*>(page.Objects(page.Count() - 1)));
+    return views;
 }
 
 // A page of a memo, a band holding a second memo and a picture with an
@@ -71,6 +81,7 @@ TEST(UndoRedo, EveryKindOfChangeComesBackByteForByte)
     const struct {
         const char* name;
         std::function<void(TUndoPage&)> change;
+        int moreMemos = 0; // on the page beside the others before the change
     } cases[] = {
         {"move by mouse",
          [](TUndoPage& w) {
@@ -102,6 +113,24 @@ TEST(UndoRedo, EveryKindOfChangeComesBackByteForByte)
              w.second->SetFillColor(platform::clLime);
              w.window->AfterChange();
          }},
+        {"delete objects scattered among many, the band among them",
+         [](TUndoPage& w) {
+             std::vector<TRMView*> chosen = Scattered(*w.page);
+             chosen.push_back(w.band);
+             SelectOnly(w, chosen);
+             w.Surface()->DeleteObjects(true);
+         },
+         60},
+        {"edit objects scattered among many through the window",
+         [](TUndoPage& w) {
+             const std::vector<TRMView*> chosen = Scattered(*w.page);
+             SelectOnly(w, chosen);
+             w.window->BeforeChange();
+             for (TRMView* view : chosen)
+                 view->SetspLeft(view->spLeft() + 7);
+             w.window->AfterChange();
+         },
+         60},
         {"bring to front",
          [](TUndoPage& w) {
              w.window->AddUndoAction(rmacZOrder);
@@ -111,6 +140,8 @@ TEST(UndoRedo, EveryKindOfChangeComesBackByteForByte)
     };
     for (const auto& c : cases) {
         TUndoPage w;
+        for (int i = 0; i < c.moreMemos; ++i)
+            w.AddMemo(QStringLiteral("More%1").arg(i + 1), 10 + i % 6 * 100, 320 + i / 6 * 30, 90, 24);
         const QByteArray before = PageImage(*w.page);
         c.change(w);
         const QByteArray after = PageImage(*w.page);

@@ -4,23 +4,30 @@
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/views.h"
 
-#include <algorithm>
+#include <QHash>
+#include <QSet>
 #include <memory>
 
 namespace zivurozuzidev {
 
 void RMReorderPageObjects(TRMCustomPage& page, const std::vector<TRMCustomView*>& order)
 {
-    std::vector<TRMCustomView*> wanted;
-    for (TRMCustomView* view : order)
-        if (std::find(wanted.begin(), wanted.end(), view) == wanted.end())
-            for (int i = 0; i < page.Count(); ++i)
-                if (page.Objects(i) == view) {
-                    wanted.push_back(view);
-                    break;
-                }
+    // Looked up in sets, and the list emptied from its end: a page of
+    // thousands of objects is put in order in one walk, not one per object.
+    QHash<const TRMCustomView*, int> places;
+    places.reserve(page.Count());
     for (int i = 0; i < page.Count(); ++i)
-        if (std::find(wanted.begin(), wanted.end(), page.Objects(i)) == wanted.end())
+        places.insert(page.Objects(i), i);
+    std::vector<TRMCustomView*> wanted;
+    wanted.reserve(size_t(page.Count()));
+    QSet<const TRMCustomView*> named;
+    for (TRMCustomView* view : order)
+        if (places.contains(view) && !named.contains(view)) {
+            named.insert(view);
+            wanted.push_back(view);
+        }
+    for (int i = 0; i < page.Count(); ++i)
+        if (!named.contains(page.Objects(i)))
             wanted.push_back(page.Objects(i));
     bool same = true;
     for (int i = 0; i < page.Count() && same; ++i)
@@ -29,12 +36,11 @@ void RMReorderPageObjects(TRMCustomPage& page, const std::vector<TRMCustomView*>
         return;
     // Every object leaves the list and comes back in its new place; none is
     // freed or renamed on the way.
-    std::vector<std::unique_ptr<TRMCustomView>> held;
-    held.reserve(wanted.size());
+    std::vector<std::unique_ptr<TRMCustomView>> held(size_t(page.Count()));
+    for (int i = page.Count() - 1; i >= 0; --i)
+        held[size_t(i)] = page.ReleaseObject(page.Objects(i));
     for (TRMCustomView* view : wanted)
-        held.push_back(page.ReleaseObject(view));
-    for (auto& view : held)
-        page.AddObject(std::move(view));
+        page.AddObject(std::move(held[size_t(places.value(view))]));
 }
 
 void RMSendBandsToDown(TRMCustomPage& page)

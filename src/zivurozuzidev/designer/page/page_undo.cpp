@@ -16,6 +16,7 @@
 #include "zivurozuzidev/designer/window/page_tabs.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 // The page editor's undo and redo: steps name objects by their designer
@@ -130,6 +131,7 @@ void TRMReportPageEditor::AddUndoStep(TRMUndoAction action, const std::vector<TR
     // step.
     const std::vector<TRMView*> all = FDesignerForm->Objects();
     std::vector<TRMView*> kept;
+    QSet<const TRMView*> named;
     for (TRMView* view : objects) {
         if (action == rmacDelete && (view->HasRestriction(rmrtDontDelete) || view->IsSubObject()))
             continue;
@@ -139,8 +141,10 @@ void TRMReportPageEditor::AddUndoStep(TRMUndoAction action, const std::vector<TR
                     view = owner;
                     break;
                 }
-        if (std::find(kept.begin(), kept.end(), view) == kept.end())
+        if (!named.contains(view)) {
+            named.insert(view);
             kept.push_back(view);
+        }
     }
     if (!kept.empty())
         AddAction(FDesignerForm->UndoBuffer, action, kept);
@@ -264,12 +268,17 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
         return;
     FWorkSpace->ForgetCurrentView();
     TRMUndoRec rec = buffer.TakeLast();
-    const auto named = [&] {
+    // The first object of the page with each identifier.
+    const auto byIDs = [&] {
         QHash<qint32, TRMView*> byID;
         byID.reserve(page->Count());
         for (int i = page->Count() - 1; i >= 0; --i)
             if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
                 byID.insert(view->ObjectID, view);
+        return byID;
+    };
+    const auto named = [&] {
+        const QHash<qint32, TRMView*> byID = byIDs();
         std::vector<TRMView*> objects;
         for (const qint32 id : rec.ObjectIDs)
             if (TRMView* view = byID.value(id))
@@ -319,12 +328,23 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
             for (size_t i = 0; i < restored.size(); ++i)
                 back.emplace_back(places->Places[i], restored[i]);
             std::sort(back.begin(), back.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            std::vector<TRMCustomView*> order;
+            // The objects that stayed fill the places between, in their order:
+            // merged in one walk, as thousands of restored objects each
+            // inserted into the list would shift it thousands of times.
+            const QSet<const TRMCustomView*> isRestored(restored.begin(), restored.end());
+            std::vector<TRMCustomView*> stayed;
             for (int i = 0; i < page->Count(); ++i)
-                if (std::find(restored.begin(), restored.end(), page->Objects(i)) == restored.end())
-                    order.push_back(page->Objects(i));
-            for (const auto& [place, view] : back)
-                order.insert(order.begin() + std::clamp(place, 0, int(order.size())), view);
+                if (!isRestored.contains(page->Objects(i)))
+                    stayed.push_back(page->Objects(i));
+            std::vector<TRMCustomView*> order;
+            order.reserve(size_t(page->Count()));
+            auto next = stayed.begin();
+            for (const auto& [place, view] : back) {
+                for (; next != stayed.end() && int(order.size()) < place; ++next)
+                    order.push_back(*next);
+                order.push_back(view);
+            }
+            order.insert(order.end(), next, stayed.end());
             RMReorderPageObjects(*page, order);
         }
         if (std::any_of(restored.begin(), restored.end(), [](const TRMView* view) { return view->IsBand(); }))
@@ -354,10 +374,19 @@ void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
             const qint32 count = RMReadInt32(stream);
             if (count < 0 || size_t(count) != rec.ObjectIDs.size())
                 throw platform::EReadError(QStringLiteral("撤销记录已损坏"));
+            // Found through one index of the page, made again only when an
+            // object read (a cross-tab making its templates anew) changed
+            // what the page holds.
+            QHash<qint32, TRMView*> byID = byIDs();
+            quint64 indexed = page->ObjectsStamp();
             for (qint32 i = 0; i < count; ++i) {
                 const int type = RMReadByte(stream);
                 const QString className = RMReadString(stream);
-                TRMView* view = FindByID(*page, rec.ObjectIDs[size_t(i)]);
+                if (page->ObjectsStamp() != indexed) {
+                    byID = byIDs();
+                    indexed = page->ObjectsStamp();
+                }
+                TRMView* view = byID.value(rec.ObjectIDs[size_t(i)]);
                 if (view == nullptr) {
                     // The object has left the page since: its record is
                     // read past.
