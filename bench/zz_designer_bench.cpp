@@ -157,7 +157,8 @@ void BM_ZzDesignerSameClassSwitches(benchmark::State& state)
 BENCHMARK(BM_ZzDesignerSameClassSwitches)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Pasting 5,000 and 50,000 text objects, named as the template's own are,
-// onto the shown template's page of 2,000 (goal: 50,000 in under 10 s).
+// onto the shown template's page of 2,000 (goal: 50,000 in under 10 s);
+// then deleting them, undoing the deletion and redoing it, each a counter.
 void BM_ZzDesignerPaste(benchmark::State& state)
 {
     Setup();
@@ -171,6 +172,14 @@ void BM_ZzDesignerPaste(benchmark::State& state)
     }
     const QByteArray bytes = RMWriteClipboardStream(views);
     double seconds = 0;
+    double deleteS = 0, undoS = 0, redoS = 0;
+    const auto timed = [](const auto& step) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        QApplication::processEvents();
+        return timer.nsecsElapsed() / 1e9;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         platform::TComponent owner(nullptr);
@@ -188,10 +197,16 @@ void BM_ZzDesignerPaste(benchmark::State& state)
         state.SetIterationTime(seconds);
         state.PauseTiming();
         state.counters["objects"] = double(window->Page->Count());
+        deleteS = timed([&] { editor->FWorkSpace->DeleteObjects(true); });
+        undoS = timed([&] { window->Undo(); });
+        redoS = timed([&] { window->Redo(); });
         window->SetModified(false);
         state.ResumeTiming();
     }
     state.counters["paste_s"] = seconds;
+    state.counters["delete_s"] = deleteS;
+    state.counters["undo_s"] = undoS;
+    state.counters["redo_s"] = redoS;
 }
 BENCHMARK(BM_ZzDesignerPaste)
     ->ArgNames({"objects"})
