@@ -13,7 +13,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -203,14 +205,6 @@ TEST(JpegImage, FilesCostlierThanTheirBytesAreRefused)
         EXPECT_NEAR(qGreen(decoded.pixel(at)), qGreen(large.pixel(at)), 12) << at.x() << ", " << at.y();
 }
 
-// A copy of file made distinct by a comment after its start marker, as
-// many pictures of one template are distinct files.
-QByteArray Numbered(const QByteArray& file, int number)
-{
-    return file.left(2) + QByteArray("\xFF\xFE\x00\x06", 4) + QByteArray::number(number + 1000).right(4)
-           + file.mid(2);
-}
-
 // An ordinary 2,048 px photograph of smooth ramps in about 70 KB, baseline:
 // of all honest files the fewest bytes for its blocks.
 QByteArray SmoothPhoto()
@@ -229,9 +223,11 @@ QByteArray SmoothPhoto()
 // pixels than its bytes and within its own allowance, are refused once they
 // have used it up, saying so, however many they are, while ordinary
 // photographs after them, which bring more than they take, all load, and so
-// does each file outside it.
+// does each file outside it. A build reads its pictures by their names.
 TEST(JpegImage, PicturesOfOneLoadShareOneDecodingBudget)
 {
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     const QByteArray photo = SmoothPhoto();
     ASSERT_LT(photo.size(), 72 * 1024) << "the fewest bytes the usual tables code its blocks in";
     const QString spent = QStringLiteral("像素的 JPEG 图片未解码：同一次载入的 JPEG 图片解码已用完限定的工作量");
@@ -242,17 +238,20 @@ TEST(JpegImage, PicturesOfOneLoadShareOneDecodingBudget)
         // Of them, the most a load decodes before the rest are refused: as
         // many as the budget's base pays for.
         int mostLoaded;
+        bool byName;
     } loads[] = {
         {"4 KB files of 11,585 × 10,296 px in three components, arithmetic-coded",
-         [](int i) { return testsupport::TinyArithmeticJpeg(11585 - i, 10296, 3, 4096); }, 200, 12},
+         [](int i) { return testsupport::TinyArithmeticJpeg(11585 - i, 10296, 3, 4096); }, 200, 3, false},
         {"8 KB files of the same", [](int i) { return testsupport::TinyArithmeticJpeg(11585 - i, 10296, 3, 8192); },
-         200, 12},
+         200, 3, false},
         {"4 KB files of 11,585 px square, grey, whose Huffman-coded scan runs out",
          [](int i) {
              return testsupport::GreyBaselineJpegHead(11585 - i, 11585) + QByteArray(4000, '\0')
                     + QByteArray("\xFF\xD9", 2);
          },
-         200, 36},
+         200, 13, false},
+        {"4 KB arithmetic-coded files read by their names",
+         [](int i) { return testsupport::TinyArithmeticJpeg(11000 - i, 10296, 3, 4096); }, 100, 3, true},
     };
     int photographs = 0;
     for (const auto& load : loads) {
@@ -266,7 +265,15 @@ TEST(JpegImage, PicturesOfOneLoadShareOneDecodingBudget)
                 try {
                     // A load within a load draws from the same budget.
                     const TJpegDecodeBudget inner;
-                    jpeg.LoadFromBytes(load.file(i));
+                    if (load.byName) {
+                        const QString path = dir.filePath(QStringLiteral("%1.jpg").arg(i));
+                        QFile file(path);
+                        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(load.file(i)) > 0);
+                        file.close();
+                        jpeg.LoadFile(path);
+                    } else {
+                        jpeg.LoadFromBytes(load.file(i));
+                    }
                     ++loaded;
                 } catch (const EInvalidGraphic& e) {
                     refusals.append(e.Message());
@@ -275,7 +282,7 @@ TEST(JpegImage, PicturesOfOneLoadShareOneDecodingBudget)
             for (int i = 0; i < 20; ++i) {
                 TJPEGImage ordinary;
                 try {
-                    ordinary.LoadFromBytes(Numbered(photo, photographs++));
+                    ordinary.LoadFromBytes(testsupport::NumberedJpeg(photo, photographs++));
                 } catch (const EInvalidGraphic& e) {
                     ADD_FAILURE() << "a photograph refused: " << e.Message().toStdString();
                 }

@@ -233,4 +233,10 @@ QByteArray ProgressivePhotoJpeg()
     return jpeg.SaveToBytes();
 }
 
+QByteArray NumberedJpeg(const QByteArray& file, int number)
+{
+    return file.left(2) + QByteArray("\xFF\xFE\x00\x06", 4) + QByteArray::number(number + 10000).right(4)
+           + file.mid(2);
+}
+
 } // namespace testsupport

@@ -55,4 +55,8 @@ QByteArray HostileCmykJpeg();
 QByteArray HostileManyScansJpeg();
 QByteArray ProgressivePhotoJpeg();
 
+// A copy of file made distinct by a comment after its start marker, as
+// many pictures of one template are distinct files (number up to 9,999).
+QByteArray NumberedJpeg(const QByteArray& file, int number);
+
 } // namespace testsupport

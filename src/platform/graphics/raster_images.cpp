@@ -65,16 +65,6 @@ constexpr qint64 kArithmeticBlockWork = 6;
 constexpr qint64 kHuffmanRestartWork = 4;
 constexpr qint64 kArithmeticRestartWork = 16;
 constexpr qint64 kHeldBlockWork = 128;
-// The work of every JPEG decode of one load together (a template's, a
-// prepared report's, a preview's paint), in blocks as above: the base, and
-// this many blocks more for each byte of each file that decodes. An ordinary
-// photograph takes a few blocks a byte, a progressive one of a camera
-// twenty, so a load of them never runs short; files that claim far more
-// than their bytes hold (a thousand 4 KB files of 11,585 × 10,296
-// arithmetic-coded pixels, each within its own allowance, asked for 8.5 Gi,
-// minutes) use up the base and are refused, earning nothing.
-constexpr qint64 JpegLoadDecodeWork = qint64(64) << 20;
-constexpr qint64 JpegLoadDecodeWorkPerFileByte = 64;
 
 qint64 JpegWorkAllowed(qint64 fileBytes)
 {

@@ -163,6 +163,19 @@ inline constexpr qint64 JpegDecodeWorkAllowance = qint64(8) << 20;
 inline constexpr qint64 JpegDecodeWorkAllowancePerFileByte = 2048;
 inline constexpr qint64 JpegDecodeWorkPerFileByte = 128;
 inline constexpr qint64 MaxJpegDecodeWork = qint64(256) << 20;
+// The work of every JPEG decode of one load together (a template's
+// pictures, a prepared report's, those a report's build reads, those one
+// drawing of a preview reads), in the same blocks: each file's own
+// allowance bounds one decode, but a thousand 4 KB files, each within its
+// own, asked for 8.5 Gi (minutes). A load may take the base, room for three
+// small files at their whole allowance (a few large pictures of flat colour
+// in a template), and this many blocks more for each byte of each file that
+// decodes; a file refused for its cost earns nothing. An ordinary photograph takes a few blocks a byte, a progressive
+// one of a camera twenty, so a load of them never runs short, while files
+// that claim far more than their bytes hold use up the base and the rest
+// are refused at once.
+inline constexpr qint64 JpegLoadDecodeWork = 3 * JpegDecodeWorkAllowance;
+inline constexpr qint64 JpegLoadDecodeWorkPerFileByte = 64;
 
 // Decoded raster pictures held at once by the process (every copy of one
 // picture shares a decode): a report of many large photographs stays within

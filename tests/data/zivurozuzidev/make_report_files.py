@@ -119,7 +119,10 @@ def pages_stream(f, version, objects, pages=('Page1',), dialogs=()):
         f.string(class_name)
         at = f.placeholder()
         f.u8(page[0] if page else 0)
-        f.data += record
+        if callable(record):  # one that writes itself, placing its own end offsets
+            record(f)
+        else:
+            f.data += record
         f.patch(at)
     f.u8(254)
     f.data += DICTIONARY

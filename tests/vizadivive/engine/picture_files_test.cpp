@@ -1,6 +1,9 @@
+#include "grainy_photo.h"
+#include "hostile_jpeg.h"
 #include "picture_file_forms.h"
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/raster_images.h"
 #include "platform/runtime/streams.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/components/report.h"
@@ -9,7 +12,13 @@
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // A template whose picture is named by file, by the picture object's file
 // link or by the report script's Picture.LoadFromFile, built for each form
@@ -39,9 +48,10 @@ TEST(PictureFilesChild, DISABLED_Build)
     frxEngineStartup();
     const QString path = build::FilePath();
     const QString xml =
-        QString::fromUtf8(kTemplate)
-            .arg(build::ByScript() ? QString() : path,
-                 build::ByScript() ? QStringLiteral("  Picture1.Picture.LoadFromFile('%1');").arg(path) : QString());
+        QString::fromUtf8(kTemplate).arg(build::ByScript() ? QString() : path,
+                                         build::ByScript()
+                                             ? QStringLiteral("  Picture1.Picture.LoadFromFile('%1');").arg(path)
+                                             : QString());
     TfrxReport report(nullptr);
     platform::TMemoryStream stream(xml.toUtf8());
     report.LoadFromStream(stream);
@@ -58,6 +68,70 @@ TEST(PictureFilesChild, DISABLED_Build)
 TEST(PictureFiles, EveryFormOfAFileIsReadOrRefusedAtOnceByLinkAndByScript)
 {
     testsupport::picturebuild::CheckEveryForm(QStringLiteral("PictureFilesChild.DISABLED_Build"));
+}
+
+// The pictures a build reads by their names are one load: files each
+// claiming far more pixels than their bytes, each within its own allowance,
+// are refused once the load's budget is spent (each named in the build's
+// errors) instead of costing a few tenths of a second each, while ordinary
+// photographs all show.
+TEST(PictureFiles, ABuildReadsItsPicturesWithinOneDecodingBudget)
+{
+    fsInitializeScriptLanguages();
+    fsInitializeBindingModules();
+    frxModelStartup();
+    frxEngineStartup();
+    QByteArray photo;
+    {
+        QBuffer buffer(&photo);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(testsupport::GrainyPhoto(1024, 768).save(&buffer, "JPEG", 85));
+    }
+    const struct {
+        const char* name;
+        std::function<QByteArray(int)> file;
+        // Of 30, the fewest and the most the build shows.
+        int leastLoaded;
+        int mostLoaded;
+    } builds[] = {
+        {"4 KB files of 11,585 × 10,296 px, arithmetic-coded",
+         [](int i) { return testsupport::TinyArithmeticJpeg(11585 - i, 10296, 3, 4096); }, 0, 3},
+        {"photographs", [&](int i) { return testsupport::NumberedJpeg(photo, i); }, 30, 30},
+    };
+    for (const auto& b : builds) {
+        SCOPED_TRACE(b.name);
+        const QTemporaryDir dir;
+        QString pictures;
+        for (int i = 0; i < 30; ++i) {
+            const QString path = dir.filePath(QStringLiteral("%1.jpg").arg(i));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(b.file(i)) > 0);
+            pictures +=
+                QStringLiteral(
+                    R"(<TfrxPictureView Name="Picture%1" Left="%2" Top="%3" Width="30" Height="30" FileLink="%4"/>)")
+                    .arg(i + 1)
+                    .arg(10 + i % 10 * 34)
+                    .arg(30 + i / 10 * 34)
+                    .arg(path);
+        }
+        QString xml = QString::fromUtf8(kTemplate).arg(QString(), QString());
+        xml.replace(QRegularExpression(QStringLiteral("<TfrxPictureView [^>]*/>")), pictures);
+        TfrxReport report(nullptr);
+        platform::TMemoryStream stream(xml.toUtf8());
+        report.LoadFromStream(stream);
+        report.EngineOptions()->SetNewSilentMode(simSilent);
+        report.SetShowProgress(false);
+        report.PrepareReport();
+        int refused = 0;
+        for (const QString& error : report.Errors()) {
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Picture"))
+                        && error.endsWith(QStringLiteral("已用完限定的工作量")))
+                << error.toStdString();
+            ++refused;
+        }
+        EXPECT_GE(30 - refused, b.leastLoaded);
+        EXPECT_LE(30 - refused, b.mostLoaded);
+    }
 }
 
 } // namespace

@@ -1349,6 +1349,10 @@ bool TfrxReport::PrepareReport(bool clearLastReport)
             SaveToStream(work);
         }
         try {
+            // The pictures a build reads (files and blob fields named per
+            // record) are one load, so that many costly files cannot each
+            // spend a file's allowance.
+            const platform::TJpegDecodeBudget pictures;
             if (OnBeginDoc)
                 OnBeginDoc(this);
             if (PrepareScript()) {

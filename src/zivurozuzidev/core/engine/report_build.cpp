@@ -4,6 +4,7 @@
 // handler, the preview showing the build or the progress window.
 #include "zivurozuzidev/core/model/report.h"
 
+#include "platform/graphics/raster_images.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/exceptions.h"
@@ -117,6 +118,10 @@ bool TRMReport::PrepareReport()
     if (busy_)
         return false;
     busy_ = true;
+    // The pictures a build reads (files and blob fields named per record)
+    // are one load, so that many costly files cannot each spend a file's
+    // allowance.
+    const platform::TJpegDecodeBudget pictures;
     // What the build's scripts make and leave behind goes with the build
     // (the definition they worked on is reloaded afterwards); a later
     // script that still names such an object finds its handle stale.
