@@ -548,6 +548,15 @@ int PaintAreaInPieces(QPainter& painter, const QPen& pen, const QBrush& brush, s
         painter.restore();
         return longest;
     }
+    // Every edge of the region lies under its outline, which with a solid
+    // opaque pen three pixels wide or more covers whatever antialiasing would
+    // shade along them (up to a pixel and a half away): the region is then
+    // filled without, for a fraction of the cost.
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    const double penPixels = pen.isCosmetic() ? pen.widthF() : pen.widthF() * std::min(scale.width(), scale.height());
+    const bool edgesCovered = pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern
+                              && pen.color().alpha() == 255 && penPixels >= 3;
+    painter.setRenderHint(QPainter::Antialiasing, antialiased && !edgesCovered);
     painter.setPen(Qt::NoPen);
     painter.setBrush(brush);
     constexpr int kStrip = 16;
@@ -568,6 +577,7 @@ int PaintAreaInPieces(QPainter& painter, const QPen& pen, const QBrush& brush, s
         painter.drawPath(region(from, to));
         painter.restore();
     }
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     // The outline: a run for each unit of the layout the line passes, from
