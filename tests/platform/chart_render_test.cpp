@@ -423,3 +423,31 @@ TEST(ChartRender, APartOfAZoomedChartIsThatPartOfTheWholePicture)
         }
     }
 }
+
+
+// Where a zoomed area or point series meets the plot's edges, the axes and
+// frame show as they do with every point drawn by Qt Charts: the series the
+// chart paints in Qt Charts' stead leaves nothing of itself behind (an area
+// left without points outlined the plot's left edge, over the axis line).
+TEST(ChartRender, AtAHighZoomThePlotsEdgesLookAsWithEveryPointDrawn)
+{
+    const int w = 344, h = 204;
+    for (const TChartSeries::Kind kind : {TChartSeries::Kind::Area, TChartSeries::Kind::Point}) {
+        for (const double zoom : {10.0, 25.0}) {
+            SCOPED_TRACE(testing::Message() << int(kind) << " at " << zoom);
+            const std::unique_ptr<TChart> chart = KindChart(kind, 60);
+            const std::unique_ptr<TChart> every = KindChart(kind, 60);
+            every->SetReducePoints(false);
+            chart->Render(w, h, 1, 1);
+            const QRectF plot = chart->PlotArea();
+            for (const QPointF corner : {plot.topLeft(), plot.bottomLeft(), plot.topRight(), plot.bottomRight()}) {
+                SCOPED_TRACE(testing::Message() << corner.x() << ", " << corner.y());
+                const QRect part((corner * zoom).toPoint() - QPoint(150, 150), QSize(300, 300));
+                const QImage shown = chart->Render(w, h, zoom, zoom, part);
+                // The outline's antialiased edges shade a little differently.
+                EXPECT_LE(PlainlyDifferentPixels(shown, every->Render(w, h, zoom, zoom, part)),
+                          part.width() * part.height() / 1000);
+            }
+        }
+    }
+}

@@ -31,6 +31,7 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <unordered_set>
 
 namespace platform {
@@ -515,8 +516,8 @@ std::vector<int> PointsInPart(const TChartSeries& series, std::vector<int> shown
 // holds the points in the layout's units, plot the plot area; part and scale
 // place the picture painted. A line whose X turns back is painted whole.
 // Returns the most points one shape held.
-int PaintAreaInPieces(QPainter& painter, const QAreaSeries& area, std::vector<QPointF> line, const QRectF& plot,
-                      QRect part, QSizeF scale)
+int PaintAreaInPieces(QPainter& painter, const QPen& pen, const QBrush& brush, std::vector<QPointF> line,
+                      const QRectF& plot, QRect part, QSizeF scale)
 {
     if (line.empty())
         return 0;
@@ -528,7 +529,6 @@ int PaintAreaInPieces(QPainter& painter, const QAreaSeries& area, std::vector<QP
     painter.translate(-part.topLeft());
     painter.scale(scale.width(), scale.height());
     painter.setClipRect(plot);
-    const QPen pen = area.pen();
     int longest = 0;
     // The region between points from and to, closed along the plot's bottom.
     const auto region = [&](size_t from, size_t to) {
@@ -543,13 +543,22 @@ int PaintAreaInPieces(QPainter& painter, const QAreaSeries& area, std::vector<QP
     };
     if (!ordered) {
         painter.setPen(pen);
-        painter.setBrush(area.brush());
+        painter.setBrush(brush);
         painter.drawPath(region(0, line.size() - 1));
         painter.restore();
         return longest;
     }
+    // Every edge of the region lies under its outline, which with a solid
+    // opaque pen three pixels wide or more covers whatever antialiasing would
+    // shade along them (up to a pixel and a half away): the region is then
+    // filled without, for a fraction of the cost.
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    const double penPixels = pen.isCosmetic() ? pen.widthF() : pen.widthF() * std::min(scale.width(), scale.height());
+    const bool edgesCovered = pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern
+                              && pen.color().alpha() == 255 && penPixels >= 3;
+    painter.setRenderHint(QPainter::Antialiasing, antialiased && !edgesCovered);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(area.brush());
+    painter.setBrush(brush);
     constexpr int kStrip = 16;
     for (int x = 0; x < part.width(); x += kStrip) {
         const double left = (part.x() + x) / scale.width();
@@ -568,6 +577,7 @@ int PaintAreaInPieces(QPainter& painter, const QAreaSeries& area, std::vector<QP
         painter.drawPath(region(from, to));
         painter.restore();
     }
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     // The outline: a run for each unit of the layout the line passes, from
@@ -591,6 +601,16 @@ int PaintAreaInPieces(QPainter& painter, const QAreaSeries& area, std::vector<QP
     run(closing, std::size(closing));
     painter.restore();
     return longest;
+}
+
+// Keeps the legend entry of a series the chart paints itself in the look the
+// series had, once Qt Charts is left to draw nothing of it.
+void KeepLegendLook(QChart& chart, QAbstractSeries* series, const QPen& pen, const QBrush& brush)
+{
+    for (QLegendMarker* marker : chart.legend()->markers(series)) {
+        marker->setPen(pen);
+        marker->setBrush(brush);
+    }
 }
 
 // Markers at least this many pixels across are stamped; smaller ones cost
@@ -926,8 +946,10 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     std::vector<bool> reducedLater(series_.size(), false);
     // Per scatter series whose markers the chart stamps, the points stamped.
     std::vector<std::vector<int>> stamped(series_.size());
-    // Per area series the chart paints, the points of its line.
+    // Per area series the chart paints, the points of its line and the
+    // pen and brush Qt Charts gave it.
     std::vector<std::vector<int>> areaLines(series_.size());
+    std::vector<std::optional<std::pair<QPen, QBrush>>> areaLooks(series_.size());
     const TChartSeries* categories = nullptr;
     QStringList categoryLabels;
     bool hideCategoryLabels = false;
@@ -1049,7 +1071,13 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 // Qt Charts fills and outlines an area as one shape, whose
                 // rasterising slows with the square of the edges a row of
                 // pixels crosses: the chart paints it in small pieces (see
-                // PaintAreaInPieces) and Qt Charts keeps the legend.
+                // PaintAreaInPieces) and Qt Charts keeps the legend. Left
+                // without points, it would outline the plot's left edge.
+                auto* area = static_cast<QAreaSeries*>(qs);
+                areaLooks[i].emplace(area->pen(), area->brush());
+                area->setPen(Qt::NoPen);
+                area->setBrush(Qt::NoBrush);
+                KeepLegendLook(*chart, qs, areaLooks[i]->first, areaLooks[i]->second);
                 areaLines[i] = std::move(shown);
                 shown.clear();
             }
@@ -1086,10 +1114,7 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 const QBrush brush = set->brush();
                 set->setColor(Qt::transparent);
                 set->setBorderColor(Qt::transparent);
-                for (QLegendMarker* marker : chart->legend()->markers(qs)) {
-                    marker->setPen(pen);
-                    marker->setBrush(brush);
-                }
+                KeepLegendLook(*chart, qs, pen, brush);
             }
         }
         if (auto* xy = qobject_cast<QXYSeries*>(qs))
@@ -1123,9 +1148,9 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
             line.reserve(areaLines[i].size());
             for (const int p : areaLines[i])
                 line.push_back(layout(PointX(s.Points(p), p), s.Points(p).value));
-            longestAreaPath_ = std::max(longestAreaPath_, PaintAreaInPieces(painter, *static_cast<QAreaSeries*>(drawn[i]),
-                                                                            std::move(line), plotArea_, part,
-                                                                            QSizeF(px, py)));
+            longestAreaPath_ = std::max(longestAreaPath_,
+                                        PaintAreaInPieces(painter, areaLooks[i]->first, areaLooks[i]->second,
+                                                          std::move(line), plotArea_, part, QSizeF(px, py)));
         } else {
             const auto at = [&](double x, double y) {
                 const QPointF l = layout(x, y);
