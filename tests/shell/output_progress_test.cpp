@@ -51,9 +51,10 @@
 // the work; the file the export was writing is not left behind and the
 // print job is dropped. The window manager's close, asked for during a
 // search through the first engine's preview, stops the search (and the
-// build a search started during it) and closes the window. Meant for a real X server under a window manager (see
-// tests/CMakeLists.txt), where a window can be stacked out of sight or
-// blocked by the modal preview.
+// build a search started during it) and closes the window; asked for during
+// an export, it stops the export. Meant for a real X server under a window
+// manager (see tests/CMakeLists.txt), where a window can be stacked out of
+// sight or blocked by the modal preview.
 namespace {
 
 using shelltest::AnsweringPrompts;
@@ -528,4 +529,47 @@ TEST_F(OutputProgress, TheWindowManagersCloseDuringASearchInABuildStopsBothAndCl
     ASSERT_TRUE(whenHidden != nullptr);
     EXPECT_TRUE(whenHidden->hidden) << "the preview closed";
     EXPECT_TRUE(whenHidden->buildStopped) << "the build stopped with the search instead of running to its end";
+}
+
+// The window manager's close asked for while an export from the first
+// engine's preview runs (its progress window on the screen), of the preview
+// or of the progress window (Alt+F4 goes to the active one): the export
+// stops as its Cancel stops it, leaving no file, instead of running on with
+// the window gone; the preview closes when it was the one closed.
+TEST_F(OutputProgress, TheWindowManagersCloseDuringAnExportStopsIt)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a real X server with a window manager";
+    for (const bool closingPreview : {true, false}) {
+        SCOPED_TRACE(closingPreview ? "the preview closed" : "the progress window closed");
+        const QString pdf = dir.filePath(QStringLiteral("out/closed.pdf"));
+        QDir().mkpath(QFileInfo(pdf).absolutePath());
+        prompts->fileName = pdf;
+        bool asked = false;
+        int closeRequests = 0;
+        bool onScreen = false;
+        bool previewShown = false;
+        InPreview(kVizaDivive, [&](QWidget& preview) {
+            const QPointer<QWidget> shown = &preview;
+            const QPointer<QTimer> close = WhenShowing<vizadivive::TfrxProgress>(
+                QStringLiteral("进度窗口"), kShowLimitMs, [&](vizadivive::TfrxProgress& window) {
+                    QWidget& closed = closingPreview ? preview : static_cast<QWidget&>(window);
+                    CloseRequests requests(closed);
+                    onScreen = QTest::qWaitFor([&] { return OnScreen(window); }, 30000);
+                    asked = AskTheWindowManagerToClose(closed);
+                    (void)QTest::qWaitFor([&] { return requests.count > 0; }, kShowLimitMs);
+                    closeRequests = requests.count;
+                });
+            kVizaDivive.exportPdf(preview);
+            ExpectStepRan(close);
+            if (closingPreview)
+                (void)QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, kShowLimitMs);
+            previewShown = !shown.isNull() && shown->isVisible();
+        });
+        EXPECT_TRUE(onScreen) << "the progress window showed over the preview";
+        ASSERT_TRUE(asked) << "the window manager was asked to close the window";
+        EXPECT_GT(closeRequests, 0) << "the window manager's close request reached the window during the export";
+        EXPECT_FALSE(QFileInfo::exists(pdf)) << "the export stopped and left no file";
+        EXPECT_EQ(previewShown, !closingPreview);
+    }
 }

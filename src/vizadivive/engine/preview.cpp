@@ -1324,7 +1324,7 @@ void TfrxPreview::CancelAll()
 {
     if (searching_)
         stopSearch_ = true;
-    if (Running()) {
+    if (Running() || outputting_) {
         if (TfrxReport* report = OwnReport())
             report->SetTerminated(true);
     }
@@ -1347,18 +1347,32 @@ void TfrxPreview::Print()
 {
     if (running_ || searching_ || PreviewPages() == nullptr)
         return;
-    const platform::TScopeExit unlock([this] { Unlock(); });
-    PreviewPages()->SetCurPreviewPage(pageNo_);
-    PreviewPages()->Print();
+    Output([this] { PreviewPages()->Print(); });
 }
 
 void TfrxPreview::Export(TfrxCustomExportFilter* filter)
 {
     if (running_ || searching_ || PreviewPages() == nullptr || filter == nullptr)
         return;
-    const platform::TScopeExit unlock([this] { Unlock(); });
+    Output([this, filter] { PreviewPages()->Export(filter); });
+}
+
+void TfrxPreview::Output(const std::function<void()>& work)
+{
+    // A print or an export lets the window answer between its pages, the
+    // window's close among what comes: the close stops it as its progress
+    // window's Cancel does, and the window goes once it has returned.
+    outputting_ = true;
+    if (OnStateChanged)
+        OnStateChanged();
+    const platform::TScopeExit done([this] {
+        outputting_ = false;
+        Unlock();
+        if (OnStateChanged)
+            OnStateChanged();
+    });
     PreviewPages()->SetCurPreviewPage(pageNo_);
-    PreviewPages()->Export(filter);
+    work();
 }
 
 void TfrxPreview::SaveToFile()

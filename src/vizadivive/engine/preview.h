@@ -225,10 +225,10 @@ public:
     // A search goes through the pages, letting the window answer between
     // them.
     bool Searching() const { return searching_; }
-    // A build or a search is on the stack: the window's commands wait, and
-    // Cancel (Esc) stops the innermost of them, CancelAll (the window's
-    // close) all.
-    bool Busy() const { return Running() || searching_; }
+    // A build, a search, a print or an export is on the stack: the window's
+    // commands wait, and Cancel (Esc) stops the innermost of them, CancelAll
+    // (the window's close) all.
+    bool Busy() const { return Running() || searching_ || outputting_; }
     bool EachReportInTab() const { return eachReportInTab_; }
     void SetEachReportInTab(bool value) { eachReportInTab_ = value; }
     bool OutlineVisible() const;
@@ -284,7 +284,8 @@ public:
     void HideMessage();
     void Cancel();
     // The window's close stops all the work on the stack: a search and the
-    // build it was started from (Ctrl+F answers while pages are built).
+    // build it was started from (Ctrl+F answers while pages are built), a
+    // print or an export.
     void CancelAll();
     void MouseWheelScroll(int delta, bool horizontal, bool zoom);
 
@@ -313,6 +314,8 @@ private:
     bool HasButton(int button) const;
     void FirePageChanged();
     void SearchFrom();
+    // Runs a print or an export of the pages as work the window's close stops.
+    void Output(const std::function<void()>& work);
     // Frees a tab taken out of the list; a report left on the tab's own
     // store goes back to its main store first.
     static void DropTab(std::unique_ptr<TfrxPreviewTabItem> item);
@@ -338,6 +341,7 @@ private:
     bool running_ = false;
     bool searching_ = false;
     bool stopSearch_ = false;
+    bool outputting_ = false;
     QSplitter* splitter_;
     TfrxPreviewWorkspace* thumbnail_;
     qint64 tick_ = 0;

@@ -558,9 +558,9 @@ void TfrxPreviewForm::ShowModeless(bool ownTaskbarButton)
 
 void TfrxPreviewForm::closeEvent(QCloseEvent* event)
 {
-    // A build or a search on the stack (an endless script among them) would
-    // run on behind a closed window: it is cancelled, and the window goes
-    // after it.
+    // A build, a search, a print or an export on the stack (an endless
+    // script among them) would run on behind a closed window: it is
+    // cancelled, and the window goes after it.
     if (FPreview->Busy()) {
         closeWhenStopped_ = true;
         FPreview->CancelAll();

@@ -167,6 +167,21 @@ void TfrxProgress::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+// The window system's close (Alt+F4) is the Cancel button: the work stops
+// instead of running on with its window gone. Without the button the window
+// stays.
+void TfrxProgress::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous()) {
+        if (!CancelB->isVisible()) {
+            event->ignore();
+            return;
+        }
+        FTerminated = true;
+    }
+    QWidget::closeEvent(event);
+}
+
 // The window has no caption: a press anywhere in it drags it.
 void TfrxProgress::mousePressEvent(QMouseEvent* event)
 {
