@@ -174,6 +174,27 @@ TEST(BitmapFiles, AFileIsHeldOnceAndSharedByCopies)
     }
 }
 
+TEST(BitmapFiles, TwentyFourBitRowsOfEveryWidthKeepEachPixel)
+{
+    // Rows are read several pixels at a time: every pixel of rows of each
+    // width from one to past two such steps, and of the row below, is its own.
+    for (int width = 1; width <= 10; ++width) {
+        const int stride = (width * 3 + 3) / 4 * 4;
+        QByteArray rows(stride * 2, '\0');
+        for (int y = 0; y < 2; ++y)
+            for (int i = 0; i < width * 3; ++i)
+                rows[y * stride + i] = char(1 + y * 100 + i);
+        TBitmap bitmap;
+        bitmap.LoadFromBytes(BmpFile(width, -2, 24, rows));
+        const QImage pixels = bitmap.ToImage();
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int b = 1 + y * 100 + 3 * x;
+                EXPECT_EQ(pixels.pixel(x, y), qRgb(b + 2, b + 1, b)) << width << " px wide, at " << x << ", " << y;
+            }
+    }
+}
+
 TEST(BitmapFiles, DamagedFilesRaiseTheGraphicError)
 {
     TBitmap good;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,19 @@ TFileIdentity IdentityOf(const struct stat& st)
 }
 
 } // namespace
+
+void AdviseLargeBuffer(void* data, qint64 bytes)
+{
+    // Only buffers of many large pages gain: a smaller one is left to the
+    // allocator's own pages.
+    constexpr quintptr kLargePage = quintptr(2) << 20;
+    if (data == nullptr || bytes < qint64(8 * kLargePage))
+        return;
+    const quintptr from = (quintptr(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const quintptr to = (quintptr(data) + quintptr(bytes)) & ~(kLargePage - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 bool TFileIdentity::operator==(const TFileIdentity& other) const
 {
@@ -70,6 +84,7 @@ TPictureFile::~TPictureFile()
 QByteArray TPictureFile::Read(qint64 from, qint64 count) const
 {
     QByteArray bytes(qsizetype(std::max<qint64>(count, 0)), Qt::Uninitialized);
+    AdviseLargeBuffer(bytes.data(), bytes.size());
     qint64 done = 0;
     while (done < count) {
         const ssize_t n = ::pread(descriptor_, bytes.data() + done, size_t(count - done), off_t(from + done));

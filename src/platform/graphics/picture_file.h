@@ -35,6 +35,12 @@ struct TFileIdentity {
 // only looks at the file, never opens it.
 bool IdentifyFile(const QByteArray& path, TFileIdentity& identity);
 
+// Advice for a buffer of a large picture about to be filled once: the
+// first writes into fresh memory, a page fault every 4 KiB, cost more than
+// reading a file or converting its pixels, so such a buffer asks for large
+// pages. Small buffers and a system without them are left as they are.
+void AdviseLargeBuffer(void* data, qint64 bytes);
+
 class TPictureFile : public TByteSource {
 public:
     // Raises EFOpenError "无法打开文件“%s”" when there is no file to open,

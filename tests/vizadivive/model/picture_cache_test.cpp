@@ -92,8 +92,8 @@ TEST(PictureCache, CopiesOfOnePictureShareAnEntry)
 }
 
 // A large picture kept in memory is held once: its entry and the picture
-// read back from it share the bytes the picture was loaded from, and the
-// entries around it come back whole.
+// read back from it share the bytes the picture was loaded from and its
+// pixels, decoded once, and the entries around it come back whole.
 TEST(PictureCache, ALargePictureInMemoryIsHeldOnce)
 {
     platform::TBitmap made;
@@ -117,11 +117,19 @@ TEST(PictureCache, ALargePictureInMemoryIsHeldOnce)
         platform::TBitmap back;
         cache.GetPicture(&back, i);
         EXPECT_EQ(back.Width(), widths[i - 1]) << i;
-        if (i == 2)
+        if (i == 2) {
             EXPECT_EQ(back.SaveToBytes().constData(), file.constData());
-        else
+            EXPECT_EQ(back.ToImage().constBits(), large.ToImage().constBits());
+        } else
             EXPECT_EQ(back.SaveToBytes(), Bitmap(widths[i - 1])->SaveToBytes()) << i;
     }
+    // As a page's picture object reads it back to draw it.
+    TfrxPictureView shown(nullptr);
+    shown.SetImageIndex(2);
+    cache.GetPicture(&shown);
+    ASSERT_NE(shown.Picture()->Graphic(), nullptr);
+    EXPECT_EQ(shown.Picture()->Graphic()->ToImage().constBits(), large.ToImage().constBits());
+    EXPECT_EQ(shown.Picture()->Graphic()->SaveToBytes().constData(), file.constData());
 }
 
 // A picture object names a file that every record loads: the copies that

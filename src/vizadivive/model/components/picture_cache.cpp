@@ -2,6 +2,7 @@
 
 #include "platform/runtime/messages.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphic.h"
 #include "platform/graphics/raster_images.h"
 #include "platform/runtime/streams.h"
@@ -48,6 +49,8 @@ void TfrxPictureCache::Clear()
     byContent_.clear();
     recent_.clear();
     recentBytes_ = 0;
+    lastBitmap_.reset();
+    lastBitmapIndex_ = 0;
 }
 
 void TfrxPictureCache::SetTempDir(const QString& value)
@@ -154,6 +157,17 @@ void TfrxPictureCache::AddPicture(const platform::TGraphic* graphic, int& imageI
         imageIndex = Count();
         byContent_.emplace(hash, imageIndex);
     }
+    // Held only when its file is the very bytes the entry holds: the copy
+    // then costs nothing while the picture object keeps its pixels, and
+    // afterwards one decode at most.
+    const auto* bitmap = dynamic_cast<const platform::TBitmap*>(graphic);
+    if (bitmap != nullptr && !useFileCache_ && bytes.size() >= kOwnSegmentBytes
+        && bitmap->FileBytes().constData() == bytes.constData()
+        && Slice(imageIndex).constData() == bytes.constData()) {
+        lastBitmap_ = std::make_unique<platform::TBitmap>();
+        lastBitmap_->Assign(bitmap);
+        lastBitmapIndex_ = imageIndex;
+    }
     if (encoded != nullptr) {
         recent_.emplace_back(bytes, imageIndex);
         recentBytes_ += bytes.size();
@@ -171,6 +185,10 @@ void TfrxPictureCache::GetPicture(TfrxPictureView* picture) const
         picture->Picture()->SetGraphic(std::unique_ptr<platform::TGraphic>());
         return;
     }
+    if (index == lastBitmapIndex_) {
+        picture->Picture()->SetGraphic(lastBitmap_.get());
+        return;
+    }
     platform::TMemoryStream stream(Slice(index));
     picture->LoadPictureFromStream(stream);
 }
@@ -179,7 +197,10 @@ void TfrxPictureCache::GetPicture(platform::TGraphic* graphic, int imageIndex) c
 {
     if (graphic == nullptr || imageIndex < 1 || imageIndex > Count())
         return;
-    graphic->LoadFromBytes(Slice(imageIndex));
+    if (imageIndex == lastBitmapIndex_ && dynamic_cast<platform::TBitmap*>(graphic) != nullptr)
+        graphic->Assign(lastBitmap_.get());
+    else
+        graphic->LoadFromBytes(Slice(imageIndex));
 }
 
 void TfrxPictureCache::SaveToXML(TfrxXMLItem* item) const

@@ -21,7 +21,9 @@ class TGraphic;
 // cache goes); a large picture kept in memory is a segment of its own that
 // shares the picture's bytes. A picture of the same bytes as an entry added
 // before gets that entry's number, so a band that prints one picture for
-// every record holds its bytes once.
+// every record holds its bytes once. The last large bitmap added in memory
+// is also held as a copy sharing its pixels, so the page that shows it draws
+// the pixels its picture object decoded instead of decoding its file again.
 namespace vizadivive {
 
 class TfrxPictureView;
@@ -81,6 +83,8 @@ private:
     std::vector<std::pair<QByteArray, int>> recent_;
     qint64 recentBytes_ = 0;
     std::vector<std::unique_ptr<QIODevice>> segments_;
+    std::unique_ptr<platform::TGraphic> lastBitmap_;
+    int lastBitmapIndex_ = 0;
     QString tempDir_;
     bool useFileCache_ = false;
 };

@@ -237,6 +237,10 @@ bool TRMReport::PrepareReport()
         for (const QString& line : report->loadErrors_)
             if (!lines.contains(line))
                 lines.append(line);
+        // What the build left in the definition (a large picture a view
+        // loaded from its file) goes first: the reload would otherwise keep
+        // a copy of it, against a refusal of the stream written above.
+        report->Clear();
         report->LoadFromStream(*definition.stream);
         report->loadErrors_ = lines;
         report->loadErrorsFile_ = definition.loadErrorsFile;

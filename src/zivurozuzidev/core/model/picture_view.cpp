@@ -145,6 +145,28 @@ std::unique_ptr<platform::TGraphic> LoadAs(const char* className, const QByteArr
     return graphic;
 }
 
+// The kind byte of a graphic's record: 1 to 4 for the classes above, 255 for
+// another class, named after it. A bitmap kept compressed is recorded as the
+// PNG it holds.
+quint8 RecordKind(const platform::TGraphic& graphic)
+{
+    const auto* bitmap = dynamic_cast<const platform::TBitmap*>(&graphic);
+    const int kind = bitmap != nullptr && bitmap->Compressed() ? -1 : KindOfGraphic(graphic);
+    return kind >= 0 ? quint8(kind + 1) : quint8(255);
+}
+
+// The graphic a record of that kind holds in data. Of another class than the
+// four only a PNG is known, by its own signature whatever class name the
+// writer gave it; nullptr for anything else.
+std::unique_ptr<platform::TGraphic> RecordGraphic(quint8 kind, const QByteArray& data)
+{
+    if (kind >= 1 && kind <= 4)
+        return LoadAs(kKindClasses[kind - 1], data);
+    if (kind == 255 && data.startsWith(kPngSignature))
+        return LoadAs("TPngImage", data);
+    return nullptr;
+}
+
 } // namespace
 
 const platform::TTypeInfo& TypeInfoTRMPictureSource()
@@ -181,13 +203,10 @@ void RMSavePictureToStream(platform::TStream& stream, const platform::TPicture& 
     }
     const auto* bitmap = dynamic_cast<const platform::TBitmap*>(graphic);
     const platform::TEncodedPixels* png = bitmap != nullptr ? bitmap->CompressedPixels() : nullptr;
-    const int kind = png != nullptr ? -1 : KindOfGraphic(*graphic);
-    if (kind >= 0) {
-        RMWriteByte(stream, quint8(kind + 1));
-    } else {
-        RMWriteByte(stream, 255);
+    const quint8 kind = RecordKind(*graphic);
+    RMWriteByte(stream, kind);
+    if (kind == 255)
         RMWriteString(stream, png != nullptr ? platform::TPngImage::StaticClassInfo().ClassName() : graphic->ClassName());
-    }
     const qint64 placeholder = RMBeginEndOffset(stream);
     if (png != nullptr)
         stream.WriteBuffer(png->Data());
@@ -205,19 +224,10 @@ void RMLoadPictureFromStream(platform::TStream& stream, platform::TPicture& pict
     const qint64 start = stream.Position();
     const platform::TScopeExit atEnd([&stream, end] { stream.SetPosition(end); });
     picture.SetGraphic(std::unique_ptr<platform::TGraphic>());
-    if (end == start)
+    if (end == start || ((kind < 1 || kind > 4) && kind != 255))
         return;
-    if (kind >= 1 && kind <= 4) {
-        picture.SetGraphic(LoadAs(kKindClasses[kind - 1], stream.ReadBytes(end - start)));
-        return;
-    }
-    // Of another class only a PNG is known, by its own signature whatever
-    // class name the writer gave it.
-    if (kind != 255 || end - start < qint64(sizeof(kPngSignature) - 1))
-        return;
-    const QByteArray data = stream.ReadBytes(end - start);
-    if (data.startsWith(kPngSignature))
-        picture.SetGraphic(LoadAs("TPngImage", data));
+    if (std::unique_ptr<platform::TGraphic> graphic = RecordGraphic(kind, stream.ReadBytes(end - start)))
+        picture.SetGraphic(std::move(graphic));
 }
 
 void RMSaveBitmapToStream(platform::TStream& stream, const platform::TBitmap& bitmap)
@@ -305,11 +315,10 @@ quint64 TRMPagePictures::Add(const platform::TPicture& picture)
     const auto* bitmap = dynamic_cast<const platform::TBitmap*>(graphic);
     if (bitmap != nullptr && !bitmap->Compressed()) {
         held->Assign(&picture);
-    } else {
-        platform::TMemoryStream record;
-        RMSavePictureToStream(record, picture);
-        record.SetPosition(0);
-        RMLoadPictureFromStream(record, *held);
+    } else if (std::unique_ptr<platform::TGraphic> read = RecordGraphic(RecordKind(*graphic), *file)) {
+        // The record's data would be the file itself: read back from it,
+        // shared, rather than from a copy written out.
+        held->SetGraphic(std::move(read));
     }
     const quint64 number = ++lastNumber;
     byNumber_.emplace(number, std::make_shared<const TEntry>(TEntry{*file, std::move(held)}));
