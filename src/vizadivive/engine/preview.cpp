@@ -39,6 +39,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -347,6 +348,20 @@ void TfrxPreviewWorkspace::Paint(QPainter& painter, const QRegion& visible)
         }
     }
     canvas.ReleaseDevice();
+    // Pictures refused while the pages were built are said once, after the
+    // paint: a message window cannot open within it.
+    if (auto* pages = dynamic_cast<TfrxPreviewPages*>(previewPages_)) {
+        QStringList refused = pages->TakeRefusedPictures();
+        // A page of hundreds of them names the first few.
+        constexpr qsizetype kNamed = 10;
+        if (refused.size() > kNamed) {
+            const qsizetype more = refused.size() - kNamed;
+            refused.resize(kNamed);
+            refused.append(QStringLiteral("另有 %1 张图片未显示").arg(more));
+        }
+        if (!refused.isEmpty())
+            QTimer::singleShot(0, this, [refused] { frxModelPrompts().ErrorMessage(refused.join(u'\n')); });
+    }
 }
 
 void TfrxPreviewWorkspace::resizeEvent(QResizeEvent* event)
