@@ -798,8 +798,8 @@ TfrxComponent* TfrxPreviewPages::GetPage(int index)
     }
     TfrxXMLItem* item = PagesItem()->Items(index);
     std::unique_ptr<TfrxComponent> page;
+    buildingPage_ = index;
     if (spool_.Holds(item)) {
-        buildingPage_ = index;
         if (const std::vector<char16_t>* record = spool_.Record(item))
             page = BuildPageFromRecord(item, *record);
         if (!page) {
@@ -807,7 +807,6 @@ TfrxComponent* TfrxPreviewPages::GetPage(int index)
             readBack_.insert(item);
         }
     }
-    buildingPage_ = index;
     if (!page)
         page = BuildPage(item);
     page->AlignChildren();
