@@ -39,6 +39,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -48,6 +49,25 @@
 namespace vizadivive {
 
 namespace {
+
+// Says the pictures refused while pages were built since the last time, in
+// one message opened from the event loop.
+void SayRefusedPictures(TfrxCustomPreviewPages* store, QObject* context)
+{
+    auto* pages = dynamic_cast<TfrxPreviewPages*>(store);
+    if (pages == nullptr)
+        return;
+    QStringList refused = pages->TakeRefusedPictures();
+    // A page of hundreds of them names the first few.
+    constexpr qsizetype kNamed = 10;
+    if (refused.size() > kNamed) {
+        const qsizetype more = refused.size() - kNamed;
+        refused.resize(kNamed);
+        refused.append(QStringLiteral("另有 %1 张图片未显示").arg(more));
+    }
+    if (!refused.isEmpty())
+        QTimer::singleShot(0, context, [refused] { frxModelPrompts().ErrorMessage(refused.join(u'\n')); });
+}
 
 constexpr double kMillimetre = 3.77953;
 constexpr int kPageGap = 10;
@@ -347,6 +367,8 @@ void TfrxPreviewWorkspace::Paint(QPainter& painter, const QRegion& visible)
         }
     }
     canvas.ReleaseDevice();
+    // After the paint: a message window cannot open within it.
+    SayRefusedPictures(previewPages_, this);
 }
 
 void TfrxPreviewWorkspace::resizeEvent(QResizeEvent* event)
@@ -1373,6 +1395,7 @@ void TfrxPreview::Output(const std::function<void()>& work)
     });
     PreviewPages()->SetCurPreviewPage(pageNo_);
     work();
+    SayRefusedPictures(PreviewPages(), this);
 }
 
 void TfrxPreview::SaveToFile()

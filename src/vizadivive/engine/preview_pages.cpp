@@ -798,6 +798,7 @@ TfrxComponent* TfrxPreviewPages::GetPage(int index)
     }
     TfrxXMLItem* item = PagesItem()->Items(index);
     std::unique_ptr<TfrxComponent> page;
+    buildingPage_ = index;
     if (spool_.Holds(item)) {
         if (const std::vector<char16_t>* record = spool_.Record(item))
             page = BuildPageFromRecord(item, *record);
@@ -924,8 +925,20 @@ void TfrxPreviewPages::PlaceObject(TfrxComponent* obj, TfrxComponent* parent, Tf
         obj->TakeName(*source);
         if (kind.picture) {
             auto* picture = static_cast<TfrxPictureView*>(obj);
-            if (picture->Picture()->Graphic() == nullptr)
-                pictureCache_->GetPicture(picture);
+            if (picture->Picture()->Graphic() == nullptr) {
+                // A picture refused (its data damaged, or the decoding the
+                // load may do spent by the pictures before it) is drawn
+                // empty and said, the rest of its page still shown.
+                try {
+                    pictureCache_->GetPicture(picture);
+                } catch (const platform::EInvalidGraphic& e) {
+                    picture->Picture()->SetGraphic(std::unique_ptr<platform::TGraphic>());
+                    const QString line =
+                        QStringLiteral("第 %1 页的图片 %2：%3").arg(buildingPage_ + 1).arg(picture->Name(), e.Message());
+                    AddError(line);
+                    refusedPictures_.append(line);
+                }
+            }
         }
     }
     if (kind.memo)

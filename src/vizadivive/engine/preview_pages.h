@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <array>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
@@ -182,6 +183,10 @@ public:
     // Empties the page cache (printing and export do it after each page).
     void ClearPageCache();
     int CachedPageCount() const { return static_cast<int>(pageCache_.size()); }
+    // The pictures whose data was refused while pages were built since the
+    // last call (a line each naming the page and the picture object, also
+    // among the report's errors); those pictures are drawn empty.
+    QStringList TakeRefusedPictures() { return std::exchange(refusedPictures_, {}); }
     int CopyNo() const { return copyNo_; }
     void SetCopyNo(int value) { copyNo_ = value; }
     double PrintScale() const { return printScale_; }
@@ -259,6 +264,9 @@ private:
     int firstOutlineIndex_ = 0;
     int logicalPageN_ = 0;
     std::vector<CacheEntry> pageCache_;
+    // The page being built (0-based), for naming a refused picture's page.
+    int buildingPage_ = -1;
+    QStringList refusedPictures_;
     // Page elements read back from the spool only to be rebuilt, unchanged
     // since: they go back to the spool without being written again.
     QSet<const TfrxXMLItem*> readBack_;

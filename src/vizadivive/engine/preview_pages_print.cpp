@@ -2,6 +2,7 @@
 
 #include "platform/runtime/down_cast.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/raster_images.h"
 #include "platform/widgets/cursors.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/exceptions.h"
@@ -816,6 +817,9 @@ private:
 
 bool TfrxPreviewPages::Print()
 {
+    // The pictures one print reads are one load, as a build's are: many
+    // costly files cannot each spend a file's allowance.
+    const platform::TJpegDecodeBudget pictures;
     TfrxPrinters& printers = frxPrinters();
     TfrxReport& report = *report_;
     TfrxPrintOptions& options = *report.PrintOptions();
@@ -1043,6 +1047,8 @@ private:
 
 bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter)
 {
+    // The pictures one export reads are one load, as a print's are.
+    const platform::TJpegDecodeBudget pictures;
     copyNo_ = 0;
     if (!filter)
         return false;
