@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "platform/runtime/exceptions.h"
+#include "platform/widgets/dialogs.h"
 
 namespace shell {
 
@@ -22,6 +23,7 @@ int ShellPrompts::Run(QMessageBox& box) const
         if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
             cancel->setText(texts->Text(QStringLiteral("ini_Cancel")));
     }
+    platform::FitMessageToScreen(box);
     return box.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/dialog_texts.h"
+#include "platform/widgets/forms.h"
 #include "platform/runtime/scope_guards.h"
 #include "file_dialog_answers.h"
 
@@ -11,9 +12,15 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTextEdit>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -243,6 +250,166 @@ TEST(DialogButtons, TheDefaultMessageBoxShowsItsCaptionAndReturnsThePressedButto
     EXPECT_EQ(MessageBox(QStringLiteral("覆盖吗？"), QStringLiteral("错误"), MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(shownCaption, QStringLiteral("错误"));
     EXPECT_EQ(shownText, QStringLiteral("覆盖吗？"));
+}
+
+// A message too tall for the screen, from each way the program shows one,
+// stays inside the screen's free area with every button; its first lines
+// show with a count of the rest, the whole text scrolls in its details, and
+// Enter and Esc answer as they do for a short message, which stays as it was.
+namespace long_messages {
+
+// The window's frame and its visible buttons inside the free area of its screen.
+void ExpectOnScreen(QWidget& window, const char* when)
+{
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
+    };
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << when << ": " << text(window.frameGeometry()) << " in " << text(area);
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (button->isVisible()) {
+            EXPECT_TRUE(area.contains(place)) << when << ": " << button->text().toStdString() << " at " << text(place);
+        }
+    }
+}
+
+// The text of the window's scrolling part that holds the whole message, if any.
+bool HoldsWhole(QWidget& window, const QString& text)
+{
+    for (QTextEdit* edit : window.findChildren<QTextEdit*>())
+        if (edit->isVisible() && edit->toPlainText() == text)
+            return true;
+    for (QPlainTextEdit* edit : window.findChildren<QPlainTextEdit*>())
+        if (edit->isVisible() && edit->toPlainText() == text)
+            return true;
+    return false;
+}
+
+// The text shown outside any scrolling part.
+QString ShownText(QWidget& window)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(&window))
+        return box->text();
+    QStringList texts;
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            texts << label->text();
+    return texts.join(QLatin1Char('\n'));
+}
+
+// Waits on the event loop, until ready holds, for the modal window the
+// call shows, checks it, then presses key in it. Fails the test instead of
+// waiting for ever when the window never becomes ready.
+void WhenShown(const std::function<bool(QWidget&)>& step)
+{
+    auto* poll = new QTimer;
+    QElapsedTimer limit;
+    limit.start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, step, limit] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (window != nullptr && window->isVisible() && window->windowHandle() != nullptr
+            && window->windowHandle()->isExposed() && step(*window)) {
+            poll->deleteLater();
+            return;
+        }
+        if (limit.elapsed() > 15000) {
+            ADD_FAILURE() << "the message window never became ready: "
+                          << (window != nullptr ? window->metaObject()->className() : "none") << ", focus "
+                          << (QApplication::focusWidget() != nullptr
+                                  ? QApplication::focusWidget()->metaObject()->className()
+                                  : "none");
+            poll->deleteLater();
+            if (window != nullptr)
+                window->close();
+        }
+    });
+    poll->start(10);
+}
+
+} // namespace long_messages
+
+TEST(LongMessages, FitTheScreenKeepTheWholeTextAndAnswerAsBefore)
+{
+    using namespace long_messages;
+    QStringList many;
+    for (int i = 1; i <= 1000; ++i)
+        many << QStringLiteral("图片 %1：picture%1.jpg 超出了解码限制，未读入").arg(i);
+    const struct {
+        const char* name;
+        QString text;
+        bool cut;
+    } texts[] = {
+        {"short", QStringLiteral("第一行\n第二行\n第三行"), false},
+        {"1000 lines", many.join(QLatin1Char('\n')), true},
+        {"one long line", QString(40000, QLatin1Char('x')), true},
+    };
+    const struct {
+        const char* name;
+        std::function<int(const QString&)> show;
+        // The keys that answer and their results.
+        std::vector<std::pair<Qt::Key, int>> keys;
+    } paths[] = {
+        {"MessageDlg", [](const QString& t) { return MessageDlg(t, mtError, MsgDlgSet({mbOK, mbCancel})); },
+         {{Qt::Key_Return, mrOk}, {Qt::Key_Escape, mrCancel}}},
+        {"MessageBox", [](const QString& t) { return MessageBox(t, QStringLiteral("错误"), MB_OKCANCEL | MB_ICONHAND); },
+         {{Qt::Key_Return, IDOK}, {Qt::Key_Escape, IDCANCEL}}},
+        {"standard message",
+         [](const QString& t) { return int(ShowStandardMessage(QMessageBox::Critical, nullptr, QStringLiteral("错误"), t)); },
+         {{Qt::Key_Return, QMessageBox::Ok}, {Qt::Key_Escape, QMessageBox::Ok}}},
+        {"message dialog form",
+         [](const QString& t) { return CreateMessageDialog(t, mtError, MsgDlgSet({mbOK, mbCancel}))->ShowModal(); },
+         {{Qt::Key_Escape, mrCancel}}},
+    };
+    const QString details = QMessageBox::tr("Show Details...");
+    for (const auto& path : paths)
+        for (const auto& text : texts)
+            for (const auto& [key, result] : path.keys) {
+                SCOPED_TRACE(std::string(path.name) + ", " + text.name + (key == Qt::Key_Return ? ", Enter" : ", Esc"));
+                bool expanded = false;
+                WhenShown([&](QWidget& window) {
+                    auto* box = qobject_cast<QMessageBox*>(&window);
+                    if (!expanded) {
+                        ExpectOnScreen(window, "shown");
+                        const QString shown = ShownText(window);
+                        const qsizetype lines = text.text.count(QLatin1Char('\n')) + 1;
+                        if (!text.cut) {
+                            EXPECT_EQ(shown, text.text);
+                            if (box != nullptr) {
+                                EXPECT_TRUE(box->detailedText().isEmpty());
+                            }
+                        } else {
+                            EXPECT_TRUE(shown.startsWith(text.text.left(10))) << shown.left(80).toStdString();
+                            const QStringList shownLines = shown.split(QLatin1Char('\n'));
+                            const QString count = shownLines.last();
+                            EXPECT_TRUE(count.startsWith(QStringLiteral("……另有 "))) << count.left(80).toStdString();
+                            // Lines shown whole, before a cut one or the count.
+                            const QStringList textLines = text.text.split(QLatin1Char('\n'));
+                            qsizetype whole = 0;
+                            while (whole < shownLines.size() - 1 && shownLines[whole] == textLines[whole])
+                                ++whole;
+                            EXPECT_EQ(count, QStringLiteral("……另有 %1 行，全文见详情。").arg(lines - whole));
+                        }
+                        expanded = true;
+                        if (box != nullptr && text.cut) {
+                            for (QAbstractButton* b : box->buttons())
+                                if (b->text() == details)
+                                    b->click();
+                        }
+                        return false;
+                    }
+                    if (text.cut) {
+                        if (!HoldsWhole(window, text.text))
+                            return false;
+                        ExpectOnScreen(window, "details shown");
+                    }
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus != nullptr && focus->window() == &window ? focus : &window, key);
+                    return true;
+                });
+                EXPECT_EQ(path.show(text.text), result);
+            }
 }
 
 // Runs answer on the first top-level dialog of class D once it is shown.

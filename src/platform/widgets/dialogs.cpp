@@ -43,6 +43,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QTextLayout>
+#include <climits>
 
 namespace platform {
 
@@ -67,6 +71,75 @@ QPoint& NextBoxPosition()
 {
     static QPoint position(-1, -1);
     return position;
+}
+
+// The free area of the screen a window opens on.
+QRect AvailableArea(const QWidget* window)
+{
+    QScreen* screen = window != nullptr ? window->screen() : nullptr;
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The width message texts are measured at: narrower than a message window
+// lets its text grow, so a measured height is never too low.
+int MessageMeasureWidth(const QRect& area)
+{
+    return std::max(200, std::min(area.width() / 2, 500));
+}
+
+// One line of a message in the rows a message window wraps it into: at
+// spaces, and anywhere in a word too long for the width.
+QStringList WrappedRows(const QString& line, const QFont& font, int width)
+{
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList rows;
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(width);
+        rows << line.mid(row.textStart(), row.textLength());
+    }
+    layout.endLayout();
+    return rows.isEmpty() ? QStringList{QString()} : rows;
+}
+
+// What a message window shows of a text that would stand taller than half
+// the screen's free area: the first lines filling a third of it (the first
+// line cut when it alone is taller), then a line telling how many more
+// lines the whole text has. Empty when the text fits as it is.
+QString MessageHead(const QString& text, const QFont& font, const QRect& area)
+{
+    const int width = MessageMeasureWidth(area);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    const int spacing = QFontMetrics(font).lineSpacing();
+    const int budget = std::max(area.height() / 3, spacing);
+    qsizetype whole = 0;
+    int height = 0;
+    for (const QString& line : lines) {
+        height += int(WrappedRows(line, font, width).size()) * spacing;
+        if (height > area.height() / 2)
+            break;
+        if (height <= budget)
+            ++whole;
+    }
+    if (height <= area.height() / 2)
+        return {};
+    QStringList shown = lines.mid(0, whole);
+    if (shown.isEmpty()) {
+        // The rows of the first line that fit, broken where the window
+        // would wrap them: a word wider than the window cannot widen it.
+        shown = WrappedRows(lines.first(), font, width).mid(0, std::max(1, budget / spacing));
+        shown.last() += QStringLiteral("…");
+    }
+    shown << QStringLiteral("……另有 %1 行，全文见详情。").arg(lines.size() - whole);
+    return shown.join(QLatin1Char('\n'));
 }
 
 // The windows of the find and replace dialogs shown, by the dialog's handle.
@@ -644,6 +717,7 @@ int TPromptService::MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButt
     }
     if (results.isEmpty())
         return MsgDlgEscapeResult(buttons);
+    FitMessageToScreen(box);
     box.exec();
     return results.value(box.clickedButton(), escape);
 }
@@ -672,6 +746,7 @@ int TPromptService::MessageBox(const QString& text, const QString& caption, quin
         if (i == defaultIndex)
             box.setDefaultButton(button);
     }
+    FitMessageToScreen(box);
     box.exec();
     return results.value(box.clickedButton(), escape);
 }
@@ -947,6 +1022,44 @@ void SetPrinterChoiceHooks(TPrinterChoiceHooks hooks)
     PrinterChoiceSlot() = std::move(hooks);
 }
 
+void FitMessageToScreen(QMessageBox& box)
+{
+    const QString whole = box.text();
+    const QString head = MessageHead(whole, box.font(), AvailableArea(&box));
+    if (head.isEmpty())
+        return;
+    // The details add a button of their own: Enter and Esc keep answering
+    // with the buttons they answer with when the box has only its own.
+    const QList<QAbstractButton*> own = box.buttons();
+    if (box.defaultButton() == nullptr)
+        for (QAbstractButton* button : own)
+            if (auto* push = qobject_cast<QPushButton*>(button)) {
+                box.setDefaultButton(push);
+                break;
+            }
+    if (box.escapeButton() == nullptr && own.size() == 1)
+        box.setEscapeButton(own.first());
+    box.setText(head);
+    box.setDetailedText(whole);
+}
+
+QMessageBox::StandardButton ShowStandardMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                                const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    for (uint mask = QMessageBox::FirstButton; mask <= QMessageBox::LastButton; mask <<= 1) {
+        if ((buttons & mask) == 0)
+            continue;
+        QPushButton* button = box.addButton(QMessageBox::StandardButton(mask));
+        if (box.defaultButton() == nullptr && box.buttonRole(button) == QMessageBox::AcceptRole)
+            box.setDefaultButton(button);
+    }
+    FitMessageToScreen(box);
+    if (box.exec() == -1)
+        return QMessageBox::Cancel;
+    return box.standardButton(box.clickedButton());
+}
+
 TPromptService& Prompts()
 {
     return *PromptSlot();
@@ -1005,14 +1118,32 @@ std::unique_ptr<TForm> CreateMessageDialog(const QString& msg, TMsgDlgType type,
     auto* text = new TLabel(form.get());
     text->SetName(QStringLiteral("Message"));
     text->SetParent(form.get());
-    text->SetCaption(msg);
+    const QRect area = AvailableArea(nullptr);
+    const QString head = MessageHead(msg, text->Widget()->font(), area);
+    text->SetCaption(head.isEmpty() ? msg : head);
     text->SetBounds(16, 16, text->Width(), text->Height());
+    int bottom = text->Top() + text->Height();
+    if (!head.isEmpty()) {
+        // The head wraps as it was measured; the whole text scrolls below it.
+        text->SetWidth(MessageMeasureWidth(area));
+        text->SetWordWrap(true);
+        text->SetAutoSize(true);
+        auto* details = new TMemo(form.get());
+        details->SetName(QStringLiteral("Details"));
+        details->SetParent(form.get());
+        details->SetReadOnly(true);
+        details->SetWordWrap(false);
+        details->SetScrollBars(ssBoth);
+        details->SetCaption(msg);
+        details->SetBounds(16, text->Top() + text->Height() + 8, text->Width(), std::max(area.height() / 5, 60));
+        bottom = details->Top() + details->Height();
+    }
     const std::vector<TMsgDlgButtonInfo> list = MsgDlgButtonList(buttons);
     constexpr int buttonWidth = 75, gap = 8;
     const int row = int(list.size()) * buttonWidth + std::max(0, int(list.size()) - 1) * gap;
     const int width = std::max(text->Width(), row) + 32;
     int left = (width - row) / 2;
-    const int top = text->Top() + text->Height() + 16;
+    const int top = bottom + 16;
     for (const TMsgDlgButtonInfo& b : list) {
         auto* button = new TButton(form.get());
         button->SetName(QString::fromLatin1(names[b.button]));

@@ -5,6 +5,7 @@
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/control_events.h"
 
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
@@ -447,6 +448,19 @@ public:
     // QDialog::Accepted or QDialog::Rejected.
     virtual int ExecDialog(QDialog& dialog);
 };
+
+// Keeps a message box whose text would stand taller than its screen inside
+// the screen's free area with all its buttons: the box shows the text's first
+// lines and a line telling how many more there are, and the whole text in its
+// details, which scroll. A text that fits is left exactly as it is. Call it
+// once the text and the buttons are set, before the box is shown.
+void FitMessageToScreen(QMessageBox& box);
+// A message box as QMessageBox's own critical, information and question
+// boxes show it (the first accepting button the default), fitted to its
+// screen; the button pressed.
+QMessageBox::StandardButton ShowStandardMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                                const QString& text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
 TPromptService& Prompts();
 // Installs a service (null restores the default) and gives back the one it replaced.

@@ -1,5 +1,6 @@
 #include "vizadivive/model_ui/widget_prompts.h"
 
+#include "platform/widgets/dialogs.h"
 #include "vizadivive/model/texts/resources.h"
 #include "vizadivive/model_ui/model_dialogs.h"
 
@@ -13,19 +14,22 @@ namespace vizadivive {
 
 void TfrxWidgetPrompts::ErrorMessage(const QString& text)
 {
-    QMessageBox::critical(QApplication::activeWindow(), frxResources().Get(QStringLiteral("mbError")), text);
+    platform::ShowStandardMessage(QMessageBox::Critical, QApplication::activeWindow(),
+                                  frxResources().Get(QStringLiteral("mbError")), text);
 }
 
 void TfrxWidgetPrompts::InfoMessage(const QString& text)
 {
-    QMessageBox::information(QApplication::activeWindow(), frxResources().Get(QStringLiteral("mbInfo")), text);
+    platform::ShowStandardMessage(QMessageBox::Information, QApplication::activeWindow(),
+                                  frxResources().Get(QStringLiteral("mbInfo")), text);
 }
 
 TfrxPromptButton TfrxWidgetPrompts::Confirm(const QString& text, TfrxPromptButtons buttons)
 {
     const QMessageBox::StandardButton answer =
-        QMessageBox::question(QApplication::activeWindow(), frxResources().Get(QStringLiteral("mbConfirm")), text,
-                              QMessageBox::StandardButtons(buttons));
+        platform::ShowStandardMessage(QMessageBox::Question, QApplication::activeWindow(),
+                                      frxResources().Get(QStringLiteral("mbConfirm")), text,
+                                      QMessageBox::StandardButtons(buttons));
     return static_cast<TfrxPromptButton>(answer);
 }
 

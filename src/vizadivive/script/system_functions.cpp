@@ -1,5 +1,6 @@
 #include "vizadivive/script/system_functions.h"
 
+#include "platform/widgets/dialogs.h"
 #include "platform/widgets/edit_mask.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/locale_text.h"
@@ -32,6 +33,7 @@ TfsShowMessageHandler& ShowMessageHandler()
 {
     static TfsShowMessageHandler handler = [](const QString& text) {
         QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
+        platform::FitMessageToScreen(box);
         box.exec();
     };
     return handler;

@@ -1,5 +1,6 @@
 #include "vizadivive/designer/trees/pickers.h"
 
+#include "platform/widgets/dialogs.h"
 #include "vizadivive/designer/window/designer_prompts.h"
 #include "vizadivive/model/texts/resources.h"
 
@@ -29,7 +30,7 @@ bool TfrxDesignerPrompts::ChooseColor(TColor& color)
 
 void TfrxDesignerPrompts::ErrorMessage(const QString& text)
 {
-    QMessageBox::critical(nullptr, QString(), text);
+    platform::ShowStandardMessage(QMessageBox::Critical, nullptr, QString(), text);
 }
 
 namespace {
