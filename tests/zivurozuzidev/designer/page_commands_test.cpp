@@ -448,4 +448,76 @@ TEST(PageCommands, TheInspectorLetsGoOfDeletedObjects)
     EXPECT_EQ(shown(), w.page);
 }
 
+// A read-only inspector (a protected object among the selection, or a
+// designer whose objects may not change) turns writable when the selection
+// goes: the page it shows then is never built over the objects just freed,
+// whether Ctrl+Del, undo or redo took them.
+TEST(PageCommands, AReadOnlyInspectorLetsGoOfDeletedObjects)
+{
+    const struct {
+        const char* name;
+        bool protectedBesideTheTopmost, designerProtected;
+    } cases[] = {
+        {"a protected object beside the topmost", true, false},
+        {"no object may change", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRMDesigner component(nullptr);
+        if (c.designerProtected)
+            component.SetDesignerRestrictions(RMDesignerRestrictionBit(rmdrDontModifyObj));
+        TLayoutWindow w;
+        TRMInspForm* form = w.window->FInspForm;
+        ASSERT_NE(form, nullptr);
+        if (!form->Visible())
+            Editor(w).ToggleInspector();
+        w.AddMemo("Memo2", 100, 200, 96, 24);
+        if (c.protectedBesideTheTopmost)
+            w.memo->SetRestrictions(1u << rmrtDontModify);
+        qApp->installEventFilter(w.window.get());
+        TRMWorkSpace* surface = w.Surface();
+        const auto selectBoth = [&] {
+            w.Drag(QPoint(140, 110), {});
+            if (c.protectedBesideTheTopmost)
+                w.Drag(QPoint(140, 210), {}, Qt::ShiftModifier);
+            QApplication::processEvents();
+        };
+        const auto objects = [&] { return form->Insp()->ObjectList(); };
+        selectBoth();
+        ASSERT_EQ(w.window->SelNum, c.protectedBesideTheTopmost ? 2 : 1);
+        ASSERT_TRUE(form->Insp()->ReadOnly());
+        struct TStep {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            bool gone;
+        };
+        const TStep steps[] = {
+            {Qt::Key_Delete, Qt::ControlModifier, true},
+            {Qt::Key_Z, Qt::ControlModifier, false},
+            {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true},
+        };
+        for (const TStep& step : steps) {
+            if (!step.gone) {
+                ASSERT_EQ(objects(), std::vector<platform::TObject*>{w.page});
+            }
+            QTest::keyClick(surface, step.key, step.modifiers);
+            QApplication::processEvents();
+            EXPECT_EQ(w.page->FindObject(QStringLiteral("Memo1")) == nullptr, step.gone);
+            if (step.gone) {
+                EXPECT_EQ(objects(), std::vector<platform::TObject*>{w.page});
+                EXPECT_FALSE(form->Insp()->ReadOnly());
+                EXPECT_GT(form->Insp()->Items().Count(), 0) << "the page's rows";
+                continue;
+            }
+            // Back from the undo: selected again, the objects show read-only.
+            w.memo = dynamic_cast<TRMMemoView*>(w.page->FindObject(QStringLiteral("Memo1")));
+            ASSERT_NE(w.memo, nullptr);
+            selectBoth();
+            EXPECT_TRUE(form->Insp()->ReadOnly());
+            EXPECT_EQ(objects().size(), size_t(c.protectedBesideTheTopmost ? 2 : 1));
+        }
+        qApp->removeEventFilter(w.window.get());
+    }
+}
+
 } // namespace

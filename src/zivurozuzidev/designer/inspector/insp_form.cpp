@@ -195,15 +195,14 @@ void TRMInspForm::ApplyPending()
     FPending = false;
     const std::vector<platform::TObject*> objects = std::move(FPendingObjects);
     FPendingObjects.clear();
-    AssignObjects(objects);
+    AssignObjects(objects, FPendingReadOnly);
 }
 
 void TRMInspForm::AddObject(platform::TObject* object)
 {
     if (FInsp->ObjectsLocked() || FPending) {
         if (!FPending)
-            FPendingObjects = FInsp->ObjectList();
-        FPending = true;
+            StartPending(FInsp->ObjectList(), FInsp->ReadOnly());
         FPendingObjects.push_back(object);
         return;
     }
@@ -214,8 +213,7 @@ void TRMInspForm::AddObjects(const std::vector<platform::TObject*>& objects)
 {
     if (FInsp->ObjectsLocked() || FPending) {
         if (!FPending)
-            FPendingObjects = FInsp->ObjectList();
-        FPending = true;
+            StartPending(FInsp->ObjectList(), FInsp->ReadOnly());
         FPendingObjects.insert(FPendingObjects.end(), objects.begin(), objects.end());
         return;
     }
@@ -225,8 +223,7 @@ void TRMInspForm::AddObjects(const std::vector<platform::TObject*>& objects)
 void TRMInspForm::ClearObjects()
 {
     if (FInsp->ObjectsLocked() || FPending) {
-        FPending = true;
-        FPendingObjects.clear();
+        StartPending({}, FPending ? FPendingReadOnly : FInsp->ReadOnly());
         return;
     }
     FInsp->Clear();
@@ -234,17 +231,28 @@ void TRMInspForm::ClearObjects()
 
 void TRMInspForm::AssignObjects(const std::vector<platform::TObject*>& objects)
 {
+    AssignObjects(objects, FPending ? FPendingReadOnly : FInsp->ReadOnly());
+}
+
+void TRMInspForm::AssignObjects(const std::vector<platform::TObject*>& objects, bool readOnly)
+{
     if (FInsp->ObjectsLocked()) {
-        FPending = true;
-        FPendingObjects = objects;
+        StartPending(objects, readOnly);
         return;
     }
     FPending = false;
-    if (objects != FInsp->ObjectList())
-        FInsp->AssignObjects(objects);
+    if (objects != FInsp->ObjectList() || readOnly != FInsp->ReadOnly())
+        FInsp->AssignObjects(objects, readOnly);
     else
         FInsp->UpdateItems();
     ShowDescription();
+}
+
+void TRMInspForm::StartPending(const std::vector<platform::TObject*>& objects, bool readOnly)
+{
+    FPending = true;
+    FPendingObjects = objects;
+    FPendingReadOnly = readOnly;
 }
 
 void TRMInspForm::FillCombo(const QString& name)

@@ -36,8 +36,10 @@ public:
     void AddObject(platform::TObject* object);
     void AddObjects(const std::vector<platform::TObject*>& objects);
     void ClearObjects();
-    // Shows the objects (replacing the list), waiting as AddObjects does.
+    // Shows the objects (replacing the list), waiting as AddObjects does;
+    // the mode, when given, changes with the list and waits with it.
     void AssignObjects(const std::vector<platform::TObject*>& objects);
+    void AssignObjects(const std::vector<platform::TObject*>& objects, bool readOnly);
     void SetCurrentObject(const QString& className, const QString& name);
     int SplitterPos() const;
     void SetSplitterPos(int value);
@@ -90,8 +92,11 @@ private:
     QStringList FComboSource;
     QStringList FComboItems;
     int FSaveHeight = 0;
+    // The list (and mode) a write in progress keeps waiting.
+    void StartPending(const std::vector<platform::TObject*>& objects, bool readOnly);
     bool FPending = false;
     std::vector<platform::TObject*> FPendingObjects;
+    bool FPendingReadOnly = false;
 };
 
 } // namespace zivurozuzidev

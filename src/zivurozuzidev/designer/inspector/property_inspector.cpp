@@ -378,8 +378,14 @@ void TRMCustomPropertyInspector::Clear()
 
 void TRMCustomPropertyInspector::AssignObjects(const std::vector<TObject*>& objects)
 {
+    AssignObjects(objects, FReadOnly);
+}
+
+void TRMCustomPropertyInspector::AssignObjects(const std::vector<TObject*>& objects, bool readOnly)
+{
     CheckObjectsLocked();
     FObjects = objects;
+    FReadOnly = readOnly;
     RebuildItems();
 }
 

@@ -84,6 +84,9 @@ public:
     void Remove(platform::TObject* object);
     void Clear();
     void AssignObjects(const std::vector<platform::TObject*>& objects);
+    // The new list and its mode in one rebuild: a mode set on its own
+    // rebuilds over the objects shown, which a deletion may just have freed.
+    void AssignObjects(const std::vector<platform::TObject*>& objects, bool readOnly);
     platform::TObject* Objects(int index) const { return FObjects[size_t(index)]; }
     void SetObjects(int index, platform::TObject* object);
     int ObjectCount() const { return int(FObjects.size()); }

@@ -180,10 +180,9 @@ void TRMDesignerForm::InspFill()
     {
         const platform::TScopeExit updated([this] { FInspForm->EndUpdate(); });
         // A row being written keeps its editor: the new list waits for the
-        // write to end (AssignObjects), and so does the new mode.
-        if (!insp.ObjectsLocked())
-            insp.SetReadOnly(readOnly);
-        FInspForm->AssignObjects(objects);
+        // write to end, and so does the new mode. The two change together,
+        // never the mode alone over objects a deletion may have freed.
+        FInspForm->AssignObjects(objects, readOnly);
     }
     FInspForm->SetCurrentObject(className, name);
 }
