@@ -210,6 +210,37 @@ TEST(PictureLimits, RunLengthBitmapsPastTheToolkitsCapLoadWhateverCameFirst)
     QImageReader::setAllocationLimit(int(MaxPictureDecodedBytes >> 20));
 }
 
+// Run-length rows keep their colours as the toolkit decodes them: an index
+// past the colour table, and pixels a row's end or a skip leave unset, come
+// out as they do there.
+TEST(PictureLimits, RunLengthBitmapsKeepTheToolkitsColours)
+{
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char(v >> (8 * i));
+        return out;
+    };
+    constexpr int width = 12, height = 4, colours = 3;
+    // Runs of the table's colours and of an index past it, a row ended
+    // early, a skip of two pixels and a line, and pixels as they are.
+    const QByteArray rows = QByteArray::fromHex("0400" "0301" "0502" "0000"
+                                                "0207" "0000"
+                                                "0002" "0201" "0302"
+                                                "0003" "010207" "00" "0000" "0001");
+    const quint32 offset = 14 + 40 + 4 * colours;
+    QByteArray bmp = "BM" + le(offset + quint32(rows.size()), 4) + le(0, 4) + le(offset, 4);
+    bmp += le(40, 4) + le(width, 4) + le(height, 4) + le(1, 2) + le(8, 2) + le(1, 4) + le(quint32(rows.size()), 4)
+         + le(2835, 4) + le(2835, 4) + le(colours, 4) + le(0, 4);
+    bmp += le(0x102030, 4) + le(0xC80000, 4) + le(0x00A0FF, 4) + rows;
+    const QImage expected = QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull());
+    TBitmap bitmap;
+    TMemoryStream stream(bmp);
+    bitmap.LoadFromStream(stream);
+    EXPECT_EQ(bitmap.ToImage().convertToFormat(QImage::Format_RGB32), expected);
+}
+
 // A name is refused for what it names before its extension is looked at,
 // as a name with a known extension is: each message is Chinese and names
 // the file.

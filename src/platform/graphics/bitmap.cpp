@@ -136,6 +136,34 @@ void RowToPixels(const quint8* row, quint32* dst, int width, TPixelFormat format
     }
 }
 
+// An image as 32-bit pixels. Indexed pixels (what the toolkit's reader makes
+// of run-length rows) are looked up row by row into a buffer advised as
+// large, as the rows of a file are: the toolkit's own conversion faults in
+// a picture at the size cap page by page, seconds of work for one copy.
+QImage ToPixels32(const QImage& image, QImage::Format target)
+{
+    if (image.format() != QImage::Format_Indexed8)
+        return image.convertToFormat(target);
+    // The toolkit's own colours for every index, a missing one included.
+    QImage indices(256, 1, QImage::Format_Indexed8);
+    indices.setColorTable(image.colorTable());
+    for (int i = 0; i < 256; ++i)
+        indices.scanLine(0)[i] = uchar(i);
+    const QImage table = indices.convertToFormat(target);
+    const auto* colours = reinterpret_cast<const quint32*>(table.constScanLine(0));
+    QImage out(image.width(), image.height(), target);
+    if (out.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    AdviseLargeBuffer(out.bits(), out.sizeInBytes());
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* from = image.constScanLine(y);
+        auto* to = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            to[x] = colours[from[x]];
+    }
+    return out;
+}
+
 } // namespace
 
 int BitsPerPixel(TPixelFormat format)
@@ -517,7 +545,7 @@ void TBitmap::SetImage(const QImage& image)
     height_ = image.height();
     format_ = format;
     palette_ = palette.isEmpty() ? DefaultPalette(format) : palette;
-    image_ = image.convertToFormat(format == TPixelFormat::pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image_ = ToPixels32(image, format == TPixelFormat::pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     imageCurrent_ = true;
     native_.clear();
     Rebind();
