@@ -68,9 +68,19 @@ poll() {
 wm_running() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
+# One that ended before that (seen on a machine whose every core is busy) is
+# started again.
+wm_running_or_restarted() {
+  wm_running && return 0
+  if ! kill -0 "$wm" 2>/dev/null; then
+    openbox >>"$work/openbox.log" 2>&1 &
+    wm=$!
+  fi
+  return 1
+}
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
-poll 600 wm_running || fail "the window manager did not start"
+poll 3000 wm_running_or_restarted || fail "the window manager did not start: $(tail -n 3 "$work/openbox.log" | tr '\n' ' ')"
 
 # Window $1 is the window manager's active window and holds the keyboard
 # focus.
