@@ -11,6 +11,9 @@
 #include "zivurozuzidev/designer/window/designer_component.h"
 
 #include <QClipboard>
+#include <QLabel>
+#include <QTest>
+#include <functional>
 #include <QMenu>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -517,6 +520,51 @@ TEST(PageCommands, AReadOnlyInspectorLetsGoOfDeletedObjects)
             EXPECT_EQ(objects().size(), size_t(c.protectedBesideTheTopmost ? 2 : 1));
         }
         qApp->removeEventFilter(w.window.get());
+    }
+}
+
+// An object the inspector shows may be freed by a path that never tells
+// it (a rebuilt page, a replaced report). Whatever the user then does in
+// the inspector reads, writes or describes no freed object: the rows are
+// built again over what is left.
+TEST(PageCommands, TheInspectorNeverUsesAnObjectFreedBehindItsBack)
+{
+    const struct {
+        const char* name;
+        std::function<void(TRMPropertyInspector& insp, QPoint row)> act;
+    } cases[] = {
+        {"a click on a row", [](TRMPropertyInspector& insp, QPoint row) {
+             QTest::mouseClick(insp.viewport(), Qt::LeftButton, {}, row);
+         }},
+        {"a double click on a row", [](TRMPropertyInspector& insp, QPoint row) {
+             QTest::mouseDClick(insp.viewport(), Qt::LeftButton, {}, row);
+         }},
+        {"a key in the rows", [](TRMPropertyInspector& insp, QPoint) {
+             QTest::keyClick(&insp, Qt::Key_Down);
+         }},
+        {"a refresh of the rows", [](TRMPropertyInspector& insp, QPoint) { insp.UpdateItems(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLayoutWindow w;
+        TRMInspForm* form = w.window->FInspForm;
+        ASSERT_NE(form, nullptr);
+        if (!form->Visible())
+            Editor(w).ToggleInspector();
+        TRMPropertyInspector& insp = *form->Insp();
+        QTest::mouseClick(w.Surface(), Qt::LeftButton, {}, QPoint(140, 110));
+        QApplication::processEvents();
+        ASSERT_EQ(insp.ObjectList(), std::vector<platform::TObject*>{w.memo});
+        ASSERT_GT(insp.Items().Count(), 1);
+        const quint64 handle = w.memo->Handle();
+        w.page->ReleaseObject(w.memo).reset();
+        w.memo = nullptr;
+        ASSERT_EQ(platform::ObjectFromHandle(handle), nullptr);
+        c.act(insp, insp.CellRect(0, 1).center());
+        QApplication::processEvents();
+        EXPECT_TRUE(insp.ObjectList().empty());
+        EXPECT_EQ(insp.Items().Count(), 0);
+        EXPECT_TRUE(form->LabelCommon()->text().isEmpty());
     }
 }
 

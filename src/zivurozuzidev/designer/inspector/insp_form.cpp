@@ -193,28 +193,27 @@ void TRMInspForm::ApplyPending()
     if (!FPending || FInsp->ObjectsLocked())
         return;
     FPending = false;
-    const std::vector<platform::TObject*> objects = std::move(FPendingObjects);
+    // Objects freed while the write went on are no longer shown.
+    std::vector<platform::TObject*> objects;
+    for (const quint64 handle : FPendingObjects)
+        if (platform::TObject* object = platform::ObjectFromHandle(handle))
+            objects.push_back(object);
     FPendingObjects.clear();
     AssignObjects(objects, FPendingReadOnly);
 }
 
 void TRMInspForm::AddObject(platform::TObject* object)
 {
-    if (FInsp->ObjectsLocked() || FPending) {
-        if (!FPending)
-            StartPending(FInsp->ObjectList(), FInsp->ReadOnly());
-        FPendingObjects.push_back(object);
-        return;
-    }
-    FInsp->Add(object);
+    AddObjects({object});
 }
 
 void TRMInspForm::AddObjects(const std::vector<platform::TObject*>& objects)
 {
     if (FInsp->ObjectsLocked() || FPending) {
         if (!FPending)
-            StartPending(FInsp->ObjectList(), FInsp->ReadOnly());
-        FPendingObjects.insert(FPendingObjects.end(), objects.begin(), objects.end());
+            StartPending(FInsp->LiveObjects(), FInsp->ReadOnly());
+        for (const platform::TObject* object : objects)
+            FPendingObjects.push_back(platform::HandleOf(object));
         return;
     }
     FInsp->AddObjects(objects);
@@ -241,7 +240,8 @@ void TRMInspForm::AssignObjects(const std::vector<platform::TObject*>& objects, 
         return;
     }
     FPending = false;
-    if (objects != FInsp->ObjectList() || readOnly != FInsp->ReadOnly())
+    // The same addresses may be new objects made where freed ones were.
+    if (objects != FInsp->ObjectList() || readOnly != FInsp->ReadOnly() || FInsp->HoldsFreedObjects())
         FInsp->AssignObjects(objects, readOnly);
     else
         FInsp->UpdateItems();
@@ -251,7 +251,9 @@ void TRMInspForm::AssignObjects(const std::vector<platform::TObject*>& objects, 
 void TRMInspForm::StartPending(const std::vector<platform::TObject*>& objects, bool readOnly)
 {
     FPending = true;
-    FPendingObjects = objects;
+    FPendingObjects.clear();
+    for (const platform::TObject* object : objects)
+        FPendingObjects.push_back(platform::HandleOf(object));
     FPendingReadOnly = readOnly;
 }
 
@@ -361,8 +363,8 @@ void TRMInspForm::ShowDescription()
     const QString title = RMLocalizedPropertyNames() ? item->VirtualCaption() : item->Caption();
     FLabelTitle->setText(title);
     QString common = item->PropCommon();
-    if (FInsp->ObjectCount() > 0) {
-        const platform::TPropInfo* prop = FInsp->Objects(0)->ClassInfo().FindProperty(item->Caption());
+    if (const platform::TObject* first = FInsp->LiveObject(0)) {
+        const platform::TPropInfo* prop = first->ClassInfo().FindProperty(item->Caption());
         if (prop != nullptr && prop->Kind() == platform::TTypeKind::tkMethod) {
             QString header = RMMethodHeaderFromTypeInfo(&prop->PropType());
             if (common != title)

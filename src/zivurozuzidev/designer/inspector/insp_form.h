@@ -92,10 +92,11 @@ private:
     QStringList FComboSource;
     QStringList FComboItems;
     int FSaveHeight = 0;
-    // The list (and mode) a write in progress keeps waiting.
+    // The list (and mode) a write in progress keeps waiting, by handle: an
+    // object freed meanwhile is not shown when the write ends.
     void StartPending(const std::vector<platform::TObject*>& objects, bool readOnly);
     bool FPending = false;
-    std::vector<platform::TObject*> FPendingObjects;
+    std::vector<quint64> FPendingObjects;
     bool FPendingReadOnly = false;
 };
 

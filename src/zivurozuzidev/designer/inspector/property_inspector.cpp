@@ -3,6 +3,8 @@
 #include "platform/graphics/font.h"
 #include "platform/runtime/components.h"
 
+#include <QEvent>
+#include <QMetaObject>
 #include <algorithm>
 
 namespace zivurozuzidev {
@@ -220,9 +222,20 @@ void TRMPropertyInspectorItem::UpdateParams()
     inspector->EndUpdate();
 }
 
+bool TRMPropertyInspectorItem::OverFreedObjects() const
+{
+    TRMCustomPropertyInspector* inspector = Inspector();
+    if (!inspector->HoldsFreedObjects())
+        return false;
+    // This row is among those the rebuild frees: it is done once the event
+    // at work has ended.
+    QMetaObject::invokeMethod(inspector, [inspector] { inspector->DropFreedObjects(); }, Qt::QueuedConnection);
+    return true;
+}
+
 void TRMPropertyInspectorItem::DoSetDisplayValue(const QString& value)
 {
-    if (FEditor == nullptr || value == FDisplayValue)
+    if (FEditor == nullptr || value == FDisplayValue || OverFreedObjects())
         return;
     TRMCustomPropertyInspector* inspector = Inspector();
     if (inspector->OnBeforeModify && !inspector->OnBeforeModify(this, Caption()))
@@ -252,7 +265,7 @@ void TRMPropertyInspectorItem::DoSetDisplayValue(const QString& value)
 
 void TRMPropertyInspectorItem::GetPickList(QStringList& list)
 {
-    if (FEditor == nullptr)
+    if (FEditor == nullptr || OverFreedObjects())
         return;
     QStringList values;
     FEditor->GetValues(values);
@@ -282,7 +295,7 @@ void TRMPropertyInspectorItem::DrawValue(const QString& text, platform::TCanvas&
 
 void TRMPropertyInspectorItem::EditButtonClick()
 {
-    if (FEditor == nullptr || Inspector()->ReadOnly())
+    if (FEditor == nullptr || Inspector()->ReadOnly() || OverFreedObjects())
         return;
     TRMCustomPropertyInspector* inspector = Inspector();
     if (inspector->OnBeforeModify && !inspector->OnBeforeModify(this, Caption()))
@@ -304,7 +317,7 @@ void TRMPropertyInspectorItem::EditButtonClick()
 
 void TRMPropertyInspectorItem::DblClick()
 {
-    if (FEditor == nullptr || Inspector()->ReadOnly())
+    if (FEditor == nullptr || Inspector()->ReadOnly() || OverFreedObjects())
         return;
     const TRMPropAttributes attributes = FEditor->GetAttributes();
     if (attributes & rpaDblClickEdit) {
@@ -341,17 +354,26 @@ void TRMCustomPropertyInspector::CheckObjectsLocked() const
         throw ERMPropsPage(LockedMessage);
 }
 
+void TRMCustomPropertyInspector::SetObjectList(std::vector<TObject*> objects)
+{
+    FObjects = std::move(objects);
+    FHandles.clear();
+    FHandles.reserve(FObjects.size());
+    for (const TObject* object : FObjects)
+        FHandles.push_back(platform::HandleOf(object));
+}
+
 void TRMCustomPropertyInspector::Add(TObject* object)
 {
-    CheckObjectsLocked();
-    FObjects.push_back(object);
-    RebuildItems();
+    AddObjects({object});
 }
 
 void TRMCustomPropertyInspector::AddObjects(const std::vector<TObject*>& objects)
 {
     CheckObjectsLocked();
-    FObjects.insert(FObjects.end(), objects.begin(), objects.end());
+    std::vector<TObject*> list = FObjects;
+    list.insert(list.end(), objects.begin(), objects.end());
+    SetObjectList(std::move(list));
     RebuildItems();
 }
 
@@ -359,6 +381,7 @@ void TRMCustomPropertyInspector::Delete(int index)
 {
     CheckObjectsLocked();
     FObjects.erase(FObjects.begin() + index);
+    FHandles.erase(FHandles.begin() + index);
     RebuildItems();
 }
 
@@ -372,7 +395,7 @@ void TRMCustomPropertyInspector::Remove(TObject* object)
 void TRMCustomPropertyInspector::Clear()
 {
     CheckObjectsLocked();
-    FObjects.clear();
+    SetObjectList({});
     RebuildItems();
 }
 
@@ -384,7 +407,7 @@ void TRMCustomPropertyInspector::AssignObjects(const std::vector<TObject*>& obje
 void TRMCustomPropertyInspector::AssignObjects(const std::vector<TObject*>& objects, bool readOnly)
 {
     CheckObjectsLocked();
-    FObjects = objects;
+    SetObjectList(objects);
     FReadOnly = readOnly;
     RebuildItems();
 }
@@ -392,7 +415,78 @@ void TRMCustomPropertyInspector::AssignObjects(const std::vector<TObject*>& obje
 void TRMCustomPropertyInspector::SetObjects(int index, TObject* object)
 {
     FObjects[size_t(index)] = object;
+    FHandles[size_t(index)] = platform::HandleOf(object);
     RebuildItems();
+}
+
+TObject* TRMCustomPropertyInspector::LiveObject(int index) const
+{
+    if (index < 0 || index >= ObjectCount())
+        return nullptr;
+    const quint64 handle = FHandles[size_t(index)];
+    return handle != 0 && platform::ObjectFromHandle(handle) == FObjects[size_t(index)] ? FObjects[size_t(index)]
+                                                                                       : nullptr;
+}
+
+bool TRMCustomPropertyInspector::HoldsFreedObjects() const
+{
+    for (int i = 0; i < ObjectCount(); ++i)
+        if (LiveObject(i) == nullptr)
+            return true;
+    return false;
+}
+
+std::vector<TObject*> TRMCustomPropertyInspector::LiveObjects() const
+{
+    std::vector<TObject*> live;
+    for (int i = 0; i < ObjectCount(); ++i)
+        if (TObject* object = LiveObject(i))
+            live.push_back(object);
+    return live;
+}
+
+bool TRMCustomPropertyInspector::DropFreedObjects()
+{
+    if (FObjectsLocked || !HoldsFreedObjects())
+        return false;
+    SetObjectList(LiveObjects());
+    RebuildItems();
+    return true;
+}
+
+bool TRMCustomPropertyInspector::event(QEvent* event)
+{
+    // Whatever the user does here first lets go of objects freed meanwhile:
+    // no row then reads, writes or describes one.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::FocusIn:
+    case QEvent::Paint:
+        DropFreedObjects();
+        break;
+    default:
+        break;
+    }
+    return TRMCustomPropsPage::event(event);
+}
+
+bool TRMCustomPropertyInspector::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Paint:
+        DropFreedObjects();
+        break;
+    default:
+        break;
+    }
+    return TRMCustomPropsPage::viewportEvent(event);
 }
 
 int TRMCustomPropertyInspector::IndexOf(const TObject* object) const
@@ -451,6 +545,10 @@ void TRMCustomPropertyInspector::UpdateItemsOf(TRMObjectList& list)
 
 void TRMCustomPropertyInspector::UpdateItems()
 {
+    // Rows over a freed object read nothing: they are built again over the
+    // objects left, and so read afresh.
+    if (DropFreedObjects())
+        return;
     BeginUpdate();
     try {
         UpdateItemsOf(Items());

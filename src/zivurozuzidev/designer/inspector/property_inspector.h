@@ -58,6 +58,9 @@ protected:
 
 private:
     TRMCustomPropertyInspector* Inspector() const;
+    // Whether the row's objects include a freed one; the list is then taken
+    // again once the event at work ends, and the row does nothing.
+    bool OverFreedObjects() const;
     std::unique_ptr<TRMPropEditor> FEditor;
     QString FDisplayValue;
 };
@@ -93,6 +96,15 @@ public:
     int IndexOf(const platform::TObject* object) const;
     const std::vector<platform::TObject*>& ObjectList() const { return FObjects; }
     bool ObjectsLocked() const { return FObjectsLocked; }
+    // Whether an object of the list has been freed since it was given.
+    bool HoldsFreedObjects() const;
+    // The object at index, or nullptr when it has been freed.
+    platform::TObject* LiveObject(int index) const;
+    // The objects of the list not freed since.
+    std::vector<platform::TObject*> LiveObjects() const;
+    // Takes the freed objects out of the list and builds the rows of the
+    // others; true when any went. Nothing changes while a value is written.
+    bool DropFreedObjects();
 
     // --- rows
     void UpdateItems();
@@ -142,6 +154,8 @@ public:
     std::function<void(TRMPropertyInspectorItem* sender, bool changed)> OnEditEnded;
 
 protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     std::unique_ptr<TRMPropsPageItem> CreateItem(TRMPropsPageItem* parent) override;
     void ItemExpanded(TRMPropsPageItem* item) override;
     void ItemCollapsed(TRMPropsPageItem* item) override;
@@ -155,7 +169,13 @@ private:
     void AddRows(TRMObjectList& list, TRMPropEditorList& editors);
     void UpdateItemsOf(TRMObjectList& list);
 
+    void SetObjectList(std::vector<platform::TObject*> objects);
+
+    // The objects and their handles, which tell an object still alive from
+    // one freed behind the inspector's back (the page's objects are freed
+    // by paths that cannot all be made to tell it).
     std::vector<platform::TObject*> FObjects;
+    std::vector<quint64> FHandles;
     std::vector<TRMPropertyInspectorEditorDescr> FEditors;
     unsigned FPropKinds = pkProperties;
     platform::TColor FComponentRefColor = platform::clMaroon;

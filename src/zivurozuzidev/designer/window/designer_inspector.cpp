@@ -54,7 +54,7 @@ void TRMDesignerForm::CreateInspector()
         // itself may be lifted.
         if ((DesignerRestrictions() & RMDesignerRestrictionBit(rmdrDontModifyObj)) != 0)
             return false;
-        const auto* view = insp.ObjectCount() > 0 ? dynamic_cast<const TRMView*>(insp.Objects(0)) : nullptr;
+        const auto* view = insp.ObjectCount() > 0 ? dynamic_cast<const TRMView*>(insp.LiveObject(0)) : nullptr;
         if (view != nullptr && view->HasRestriction(rmrtDontModify) && !propName.startsWith(QLatin1String("rmrtDont")))
             return false;
         if (item->AutoUpdate() && autoUpdateRow_ == item)
@@ -152,7 +152,7 @@ void TRMDesignerForm::InspFill()
     TRMView* first = SelNum > 0 && top >= 0 && top < int(list.size()) && list[size_t(top)]->Selected
                          ? list[size_t(top)]
                          : nullptr;
-    if (first != nullptr && SelNum == 1 && insp.ObjectCount() == 1 && insp.Objects(0) == first) {
+    if (first != nullptr && SelNum == 1 && insp.ObjectCount() == 1 && insp.LiveObject(0) == first) {
         insp.UpdateItems();
         return;
     }
