@@ -132,6 +132,48 @@ TEST(PictureCache, ALargePictureInMemoryIsHeldOnce)
     EXPECT_EQ(shown.Picture()->Graphic()->SaveToBytes().constData(), file.constData());
 }
 
+// A run-length bitmap of a few kilobytes decodes to as many pixels as a
+// large file: the page that shows it takes the pixels its picture object
+// decoded too, instead of decoding it a second time.
+TEST(PictureCache, ASmallFileOfLargePixelsIsDecodedOnce)
+{
+    constexpr int width = 2400, height = 2400;
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char(v >> (8 * i));
+        return out;
+    };
+    // Every row a few runs of one index, then its end; the bitmap's end.
+    QByteArray rows;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 240)
+            rows += QByteArray::fromHex("F001");
+        rows += QByteArray::fromHex("0000");
+    }
+    rows += QByteArray::fromHex("0001");
+    const quint32 offset = 14 + 40 + 4 * 2;
+    QByteArray bmp = "BM" + le(offset + quint32(rows.size()), 4) + le(0, 4) + le(offset, 4);
+    bmp += le(40, 4) + le(width, 4) + le(height, 4) + le(1, 2) + le(8, 2) + le(1, 4) + le(quint32(rows.size()), 4)
+         + le(2835, 4) + le(2835, 4) + le(2, 4) + le(0, 4) + le(0x000000, 4) + le(0x3060C0, 4) + rows;
+    ASSERT_LT(bmp.size(), qsizetype(1) << 20);
+    platform::TBitmap rle;
+    rle.LoadFromBytes(bmp);
+    ASSERT_EQ(rle.Width(), width);
+
+    TfrxPictureCache cache;
+    int index = 0;
+    cache.AddPicture(Bitmap(3).get(), index);
+    cache.AddPicture(&rle, index);
+    ASSERT_EQ(index, 2);
+    TfrxPictureView shown(nullptr);
+    shown.SetImageIndex(2);
+    cache.GetPicture(&shown);
+    ASSERT_NE(shown.Picture()->Graphic(), nullptr);
+    EXPECT_EQ(shown.Picture()->Graphic()->ToImage().constBits(), rle.ToImage().constBits());
+    EXPECT_EQ(shown.Picture()->Graphic()->SaveToBytes(), bmp);
+}
+
 // A picture object names a file that every record loads: the copies that
 // share the file's bytes share one entry, and a file changed under the same
 // name gets the entry of its new contents, whose bytes come back as they

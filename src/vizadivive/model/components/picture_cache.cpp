@@ -157,13 +157,17 @@ void TfrxPictureCache::AddPicture(const platform::TGraphic* graphic, int& imageI
         imageIndex = Count();
         byContent_.emplace(hash, imageIndex);
     }
-    // Held only when its file is the very bytes the entry holds: the copy
-    // then costs nothing while the picture object keeps its pixels, and
-    // afterwards one decode at most.
+    // Held when its pixels are large (a run-length file of a few kilobytes
+    // may decode to hundreds of megabytes) and its file is the very bytes the
+    // entry holds: the copy then costs nothing while the picture object keeps
+    // its pixels, and afterwards one decode at most.
     const auto* bitmap = dynamic_cast<const platform::TBitmap*>(graphic);
-    if (bitmap != nullptr && !useFileCache_ && bytes.size() >= kOwnSegmentBytes
-        && bitmap->FileBytes().constData() == bytes.constData()
-        && Slice(imageIndex).constData() == bytes.constData()) {
+    const auto entryHolds = [&] {
+        const QByteArray held = Slice(imageIndex);
+        return held.constData() == bytes.constData() || held == bytes;
+    };
+    if (bitmap != nullptr && !useFileCache_ && 4 * qint64(bitmap->Width()) * bitmap->Height() >= kOwnSegmentBytes
+        && bitmap->FileBytes().constData() == bytes.constData() && entryHolds()) {
         lastBitmap_ = std::make_unique<platform::TBitmap>();
         lastBitmap_->Assign(bitmap);
         lastBitmapIndex_ = imageIndex;

@@ -21,8 +21,8 @@ class TGraphic;
 // cache goes); a large picture kept in memory is a segment of its own that
 // shares the picture's bytes. A picture of the same bytes as an entry added
 // before gets that entry's number, so a band that prints one picture for
-// every record holds its bytes once. The last large bitmap added in memory
-// is also held as a copy sharing its pixels, so the page that shows it draws
+// every record holds its bytes once. The last bitmap of many pixels added in
+// memory is also held as a copy sharing its pixels, so the page that shows it draws
 // the pixels its picture object decoded instead of decoding its file again.
 namespace vizadivive {
 
