@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 
 namespace testsupport {
@@ -20,6 +22,16 @@ inline QImage GrainyPhoto(int width, int height)
         }
     }
     return image;
+}
+
+// The same as a JPEG file, as a camera's photograph is saved (empty when the
+// toolkit could not write it).
+inline QByteArray GrainyPhotoJpeg(int width, int height)
+{
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    return GrainyPhoto(width, height).save(&buffer, "JPEG", 85) ? file : QByteArray();
 }
 
 } // namespace testsupport

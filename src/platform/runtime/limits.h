@@ -170,10 +170,11 @@ inline constexpr qint64 MaxJpegDecodeWork = qint64(256) << 20;
 // own, asked for 8.5 Gi (minutes). A load may take the base, room for three
 // small files at their whole allowance (a few large pictures of flat colour
 // in a template), and this many blocks more for each byte of each file that
-// decodes; a file refused for its cost earns nothing. An ordinary photograph takes a few blocks a byte, a progressive
-// one of a camera twenty, so a load of them never runs short, while files
-// that claim far more than their bytes hold use up the base and the rest
-// are refused at once.
+// decodes; a file refused for its cost earns nothing. An ordinary
+// photograph takes a few blocks a byte, a progressive one of a camera
+// twenty, so a load of them never runs short, while files that claim far
+// more than their bytes hold use up the base and the rest are refused at
+// once.
 inline constexpr qint64 JpegLoadDecodeWork = 3 * JpegDecodeWorkAllowance;
 inline constexpr qint64 JpegLoadDecodeWorkPerFileByte = 64;
 

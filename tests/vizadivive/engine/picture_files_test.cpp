@@ -14,7 +14,6 @@
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -83,12 +82,8 @@ TEST(PictureFiles, ABuildReadsItsPicturesWithinOneDecodingBudget)
     fsInitializeBindingModules();
     frxModelStartup();
     frxEngineStartup();
-    QByteArray photo;
-    {
-        QBuffer buffer(&photo);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(testsupport::GrainyPhoto(1024, 768).save(&buffer, "JPEG", 85));
-    }
+    const QByteArray photo = testsupport::GrainyPhotoJpeg(1024, 768);
+    ASSERT_FALSE(photo.isEmpty());
     const struct {
         const char* name;
         std::function<QByteArray(int)> file;
@@ -148,12 +143,8 @@ TEST(PictureFiles, APreparedReportsPicturesPastTheBudgetAreNamedWithTheirPage)
     fsInitializeBindingModules();
     frxModelStartup();
     frxEngineStartup();
-    QByteArray photo;
-    {
-        QBuffer buffer(&photo);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(testsupport::GrainyPhoto(320, 240).save(&buffer, "JPEG", 85));
-    }
+    const QByteArray photo = testsupport::GrainyPhotoJpeg(320, 240);
+    ASSERT_FALSE(photo.isEmpty());
     const struct {
         const char* name;
         std::function<QByteArray(int)> file;

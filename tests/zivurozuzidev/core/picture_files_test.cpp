@@ -14,7 +14,6 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -105,12 +104,8 @@ TEST(PictureFiles, ABuildReadsItsPicturesWithinOneDecodingBudget)
     RMCoreStartup();
     const platform::TScopeExit shutdown([] { zsLibraryAdaptersShutdown(); });
     zztest::TScopedPrompts prompts;
-    QByteArray photo;
-    {
-        QBuffer buffer(&photo);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(testsupport::GrainyPhoto(1024, 768).save(&buffer, "JPEG", 85));
-    }
+    const QByteArray photo = testsupport::GrainyPhotoJpeg(1024, 768);
+    ASSERT_FALSE(photo.isEmpty());
     const struct {
         const char* name;
         std::function<QByteArray(int)> file;
