@@ -109,6 +109,9 @@ public:
     // --- interaction state
     TRMGridState GridState() const { return gridState_; }
     bool HeaderClick() const { return headerClick_; }
+    // A command that selects cells of its own (a paste) makes the last
+    // press's header no longer the selection's origin.
+    void ForgetHeaderClick() { headerClick_ = false; }
     bool RightClickRowHeader() const { return rightClickRowHeader_; }
     bool RightClickColHeader() const { return rightClickColHeader_; }
     int SizingIndex() const { return sizingIndex_; }

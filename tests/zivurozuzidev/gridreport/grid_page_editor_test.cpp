@@ -5,14 +5,19 @@
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
+#include "zivurozuzidev/designer/inspector/property_inspector.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/gridreport/dialogs/header_footer_form.h"
+#include "zivurozuzidev/gridreport/editor/grid_page_bars.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/preview/virtual_preview.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +122,80 @@ TEST_F(GridPageEditor, TheGridSelectionIsTheDesignersSelection)
     QTest::mouseClick(f.Control().viewport(), Qt::LeftButton, {}, QPoint(10, (r.Top + r.Bottom) / 2));
     EXPECT_EQ(SelectedNames(), QStringList{QStringLiteral("MasterData1")});
     EXPECT_EQ(f.Editor().SelectionKind(), 1);
+}
+
+// A press on a header whose row has no band, or below all cells, leaves the
+// designer's selection, and the inspector, on the cell clicked before. A
+// command that then frees that cell leaves the inspector on what is there
+// now: a paste, typed as Shift+Insert in the inspector's rows, shows the
+// pasted cells; a deletion of the column shows the page.
+TEST_F(GridPageEditor, TheInspectorFollowsTheCellsACommandReplacesAfterAHeaderPress)
+{
+    const auto paste = [](GridDesigner&, TRMPropertyInspector& insp) {
+        insp.setFocus();
+        QTest::keyClick(&insp, Qt::Key_Insert, Qt::ShiftModifier);
+    };
+    const auto deleteColumn = [](GridDesigner& g, TRMPropertyInspector&) {
+        QTest::mouseClick(g.Editor().Bars()->ToolbarGrid->btnDeleteColumn->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    const struct {
+        const char* name;
+        TRMGridRect copied;
+        QPoint shown;
+        QPoint header; // (column, 0) or (0, row) pressed, (-1, -1) for below the cells
+        std::function<void(GridDesigner&, TRMPropertyInspector&)> command;
+        QPoint expected; // the cell whose object the inspector shows after, (0, 0) for the page
+        int objects;
+    } cases[] = {
+        {"a paste of the cell after a press on its column's header", {2, 1, 2, 1}, {2, 1}, {2, 0}, paste, {2, 1}, 1},
+        {"a paste of three cells over it after a press on its column's header", {3, 2, 3, 4}, {2, 3}, {2, 0}, paste,
+         {2, 3}, 3},
+        {"a paste after a press on the header of its row, which has no band", {3, 1, 3, 1}, {1, 1}, {0, 1}, paste,
+         {1, 1}, 1},
+        {"a paste of the cell after a press below all cells", {3, 3, 3, 3}, {2, 3}, {-1, -1}, paste, {2, 3}, 1},
+        {"a deletion of its column after a press on the column's header", {}, {2, 1}, {2, 0}, deleteColumn, {0, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridDesigner g;
+        g.Show();
+        g.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(g.window.get()));
+        TRMInspForm* form = g.window->FInspForm;
+        ASSERT_NE(form, nullptr);
+        if (!form->Visible())
+            g.Editor().ToggleInspector();
+        TRMPropertyInspector& insp = *form->Insp();
+        if (c.copied.Right > 0) {
+            g.ClickCell(c.copied.Left, c.copied.Top);
+            g.ClickCell(c.copied.Right, c.copied.Bottom, Qt::ShiftModifier);
+            QTest::keyClick(&g.Control(), Qt::Key_Insert, Qt::ControlModifier);
+        }
+        g.ClickCell(c.shown.x(), c.shown.y());
+        platform::TObject* shown = g.Grid().Cells(c.shown.x(), c.shown.y())->View();
+        QPoint press;
+        if (c.header.x() >= 0) {
+            const platform::TRect r = g.Control().GetCellRect(*g.Grid().Cells(c.header.x(), c.header.y()));
+            press = QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        } else {
+            const platform::TRect last = g.Control().GetCellRect(*g.Grid().Cells(1, g.Grid().RowCount() - 1));
+            press = QPoint(last.Left + 5, last.Bottom + 20);
+            ASSERT_LT(press.y(), g.Control().viewport()->height());
+        }
+        QTest::mouseClick(g.Control().viewport(), Qt::LeftButton, {}, press);
+        ASSERT_EQ(insp.ObjectList(), std::vector<platform::TObject*>{shown});
+
+        c.command(g, insp);
+        platform::TObject* expected = g.grid1;
+        if (c.expected.x() > 0)
+            expected = g.Grid().Cells(c.expected.x(), c.expected.y())->View();
+        ASSERT_NE(expected, shown);
+        const std::vector<platform::TObject*> list = insp.ObjectList();
+        EXPECT_EQ(std::count(list.begin(), list.end(), expected), 1);
+        EXPECT_EQ(int(list.size()), c.objects);
+        EXPECT_EQ(g.window->SelNum, c.expected.x() > 0 ? c.objects : 0);
+        g.window.reset();
+    }
 }
 
 // F2 opens the current cell's editor, a sub-report cell shows its page and

@@ -334,8 +334,19 @@ void TRMGridReportPageEditor::GridClick()
         RMLastDataSetName() = master->DataSetName();
     if (FGridControl->HeaderClick()) {
         d.FBusy = false;
-        if (band != nullptr)
+        if (band != nullptr) {
             d.InspSelectionChanged(band->Name());
+            return;
+        }
+        // Without a band the designer keeps the objects it had selected, but
+        // a command since the press (a deletion of lines, a merge) may have
+        // freed some of them: the selection counts what is left and the
+        // inspector shows that, never the freed cells.
+        d.SelNum = 0;
+        for (const TRMView* view : d.PageObjects())
+            if (view->Selected)
+                ++d.SelNum;
+        d.ShowPosition();
         return;
     }
     {

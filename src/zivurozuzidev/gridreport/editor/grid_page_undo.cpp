@@ -633,6 +633,10 @@ void TRMGridReportPageEditor::Editor_BtnPasteClick(platform::TObject*)
     }
     FGrid->CreateViewsName();
     FGrid->InvalidateGrid();
+    // The pasted cells are the grid's selection now, whatever header the
+    // last press hit: they become the designer's selection and what the
+    // inspector shows, in place of the cells the paste freed.
+    FGridControl->ForgetHeaderClick();
     GridClick();
 }
 
