@@ -258,12 +258,16 @@ TEST(DialogButtons, TheDefaultMessageBoxShowsItsCaptionAndReturnsThePressedButto
 // Enter and Esc answer as they do for a short message, which stays as it was.
 namespace long_messages {
 
+// A rectangle as the X geometry argument writes it.
+std::string GeometryText(const QRect& r)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
+}
+
 // The window's frame and its visible buttons inside the free area of its screen.
 void ExpectOnScreen(QWidget& window, const char* when)
 {
-    const auto text = [](const QRect& r) {
-        return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
-    };
+    const auto text = GeometryText;
     const QRect area = window.screen()->availableGeometry();
     EXPECT_TRUE(area.contains(window.frameGeometry()))
         << when << ": " << text(window.frameGeometry()) << " in " << text(area);
@@ -410,6 +414,106 @@ TEST(LongMessages, FitTheScreenKeepTheWholeTextAndAnswerAsBefore)
                 });
                 EXPECT_EQ(path.show(text.text), result);
             }
+}
+
+// A message box opened at a place the caller gives (a report's script gives
+// any numbers) keeps that place where its whole frame fits, and is otherwise
+// moved the least that brings the frame with every button inside the free
+// area of its screen, also once its details have grown it. One negative
+// coordinate opens it as a box without a place opens, on the screen.
+TEST(MessagePositions, KeptWhereTheFrameFitsOtherwiseMovedTheLeastOntoTheScreen)
+{
+    using namespace long_messages;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QStringList many;
+    for (int i = 1; i <= 300; ++i)
+        many << QStringLiteral("第 %1 行：数据集 明细 的字段 金额 不是数字").arg(i);
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"short", QStringLiteral("确定要删除这一页吗？")},
+        {"long", many.join(QLatin1Char('\n'))},
+    };
+    const struct {
+        const char* name;
+        QPoint at;
+        // Where the frame's top-left corner fits, it stays there exactly.
+        bool kept;
+        // Opened as a box without a place is, only on the screen.
+        bool centred;
+    } positions[] = {
+        {"inside", area.topLeft() + QPoint(40, 30), true, false},
+        {"top-left corner", area.topLeft(), true, false},
+        {"right edge", QPoint(area.right() - 10, area.top() + 50), false, false},
+        {"bottom edge", QPoint(area.left() + 50, area.bottom() - 10), false, false},
+        {"bottom-right corner", area.bottomRight(), false, false},
+        {"far past", QPoint(100000, 100000), false, false},
+        {"far right", QPoint(100000, area.top() + 20), false, false},
+        {"one negative", QPoint(-1, 100000), false, true},
+    };
+    const QString details = QMessageBox::tr("Show Details...");
+    const auto text = GeometryText;
+    for (const auto& position : positions)
+        for (const auto& message : texts) {
+            SCOPED_TRACE(std::string(position.name) + ", " + message.name);
+            bool checked = false;
+            QElapsedTimer settle;
+            WhenShown([&](QWidget& window) {
+                auto* box = qobject_cast<QMessageBox*>(&window);
+                if (box == nullptr)
+                    return false;
+                // The window manager frames and moves the box after it shows:
+                // the place is checked once the box is where it should be, or,
+                // when it never gets there, after a while, to tell where it is.
+                if (!settle.isValid())
+                    settle.start();
+                const QRect frame = window.frameGeometry();
+                const QPoint least(std::max(area.left(), std::min(position.at.x(), area.right() + 1 - frame.width())),
+                                   std::max(area.top(), std::min(position.at.y(), area.bottom() + 1 - frame.height())));
+                // Framed by a window manager, the box may stand off its place by
+                // its frame's left and top edges while the manager sorts out
+                // whose corner was asked for; without one the place is exact.
+                const QMargins edges = window.windowHandle()->frameMargins();
+                const auto near = [&](QPoint p, QPoint q) {
+                    return std::abs(p.x() - q.x()) <= edges.left() && std::abs(p.y() - q.y()) <= edges.top();
+                };
+                bool there = area.contains(frame);
+                if (!checked)
+                    there = there && (position.centred || near(frame.topLeft(), least));
+                if (!there && settle.elapsed() < 5000)
+                    return false;
+                if (!checked) {
+                    ExpectOnScreen(window, "shown");
+                    if (position.kept) {
+                        EXPECT_TRUE(near(frame.topLeft(), position.at)) << text(frame);
+                    }
+                    if (!position.centred) {
+                        EXPECT_TRUE(near(frame.topLeft(), least)) << text(frame) << " in " << text(area);
+                    }
+                    checked = true;
+                    bool expanding = false;
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text() == details) {
+                            b->click();
+                            expanding = true;
+                        }
+                    settle.invalidate();
+                    if (expanding)
+                        return false;
+                } else {
+                    if (!HoldsWhole(window, message.text))
+                        return false;
+                    ExpectOnScreen(window, "details shown");
+                }
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus != nullptr && focus->window() == &window ? focus : &window, Qt::Key_Return);
+                return true;
+            });
+            EXPECT_EQ(MessageDlgPos(message.text, mtConfirmation, MsgDlgSet({mbOK, mbCancel}), 0, position.at.x(),
+                                    position.at.y()),
+                      mrOk);
+        }
 }
 
 // Runs answer on the first top-level dialog of class D once it is shown.

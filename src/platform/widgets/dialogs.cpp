@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QFontMetrics>
 #include <QScreen>
+#include <QWindow>
 #include <QTextLayout>
 #include <climits>
 
@@ -81,6 +82,144 @@ QRect AvailableArea(const QWidget* window)
         screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
+
+// The frame a window manager has put around a window; none while it is being
+// framed, when the window system may tell a frame smaller than the window.
+QMargins KnownFrame(const QWindow* window)
+{
+    const QMargins frame = window != nullptr ? window->frameMargins() : QMargins();
+    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return {};
+    return frame;
+}
+
+// The window manager's frame around a window. Before the manager has framed
+// it that is not known yet: the frame of another framed window of the
+// program is the best guess, the manager frames them alike.
+QMargins FrameMargins(const QWidget& window)
+{
+    if (const QMargins own = KnownFrame(window.windowHandle()); !own.isNull())
+        return own;
+    for (const QWindow* other : QGuiApplication::topLevelWindows())
+        if (const QMargins frame = KnownFrame(other); other->isVisible() && !frame.isNull())
+            return frame;
+    return {};
+}
+
+// A message box that opens with its frame's top-left corner where the caller
+// asked. Where the whole frame does not fit there it is moved the least that
+// brings it inside the free area of the screen it opens on, so its buttons
+// can always be reached. The box fixes its size only as it shows, the window
+// manager tells its frame only once it has framed it, and the details grow
+// it: the place is worked out again whenever one of them changes.
+class TPlacedMessageBox : public QMessageBox {
+public:
+    TPlacedMessageBox(Icon icon, const QString& title, const QString& text, QPoint at)
+        : QMessageBox(icon, title, text), at_(at)
+    {
+        // Moved before it shows, the box is not centred as it shows.
+        move(at);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        Place(at_);
+        // The frame may come without any move, where the manager leaves the inside as it was.
+        if (QWindow* handle = windowHandle())
+            handle->installEventFilter(this);
+    }
+
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !moving_)
+            Check();
+        return handled;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == windowHandle() && event->type() == QEvent::Expose)
+            Check();
+        return QMessageBox::eventFilter(watched, event);
+    }
+
+private:
+    // What the window system reports of the box.
+    void Check()
+    {
+        if (!placed_ || !isVisible())
+            return;
+        const QMargins own = KnownFrame(windowHandle());
+        // While the manager frames the box, the window system may report it
+        // unframed again or at a size it never had: those reports pass.
+        if (size() != minimumSize() || (framed_ && own.isNull()))
+            return;
+        if (!framed_ && !own.isNull()) {
+            framed_ = true;
+            Place(at_);
+        } else if (size() != placedSize_ || FrameMargins(*this) != placedFrame_) {
+            Place(pos());
+        } else if (framed_ && retries_ > 0) {
+            // Some window managers put the inside's corner where the frame's
+            // was asked for, or their own place, while they frame the box: it
+            // is moved again until it is shown where it was put, a few times
+            // at most; from then on its place is the user's.
+            if (pos() == target_) {
+                retries_ = 0;
+            } else {
+                --retries_;
+                MoveTo(target_);
+            }
+        } else if (!AreaOf(frameGeometry().center()).contains(frameGeometry())) {
+            // Put partly off its screen by the manager or by a drag, the box
+            // comes back, so its buttons stay within reach.
+            Place(pos());
+        }
+    }
+
+    // The free area of the screen at a point, or of the box's screen where none is.
+    QRect AreaOf(QPoint at) const
+    {
+        QScreen* screen = QGuiApplication::screenAt(at);
+        return screen != nullptr ? screen->availableGeometry() : AvailableArea(this);
+    }
+
+    void Place(QPoint at)
+    {
+        placed_ = true;
+        retries_ = 4;
+        placedSize_ = size();
+        placedFrame_ = FrameMargins(*this);
+        const QRect area = AreaOf(at);
+        const QSize frame = placedSize_.grownBy(placedFrame_);
+        // Right and bottom first: a frame larger than the area keeps its top-left corner inside.
+        target_ = QPoint(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())),
+                         std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
+        MoveTo(target_);
+    }
+
+    // The move is the box's own: the window system's answer to it is what counts.
+    void MoveTo(QPoint at)
+    {
+        if (at == pos())
+            return;
+        moving_ = true;
+        move(at);
+        moving_ = false;
+    }
+
+    QPoint at_;
+    QPoint target_;
+    bool placed_ = false;
+    bool framed_ = false;
+    bool moving_ = false;
+    int retries_ = 0;
+    QSize placedSize_;
+    QMargins placedFrame_;
+};
 
 // The width message texts are measured at: narrower than a message window
 // lets its text grow, so a measured height is never too low.
@@ -703,10 +842,15 @@ int TPromptService::MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButt
 {
     static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
                                               QMessageBox::Question, QMessageBox::NoIcon};
-    QMessageBox box(icons[type], MsgDlgCaption(type), msg);
+    // One negative coordinate leaves the box centred, as it opens by default.
+    const QPoint at = std::exchange(NextBoxPosition(), QPoint(-1, -1));
+    std::unique_ptr<QMessageBox> placed;
+    if (at.x() >= 0 && at.y() >= 0)
+        placed = std::make_unique<TPlacedMessageBox>(icons[type], MsgDlgCaption(type), msg, at);
+    else
+        placed = std::make_unique<QMessageBox>(icons[type], MsgDlgCaption(type), msg);
+    QMessageBox& box = *placed;
     box.setObjectName(QStringLiteral("MessageDlg"));
-    if (const QPoint at = std::exchange(NextBoxPosition(), QPoint(-1, -1)); at.x() >= 0 && at.y() >= 0)
-        box.move(at);
     QHash<QAbstractButton*, int> results;
     const int escape = MsgDlgEscapeResult(buttons);
     for (const TMsgDlgButtonInfo& b : MsgDlgButtonList(buttons)) {

@@ -467,9 +467,11 @@ TPromptService& Prompts();
 std::unique_ptr<TPromptService> SetPromptService(std::unique_ptr<TPromptService> service);
 
 int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0);
-// The message dialog with its top-left corner at (x, y) of the screen (-1:
-// centred); the prompt service's MessageDlg answers it, the place is only
-// where the default box opens.
+// The message dialog with its frame's top-left corner at (x, y) of the
+// screen where the whole frame fits there, else moved the least that brings it
+// onto the free area of the screen (either coordinate negative: centred); the
+// prompt service's MessageDlg answers it, the place is only where the default
+// box opens.
 int MessageDlgPos(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, int x, int y);
 // The same: the program has no help system, the help file is not opened.
 int MessageDlgPosHelp(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, int x, int y,
