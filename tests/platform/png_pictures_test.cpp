@@ -658,6 +658,13 @@ TEST(PictureFileNames, AFileIsReadAgainOnlyWhenItMayHaveChanged)
                 }
             }
         }
+        // Pixels shared by the loads of one read are each bitmap's own once
+        // it changes them.
+        if (auto* bitmap = dynamic_cast<TBitmap*>(held[0]->Graphic())) {
+            bitmap->Canvas()->SetPixel(2, 1, RGB(0, 0, 0));
+            EXPECT_EQ(bitmap->ToImage().pixel(2, 1), qRgb(0, 0, 0));
+            EXPECT_EQ(held[1]->Graphic()->ToImage().pixel(2, 1), red);
+        }
         const QByteArray kept = kind.held(held.back()->Graphic());
         EXPECT_EQ(kept, kind.solid(red));
         for (const auto& picture : held) {
