@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QtEndian>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -536,23 +537,66 @@ private:
     int fd_;
 };
 
-// A picture named by every record of a band is read from its file once,
-// and again whenever the file may have changed: a file whose name, size and
-// times stay those it was read with is not opened again, and any change of
-// contents (also one that keeps its size and modification time, or comes
-// with a time not yet passed) is read.
-TEST(PngReading, AFileIsReadAgainOnlyWhenItMayHaveChanged)
+// A 4 × 3 bitmap file of one colour: 24-bit rows, or run-length encoded
+// 8-bit rows of a one-colour palette.
+QByteArray SolidBitmap(QRgb colour, bool runLength)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("band.png"));
-    const auto solid = [](QRgb colour) {
-        QImage image(4, 3, QImage::Format_ARGB32);
+    if (!runLength) {
+        QImage image(4, 3, QImage::Format_RGB32);
         image.fill(colour);
-        return HandMadePng(image, false, {}, 0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "BMP"));
+        return bytes;
+    }
+    const QByteArray rows = QByteArray::fromHex("04000000" "04000000" "04000000" "0001");
+    QByteArray header(54, '\0');
+    header[0] = 'B';
+    header[1] = 'M';
+    qToLittleEndian<quint32>(54 + 4 + rows.size(), header.data() + 2);
+    qToLittleEndian<quint32>(54 + 4, header.data() + 10);
+    qToLittleEndian<quint32>(40, header.data() + 14);
+    qToLittleEndian<qint32>(4, header.data() + 18);
+    qToLittleEndian<qint32>(3, header.data() + 22);
+    qToLittleEndian<quint16>(1, header.data() + 26);
+    qToLittleEndian<quint16>(8, header.data() + 28);
+    qToLittleEndian<quint32>(1, header.data() + 30);
+    qToLittleEndian<quint32>(rows.size(), header.data() + 34);
+    qToLittleEndian<quint32>(1, header.data() + 46);
+    const char entry[4] = {char(qBlue(colour)), char(qGreen(colour)), char(qRed(colour)), 0};
+    return header + QByteArray(entry, 4) + rows;
+}
+
+// A picture named by every record of a band is read from its file and
+// decoded once, and again whenever the file may have changed: a file whose
+// name, size and times stay those it was read with is not opened again, and
+// any change of contents (also one that keeps its size and modification
+// time, or comes with a time not yet passed) is read. The loads of one read
+// share its bytes and its pixels.
+TEST(PictureFileNames, AFileIsReadAgainOnlyWhenItMayHaveChanged)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<QByteArray(QRgb)> solid;
+        std::function<QByteArray(const TGraphic*)> held;
+        // Loads of the same bytes share them even when read apart.
+        bool byContent;
+    } kinds[] = {
+        {"PNG", "band.png",
+         [](QRgb colour) {
+             QImage image(4, 3, QImage::Format_ARGB32);
+             image.fill(colour);
+             return HandMadePng(image, false, {}, 0);
+         },
+         [](const TGraphic* graphic) { return static_cast<const TPngImage*>(graphic)->Pixels().Data(); }, true},
+        {"BMP", "band.bmp", [](QRgb colour) { return SolidBitmap(colour, false); },
+         [](const TGraphic* graphic) { return static_cast<const TBitmap*>(graphic)->FileBytes(); }, false},
+        {"BMP, run-length rows", "band-rle.bmp", [](QRgb colour) { return SolidBitmap(colour, true); },
+         [](const TGraphic* graphic) { return static_cast<const TBitmap*>(graphic)->FileBytes(); }, false},
     };
     const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
-    ASSERT_EQ(solid(red).size(), solid(green).size());
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
     const struct {
         const char* name;
         // The file's new contents (none: kept), then its modification time
@@ -569,43 +613,64 @@ TEST(PngReading, AFileIsReadAgainOnlyWhenItMayHaveChanged)
         {"modified at a time not yet passed", red, true, 3600, 3, 3},
         {"the same file settled, its time set back", red, false, -600, 3, 1},
     };
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    TOpenCount opens(path);
-    std::vector<std::unique_ptr<TPicture>> held;
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.name);
-        if (step.write) {
+    QTemporaryDir dir;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QString path = dir.filePath(QString::fromLatin1(kind.file));
+        ASSERT_EQ(kind.solid(red).size(), kind.solid(green).size());
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(solid(step.colour));
         }
-        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(now + step.modified), 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-        // A file changed moments ago is read every time: the loads wait
-        // until its change has settled.
-        struct stat st {};
-        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
-        const qint64 settled = qint64(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1'000'000 + (st.st_ctim.tv_nsec == 0 ? 2100 : 150);
-        while (QDateTime::currentMSecsSinceEpoch() <= settled)
-            QThread::msleep(20);
-        opens.Take();
-        for (int i = 0; i < step.loads; ++i) {
-            auto picture = std::make_unique<TPicture>();
-            picture->LoadFromFile(path);
-            ASSERT_NE(picture->Graphic(), nullptr);
-            EXPECT_EQ(picture->Graphic()->ToImage().pixel(2, 1), step.colour);
-            held.push_back(std::move(picture));
+        TOpenCount opens(path);
+        std::vector<std::unique_ptr<TPicture>> held;
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            if (step.write) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(kind.solid(step.colour));
+            }
+            const timespec times[2] = {{0, UTIME_OMIT}, {time_t(now + step.modified), 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+            // A file changed moments ago is read every time: the loads wait
+            // until its change has settled.
+            struct stat st {};
+            ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+            const qint64 settled = qint64(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1'000'000 + (st.st_ctim.tv_nsec == 0 ? 2100 : 150);
+            while (QDateTime::currentMSecsSinceEpoch() <= settled)
+                QThread::msleep(20);
+            opens.Take();
+            const size_t first = held.size();
+            for (int i = 0; i < step.loads; ++i) {
+                auto picture = std::make_unique<TPicture>();
+                picture->LoadFromFile(path);
+                ASSERT_NE(picture->Graphic(), nullptr);
+                EXPECT_EQ(picture->Graphic()->ToImage().pixel(2, 1), step.colour);
+                held.push_back(std::move(picture));
+            }
+            EXPECT_EQ(opens.Take(), step.reads);
+            if (step.reads == 1) {
+                for (size_t i = first + 1; i < held.size(); ++i) {
+                    EXPECT_EQ(held[i]->Graphic()->ToImage().constBits(), held[first]->Graphic()->ToImage().constBits())
+                        << "decoded once";
+                }
+            }
         }
-        EXPECT_EQ(opens.Take(), step.reads);
-    }
-    const QByteArray kept = static_cast<const TPngImage*>(held.back()->Graphic())->Pixels().Data();
-    EXPECT_EQ(kept, solid(red));
-    for (const auto& picture : held) {
-        if (picture->Graphic()->ToImage().pixel(0, 0) == red) {
-            EXPECT_EQ(static_cast<const TPngImage*>(picture->Graphic())->Pixels().Data().constData(), kept.constData());
+        // Pixels shared by the loads of one read are each bitmap's own once
+        // it changes them.
+        if (auto* bitmap = dynamic_cast<TBitmap*>(held[0]->Graphic())) {
+            bitmap->Canvas()->SetPixel(2, 1, RGB(0, 0, 0));
+            EXPECT_EQ(bitmap->ToImage().pixel(2, 1), qRgb(0, 0, 0));
+            EXPECT_EQ(held[1]->Graphic()->ToImage().pixel(2, 1), red);
+        }
+        const QByteArray kept = kind.held(held.back()->Graphic());
+        EXPECT_EQ(kept, kind.solid(red));
+        for (const auto& picture : held) {
+            if (kind.byContent && picture->Graphic()->ToImage().pixel(0, 0) == red) {
+                EXPECT_EQ(kind.held(picture->Graphic()).constData(), kept.constData());
+            }
         }
     }
 }

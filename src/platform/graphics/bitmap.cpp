@@ -6,12 +6,15 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/streams.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -164,6 +167,38 @@ QImage ToPixels32(const QImage& image, QImage::Format target)
     return out;
 }
 
+// Keeps the bitmap a file made, of that many bytes, as the most recently
+// loaded: the last ones stay known a while after the last bitmap of their
+// pixels went, for the next load of their name (the next record's, the
+// next drawing's), within MaxRetainedDecodesBytes. They are freed after
+// the lock is given back.
+void RetainLoaded(const std::shared_ptr<const void>& file, qint64 bytes)
+{
+    struct TRetained {
+        std::mutex Mutex;
+        std::vector<std::pair<std::shared_ptr<const void>, qint64>> Files;
+        qint64 Bytes = 0;
+    };
+    static auto* retained = new TRetained;
+    std::vector<std::shared_ptr<const void>> dropped;
+    std::lock_guard guard(retained->Mutex);
+    auto& files = retained->Files;
+    const auto at = std::find_if(files.begin(), files.end(), [&](const auto& held) { return held.first == file; });
+    if (at != files.end()) {
+        std::rotate(at, at + 1, files.end());
+        return;
+    }
+    if (bytes > MaxRetainedDecodesBytes)
+        return;
+    files.emplace_back(file, bytes);
+    retained->Bytes += bytes;
+    while (retained->Bytes > MaxRetainedDecodesBytes) {
+        retained->Bytes -= files.front().second;
+        dropped.push_back(std::move(files.front().first));
+        files.erase(files.begin());
+    }
+}
+
 } // namespace
 
 int BitsPerPixel(TPixelFormat format)
@@ -201,6 +236,7 @@ void TBitmap::Rebind()
 
 void TBitmap::Reset()
 {
+    file_ = nullptr;
     DropOriginal();
     SetModified(true);
 }
@@ -233,6 +269,7 @@ void TBitmap::Assign(const TPersistent* source)
     transparentMode_ = other->transparentMode_;
     SetTransparent(other->Transparent());
     KeepOriginal(other->OriginalBytes());
+    file_ = other->file_;
     Rebind();
     Changed();
 }
@@ -553,8 +590,24 @@ void TBitmap::SetImage(const QImage& image)
     Changed();
 }
 
+void TBitmap::LoadFile(const QString& fileName)
+{
+    std::shared_ptr<const void> file = LoadNamedPicture(fileName, ClassName(), [](const QByteArray& data) {
+        auto loaded = std::make_shared<TBitmap>();
+        TMemoryStream stream(data);
+        loaded->LoadFromStream(stream);
+        return std::shared_ptr<const void>(std::move(loaded));
+    });
+    const auto* loaded = static_cast<const TBitmap*>(file.get());
+    Assign(loaded);
+    SetModified(false);
+    file_ = file;
+    RetainLoaded(file, qint64(loaded->width_) * loaded->height_ * 4 + loaded->OriginalBytes().size());
+}
+
 void TBitmap::LoadFromStream(TStream& stream)
 {
+    file_ = nullptr;
     const QByteArray bytes = stream.ReadAll();
     const auto u16 = [&](qsizetype at) -> quint32 {
         if (at + 2 > bytes.size())

@@ -18,6 +18,12 @@
 // A BMP file whose pixels are a PNG file (compression 5) keeps them
 // compressed: drawing decodes them at the size of the box as a PNG picture
 // does (raster_images.h), and only another use of the pixels unpacks them.
+//
+// A BMP file loaded by its name is read and decoded once while it stays
+// unchanged (LoadNamedPicture, picture_file.h): every bitmap loaded from it
+// shares the first load's pixels and bytes until it changes them, and the
+// most recently loaded stay known a while after the last such bitmap went,
+// within MaxRetainedDecodesBytes (limits.h).
 namespace platform {
 
 class TEncodedPixels;
@@ -96,6 +102,9 @@ public:
     // bitmap's own format.
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) const override;
+    // LoadFromFile's way for bitmaps, so that a file loaded for every record
+    // is read and decoded once while it stays unchanged.
+    void LoadFile(const QString& fileName);
     // A file is for other programs as well, which seldom read PNG
     // compression: a bitmap kept compressed is written unpacked.
     void SaveToFile(const QString& fileName) const override;
@@ -122,6 +131,9 @@ private:
     // The PNG file of the pixels while they are kept compressed; image_ and
     // native_ are empty until they are unpacked.
     mutable std::unique_ptr<TEncodedPixels> compressed_;
+    // The bitmap its file made when loaded by name, while the pixels are
+    // that file's: it keeps the file known for the next load of the name.
+    std::shared_ptr<const void> file_;
 };
 
 } // namespace platform

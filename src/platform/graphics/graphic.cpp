@@ -4,6 +4,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
 #include "platform/runtime/messages.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/picture_file.h"
 #include "platform/graphics/raster_images.h"
@@ -114,9 +115,13 @@ QByteArray TGraphic::SaveToBytes() const
 
 void TGraphic::LoadFromFile(const QString& fileName)
 {
-    // JPEG and PNG files are known by name once checked, not read again.
+    // JPEG, PNG and BMP files are known by name once loaded, not read again.
     if (auto* encoded = dynamic_cast<TEncodedGraphic*>(this)) {
         encoded->LoadFile(fileName);
+        return;
+    }
+    if (auto* bitmap = dynamic_cast<TBitmap*>(this)) {
+        bitmap->LoadFile(fileName);
         return;
     }
     TPictureFile file(fileName);

@@ -8,7 +8,10 @@
 #include "platform/runtime/regular_file.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -26,7 +29,95 @@ TFileIdentity IdentityOf(const struct stat& st)
     return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
+// A file's times tell a second change from the first only when they are
+// apart by more than the file system's clock step: whole seconds (FAT
+// steps by two) where the change time, which only the system sets, has no
+// fraction, else at most a few milliseconds. A file read within that step
+// after its last modification or change (or before it, by a clock set
+// back) may change again without a sign, so it is not known by its identity.
+bool SettledWhenRead(const TFileIdentity& identity, const timespec& readAt)
+{
+    const auto nanoseconds = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    const qint64 last = std::max(nanoseconds(identity.Modified), nanoseconds(identity.Changed));
+    const qint64 step = identity.Changed.tv_nsec == 0 ? 2'000'000'000 : 100'000'000;
+    return nanoseconds(readAt) - last > step;
+}
+
+// The picture files loaded by name, with the identity each had when read
+// and what its reader made of it, while that is held.
+class TNamedPictures {
+public:
+    static TNamedPictures& Instance()
+    {
+        static TNamedPictures* named = new TNamedPictures;
+        return *named;
+    }
+
+    std::shared_ptr<const void> Find(const QString& name, const QString& className, const TFileIdentity& identity)
+    {
+        std::lock_guard guard(mutex_);
+        const auto it = named_.find({name, className});
+        if (it == named_.end() || !(it->second.Identity == identity))
+            return nullptr;
+        return it->second.Made.lock();
+    }
+
+    void Name(const QString& name, const QString& className, const TFileIdentity& identity,
+              const std::shared_ptr<const void>& made)
+    {
+        std::lock_guard guard(mutex_);
+        for (auto it = named_.begin(); it != named_.end();)
+            it = it->second.Made.expired() ? named_.erase(it) : std::next(it);
+        named_.insert_or_assign({name, className}, TNamed{identity, made});
+    }
+
+    // A name whose file is no longer what was read, or was read too soon.
+    void Forget(const QString& name, const QString& className)
+    {
+        std::lock_guard guard(mutex_);
+        named_.erase({name, className});
+    }
+
+private:
+    struct TNamed {
+        TFileIdentity Identity;
+        std::weak_ptr<const void> Made;
+    };
+    std::mutex mutex_;
+    std::map<std::pair<QString, QString>, TNamed> named_;
+};
+
 } // namespace
+
+std::shared_ptr<const void> LoadNamedPicture(
+    const QString& fileName, const QString& className,
+    const std::function<std::shared_ptr<const void>(const QByteArray& data)>& make)
+{
+    TNamedPictures& named = TNamedPictures::Instance();
+    const QByteArray path = QFile::encodeName(fileName);
+    TFileIdentity before;
+    if (IdentifyFile(path, before))
+        if (std::shared_ptr<const void> known = named.Find(fileName, className, before))
+            return known;
+    TPictureFile file(fileName);
+    const QByteArray data = file.ReadPicture(className);
+    timespec readAt{};
+    clock_gettime(CLOCK_REALTIME, &readAt);
+    std::shared_ptr<const void> made;
+    try {
+        made = make(data);
+    } catch (const EInvalidGraphic& e) {
+        file.Refuse(e.Message());
+    }
+    // Known by its name only when the name still gives the file read, and
+    // it did not change while read.
+    TFileIdentity after;
+    if (IdentifyFile(path, after) && after == file.Identity() && SettledWhenRead(after, readAt))
+        named.Name(fileName, className, after, made);
+    else
+        named.Forget(fileName, className);
+    return made;
+}
 
 void AdviseLargeBuffer(void* data, qint64 bytes)
 {

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <sys/types.h>
 #include <time.h>
 
@@ -40,6 +42,18 @@ bool IdentifyFile(const QByteArray& path, TFileIdentity& identity);
 // reading a file or converting its pixels, so such a buffer asks for large
 // pages. Small buffers and a system without them are left as they are.
 void AdviseLargeBuffer(void* data, qint64 bytes);
+
+// The picture of class className that fileName names, as a reader makes
+// it: make gets the file's bytes (read by TPictureFile::ReadPicture) and
+// gives what it made of them, or raises EInvalidGraphic, refused naming the
+// file. What one load made is given again, the file not even opened, while
+// something still holds it and the file keeps the identity it had when read
+// (same device, inode, size, modification and change times); a file
+// modified within moments of being read (its times may not tell a second
+// change) is read again.
+std::shared_ptr<const void> LoadNamedPicture(
+    const QString& fileName, const QString& className,
+    const std::function<std::shared_ptr<const void>(const QByteArray& data)>& make);
 
 class TPictureFile : public TByteSource {
 public:

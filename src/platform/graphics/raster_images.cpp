@@ -535,20 +535,6 @@ private:
     quint64 uses_ = 0;
 };
 
-// A file's times tell a second change from the first only when they are
-// apart by more than the file system's clock step: whole seconds (FAT
-// steps by two) where the change time, which only the system sets, has no
-// fraction, else at most a few milliseconds. A file read within that step
-// after its last modification or change (or before it, by a clock set
-// back) may change again without a sign, so it is not known by its identity.
-bool SettledWhenRead(const TFileIdentity& identity, const timespec& readAt)
-{
-    const auto nanoseconds = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
-    const qint64 last = std::max(nanoseconds(identity.Modified), nanoseconds(identity.Changed));
-    const qint64 step = identity.Changed.tv_nsec == 0 ? 2'000'000'000 : 100'000'000;
-    return nanoseconds(readAt) - last > step;
-}
-
 // The files whose decode failed after they were loaded, with the reason:
 // damage the load's check does not look for (a PNG's row filters or the
 // checksum of its compressed rows). Every decode of such a file is the
@@ -627,7 +613,8 @@ QImage ReasonImage(QSize size, const QString& reason)
 // not read through again. A file stays known while a picture holds it, and
 // the most recently loaded a while after (RecentFiles, RecentFilesBytes),
 // for the next record that names it; while known, a file loaded by its name
-// is also found by its name and identity, before it is read.
+// is also found by its name and identity, before it is read
+// (LoadNamedPicture).
 class TCheckedFiles {
 public:
     struct TFile {
@@ -676,42 +663,6 @@ public:
         return shared;
     }
 
-    // The file last read by that name, when it still has that identity.
-    std::shared_ptr<const TFile> FindNamed(const QString& name, const TFileIdentity& identity, TPixelCoding coding)
-    {
-        std::shared_ptr<const TFile> found;
-        {
-            std::lock_guard guard(mutex_);
-            const auto it = named_.find(name);
-            if (it == named_.end() || !(it->second.Identity == identity))
-                return nullptr;
-            found = it->second.File.lock();
-        }
-        if (found == nullptr || found->Coding != coding)
-            return nullptr;
-        Keep(found);
-        return found;
-    }
-
-    void Name(const QString& name, const TFileIdentity& identity, const std::shared_ptr<const TFile>& file)
-    {
-        std::lock_guard guard(mutex_);
-        for (auto it = named_.begin(); it != named_.end();)
-            it = it->second.File.expired() ? named_.erase(it) : std::next(it);
-        named_.insert_or_assign(name, TNamed{identity, file});
-    }
-
-    // A name whose file is no longer what was read, or was read too soon.
-    void Forget(const QString& name)
-    {
-        std::lock_guard guard(mutex_);
-        named_.erase(name);
-    }
-
-private:
-    static constexpr size_t RecentFiles = 16;
-    static constexpr qint64 RecentFilesBytes = qint64(64) << 20;
-
     // Makes file the most recently loaded, letting the oldest go past the
     // limits; they are freed after the lock is given back.
     void Keep(const std::shared_ptr<const TFile>& file)
@@ -732,14 +683,12 @@ private:
         }
     }
 
-    struct TNamed {
-        TFileIdentity Identity;
-        std::weak_ptr<const TFile> File;
-    };
+private:
+    static constexpr size_t RecentFiles = 16;
+    static constexpr qint64 RecentFilesBytes = qint64(64) << 20;
 
     std::mutex mutex_;
     std::multimap<size_t, std::weak_ptr<const TFile>> entries_;
-    std::map<QString, TNamed> named_;
     std::vector<std::shared_ptr<const TFile>> recent_;
     qint64 recentBytes_ = 0;
 };
@@ -883,32 +832,15 @@ void TEncodedPixels::Load(const QByteArray& data, TPixelCoding coding)
 
 void TEncodedPixels::LoadFile(const QString& fileName, TPixelCoding coding)
 {
-    TCheckedFiles& checked = TCheckedFiles::Instance();
-    const QByteArray path = QFile::encodeName(fileName);
-    // A file known by its name and alike is not even opened.
-    TFileIdentity before;
-    if (IdentifyFile(path, before))
-        if (std::shared_ptr<const TCheckedFiles::TFile> known = checked.FindNamed(fileName, before, coding)) {
-            Adopt(std::move(known));
-            return;
-        }
-    TPictureFile file(fileName);
-    const QByteArray data =
-        file.ReadPicture(coding == TPixelCoding::pcJpeg ? QStringLiteral("TJPEGImage") : QStringLiteral("TPngImage"));
-    timespec readAt{};
-    clock_gettime(CLOCK_REALTIME, &readAt);
-    try {
-        Load(data, coding);
-    } catch (const EInvalidGraphic& e) {
-        file.Refuse(e.Message());
-    }
-    // Known by its name only when the name still gives the file read, and
-    // it did not change while read.
-    TFileIdentity after;
-    if (IdentifyFile(path, after) && after == file.Identity() && SettledWhenRead(after, readAt))
-        checked.Name(fileName, after, std::static_pointer_cast<const TCheckedFiles::TFile>(file_));
-    else
-        checked.Forget(fileName);
+    std::shared_ptr<const void> file = LoadNamedPicture(
+        fileName, coding == TPixelCoding::pcJpeg ? QStringLiteral("TJPEGImage") : QStringLiteral("TPngImage"),
+        [&](const QByteArray& data) {
+            Load(data, coding);
+            return file_;
+        });
+    if (file != file_)
+        Adopt(file);
+    TCheckedFiles::Instance().Keep(std::static_pointer_cast<const TCheckedFiles::TFile>(file));
 }
 
 void TEncodedPixels::Adopt(std::shared_ptr<const void> file)

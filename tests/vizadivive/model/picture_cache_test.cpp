@@ -174,24 +174,17 @@ TEST(PictureCache, ASmallFileOfLargePixelsIsDecodedOnce)
     EXPECT_EQ(shown.Picture()->Graphic()->SaveToBytes(), bmp);
 }
 
-// A picture object names a file that every record loads: the copies that
-// share the file's bytes share one entry, and a file changed under the same
-// name gets the entry of its new contents, whose bytes come back as they
-// were in the file.
+// A picture object names a file that every record loads, compressed or a
+// bitmap: the copies that share the file's bytes share one entry, and a
+// file changed under the same name gets the entry of its new contents,
+// whose bytes come back as they were in the file.
 TEST(PictureCache, AFileNamedByEveryRecordIsOneEntryUntilItChanges)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("record.png"));
-    const auto write = [&](QRgb colour) {
-        QImage image(6, 4, QImage::Format_RGB32);
-        image.fill(colour);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        EXPECT_TRUE(image.save(&file, "PNG"));
-        file.close();
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    };
+    const struct {
+        const char* format;
+        const char* graphicClass;
+    } kinds[] = {{"PNG", "TPngImage"}, {"BMP", "TBitmap"}};
     const struct {
         const char* name;
         QRgb colour;
@@ -201,24 +194,38 @@ TEST(PictureCache, AFileNamedByEveryRecordIsOneEntryUntilItChanges)
         {"changed", qRgb(0, 0, 200), 2},
         {"back to the first contents", qRgb(200, 0, 0), 1},
     };
-    for (const bool inFiles : {false, true}) {
-        TfrxPictureCache cache;
-        cache.SetUseFileCache(inFiles);
-        TfrxPictureView view(nullptr);
-        view.SetFileLink(path);
-        for (const auto& f : files) {
-            SCOPED_TRACE(std::string(f.name) + (inFiles ? ", file segments" : ", memory"));
-            const QByteArray bytes = write(f.colour);
-            for (int record = 0; record < 4; ++record) {
-                view.GetData();
-                cache.AddPicture(&view);
-                EXPECT_EQ(view.ImageIndex(), f.index);
+    for (const auto& kind : kinds) {
+        const QString path = dir.filePath(QStringLiteral("record.") + QString::fromLatin1(kind.format).toLower());
+        const auto write = [&](QRgb colour) {
+            QImage image(6, 4, QImage::Format_RGB32);
+            image.fill(colour);
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            EXPECT_TRUE(image.save(&file, kind.format));
+            file.close();
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        };
+        for (const bool inFiles : {false, true}) {
+            TfrxPictureCache cache;
+            cache.SetUseFileCache(inFiles);
+            TfrxPictureView view(nullptr);
+            view.SetFileLink(path);
+            for (const auto& f : files) {
+                SCOPED_TRACE(std::string(kind.format) + ", " + f.name + (inFiles ? ", file segments" : ", memory"));
+                const QByteArray bytes = write(f.colour);
+                for (int record = 0; record < 4; ++record) {
+                    view.GetData();
+                    cache.AddPicture(&view);
+                    EXPECT_EQ(view.ImageIndex(), f.index);
+                }
+                const std::unique_ptr<platform::TGraphic> back =
+                    platform::CreateGraphic(QString::fromLatin1(kind.graphicClass));
+                cache.GetPicture(back.get(), f.index);
+                EXPECT_EQ(back->SaveToBytes(), bytes);
             }
-            platform::TPngImage back;
-            cache.GetPicture(&back, f.index);
-            EXPECT_EQ(back.SaveToBytes(), bytes);
+            EXPECT_EQ(cache.Count(), 2);
         }
-        EXPECT_EQ(cache.Count(), 2);
     }
 }
 

@@ -137,6 +137,7 @@ void TfrxPictureCache::AddPicture(const platform::TGraphic* graphic, int& imageI
         return;
     // A JPEG or PNG file is saved as it is held: its bytes, not a copy.
     const auto* encoded = dynamic_cast<const platform::TEncodedGraphic*>(graphic);
+    const auto* bitmap = dynamic_cast<const platform::TBitmap*>(graphic);
     const QByteArray bytes = encoded != nullptr ? encoded->Pixels().Data() : graphic->SaveToBytes();
     // The loads of one file share its bytes: met again, they are known
     // without hashing or comparing them.
@@ -161,7 +162,6 @@ void TfrxPictureCache::AddPicture(const platform::TGraphic* graphic, int& imageI
     // may decode to hundreds of megabytes) and its file is the very bytes the
     // entry holds: the copy then costs nothing while the picture object keeps
     // its pixels, and afterwards one decode at most.
-    const auto* bitmap = dynamic_cast<const platform::TBitmap*>(graphic);
     const auto entryHolds = [&] {
         const QByteArray held = Slice(imageIndex);
         return held.constData() == bytes.constData() || held == bytes;
@@ -172,7 +172,11 @@ void TfrxPictureCache::AddPicture(const platform::TGraphic* graphic, int& imageI
         lastBitmap_->Assign(bitmap);
         lastBitmapIndex_ = imageIndex;
     }
-    if (encoded != nullptr) {
+    // A bitmap saved as the file it was loaded from shares that file's
+    // bytes with every load of it, as a JPEG or PNG file does.
+    const bool fileBytes = bitmap != nullptr && !bitmap->FileBytes().isEmpty()
+                           && bitmap->FileBytes().constData() == bytes.constData();
+    if (encoded != nullptr || fileBytes) {
         recent_.emplace_back(bytes, imageIndex);
         recentBytes_ += bytes.size();
         while (recent_.size() > kRecentShared || (recent_.size() > 1 && recentBytes_ > kRecentSharedBytes)) {

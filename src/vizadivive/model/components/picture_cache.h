@@ -76,8 +76,8 @@ private:
     std::vector<Entry> items_;
     // The numbers of the entries added, by the hash of their bytes.
     std::multimap<size_t, int> byContent_;
-    // The bytes of the last JPEG and PNG pictures added, held (so they stay
-    // at their address) with their numbers.
+    // The bytes of the last JPEG and PNG pictures and bitmap files added,
+    // held (so they stay at their address) with their numbers.
     static constexpr size_t kRecentShared = 8;
     static constexpr qint64 kRecentSharedBytes = qint64(64) << 20;
     std::vector<std::pair<QByteArray, int>> recent_;
