@@ -8,6 +8,7 @@
 #include "vizadivive/designer/trees/data_tree.h"
 #include "vizadivive/designer/window/designer_component.h"
 #include "vizadivive/designer/window/designer_form.h"
+#include "vizadivive/designer/window/designer_prompts.h"
 #include "vizadivive/designer/window/designer_texts.h"
 #include "vizadivive/designer/workspace/designer_workspace.h"
 #include "vizadivive/designer/inspector/inspector.h"
@@ -28,6 +29,7 @@
 #include "vizadivive/model/interfaces/preview_pages_base.h"
 #include "vizadivive/model/components/report.h"
 #include "vizadivive/model/components/views.h"
+#include "vizadivive/objects/barcode_view.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 #include "shown_window.h"
@@ -50,6 +52,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +79,22 @@ public:
     QList<int> answers;
     QStringList files;
     int fileDialogs = 0;
+};
+
+// The error box of a refused value, as its own event loop runs: the page
+// under it is painted, and what that paint queued is delivered before the
+// box is closed.
+class TPaintingErrorBox : public TfrxDesignerPrompts {
+public:
+    void ErrorMessage(const QString& text) override
+    {
+        errors << text;
+        if (page)
+            page->repaint();
+        QCoreApplication::sendPostedEvents();
+    }
+    QWidget* page = nullptr;
+    QStringList errors;
 };
 
 // Palette entries a test needs: a class already on the palette (the standard
@@ -220,6 +239,67 @@ TEST_F(DesignerFormTest, RenamingThePageInTheInspectorRenamesItsTab)
     EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("代码"), QStringLiteral("数据"), QStringLiteral("Orders")}));
     EXPECT_TRUE(form->Modified());
     EXPECT_EQ(form->Page()->Name(), QStringLiteral("Orders"));
+}
+
+// A barcode takes its drawn width back at the next paint, which tells the
+// designer to show the selection afresh. When that paint happens under the
+// error box of a value typed into another row, the inspector's rows are
+// rebuilt while the box is up: what follows the box, and a commit that a
+// focus change started, must not use the rows they began with.
+TEST_F(DesignerFormTest, ARefusedValueSurvivesTheSelectionShownAgainUnderItsErrorBox)
+{
+    auto* barcode = new TfrxBarCodeView(Find("MasterData1"));
+    barcode->SetName(QStringLiteral("BarCode1"));
+    barcode->SetBounds(140, 5, 50, 20);
+    barcode->SetText(QStringLiteral("12345678"));
+    TPaintingErrorBox box;
+    frxSetDesignerPrompts(&box);
+    const platform::TScopeExit restore([] { frxSetDesignerPrompts(nullptr); });
+    Open();
+    // The focus moves inside an active window only.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    box.page = form->Workspace();
+    TfrxObjectInspector* inspector = form->Inspector();
+    auto* edit = inspector->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    ASSERT_NE(edit, nullptr);
+    const auto typeInto = [&](const char* row, const char* text) {
+        int found = -1;
+        for (int r = 0; r < inspector->RowCount(); ++r)
+            if (inspector->RowEditor(r)->GetName() == QLatin1String(row))
+                found = r;
+        ASSERT_GE(found, 0) << row;
+        inspector->SetItemIndex(found);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+    const struct {
+        const char* how;
+        std::function<void()> commit;
+    } commits[] = {
+        {"Enter", [&] { QTest::keyClick(edit, Qt::Key_Return); }},
+        {"the focus leaving the inspector", [&] { form->ReportTree()->setFocus(); }},
+    };
+    for (const auto& c : commits) {
+        SCOPED_TRACE(c.how);
+        box.errors.clear();
+        QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, At(barcode->AbsLeft() + 5, barcode->AbsTop() + 5));
+        ASSERT_EQ(form->SelectedObjects(), std::vector<TfrxComponent*>{barcode});
+        const double left = barcode->Left();
+        typeInto("Width", "9");
+        QTest::keyClick(edit, Qt::Key_Return);
+        typeInto("Left", "x");
+        const TfrxPropertyList* shown = inspector->PropertyList();
+        c.commit();
+        EXPECT_EQ(box.errors.size(), 1);
+        // The paint under the box had the selection shown afresh.
+        EXPECT_NE(inspector->PropertyList(), shown);
+        EXPECT_EQ(barcode->Left(), left);
+        EXPECT_EQ(inspector->PropertyList()->Component(), barcode);
+        EXPECT_EQ(inspector->RowEditor(inspector->ItemIndex())->GetName(), QStringLiteral("Left"));
+        EXPECT_FALSE(edit->isModified());
+    }
 }
 
 TEST_F(DesignerFormTest, AReportWithoutPagesGetsDataAndPage1)

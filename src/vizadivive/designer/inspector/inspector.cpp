@@ -372,10 +372,6 @@ private:
 
 void TfrxObjectInspector::UpdateProperties()
 {
-    if (writing_ > 0) {
-        refreshPending_ = true;
-        return;
-    }
     ShowSelection(SelectedList());
 }
 
@@ -390,6 +386,11 @@ std::vector<platform::TObject*> TfrxObjectInspector::SelectedList() const
 
 void TfrxObjectInspector::ShowSelection(const std::vector<platform::TObject*>& objects)
 {
+    // Whatever is selected meanwhile is shown once the write ends.
+    if (writing_ > 0) {
+        refreshPending_ = true;
+        return;
+    }
     // Closed, not deleted: this may run inside a click on the list itself.
     if (popupForm_)
         popupForm_->close();
@@ -608,11 +609,15 @@ void TfrxObjectInspector::SetItemValue(const QString& value)
     try {
         editor->SetValue(value);
     } catch (const platform::Exception& e) {
-        frxDesignerPrompts().ErrorMessage(e.Message());
-        edit1_->setText(SafeValue(*editor));
-        edit1_->setModified(false);
         // Objects written before the one that refused still changed.
-        if (editor->WriteCount() != written)
+        const bool changed = editor->WriteCount() != written;
+        frxDesignerPrompts().ErrorMessage(e.Message());
+        // The box's own loop may have asked for the rows afresh: they then
+        // show the values, the objects behind this editor may be gone.
+        if (!refreshPending_)
+            edit1_->setText(SafeValue(*editor));
+        edit1_->setModified(false);
+        if (changed)
             Modified();
         return;
     }
@@ -638,8 +643,8 @@ void TfrxObjectInspector::CallEditor()
     try {
         changed = editor->Edit();
     } catch (const platform::Exception& e) {
-        frxDesignerPrompts().ErrorMessage(e.Message());
         changed = editor->WriteCount() != written;
+        frxDesignerPrompts().ErrorMessage(e.Message());
     }
     if (!changed)
         return;
@@ -781,7 +786,9 @@ void TfrxObjectInspector::SetColor(platform::TColor color)
 
 void TfrxObjectInspector::FormDeactivate()
 {
-    if (!disableUpdate_)
+    // The focus also leaves for a box a write in progress shows; that write
+    // is not started again from under itself.
+    if (!disableUpdate_ && writing_ == 0)
         SetItemIndex(itemIndex_);
 }
 

@@ -124,7 +124,9 @@ private:
     void SetItemValue(const QString& value);
     // Marks a write through an editor: a refresh asked for meanwhile (an
     // object that replaces parts of itself, such as a barcode changing its
-    // kind) would free the editor at work, so it waits until the write ends.
+    // kind, or another selection shown while an error box of the write runs
+    // its own event loop) would free the editor at work, so it waits until
+    // the write ends.
     class TWriting;
     void Modified();
     void PlaceControls();
