@@ -17,6 +17,7 @@
 #include "zz_null_designer.h"
 #include "zz_walk_steps.h"
 #include "golden_image.h"
+#include "shown_window.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/preview/controls/edit_controls.h"
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
@@ -439,8 +440,12 @@ TEST_F(ZzOpenReport, TheDesignersPreviewCommandShowsTheSampleRows)
             if (!seen.previewAsked) {
                 seen.previewAsked = true;
                 // The key goes from outside this handler: the preview's loop
-                // runs inside it.
-                QTimer::singleShot(0, modal, [modal] { QTest::keyClick(modal, Qt::Key_P, Qt::ControlModifier); });
+                // runs inside it. A shortcut reaches only the active window,
+                // which a busy machine may not have made the designer yet.
+                QTimer::singleShot(0, modal, [modal] {
+                    testsupport::BringToFront(modal);
+                    QTest::keyClick(modal, Qt::Key_P, Qt::ControlModifier);
+                });
             } else if (seen.escPressed) {
                 // The preview's modal run ended: the designer is back.
                 poll.stop();
